@@ -1,0 +1,14 @@
+// Steps of the API core whose subsystems are not built yet. Each does no work.
+#include "api/Subsystems.h"
+
+void ApiStateSetOwnIdentityUnknown() {}
+void ApiStateReset() {}
+void LinkCopyConfiguration() {}
+void LinkClearWorkingCopy() {}
+void LinkSendDeregistration() {}
+void LinkClose() {}
+void LinkTask() {}
+std::int32_t SdsStoresOpen() { return 0; }
+void SdsStoresClose() {}
+void RegisterReset() {}
+void RegisterProcessQueuedMessages() {}

@@ -1,0 +1,215 @@
+#include "api/Scheduler.h"
+
+#include <thread>
+
+#include "api/Log.h"
+#include "api/Subsystems.h"
+#include "platform/Clock.h"
+
+namespace {
+
+std::atomic<std::uint32_t> g_msTick{0};
+std::atomic<double> g_counterFrequency{10.0};
+
+}  // namespace
+
+void CTaskSeries::Add(std::uint32_t sample, bool windowClosed)
+{
+    if (windowClosed) {
+        m_average = static_cast<std::uint32_t>(m_sum / m_window);
+        m_windowMax = m_runningMax;
+        if (m_runningMax > m_peakHold)
+            m_peakHold = m_runningMax;
+        m_sum = sample;
+        m_runningMax = sample;
+    } else {
+        m_sum += sample;
+        if (sample > m_runningMax)
+            m_runningMax = sample;
+    }
+    m_last = sample;
+}
+
+CTaskStatistics::CTaskStatistics(std::uint32_t windowRuns, bool withPeriod)
+    : m_window(windowRuns), m_withPeriod(withPeriod), m_period(windowRuns), m_runTime(windowRuns)
+{
+}
+
+void CTaskStatistics::Record(std::uint32_t startCount, std::uint32_t endCount)
+{
+    const bool windowClosed = m_runCount >= m_window;
+    if (m_withPeriod) {
+        m_period.Add(startCount - m_previousStart, windowClosed);
+        m_previousStart = startCount;
+    }
+    m_runTime.Add(endCount - startCount, windowClosed);
+    m_runCount = windowClosed ? 1 : m_runCount + 1;
+}
+
+void CTaskStatistics::ResetPeaks()
+{
+    m_period.ResetPeak();
+    m_runTime.ResetPeak();
+}
+
+SchedulerTasks DefaultSchedulerTasks() { return SchedulerTasks{&HpTask, &MpTask, &LpTask}; }
+
+CTaskScheduler::CTaskScheduler(SchedulerTasks tasks)
+    : m_tasks(tasks), m_hpStats(kHpWindowRuns, true), m_mpStats(kMpWindowRuns, false), m_lpStats(kLpWindowRuns, false)
+{
+}
+
+CTaskScheduler::~CTaskScheduler() { Stop(); }
+
+void CTaskScheduler::Start(ITimerSource& timers, std::uint32_t startWaitMs)
+{
+    if (m_running)
+        return;
+    m_hp.Create(&HpBody, this);
+    m_mp.Create(&MpBody, this);
+    m_lp.Create(&LpBody, this);
+
+    // The host process's and the calling thread's priorities stay as they
+    // are: an unprivileged thread could never raise them back. Only the
+    // high-priority thread asks for a real-time priority.
+    if (!PlatformSetRealtimePriority(m_hp.Handle(), kRealtimePriorityHigh))
+        LogLine("==>Error failed to set HpThread Priority");
+
+    m_timers = &timers;
+    timers.Start();
+    m_eventId = timers.SetPeriodic(kSchedulerPeriodMs, &TimerProc, this);
+    m_running = true;
+    if (startWaitMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(startWaitMs));
+}
+
+void CTaskScheduler::Stop()
+{
+    if (m_timers != nullptr && m_eventId != 0)
+        m_timers->Kill(m_eventId);
+    m_eventId = 0;
+    m_hp.Stop();
+    m_mp.Stop();
+    m_lp.Stop();
+    m_running = false;
+}
+
+void CTaskScheduler::ResetMaxima()
+{
+    m_hpStats.ResetPeaks();
+    m_mpStats.ResetPeaks();
+    m_lpStats.ResetPeaks();
+}
+
+void CTaskScheduler::WaitIdle()
+{
+    m_hp.WaitSuspended();
+    m_mp.WaitSuspended();
+    m_lp.WaitSuspended();
+}
+
+void CTaskScheduler::TimerProc(void* context, std::uint32_t)
+{
+    static_cast<CTaskScheduler*>(context)->m_hp.Resume();
+}
+
+void CTaskScheduler::HpBody(void* context)
+{
+    auto* self = static_cast<CTaskScheduler*>(context);
+    const std::uint32_t start = GetPerformanceCount();
+    self->m_tasks.hp();
+    self->m_hpStats.Record(start, GetPerformanceCount());
+    self->m_mp.Resume();
+}
+
+void CTaskScheduler::MpBody(void* context)
+{
+    auto* self = static_cast<CTaskScheduler*>(context);
+    const std::uint32_t start = GetPerformanceCount();
+    self->m_tasks.mp();
+    self->m_mpStats.Record(start, GetPerformanceCount());
+    if (self->m_alternation != 0) {
+        self->m_alternation = 0;
+        self->m_lp.Resume();
+    } else {
+        self->m_alternation = 1;
+    }
+}
+
+void CTaskScheduler::LpBody(void* context)
+{
+    auto* self = static_cast<CTaskScheduler*>(context);
+    const std::uint32_t start = GetPerformanceCount();
+    self->m_tasks.lp();
+    self->m_lpStats.Record(start, GetPerformanceCount());
+}
+
+CTaskScheduler& TheScheduler()
+{
+    static CTaskScheduler scheduler;
+    return scheduler;
+}
+
+void HpTask() { AdvanceMsTick(kSchedulerPeriodMs); }
+
+void MpTask()
+{
+    AudioTask();
+    LinkTask();
+}
+
+void LpTask()
+{
+    OmTerminalPoll();
+    ConfigSaveIfRequested();
+    RegisterProcessQueuedMessages();
+    GuiPostOpenSubscriberWindowIfRequested();
+}
+
+void ResetTaskMaxima() { TheScheduler().ResetMaxima(); }
+
+std::uint32_t GetMsTick() { return g_msTick.load(std::memory_order_relaxed); }
+
+std::uint32_t GetMsElapsed(std::uint32_t earlierTick) { return GetMsTick() - earlierTick; }
+
+void AdvanceMsTick(std::uint32_t ms) { g_msTick.fetch_add(ms, std::memory_order_relaxed); }
+
+void InitPerformanceCounter()
+{
+    const auto low = static_cast<std::uint32_t>(PlatformPerformanceFrequency());
+    g_counterFrequency = static_cast<double>(low) / 1000000.0;
+}
+
+double PerformanceCounterFrequency() { return g_counterFrequency; }
+
+std::uint32_t GetPerformanceCount() { return static_cast<std::uint32_t>(PlatformPerformanceCounter()); }
+
+std::uint32_t GetPerformanceElapsed(std::uint32_t earlierCount) { return GetPerformanceCount() - earlierCount; }
+
+std::uint32_t PerformanceTicksToMicroseconds(std::uint32_t ticks)
+{
+    return static_cast<std::uint32_t>(static_cast<double>(ticks) / g_counterFrequency.load());
+}
+
+CBoundedString<16> FormatDateNumber(std::uint32_t date)
+{
+    auto digits = [](CBoundedString<16>& out, std::uint32_t value, int width) {
+        char buffer[12];
+        int n = 0;
+        do {
+            buffer[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (n < width)
+            buffer[n++] = '0';
+        while (n > 0)
+            out.AppendChar(buffer[--n]);
+    };
+    CBoundedString<16> text;
+    digits(text, date / 10000, 4);
+    text.AppendChar('-');
+    digits(text, (date / 100) % 100, 2);
+    text.AppendChar('-');
+    digits(text, date % 100, 2);
+    return text;
+}

@@ -1,0 +1,145 @@
+// The task scheduler: a periodic 5 ms timer event resumes the high-priority
+// thread, which keeps the millisecond tick and resumes the medium-priority
+// thread, which every second run resumes the low-priority thread. A resume of
+// a thread that is still running is lost, so an overrunning task misses ticks
+// instead of queueing them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/Thread.h"
+#include "platform/Timer.h"
+#include "textlib/BoundedString.h"
+
+constexpr std::uint32_t kSchedulerPeriodMs = 5;
+constexpr std::uint32_t kHpWindowRuns = 200;
+constexpr std::uint32_t kMpWindowRuns = 200;
+constexpr std::uint32_t kLpWindowRuns = 100;
+
+// One series of samples in performance-counter ticks, summarised per window.
+// Words are atomic because page 66 reads them while the task writes them.
+class CTaskSeries {
+public:
+    explicit CTaskSeries(std::uint32_t windowRuns) : m_window(windowRuns) {}
+
+    // The window's run count is kept by the caller so that two series of the
+    // high-priority task share one.
+    void Add(std::uint32_t sample, bool windowClosed);
+    void ResetPeak() { m_peakHold = 0; }
+
+    std::uint32_t Last() const { return m_last; }
+    std::uint32_t Average() const { return m_average; }
+    std::uint32_t WindowMaximum() const { return m_windowMax; }
+    std::uint32_t PeakHold() const { return m_peakHold; }
+
+private:
+    std::uint32_t m_window;
+    std::uint64_t m_sum = 0;
+    std::uint32_t m_runningMax = 0;
+    std::atomic<std::uint32_t> m_last{0};
+    std::atomic<std::uint32_t> m_average{0};
+    std::atomic<std::uint32_t> m_windowMax{0};
+    std::atomic<std::uint32_t> m_peakHold{0};
+    std::uint32_t m_runCount = 0;
+
+    friend class CTaskStatistics;
+};
+
+// Run-time statistics of one task (the high-priority task also has the period).
+class CTaskStatistics {
+public:
+    explicit CTaskStatistics(std::uint32_t windowRuns, bool withPeriod);
+
+    void Record(std::uint32_t startCount, std::uint32_t endCount);
+    void ResetPeaks();
+
+    const CTaskSeries& Period() const { return m_period; }
+    const CTaskSeries& RunTime() const { return m_runTime; }
+    std::uint32_t WindowRuns() const { return m_window; }
+    std::uint32_t RunCount() const { return m_runCount; }
+
+private:
+    std::uint32_t m_window;
+    bool m_withPeriod;
+    std::uint32_t m_runCount = 0;
+    std::uint32_t m_previousStart = 0;
+    CTaskSeries m_period;
+    CTaskSeries m_runTime;
+};
+
+// The bodies the three threads run; the library's own are HpTask, MpTask and
+// LpTask, tests put their own in.
+struct SchedulerTasks {
+    void (*hp)();
+    void (*mp)();
+    void (*lp)();
+};
+SchedulerTasks DefaultSchedulerTasks();
+
+class CTaskScheduler {
+public:
+    explicit CTaskScheduler(SchedulerTasks tasks = DefaultSchedulerTasks());
+    ~CTaskScheduler();
+
+    // Starts the three threads and the 5 ms event of the timer source, then
+    // waits startWaitMs so that the first period has been measured.
+    void Start(ITimerSource& timers, std::uint32_t startWaitMs = 100);
+    // Kills the timer event and ends the three threads; no task step runs
+    // after it returns.
+    void Stop();
+    bool IsRunning() const { return m_running; }
+
+    void ResetMaxima();
+    const CTaskStatistics& Hp() const { return m_hpStats; }
+    const CTaskStatistics& Mp() const { return m_mpStats; }
+    const CTaskStatistics& Lp() const { return m_lpStats; }
+
+    // For tests: returns when all three threads are suspended or gone.
+    void WaitIdle();
+    std::uint64_t HpRuns() { return m_hp.Runs(); }
+    std::uint64_t MpRuns() { return m_mp.Runs(); }
+    std::uint64_t LpRuns() { return m_lp.Runs(); }
+    bool ThreadsExist() const { return m_hp.Exists() || m_mp.Exists() || m_lp.Exists(); }
+
+private:
+    static void TimerProc(void* context, std::uint32_t id);
+    static void HpBody(void* context);
+    static void MpBody(void* context);
+    static void LpBody(void* context);
+
+    SchedulerTasks m_tasks;
+    ITimerSource* m_timers = nullptr;
+    std::uint32_t m_eventId = 0;
+    std::atomic<bool> m_running{false};
+    // Kept across a stop and a new start.
+    std::uint32_t m_alternation = 0;
+    CTaskThread m_hp;
+    CTaskThread m_mp;
+    CTaskThread m_lp;
+    CTaskStatistics m_hpStats;
+    CTaskStatistics m_mpStats;
+    CTaskStatistics m_lpStats;
+};
+
+// The library's scheduler.
+CTaskScheduler& TheScheduler();
+
+void HpTask();
+void MpTask();
+void LpTask();
+
+void ResetTaskMaxima();
+
+// The millisecond tick: +5 per high-priority run actually made.
+std::uint32_t GetMsTick();
+std::uint32_t GetMsElapsed(std::uint32_t earlierTick);
+void AdvanceMsTick(std::uint32_t ms);
+
+void InitPerformanceCounter();
+double PerformanceCounterFrequency();
+std::uint32_t GetPerformanceCount();
+std::uint32_t GetPerformanceElapsed(std::uint32_t earlierCount);
+std::uint32_t PerformanceTicksToMicroseconds(std::uint32_t ticks);
+
+CBoundedString<16> FormatDateNumber(std::uint32_t date);

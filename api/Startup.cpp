@@ -1,0 +1,167 @@
+#include "api/Startup.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "api/KorvaldenApi.h"
+#include "api/Log.h"
+#include "api/Scheduler.h"
+#include "api/Subsystems.h"
+#include "platform/System.h"
+#include "platform/Timer.h"
+
+namespace {
+
+// Start-up and shut-down may come from two application threads at once; one
+// lock serialises them and the flag is atomic, so the second caller sees -5.
+std::mutex g_startupMutex;
+std::atomic<bool> g_started{false};
+bool g_winsockStarted = false;
+
+constexpr std::size_t kMaxPath = 260;
+
+char g_versionText[65];
+
+// Runs the shut-down sequence when the library is unloaded while started,
+// before any global object is destroyed: it is built at the first start, so
+// after every global, and is therefore destroyed first.
+struct CUnloadGuard {
+    ~CUnloadGuard() { KorvaldenApiShutdown(); }
+};
+
+}  // namespace
+
+bool ApiIsStarted() { return g_started.load(); }
+
+void WinsockStartup()
+{
+    // Sockets need no start on this platform; the host name line stays.
+    g_winsockStarted = true;
+    char host[257] = {};
+    if (PlatformGetHostName(host, sizeof(host)))
+        LogLine(CBoundedString<128>("Host Name............:  ") + host);
+    else
+        LogLine("==>Error getting Host Name");
+}
+
+void WinsockCleanup() { g_winsockStarted = false; }
+
+std::int32_t ApiInitInternals()
+{
+    if (!CheckCpuFeatures()) {
+        ApiShutdownInternals();
+        return -6;
+    }
+    char path[kMaxPath + 1] = {};
+    if (!PlatformGetCurrentDirectory(path, kMaxPath + 1))
+        return -3;
+    CBoundedString<kMaxPath + 8> dataPath(path);
+    dataPath += "/Data";
+    char dataFolder[kMaxPath + 8 + 1];
+    dataPath.CopyTo(dataFolder, sizeof(dataFolder));
+    if (!PlatformEnsureDirectory(dataFolder))
+        return -3;
+    if (SdsStoresOpen() != 0) {
+        ApiShutdownInternals();
+        return -3;
+    }
+    if (!AudioChannelsAllocate()) {
+        ApiShutdownInternals();
+        return -4;
+    }
+    // The timer resolution step has nothing to set here: the timer thread
+    // sleeps to absolute deadlines.
+    ApiStateSetOwnIdentityUnknown();
+    LinkCopyConfiguration();
+    AudioSetStreamInPacing(GetMsTick());
+    return 0;
+}
+
+void ApiShutdownInternals()
+{
+    LinkSendDeregistration();
+    SdsStoresClose();
+    AudioChannelsFree();
+    ApiStateReset();
+    LinkClearWorkingCopy();
+    LinkClose();
+    VoiceSocketClose();
+}
+
+std::int32_t ApiStartupSequence()
+{
+    InitPerformanceCounter();
+    ConfigLoadFile();
+    ConfigClearSaveRequest();
+    RegisterReset();
+    WinsockStartup();
+    const std::int32_t result = ApiInitInternals();
+    if (result != 0)
+        return result;
+    OmTerminalOpen();
+    TheScheduler().Start(PlatformTimers());
+    ResetTaskMaxima();
+    GuiThreadStart();
+    return 0;
+}
+
+void ApiShutdownSequence()
+{
+    TheScheduler().Stop();
+    GuiThreadStop();
+    ApiShutdownInternals();
+    OmTerminalClose();
+    WinsockCleanup();
+    // The timer thread stands for the system's: it goes with the library's
+    // last user, once no call timer can be armed any more.
+    PlatformTimers().Stop();
+}
+
+extern "C" KORVALDEN_API std::int32_t KorvaldenApiStartup(std::uint32_t interfaceVersion)
+{
+    std::lock_guard<std::mutex> lock(g_startupMutex);
+    if (g_started)
+        return -5;
+    if (interfaceVersion > kApiVersionNumber)
+        return -8;
+    static CUnloadGuard unloadGuard;
+    const std::int32_t result = ApiStartupSequence();
+    if (result != 0) {
+        ApiShutdownSequence();
+        return result;
+    }
+    g_started = true;
+    return 0;
+}
+
+extern "C" KORVALDEN_API void KorvaldenApiShutdown(void)
+{
+    std::lock_guard<std::mutex> lock(g_startupMutex);
+    if (!g_started)
+        return;
+    g_started = false;
+    ApiShutdownSequence();
+}
+
+extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetVersion(const char** versionText, std::uint32_t* versionNumber)
+{
+    if (versionText == nullptr || versionNumber == nullptr)
+        return -1;
+    std::strncpy(g_versionText, kApiVersionText, 64);
+    g_versionText[64] = '\0';
+    *versionText = g_versionText;
+    *versionNumber = kApiVersionNumber;
+    return 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetVersion2(KorvaldenApiVersionRecord* record)
+{
+    if (record == nullptr)
+        return -1;
+    const CBoundedString<64> text(kApiVersionText);
+    static_assert(sizeof(text) == sizeof(record->versionText));
+    record->versionNumber = kApiVersionNumber;
+    std::memcpy(&record->versionText, &text, sizeof(text));
+    return 0;
+}

@@ -1,0 +1,44 @@
+// The calls by which start-up, shut-down and the three tasks reach the other
+// subsystems. Each is defined by the subsystem that owns it; until a
+// subsystem is built its calls are empty and say so where they are defined.
+#pragma once
+
+#include <cstdint>
+
+// Terminal and Config.txt.
+void ConfigLoadFile();
+void ConfigClearSaveRequest();
+void ConfigSaveIfRequested();
+void OmTerminalOpen();
+void OmTerminalClose();
+void OmTerminalPoll();
+
+// API state, configuration and gateway link.
+void ApiStateSetOwnIdentityUnknown();
+void ApiStateReset();
+void LinkCopyConfiguration();
+void LinkClearWorkingCopy();
+void LinkSendDeregistration();
+void LinkClose();
+void LinkTask();
+
+// SDS stores: 0, or -3 when either file cannot be opened or created.
+std::int32_t SdsStoresOpen();
+void SdsStoresClose();
+
+// Subscriber register.
+void RegisterReset();
+void RegisterProcessQueuedMessages();
+
+// Audio: false from CheckCpuFeatures when the speech codec cannot run.
+bool CheckCpuFeatures();
+bool AudioChannelsAllocate();
+void AudioChannelsFree();
+void AudioSetStreamInPacing(std::uint32_t msTick);
+void VoiceSocketClose();
+void AudioTask();
+
+// Windows.
+void GuiThreadStart();
+void GuiThreadStop();
+void GuiPostOpenSubscriberWindowIfRequested();

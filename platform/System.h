@@ -1,0 +1,16 @@
+// Processor, directory and host facilities of the start-up sequence.
+#pragma once
+
+#include <cstddef>
+
+// MMX, SSE and SSE2, which the speech codec's callers expect.
+bool PlatformCpuHasMmxSseSse2();
+
+// The current directory into buffer (NUL-terminated); false when it cannot be
+// read or does not fit.
+bool PlatformGetCurrentDirectory(char* buffer, std::size_t size);
+
+// Creates a folder, or finds it existing as a folder.
+bool PlatformEnsureDirectory(const char* path);
+
+bool PlatformGetHostName(char* buffer, std::size_t size);

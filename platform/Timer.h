@@ -1,0 +1,116 @@
+// Timer events: the periodic 5 ms scheduler tick and the one-shot call
+// timers. One timer thread delivers all of them, so a callback that waits
+// delays the others, as the scheduler expects. Tests install a manual source
+// and step it.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+// Runs on the timer thread (or the stepping test thread). `id` is the event's id.
+using TimerCallback = void (*)(void* context, std::uint32_t id);
+
+class ITimerSource {
+public:
+    virtual ~ITimerSource() = default;
+    // Starts delivering events; arming fails before Start and after Stop.
+    virtual bool Start() = 0;
+    // Kills every event and ends delivery; returns when no callback runs.
+    virtual void Stop() = 0;
+    // Returns the event id, or 0 when no event could be armed.
+    virtual std::uint32_t SetPeriodic(std::uint32_t periodMs, TimerCallback callback, void* context) = 0;
+    virtual std::uint32_t SetOneShot(std::uint32_t delayMs, TimerCallback callback, void* context) = 0;
+    // Cancels an event; never waits for a callback that is already running.
+    virtual void Kill(std::uint32_t id) = 0;
+};
+
+// Fixed table of armed events, shared by the real and the manual source.
+class CTimerTable {
+public:
+    static constexpr std::size_t kSlots = 2048;
+
+    struct Due {
+        TimerCallback callback = nullptr;
+        void* context = nullptr;
+        std::uint32_t id = 0;
+    };
+
+    std::uint32_t Arm(std::uint64_t nowUs, std::uint32_t delayMs, bool periodic, TimerCallback callback, void* context);
+    void Kill(std::uint32_t id);
+    void Clear();
+    // The earliest deadline, or UINT64_MAX with nothing armed.
+    std::uint64_t NextDeadlineUs() const;
+    // Takes the earliest event due at nowUs (re-arming a periodic one past
+    // nowUs; ticks that fell behind are lost, never queued).
+    bool TakeDue(std::uint64_t nowUs, Due& due);
+    std::uint64_t LostTicks() const { return m_lostTicks; }
+
+private:
+    struct Slot {
+        bool active = false;
+        bool periodic = false;
+        std::uint16_t generation = 0;
+        std::uint64_t deadlineUs = 0;
+        std::uint64_t periodUs = 0;
+        TimerCallback callback = nullptr;
+        void* context = nullptr;
+    };
+    std::array<Slot, kSlots> m_slots{};
+    std::size_t m_active = 0;
+    std::uint64_t m_lostTicks = 0;
+};
+
+// The real source: one thread sleeping to absolute CLOCK_MONOTONIC deadlines.
+class CTimerThread final : public ITimerSource {
+public:
+    ~CTimerThread() override;
+    bool Start() override;
+    void Stop() override;
+    std::uint32_t SetPeriodic(std::uint32_t periodMs, TimerCallback callback, void* context) override;
+    std::uint32_t SetOneShot(std::uint32_t delayMs, TimerCallback callback, void* context) override;
+    void Kill(std::uint32_t id) override;
+
+    // Whether the thread got a real-time priority (best effort).
+    bool HasRealtimePriority() const { return m_realtime; }
+    std::uint64_t LostTicks();
+
+private:
+    void Run();
+    std::uint32_t Arm(std::uint32_t delayMs, bool periodic, TimerCallback callback, void* context);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    CTimerTable m_table;
+    std::thread m_thread;
+    bool m_running = false;
+    bool m_realtime = false;
+};
+
+// A source that fires only when a test advances it, on the test's thread.
+class CManualTimerSource final : public ITimerSource {
+public:
+    bool Start() override;
+    void Stop() override;
+    std::uint32_t SetPeriodic(std::uint32_t periodMs, TimerCallback callback, void* context) override;
+    std::uint32_t SetOneShot(std::uint32_t delayMs, TimerCallback callback, void* context) override;
+    void Kill(std::uint32_t id) override;
+
+    // Moves time on by ms, firing every event that falls due, in order.
+    void Advance(std::uint32_t ms);
+    std::uint64_t NowMs();
+    bool IsRunning();
+    std::uint64_t LostTicks();
+
+private:
+    std::recursive_mutex m_mutex;
+    CTimerTable m_table;
+    std::uint64_t m_nowUs = 0;
+    bool m_running = false;
+};
+
+ITimerSource& PlatformTimers();
+// Replaces the timer source (nullptr restores the timer thread).
+void SetPlatformTimers(ITimerSource* timers);

@@ -1,0 +1,135 @@
+// Start-up, shut-down and version through libKorvaldenApi.so.
+#include "KorvaldenApi.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+int CountEntries(const char* folder)
+{
+    DIR* dir = opendir(folder);
+    if (dir == nullptr)
+        return -1;
+    int n = 0;
+    while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.')
+            ++n;
+    closedir(dir);
+    return n - 1;  // the directory stream itself holds one descriptor while counting fds
+}
+
+int ThreadCount() { return CountEntries("/proc/self/task") + 1; }
+int FdCount() { return CountEntries("/proc/self/fd"); }
+
+// Each test runs in a fresh folder of its own, as an application's working folder.
+class LibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/korvalden-lifecycle-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        folder = tmpl;
+        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        KorvaldenApiShutdown();
+        ASSERT_EQ(chdir(previous), 0);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+    std::string folder;
+    char previous[4096] = {};
+};
+
+TEST_F(LibraryTest, StartsOnceAndStopsAgain)
+{
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    EXPECT_EQ(KorvaldenApiStartup(20090219), -5);
+    struct stat st {};
+    EXPECT_EQ(stat("Data", &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    KorvaldenApiShutdown();
+    EXPECT_EQ(KorvaldenApiStartup(1), 0) << "a lower interface version starts";
+}
+
+TEST_F(LibraryTest, NewerInterfaceVersionIsRefused)
+{
+    EXPECT_EQ(KorvaldenApiStartup(20090220), -8);
+    EXPECT_EQ(KorvaldenApiStartup(0xFFFFFFFFu), -8);
+    EXPECT_EQ(KorvaldenApiStartup(20090219), 0);
+}
+
+TEST_F(LibraryTest, ShutdownOfALibraryNeverStartedDoesNothing)
+{
+    const int threads = ThreadCount();
+    KorvaldenApiShutdown();
+    KorvaldenApiShutdown();
+    EXPECT_EQ(ThreadCount(), threads);
+}
+
+TEST_F(LibraryTest, HundredCyclesLeaveNoThreadAndNoDescriptor)
+{
+    // One cycle first, so that lazily built runtime state is not counted.
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    KorvaldenApiShutdown();
+    const int threads = ThreadCount();
+    const int fds = FdCount();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(KorvaldenApiStartup(20090219), 0) << "cycle " << i;
+        KorvaldenApiShutdown();
+    }
+    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(FdCount(), fds);
+}
+
+TEST_F(LibraryTest, FileNamedDataFailsTheStartWithNothingLeft)
+{
+    {
+        std::ofstream data("Data");
+        data << "not a folder";
+    }
+    const int threads = ThreadCount();
+    const int fds = FdCount();
+    EXPECT_EQ(KorvaldenApiStartup(20090219), -3);
+    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(FdCount(), fds);
+    EXPECT_EQ(KorvaldenApiStartup(20090219), -3) << "the failed start left the library stopped";
+}
+
+TEST(Version, TextAndNumber)
+{
+    const char* text = nullptr;
+    std::uint32_t number = 0;
+    EXPECT_EQ(KorvaldenApiGetVersion(nullptr, &number), -1);
+    EXPECT_EQ(number, 0u);
+    EXPECT_EQ(KorvaldenApiGetVersion(&text, nullptr), -1);
+    EXPECT_EQ(text, nullptr);
+    ASSERT_EQ(KorvaldenApiGetVersion(&text, &number), 0);
+    EXPECT_STREQ(text, "7.30 2009-02-19");
+    EXPECT_EQ(number, 20090219u);
+}
+
+TEST(Version, RecordBytes)
+{
+    EXPECT_EQ(KorvaldenApiGetVersion2(nullptr), -1);
+    unsigned char bytes[sizeof(KorvaldenApiVersionRecord)];
+    std::memset(bytes, 0xEE, sizeof(bytes));
+    ASSERT_EQ(KorvaldenApiGetVersion2(reinterpret_cast<KorvaldenApiVersionRecord*>(bytes)), 0);
+    const unsigned char head[] = {0x6B, 0x8D, 0x32, 0x01, 64, 0, 15, 0};  // 20090219, capacity 64, length 15
+    EXPECT_EQ(std::memcmp(bytes, head, sizeof(head)), 0);
+    EXPECT_EQ(std::memcmp(bytes + 8, "7.30 2009-02-19", 15), 0);
+}
+
+}  // namespace
