@@ -26,6 +26,91 @@ typedef struct KorvaldenText64 {
     char text[64];
 } KorvaldenText64;
 
+/* ---- Addresses, SDS items and time stamps ---------------------------- */
+
+/* TetraAddress kinds. */
+#define TETRA_ADDRESS_TSI 0
+#define TETRA_ADDRESS_DIALLED 1
+#define TETRA_ADDRESS_UNKNOWN 99
+
+/* The 32-byte address of a party. Kind 0: a TSI (SSI at most 0xFFFFFF, MNC at
+ * most 16383, MCC at most 1023; MNC and MCC 0 mean the own network). Kind 1:
+ * 1 to 24 dialled characters of "0123456789*#+". Kind 99: the own identity
+ * not yet known. Unused bytes are zero. */
+typedef struct TetraAddress {
+    uint8_t kind;
+    uint8_t reserved1[3];
+    union {
+        struct {
+            uint32_t ssi;
+            uint16_t mnc;
+            uint16_t mcc;
+            uint8_t reserved[20];
+        } tsi;
+        struct {
+            uint8_t count;
+            char digits[24];
+            uint8_t reserved[3];
+        } dialled;
+    } u;
+} TetraAddress;
+
+/* Up to 30 four-bit digits, high nibble first: 0-9, 10 '*', 11 '#', 12 '+',
+ * 13 'D', 14 'E', 15 'F'. */
+typedef struct PackedDialDigits {
+    uint8_t count;
+    uint8_t digits[15];
+} PackedDialDigits;
+
+/* Local date (year * 10000 + month * 100 + day) and seconds since midnight. */
+typedef struct SdsTimeStamp {
+    uint32_t date;
+    uint32_t seconds;
+} SdsTimeStamp;
+
+/* SDS kinds of SdsItem.kind. */
+#define SDS_KIND_SDS 4
+#define SDS_KIND_SDS_TL 5
+#define SDS_KIND_STATUS 6
+
+/* The 396-byte SDS item of the SDS exports and the SDS files. */
+typedef struct SdsItem {
+    SdsTimeStamp time;            /* 0: inbox reception, outbox creation */
+    SdsTimeStamp reportTime;      /* 8: last report sent or received */
+    uint8_t reserved16[8];        /* 16 */
+    uint32_t reportStatus;        /* 24 */
+    uint8_t reserved28[4];        /* 28 */
+    TetraAddress source;          /* 32 */
+    TetraAddress destination;     /* 64 */
+    uint8_t reserved96[32];       /* 96 */
+    uint8_t kind;                 /* 128: 4 SDS, 5 SDS-TL, 6 status */
+    uint8_t reserved129[3];       /* 129 */
+    uint16_t protocolOrStatus;    /* 132: protocol identifier, or the status value */
+    uint16_t bitLength;           /* 134 */
+    uint8_t userData[255];        /* 136 */
+    uint8_t reserved391;          /* 391 */
+    uint8_t deliveryReport;       /* 392: SDS-TL delivery report requested */
+    uint8_t consumedReport;       /* 393: SDS-TL consumed report requested */
+    uint8_t validity;             /* 394: SDS-TL validity period code, 0 to 30 */
+    uint8_t reserved395;          /* 395 */
+} SdsItem;
+
+/* ---- API state and connection ---------------------------------------- */
+
+/* ---- Configuration ----------------------------------------------------- */
+
+/* ---- SDS exports ------------------------------------------------------- */
+
+/* ---- Calls ------------------------------------------------------------- */
+
+/* ---- DGNA and enable/disable ------------------------------------------- */
+
+/* ---- Subscriber register ----------------------------------------------- */
+
+/* ---- Audio ------------------------------------------------------------- */
+
+/* ---- Start-up, shut-down and version ---------------------------------- */
+
 /* Version record of KorvaldenApiGetVersion2. */
 typedef struct KorvaldenApiVersionRecord {
     uint32_t versionNumber;       /* 20090219 */
@@ -44,6 +129,20 @@ KORVALDEN_API int32_t KorvaldenApiGetVersion2(KorvaldenApiVersionRecord* record)
 }  /* extern "C" */
 
 #include <cstddef>
+static_assert(sizeof(TetraAddress) == 32);
+static_assert(offsetof(TetraAddress, u.tsi.ssi) == 4 && offsetof(TetraAddress, u.tsi.mnc) == 8);
+static_assert(offsetof(TetraAddress, u.tsi.mcc) == 10 && offsetof(TetraAddress, u.tsi.reserved) == 12);
+static_assert(offsetof(TetraAddress, u.dialled.count) == 4 && offsetof(TetraAddress, u.dialled.digits) == 5);
+static_assert(offsetof(TetraAddress, u.dialled.reserved) == 29);
+static_assert(sizeof(PackedDialDigits) == 16);
+static_assert(sizeof(SdsTimeStamp) == 8 && offsetof(SdsTimeStamp, seconds) == 4);
+static_assert(sizeof(SdsItem) == 396);
+static_assert(offsetof(SdsItem, reportTime) == 8 && offsetof(SdsItem, reportStatus) == 24);
+static_assert(offsetof(SdsItem, source) == 32 && offsetof(SdsItem, destination) == 64);
+static_assert(offsetof(SdsItem, kind) == 128 && offsetof(SdsItem, protocolOrStatus) == 132);
+static_assert(offsetof(SdsItem, bitLength) == 134 && offsetof(SdsItem, userData) == 136);
+static_assert(offsetof(SdsItem, deliveryReport) == 392 && offsetof(SdsItem, consumedReport) == 393);
+static_assert(offsetof(SdsItem, validity) == 394);
 static_assert(sizeof(KorvaldenText64) == 68);
 static_assert(offsetof(KorvaldenText64, length) == 2 && offsetof(KorvaldenText64, text) == 4);
 static_assert(sizeof(KorvaldenApiVersionRecord) == 72);
