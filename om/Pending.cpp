@@ -4,6 +4,3 @@
 void ConfigLoadFile() {}
 void ConfigClearSaveRequest() {}
 void ConfigSaveIfRequested() {}
-void OmTerminalOpen() {}
-void OmTerminalClose() {}
-void OmTerminalPoll() {}
