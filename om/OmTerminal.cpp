@@ -2,8 +2,8 @@
 
 #include "api/Log.h"
 #include "api/Scheduler.h"
-#include "om/InterimConfig.h"
-#include "om/InterimNumbers.h"
+#include "api/ApiConfig.h"
+#include "textlib/Numbers.h"
 
 namespace {
 
@@ -225,7 +225,7 @@ std::uint16_t COmTcpServer::LocalPort() const
 
 bool COmTerminal::Open()
 {
-    if (m_server.Open(static_cast<std::uint16_t>(OmConfiguredPort())))
+    if (m_server.Open(static_cast<std::uint16_t>(TheApiConfig().GetOmPort())))
         return true;
     LogLine("==>Error open socket for OM Tcp");
     return false;
@@ -250,7 +250,7 @@ void COmTerminal::Welcome(std::size_t client)
     CBoundedString<1024> text("\r\n");
     text += OmBuildBanner();
     text += "\r\n";
-    if (OmConfiguredPin() != 0) {
+    if (TheApiConfig().GetOmPin() != 0) {
         m_slots[client].pinAccepted = false;
         text += kPinPrompt;
     } else {
@@ -364,7 +364,7 @@ void COmTerminal::Login()
 {
     COmTcpClient& client = m_server.Client(m_currentSlot);
     std::uint32_t pin = 0;
-    if (ParseUInt32(m_commandLine.Mid(0, 10), &pin) && pin == OmConfiguredPin()) {
+    if (ParseUInt32(m_commandLine.Mid(0, 10), &pin) && pin == TheApiConfig().GetOmPin()) {
         m_slots[m_currentSlot].pinAccepted = true;
         m_server.LoginGuard().RecordLogin(client.RemoteAddress());
         m_reply = kPinWelcome;

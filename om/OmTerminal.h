@@ -203,3 +203,7 @@ COmTerminal& TheOmTerminal();
 
 // The banner that greets every client and answers "00".
 CBoundedString<1024> OmBuildBanner();
+// The configured identity as the banner and the gateway page show it.
+CBoundedString<64> OmIdentityText();
+// The link's current gateway has the status Connected.
+bool OmGatewayConnected();

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "om/InterimConfig.h"
+#include "api/ApiConfig.h"
 #include "om/OmTerminal.h"
 
-inline void SetOmPin(std::uint32_t pin) { InterimSetOmPin(pin); }
+inline void SetOmPin(std::uint32_t pin) { TheApiConfig().SetOmPin(pin); }
 
 // CR and LF made visible, for failure messages.
 inline std::string Visible(const std::string& text)
