@@ -21,7 +21,7 @@ protected:
         SetOmPin(kPin);
         ASSERT_TRUE(terminal.Server().Open(0));
     }
-    void TearDown() override { SetOmPin(kPin); }
+    void TearDown() override { ResetConfiguration(); }
 
     // A client accepted and greeted; with login, its PIN already accepted.
     TcpServerSocket Connect(bool login = true, std::uint32_t address = 0x7F000001)
