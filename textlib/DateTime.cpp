@@ -1,7 +1,7 @@
 #include "textlib/DateTime.h"
 
 #include "platform/Clock.h"
-#include "textlib/Numbers.h"
+#include "textlib/DecimalDigits.h"
 
 namespace {
 
@@ -19,25 +19,35 @@ SystemTime FromPlatform(const PlatformLocalTime& t)
     return time;
 }
 
+// "YYYY-MM-DD hh:mm:ss", and ".mmm" when withMs.
 CBoundedString<32> DateTimeText(std::uint32_t year, std::uint32_t month, std::uint32_t day, std::uint32_t hour,
-    std::uint32_t minute, std::uint32_t second)
+    std::uint32_t minute, std::uint32_t second, bool withMs = false, std::uint32_t milliseconds = 0)
 {
-    CBoundedString<32> text(FormatUIntZeroPadded(year, 4));
-    text.AppendChar('-');
-    text += FormatUIntZeroPadded(month, 2);
-    text.AppendChar('-');
-    text += FormatUIntZeroPadded(day, 2);
-    text.AppendChar(' ');
-    text += FormatUIntZeroPadded(hour, 2);
-    text.AppendChar(':');
-    text += FormatUIntZeroPadded(minute, 2);
-    text.AppendChar(':');
-    text += FormatUIntZeroPadded(second, 2);
+    using textlib_detail::WriteZeroPadded;
+    char buffer[64];
+    char* p = WriteZeroPadded(buffer, year, 4);
+    *p++ = '-';
+    p = WriteZeroPadded(p, month, 2);
+    *p++ = '-';
+    p = WriteZeroPadded(p, day, 2);
+    *p++ = ' ';
+    p = WriteZeroPadded(p, hour, 2);
+    *p++ = ':';
+    p = WriteZeroPadded(p, minute, 2);
+    *p++ = ':';
+    p = WriteZeroPadded(p, second, 2);
+    if (withMs) {
+        *p++ = '.';
+        p = WriteZeroPadded(p, milliseconds, 3);
+    }
+    CBoundedString<32> text;
+    text.Append(buffer, static_cast<std::size_t>(p - buffer));
     return text;
 }
 
-CBoundedString<16> PositionText(std::int32_t value, std::uint16_t degreeDigits, char positive, char negative)
+CBoundedString<16> PositionText(std::int32_t value, int degreeDigits, char positive, char negative)
 {
+    using textlib_detail::WriteZeroPadded;
     std::uint32_t v = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     const std::uint32_t degrees = v / 3600000;
     v %= 3600000;
@@ -45,15 +55,18 @@ CBoundedString<16> PositionText(std::int32_t value, std::uint16_t degreeDigits, 
     v %= 60000;
     const std::uint32_t seconds = v / 1000;
     v %= 1000;
-    const std::uint32_t hundredths = v / 10;
-    CBoundedString<16> text(FormatUIntZeroPadded(degrees, degreeDigits));
-    text.AppendChar(':');
-    text += FormatUIntZeroPadded(minutes, 2);
-    text.AppendChar(':');
-    text += FormatUIntZeroPadded(seconds, 2);
-    text.AppendChar('.');
-    text += FormatUIntZeroPadded(hundredths, 2);
-    text.AppendChar(value < 0 ? negative : positive);
+    const std::uint32_t hundredths = v / 10; // the last thousandth is dropped
+    char buffer[32];
+    char* p = WriteZeroPadded(buffer, degrees, degreeDigits);
+    *p++ = ':';
+    p = WriteZeroPadded(p, minutes, 2);
+    *p++ = ':';
+    p = WriteZeroPadded(p, seconds, 2);
+    *p++ = '.';
+    p = WriteZeroPadded(p, hundredths, 2);
+    *p++ = value < 0 ? negative : positive;
+    CBoundedString<16> text;
+    text.Append(buffer, static_cast<std::size_t>(p - buffer));
     return text;
 }
 
@@ -95,10 +108,7 @@ CBoundedString<32> FormatSystemTime(SystemTime time)
 
 CBoundedString<32> FormatSystemTimeMs(SystemTime time)
 {
-    CBoundedString<32> text = FormatSystemTime(time);
-    text.AppendChar('.');
-    text += FormatUIntZeroPadded(time.milliseconds, 3);
-    return text;
+    return DateTimeText(time.year, time.month, time.day, time.hour, time.minute, time.second, true, time.milliseconds);
 }
 
 CBoundedString<32> FormatUtcNow()
