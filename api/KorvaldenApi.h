@@ -97,7 +97,58 @@ typedef struct SdsItem {
 
 /* ---- API state and connection ---------------------------------------- */
 
+/* Bounded texts of 24 and 32 characters, laid out like KorvaldenText64. */
+typedef struct KorvaldenText24 {
+    uint16_t capacity;
+    uint16_t length;
+    char text[24];
+} KorvaldenText24;
+
+typedef struct KorvaldenText32 {
+    uint16_t capacity;
+    uint16_t length;
+    char text[32];
+} KorvaldenText32;
+
+/* Connection record of KorvaldenApiGetConnectionStatus2. */
+typedef struct KorvaldenApiConnectionRecord {
+    uint32_t gatewayIndex;            /* 0: current gateway 0..9, 0 when none */
+    uint16_t nodeNumber;              /* 4 */
+    uint8_t bscNumber;                /* 6: BSC index + 1 */
+    uint8_t reserved7;                /* 7: not written */
+    KorvaldenText32 nodeDescription;  /* 8 */
+} KorvaldenApiConnectionRecord;
+
+/* Gateway information record of KorvaldenApiGetGatewayInformation. */
+typedef struct KorvaldenApiGatewayInformation {
+    uint32_t status;             /* 0 */
+    KorvaldenText32 statusText;  /* 4: cut at 32 characters */
+} KorvaldenApiGatewayInformation;
+
+/* User information record of KorvaldenApiGetUserInformation. */
+typedef struct KorvaldenApiUserInformation {
+    uint32_t ownSsi;                  /* 0: written only when the own identity is a TSI */
+    TetraAddress ownTsi;              /* 4: all zero unless the own identity is a TSI */
+    TetraAddress longUserNumber;      /* 36: all zero unless one is known */
+    KorvaldenText24 userDescription;  /* 68 */
+} KorvaldenApiUserInformation;
+
 /* ---- Configuration ----------------------------------------------------- */
+
+/* Gateway record of ConfigGetGatewayParameters and ConfigSetGatewayParameters. */
+typedef struct ConfigGatewayParameters {
+    uint32_t ipv4;                /* 0: most significant byte is the first octet; 0 no gateway */
+    uint16_t port;                /* 4 */
+    uint8_t reserved6[2];         /* 6 */
+    KorvaldenText24 description;  /* 8 */
+} ConfigGatewayParameters;
+
+/* User parameter record of ConfigGetUserParameters and ConfigSetUserParameters. */
+typedef struct ConfigUserParameters {
+    TetraAddress identity;    /* 0: kind 0 TSI, or kind 1 with the user number's digits */
+    uint32_t identityPrompt;  /* 32: 0 or 1 */
+    uint32_t pin;             /* 36: 0 entered at run time, 0xFFFFFFFF none, else 1..999999999 */
+} ConfigUserParameters;
 
 /* ---- SDS exports ------------------------------------------------------- */
 
@@ -140,6 +191,27 @@ typedef struct KorvaldenApiVersionRecord {
 } KorvaldenApiVersionRecord;
 
 #pragma pack(pop)
+
+/* API state and connection. */
+KORVALDEN_API int32_t KorvaldenApiGetConnectionStatus(uint16_t* nodeNumber, uint8_t* bscNumber, uint32_t* gatewayIpv4,
+                                                      uint16_t* gatewayPort, const char** nodeDescription);
+KORVALDEN_API int32_t KorvaldenApiGetConnectionStatus2(KorvaldenApiConnectionRecord* record);
+KORVALDEN_API int32_t KorvaldenApiGetGatewayInformation(uint32_t gatewayIndex, KorvaldenApiGatewayInformation* record);
+KORVALDEN_API int32_t KorvaldenApiGetUserInformation(KorvaldenApiUserInformation* record);
+KORVALDEN_API int32_t ConfigGetUserTsi(TetraAddress* tsi);
+KORVALDEN_API int32_t ConfigGetUserNumberLong(TetraAddress* userNumber);
+KORVALDEN_API int32_t ConfigGetUserNumberShort(TetraAddress* userNumber);
+KORVALDEN_API int32_t ConfigGetUserDescription(const char** description);
+KORVALDEN_API int32_t ConfigGetUserDescription2(KorvaldenText24* description);
+KORVALDEN_API int32_t ConfigOpenGuiWindow(void);
+
+/* Configuration, PIN and identity entry. */
+KORVALDEN_API int32_t ConfigGetGatewayParameters(uint32_t gatewayIndex, ConfigGatewayParameters* record);
+KORVALDEN_API int32_t ConfigSetGatewayParameters(uint32_t gatewayIndex, ConfigGatewayParameters record);
+KORVALDEN_API int32_t ConfigGetUserParameters(ConfigUserParameters* record);
+KORVALDEN_API int32_t ConfigSetUserParameters(ConfigUserParameters record);
+KORVALDEN_API int32_t KorvaldenApiEnterPinCode(uint32_t pin);
+KORVALDEN_API int32_t KorvaldenApiEnterUserIdentity(TetraAddress identity);
 
 /* Start-up, shut-down and version. */
 KORVALDEN_API int32_t KorvaldenApiStartup(uint32_t interfaceVersion);
@@ -195,6 +267,22 @@ static_assert(offsetof(CallInfo, disconnectCause) == 14 && offsetof(CallInfo, fl
 static_assert(offsetof(CallInfo, calledParty) == 16 && offsetof(CallInfo, callingParty) == 48);
 static_assert(offsetof(CallInfo, talkingParty) == 80);
 static_assert(sizeof(DgnaGroupResult) == 36);
+static_assert(sizeof(KorvaldenText24) == 28 && offsetof(KorvaldenText24, text) == 4);
+static_assert(sizeof(KorvaldenText32) == 36 && offsetof(KorvaldenText32, text) == 4);
+static_assert(sizeof(KorvaldenApiConnectionRecord) == 44);
+static_assert(offsetof(KorvaldenApiConnectionRecord, nodeNumber) == 4);
+static_assert(offsetof(KorvaldenApiConnectionRecord, bscNumber) == 6);
+static_assert(offsetof(KorvaldenApiConnectionRecord, nodeDescription) == 8);
+static_assert(sizeof(KorvaldenApiGatewayInformation) == 40);
+static_assert(offsetof(KorvaldenApiGatewayInformation, statusText) == 4);
+static_assert(sizeof(KorvaldenApiUserInformation) == 96);
+static_assert(offsetof(KorvaldenApiUserInformation, ownTsi) == 4);
+static_assert(offsetof(KorvaldenApiUserInformation, longUserNumber) == 36);
+static_assert(offsetof(KorvaldenApiUserInformation, userDescription) == 68);
+static_assert(sizeof(ConfigGatewayParameters) == 36);
+static_assert(offsetof(ConfigGatewayParameters, port) == 4 && offsetof(ConfigGatewayParameters, description) == 8);
+static_assert(sizeof(ConfigUserParameters) == 40);
+static_assert(offsetof(ConfigUserParameters, identityPrompt) == 32 && offsetof(ConfigUserParameters, pin) == 36);
 static_assert(sizeof(KorvaldenText64) == 68);
 static_assert(offsetof(KorvaldenText64, length) == 2 && offsetof(KorvaldenText64, text) == 4);
 static_assert(sizeof(KorvaldenApiVersionRecord) == 72);
