@@ -16,7 +16,6 @@ public:
     {
         return CallLinkSend(type, payload, length);
     }
-    TetraAddress OwnTsi() override { return TheApiState().GetOwnTsi(); }
     std::uint16_t GrantedChannelCount() override { return TheApiState().GetGrantedAudioChannels(); }
     bool SendChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, std::uint16_t channel) override
     {

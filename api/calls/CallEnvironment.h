@@ -1,6 +1,6 @@
 // What the call records and command records need from the rest of the
-// library: the link, the own identity, the granted audio channels and the
-// audio channels themselves. The library installs its own; tests install a
+// library: the link, the granted audio channels and the audio channels
+// themselves (the own identity comes from the API state). The library installs its own; tests install a
 // fake that records the messages.
 #pragma once
 
@@ -16,7 +16,6 @@ public:
     virtual bool IsConnected() = 0;
     // One whole gateway message; false when it could not be sent.
     virtual bool Send(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length) = 0;
-    virtual TetraAddress OwnTsi() = 0;
     virtual std::uint16_t GrantedChannelCount() = 0;
     // The audio channel assignment (voice reference 0 frees the channel).
     virtual bool SendChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, std::uint16_t channel) = 0;

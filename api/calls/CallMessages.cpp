@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "api/Address.h"
+#include "api/ApiState.h"
 #include "api/ByteCursor.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallRecord.h"
@@ -69,7 +70,7 @@ void CPayloadBuilder::Party(std::size_t tsiAt, std::size_t digitsAt, const Tetra
 
 TetraAddress OwnNetworkSsi(std::uint32_t ssi)
 {
-    TetraAddress address = CallEnvironment().OwnTsi();
+    TetraAddress address = TheApiState().GetOwnTsi();
     address.kind = TETRA_ADDRESS_TSI;
     std::memset(address.u.tsi.reserved, 0, sizeof(address.u.tsi.reserved));
     address.u.tsi.ssi = ssi;
@@ -558,7 +559,7 @@ void OnGranted(const CPayloadView& m, bool toAnother)
     requester.u.tsi.mcc = m.U16(44);
     requester.u.tsi.mnc = m.U16(46);
     requester.u.tsi.ssi = m.U32(48);
-    const TetraAddress own = CallEnvironment().OwnTsi();
+    const TetraAddress own = TheApiState().GetOwnTsi();
     const bool ownRequest = CompareTetraAddress(&requester, &own);
     const bool simplex = IsSimplexOrGroup(r);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "api/Address.h"
+#include "api/ApiState.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallMessages.h"
 #include "platform/Timer.h"
@@ -39,7 +40,7 @@ bool CCallRecord::Begin(const TetraAddress& party, CallType type, std::uint8_t p
     m_type = type;
     m_priority = priority;
     m_receiveMuted = receiveMuted;
-    const TetraAddress own = CallEnvironment().OwnTsi();
+    const TetraAddress own = TheApiState().GetOwnTsi();
     if (callId == 0) {
         m_state = CallState::OutgoingSetup;
         m_called = party;
@@ -115,7 +116,7 @@ bool CCallRecord::SetReceiveMuted(std::uint8_t muted)
 
 bool CCallRecord::IsOwnCall() const
 {
-    const TetraAddress own = CallEnvironment().OwnTsi();
+    const TetraAddress own = TheApiState().GetOwnTsi();
     return m_state != CallState::Free && CompareTetraAddress(&m_calling, &own);
 }
 
@@ -150,7 +151,7 @@ bool CCallRecord::SetTransmission(bool granted)
     if (m_type == CallType::IndividualDuplex) {
         SetState(granted ? CallState::DuplexGranted : CallState::DuplexNotGranted);
     } else if (granted) {
-        m_talking = CallEnvironment().OwnTsi();
+        m_talking = TheApiState().GetOwnTsi();
         SetState(CallState::OwnTransmission);
     } else {
         m_talking = kNoAddress;
@@ -169,7 +170,7 @@ bool CCallRecord::SetTalkingParty(const TetraAddress& party)
     CLockGuard lock(*this);
     if (!IsSimplexConnected(m_state))
         return false;
-    const TetraAddress own = CallEnvironment().OwnTsi();
+    const TetraAddress own = TheApiState().GetOwnTsi();
     if (CompareTetraAddress(&party, &own)) {
         m_talking = own;
         SetState(CallState::OwnTransmission);

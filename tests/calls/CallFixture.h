@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "api/ApiState.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallMessages.h"
 #include "api/calls/CallRecord.h"
@@ -34,7 +35,6 @@ public:
         sent.push_back({type, std::vector<std::uint8_t>(payload, payload + length)});
         return true;
     }
-    TetraAddress OwnTsi() override { return own; }
     std::uint16_t GrantedChannelCount() override { return granted; }
     bool SendChannelAssignment(std::uint32_t reference, std::uint16_t callId, std::uint16_t channel) override
     {
@@ -117,6 +117,7 @@ protected:
     void SetUp() override
     {
         env.own = Tsi(1001);
+        TheApiState().SetOwnTsi(env.own);
         SetCallEnvironment(&env);
         timers.Start();
         SetPlatformTimers(&timers);
@@ -127,6 +128,7 @@ protected:
         ResetCallTables();
         SetPlatformTimers(nullptr);
         SetCallEnvironment(nullptr);
+        TheApiState().Reset();
     }
     CFakeCallEnvironment env;
     CManualTimerSource timers;

@@ -393,8 +393,9 @@ TEST_F(CallTest, ShortAndRandomMessagesAreDropped)
         timers.Advance(1000);
     }
     for (const SentMessage& m : env.Take()) {
-        if (m.type == kMsgDisconnect || m.type == kMsgTransmissionCease || m.type == kMsgTransmissionDemand)
+        if (m.type == kMsgDisconnect || m.type == kMsgTransmissionCease || m.type == kMsgTransmissionDemand) {
             EXPECT_TRUE(IsLiveCallId(m.U16(0))) << "message " << m.type << " for a dead call";
+        }
     }
     for (const std::uint16_t type : types) {
         CMessage shortOne(CallMessageMinimumLength(type) - 1);
@@ -438,8 +439,9 @@ TEST_F(CallTest, TimersRacingReleasesLeakNothing)
         EXPECT_EQ(r.TimerId(CallTimer::Setup), 0u);
     }
     for (const SentMessage& m : env.Take()) {
-        if (m.type == kMsgDisconnect)
+        if (m.type == kMsgDisconnect) {
             EXPECT_TRUE(IsLiveCallId(m.U16(0)));
+        }
     }
 }
 
