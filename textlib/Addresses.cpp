@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "textlib/DecimalDigits.h"
+
 namespace {
 
 constexpr char kDialCharacters[] = "0123456789*#+DEF";
@@ -22,40 +24,45 @@ bool HexPrefix(std::string_view text, std::size_t count, std::uint64_t& value)
     return true;
 }
 
+// Four numbers of at least digits digits each, separated by dots.
+CBoundedString<16> IpText(std::uint32_t address, int digits)
+{
+    char buffer[16];
+    char* end = buffer;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        end = textlib_detail::WriteZeroPadded(end, (address >> shift) & 0xFF, digits);
+        if (shift != 0)
+            *end++ = '.';
+    }
+    CBoundedString<16> text;
+    text.Append(buffer, static_cast<std::size_t>(end - buffer));
+    return text;
+}
+
 } // namespace
 
 CBoundedString<16> FormatIpAddress(std::uint32_t address)
 {
-    CBoundedString<16> text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        text += FormatUInt((address >> shift) & 0xFF);
-        if (shift != 0)
-            text.AppendChar('.');
-    }
-    return text;
+    return IpText(address, 1);
 }
 
 CBoundedString<16> FormatIpAddressPadded(std::uint32_t address)
 {
-    CBoundedString<16> text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        text += FormatUIntZeroPadded((address >> shift) & 0xFF, 3);
-        if (shift != 0)
-            text.AppendChar('.');
-    }
-    return text;
+    return IpText(address, 3);
 }
 
 bool ParseIpAddressPadded(CBoundedString<16> text, std::uint32_t* address)
 {
-    if (address == nullptr || text.Length() < 12 || text[3] != '.' || text[7] != '.' || text[11] != '.')
+    const std::string_view view = text.View();
+    if (address == nullptr || view.size() < 12 || view[3] != '.' || view[7] != '.' || view[11] != '.')
         return false;
     std::uint32_t result = 0;
-    for (std::uint16_t k = 0; k < 4; ++k) {
-        std::uint32_t group = 0;
-        if (!ParseUInt32(text.Mid(static_cast<std::uint16_t>(4 * k), 3), &group) || group > 255)
+    for (std::size_t k = 0; k < 4; ++k) {
+        // Each group is read like ParseUInt32 reads it: digits only, empty is 0.
+        std::uint64_t group = 0;
+        if (!textlib_detail::ParseDecimalDigits(view.substr(4 * k, 3), group) || group > 255)
             return false;
-        result |= group << (8 * (3 - k));
+        result |= static_cast<std::uint32_t>(group) << (8 * (3 - k));
     }
     *address = result;
     return true;

@@ -1,5 +1,7 @@
 #include "textlib/Numbers.h"
 
+#include "textlib/DecimalDigits.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -90,19 +92,6 @@ int HexValue(char c)
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
-}
-
-// Digits only, empty is 0. At most 16 characters, so the 64-bit sum is exact.
-bool ParseDecimal(std::string_view digits, std::uint64_t& value)
-{
-    std::uint64_t sum = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        sum = sum * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    value = sum;
-    return true;
 }
 
 bool ParseHexDigits(std::string_view digits, std::uint64_t& value)
@@ -318,7 +307,7 @@ bool HexPairValue(char high, char low, std::uint8_t* out)
 bool ParseUInt16(CBoundedString<16> text, std::uint16_t* out)
 {
     std::uint64_t value = 0;
-    if (out == nullptr || !ParseDecimal(text.View(), value) || value > 0xFFFF)
+    if (out == nullptr || !textlib_detail::ParseDecimalDigits(text.View(), value) || value > 0xFFFF)
         return false;
     *out = static_cast<std::uint16_t>(value);
     return true;
@@ -327,7 +316,7 @@ bool ParseUInt16(CBoundedString<16> text, std::uint16_t* out)
 bool ParseInt31(CBoundedString<16> text, std::uint32_t* out)
 {
     std::uint64_t value = 0;
-    if (out == nullptr || !ParseDecimal(text.View(), value) || value > 0x7FFFFFFF)
+    if (out == nullptr || !textlib_detail::ParseDecimalDigits(text.View(), value) || value > 0x7FFFFFFF)
         return false;
     *out = static_cast<std::uint32_t>(value);
     return true;
@@ -336,7 +325,7 @@ bool ParseInt31(CBoundedString<16> text, std::uint32_t* out)
 bool ParseUInt32(CBoundedString<16> text, std::uint32_t* out)
 {
     std::uint64_t value = 0;
-    if (out == nullptr || !ParseDecimal(text.View(), value) || value > 0xFFFFFFFF)
+    if (out == nullptr || !textlib_detail::ParseDecimalDigits(text.View(), value) || value > 0xFFFFFFFF)
         return false;
     *out = static_cast<std::uint32_t>(value);
     return true;
@@ -355,7 +344,7 @@ bool ParseIntSigned(CBoundedString<16> text, std::int32_t* out)
     std::int32_t sign = 0;
     std::uint64_t value = 0;
     if (out == nullptr || text.IsEmpty() || !ParseSignChar(text[0], &sign)
-        || !ParseDecimal(text.View().substr(1), value))
+        || !textlib_detail::ParseDecimalDigits(text.View().substr(1), value))
         return false;
     if (value > (sign > 0 ? 0x7FFFFFFFull : 0x80000000ull))
         return false;
