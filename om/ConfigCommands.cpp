@@ -2,7 +2,7 @@
 // table). A form is known by its exact length, its prefix and its fixed
 // characters; every accepted change raises the save request.
 #include "api/ApiConfig.h"
-#include "om/InterimText.h"
+#include "textlib/TextShaping.h"
 #include "om/OmTerminal.h"
 #include "textlib/Addresses.h"
 #include "textlib/Numbers.h"

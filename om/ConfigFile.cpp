@@ -6,7 +6,7 @@
 #include "api/Startup.h"
 #include "api/Subsystems.h"
 #include "om/ConfigFile.h"
-#include "om/InterimText.h"
+#include "textlib/DateTime.h"
 #include "om/OmTerminal.h"
 #include "platform/AtomicFile.h"
 #include "textlib/Addresses.h"
