@@ -8,29 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// The folder of path, so that its entry can be flushed after the rename.
-void SyncFolderOf(const char* path)
-{
-    char folder[4096];
-    std::snprintf(folder, sizeof(folder), "%s", path);
-    char* slash = std::strrchr(folder, '/');
-    if (slash == nullptr)
-        std::snprintf(folder, sizeof(folder), ".");
-    else if (slash == folder)
-        folder[1] = '\0';
-    else
-        *slash = '\0';
-    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-}  // namespace
-
 bool CAtomicFileWriter::Open(const char* path)
 {
     Abort();
@@ -82,8 +59,9 @@ bool CAtomicFileWriter::Commit()
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
     if (ok && ::rename(m_tempPath, m_path) == 0) {
+        // The folder is not flushed: after a crash either the old or the new
+        // complete file is there, which is all a configuration needs.
         m_tempPath[0] = '\0';
-        SyncFolderOf(m_path);
         return true;
     }
     Abort();

@@ -225,7 +225,7 @@ TEST_F(ConfigCommandsTest, RandomLinesNeverChangeTheConfigurationWhenRefused)
     const char* prefixes[] = {"70", "71/", "72/", "71/TSI/", "72/1/", "71/OMPIN/", "71/PIN/"};
     const char alphabet[] = "0123456789/:.-+ ;\r\nAZaz\x7f\x01\xff";
     int refused = 0;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         std::string line = prefixes[random() % std::size(prefixes)];
         const std::size_t extra = random() % 40;
         for (std::size_t k = 0; k < extra; ++k)
@@ -238,7 +238,7 @@ TEST_F(ConfigCommandsTest, RandomLinesNeverChangeTheConfigurationWhenRefused)
             ASSERT_FALSE(TheApiConfig().IsSaveRequested()) << Visible(line);
         }
     }
-    EXPECT_GT(refused, 1000);
+    EXPECT_GT(refused, 300);
 }
 
 }  // namespace

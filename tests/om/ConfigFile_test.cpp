@@ -272,3 +272,27 @@ TEST_F(ConfigFileTest, TruncatedAndRandomFilesNeverCrash)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigFileTest, SampleFileLoads)
+{
+    const std::string sample = ReadFile(OM_SAMPLE_CONFIG);
+    ASSERT_FALSE(sample.empty());
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        if (sample[i] == '\n') {
+            ASSERT_TRUE(i > 0 && sample[i - 1] == '\r') << "LF without CR at byte " << i;
+        }
+    }
+    WriteFile("Config.txt", sample);
+    const std::uint32_t omPin = TheApiConfig().GetOmPin();
+    EXPECT_TRUE(TheApiConfig().Load());
+    const ApiConfigValues values = TheApiConfig().Values();
+    EXPECT_EQ(values.gateways[0].ipv4, 0x7F000001u);
+    EXPECT_EQ(Str(values.gateways[0].description), "gwsim");
+    EXPECT_EQ(values.userNumber, 1001u);
+    EXPECT_EQ(values.pin, kNoPin);
+    EXPECT_EQ(values.omPin, omPin);
+}
+
+}  // namespace
