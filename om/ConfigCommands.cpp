@@ -2,10 +2,10 @@
 // table). A form is known by its exact length, its prefix and its fixed
 // characters; every accepted change raises the save request.
 #include "api/ApiConfig.h"
-#include "textlib/TextShaping.h"
 #include "om/OmTerminal.h"
 #include "textlib/Addresses.h"
 #include "textlib/Numbers.h"
+#include "textlib/TextShaping.h"
 
 namespace {
 
@@ -19,11 +19,14 @@ constexpr std::uint32_t kMaxSsi = 0xFFFFFF;
 constexpr std::uint32_t kMinOmPort = 1024;
 constexpr std::uint32_t kMaxOmPort = 65535;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The field at start, read as a number within [low, high].
 bool Field(const OmLine& line, std::uint16_t start, std::uint16_t count, std::uint32_t low, std::uint32_t high,
-           std::uint32_t& value)
+    std::uint32_t& value)
 {
     std::uint32_t parsed = 0;
     if (!ParseUInt32(line.Mid(start, count), &parsed) || parsed < low || parsed > high)
@@ -33,24 +36,26 @@ bool Field(const OmLine& line, std::uint16_t start, std::uint16_t count, std::ui
 }
 
 // A page line: the text and its single CR.
-template <std::uint16_t N>
-void AppendLine(OmReply& reply, const CBoundedString<N>& text)
+template <std::uint16_t N> void AppendLine(OmReply& reply, const CBoundedString<N>& text)
 {
     reply += text;
     reply += "\r";
 }
 
-void AppendLine(OmReply& reply, const char* text) { AppendLine(reply, CBoundedString<128>(text)); }
+void AppendLine(OmReply& reply, const char* text)
+{
+    AppendLine(reply, CBoundedString<128>(text));
+}
 
-}  // namespace
+} // namespace
 
 void COmTerminal::Cmd70ConfigFile()
 {
     CApiConfig& config = TheApiConfig();
     if (m_commandLine == "70") {
         AppendLine(m_reply, "********* Configuration file *********");
-        AppendLine(m_reply, CBoundedString<128>("Last save status...:  ") +
-                                (config.GetLastSaveStatus() == 0 ? "Ok" : "Error"));
+        AppendLine(m_reply,
+            CBoundedString<128>("Last save status...:  ") + (config.GetLastSaveStatus() == 0 ? "Ok" : "Error"));
         AppendLine(m_reply, CBoundedString<128>("Last save date/time:  ") + config.GetLastSaveTime());
     } else if (m_commandLine == "70/SAVE") {
         config.RaiseSaveRequest();
@@ -78,16 +83,16 @@ void COmTerminal::Cmd71CommonConfig()
         config.SetIdentityUserNumber(value);
     } else if (length == 26 && line.StartsWith("71/TSI/") && line[11] == ':' && line[17] == ':') {
         std::uint32_t mcc = 0, mnc = 0, ssi = 0;
-        accepted = Field(line, 7, 4, 1, kMaxMcc, mcc) && Field(line, 12, 5, 1, kMaxMnc, mnc) &&
-                   Field(line, 18, 8, 1, kMaxSsi, ssi);
+        accepted = Field(line, 7, 4, 1, kMaxMcc, mcc) && Field(line, 12, 5, 1, kMaxMnc, mnc)
+            && Field(line, 18, 8, 1, kMaxSsi, ssi);
         if (accepted)
             config.SetIdentityTsi(ssi, mnc, mcc);
     } else if (line == "71/PIN/+") {
         config.SetPin(kPinEnteredAtRunTime);
     } else if (line == "71/PIN/-") {
         config.SetPin(kNoPin);
-    } else if (length >= 8 && length <= 16 && line.StartsWith("71/PIN/") &&
-               Field(line, 7, static_cast<std::uint16_t>(length - 7), 1, 0xFFFFFFFF, value)) {
+    } else if (length >= 8 && length <= 16 && line.StartsWith("71/PIN/")
+        && Field(line, 7, static_cast<std::uint16_t>(length - 7), 1, 0xFFFFFFFF, value)) {
         config.SetPin(value);
     } else if (length == 15 && line.StartsWith("71/OMPORT/") && Field(line, 10, 5, kMinOmPort, kMaxOmPort, value)) {
         config.SetOmPort(value);
@@ -112,8 +117,9 @@ void COmTerminal::ShowCommonConfig()
     if (!values.identityIsTsi)
         AppendLine(m_reply, CBoundedString<128>("ID [User Number]....:  ") + FormatUInt(values.userNumber));
     else
-        AppendLine(m_reply, CBoundedString<128>("ID [TSI]............:  ") + FormatUIntZeroPadded(values.mcc, 4) + ":" +
-                                FormatUIntZeroPadded(values.mnc, 5) + ":" + FormatUIntZeroPadded(values.ssi, 8));
+        AppendLine(m_reply,
+            CBoundedString<128>("ID [TSI]............:  ") + FormatUIntZeroPadded(values.mcc, 4) + ":"
+                + FormatUIntZeroPadded(values.mnc, 5) + ":" + FormatUIntZeroPadded(values.ssi, 8));
     const char* pin = values.pin == kPinEnteredAtRunTime ? "User prompted" : values.pin > kMaxPin ? "None" : kPinMask;
     AppendLine(m_reply, CBoundedString<128>("PIN Code............:  ") + pin);
     AppendLine(m_reply, CBoundedString<128>("OM TCP Port.........:  ") + FormatUInt(values.omPort));

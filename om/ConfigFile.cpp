@@ -6,10 +6,10 @@
 #include "api/Startup.h"
 #include "api/Subsystems.h"
 #include "om/ConfigFile.h"
-#include "textlib/DateTime.h"
 #include "om/OmTerminal.h"
 #include "platform/AtomicFile.h"
 #include "textlib/Addresses.h"
+#include "textlib/DateTime.h"
 #include "textlib/Numbers.h"
 
 namespace {
@@ -36,7 +36,7 @@ CBoundedString<24> SafeDescription(const CBoundedString<24>& description)
     return safe;
 }
 
-}  // namespace
+} // namespace
 
 ConfigFileLines BuildConfigFileLines(const ApiConfigValues& values, const CBoundedString<32>& now)
 {
@@ -54,8 +54,8 @@ ConfigFileLines BuildConfigFileLines(const ApiConfigValues& values, const CBound
     if (!values.identityIsTsi)
         line(CBoundedString<128>("71/USERNO/") + FormatUIntZeroPadded(values.userNumber, 7));
     else
-        line(CBoundedString<128>("71/TSI/") + FormatUIntZeroPadded(values.mcc, 4) + ":" +
-             FormatUIntZeroPadded(values.mnc, 5) + ":" + FormatUIntZeroPadded(values.ssi, 8));
+        line(CBoundedString<128>("71/TSI/") + FormatUIntZeroPadded(values.mcc, 4) + ":"
+            + FormatUIntZeroPadded(values.mnc, 5) + ":" + FormatUIntZeroPadded(values.ssi, 8));
     if (values.pin == kPinEnteredAtRunTime)
         line("71/PIN/+");
     else if (values.pin > kMaxPin)
@@ -146,6 +146,15 @@ void CApiConfig::SaveIfRequested()
         Save();
 }
 
-void ConfigLoadFile() { TheApiConfig().Load(); }
-void ConfigClearSaveRequest() { TheApiConfig().ClearSaveRequest(); }
-void ConfigSaveIfRequested() { TheApiConfig().SaveIfRequested(); }
+void ConfigLoadFile()
+{
+    TheApiConfig().Load();
+}
+void ConfigClearSaveRequest()
+{
+    TheApiConfig().ClearSaveRequest();
+}
+void ConfigSaveIfRequested()
+{
+    TheApiConfig().SaveIfRequested();
+}

@@ -1,6 +1,6 @@
+#include "api/Address.h"
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
-#include "api/Address.h"
 #include "api/GatewayStatus.h"
 #include "api/LinkStatus.h"
 #include "api/Startup.h"
@@ -37,16 +37,16 @@ CBoundedString<1024> OmBuildBanner()
     line(CBoundedString<128>("ID..........:  ") + OmIdentityText());
     if (OmGatewayConnected()) {
         const ApiStateValues state = TheApiState().Snapshot();
-        line(CBoundedString<128>("Gateway Node:  ") + FormatUIntZeroPadded(state.nodeNumber, 3) + " [BSC" +
-             FormatUInt(state.bscIndex + 1u) + "]");
+        line(CBoundedString<128>("Gateway Node:  ") + FormatUIntZeroPadded(state.nodeNumber, 3) + " [BSC"
+            + FormatUInt(state.bscIndex + 1u) + "]");
         line(CBoundedString<128>("Node Descr..:  ") + state.nodeDescription);
-        PackedDialDigits digits{};
+        PackedDialDigits digits {};
         TetraAddressToDialDigits(&digits, state.longUserNumber);
         line(CBoundedString<128>("User Number.:  ") + FormatDialString(digits));
         line(CBoundedString<128>("User Descr..:  ") + state.userDescription);
         line(CBoundedString<128>("ASSI........:  ") + FormatUInt(state.ownTsi.u.tsi.ssi));
-        line(CBoundedString<128>("TSI.........:  ") + FormatUInt(state.ownTsi.u.tsi.mcc) + ":" +
-             FormatUInt(state.ownTsi.u.tsi.mnc) + ":" + FormatUInt(state.ownTsi.u.tsi.ssi));
+        line(CBoundedString<128>("TSI.........:  ") + FormatUInt(state.ownTsi.u.tsi.mcc) + ":"
+            + FormatUInt(state.ownTsi.u.tsi.mnc) + ":" + FormatUInt(state.ownTsi.u.tsi.ssi));
     } else {
         line("Gateway Node:  Not connected!");
     }

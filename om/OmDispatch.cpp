@@ -12,14 +12,14 @@ struct OmGroupEntry {
 };
 
 constexpr OmGroupEntry kOmCommandGroups[] = {
-    {70, &COmTerminal::Cmd70ConfigFile},
-    {71, &COmTerminal::Cmd71CommonConfig},
-    {72, &COmTerminal::Cmd72Gateways},
+    { 70, &COmTerminal::Cmd70ConfigFile },
+    { 71, &COmTerminal::Cmd71CommonConfig },
+    { 72, &COmTerminal::Cmd72Gateways },
 };
 
 constexpr std::array<OmGroupHandler, 100> BuildGroupTable()
 {
-    std::array<OmGroupHandler, 100> table{};
+    std::array<OmGroupHandler, 100> table {};
     for (auto& handler : table)
         handler = &COmTerminal::ReplyUnimplementedCommand;
     for (const auto& entry : kOmCommandGroups)
@@ -42,7 +42,7 @@ constexpr bool GroupsAreDistinctAndInRange()
 }
 static_assert(GroupsAreDistinctAndInRange(), "each command group has one handler");
 
-}  // namespace
+} // namespace
 
 OmGroupHandler OmFindGroupHandler(std::uint32_t group)
 {

@@ -3,6 +3,15 @@
 #include "api/Subsystems.h"
 #include "om/OmTerminal.h"
 
-void OmTerminalOpen() { TheOmTerminal().Open(); }
-void OmTerminalClose() { TheOmTerminal().Close(); }
-void OmTerminalPoll() { TheOmTerminal().Poll(); }
+void OmTerminalOpen()
+{
+    TheOmTerminal().Open();
+}
+void OmTerminalClose()
+{
+    TheOmTerminal().Close();
+}
+void OmTerminalPoll()
+{
+    TheOmTerminal().Poll();
+}

@@ -1,8 +1,8 @@
 #include "om/OmTerminal.h"
 
+#include "api/ApiConfig.h"
 #include "api/Log.h"
 #include "api/Scheduler.h"
-#include "api/ApiConfig.h"
 #include "textlib/Numbers.h"
 
 namespace {
@@ -15,9 +15,12 @@ constexpr char kPinWrong[] = "Wrong PIN Code, please re-enter:\r\n";
 constexpr char kClosing[] = "A411-";
 constexpr char kClosed[] = "Connection closed!!!\r";
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-}  // namespace
+} // namespace
 
 // ---- Login guard ---------------------------------------------------------
 
@@ -60,7 +63,7 @@ COmLoginGuard::Entry& COmLoginGuard::FindOrMake(std::uint32_t address, std::uint
                 victim = &entry;
         }
     }
-    *victim = Entry{};
+    *victim = Entry {};
     victim->used = true;
     victim->address = address;
     return *victim;
@@ -89,7 +92,7 @@ void COmLoginGuard::RecordLogin(std::uint32_t address)
 {
     for (auto& entry : m_entries)
         if (entry.used && entry.address == address && !entry.blocked)
-            entry = Entry{};
+            entry = Entry {};
 }
 
 // ---- Client records ------------------------------------------------------
@@ -231,7 +234,10 @@ bool COmTerminal::Open()
     return false;
 }
 
-void COmTerminal::Close() { m_server.CloseAll(); }
+void COmTerminal::Close()
+{
+    m_server.CloseAll();
+}
 
 void COmTerminal::Poll()
 {
@@ -353,7 +359,8 @@ void COmTerminal::Dispatch()
         return;
     }
     if (m_commandLine.Length() >= 2 && IsDigit(m_commandLine[0]) && IsDigit(m_commandLine[1])) {
-        const std::uint32_t group = static_cast<std::uint32_t>((m_commandLine[0] - '0') * 10 + (m_commandLine[1] - '0'));
+        const std::uint32_t group
+            = static_cast<std::uint32_t>((m_commandLine[0] - '0') * 10 + (m_commandLine[1] - '0'));
         (this->*OmFindGroupHandler(group))();
         return;
     }
@@ -376,9 +383,18 @@ void COmTerminal::Login()
         m_closeAfterReply = true;
 }
 
-void COmTerminal::ReplyInvalidCommand() { m_reply = "Invalid command"; }
-void COmTerminal::ReplyUnimplementedCommand() { m_reply = "Unimplemented command"; }
-void COmTerminal::ReplyInvalidParameter() { m_reply = "Invalid parameter"; }
+void COmTerminal::ReplyInvalidCommand()
+{
+    m_reply = "Invalid command";
+}
+void COmTerminal::ReplyUnimplementedCommand()
+{
+    m_reply = "Unimplemented command";
+}
+void COmTerminal::ReplyInvalidParameter()
+{
+    m_reply = "Invalid parameter";
+}
 void COmTerminal::ReplyQueued(bool queued)
 {
     m_reply = queued ? "Command sent to Gateway" : "Error: Output Queue full!";
@@ -390,6 +406,9 @@ namespace {
 // that shuts the library down.
 COmTerminal g_omTerminal;
 
-}  // namespace
+} // namespace
 
-COmTerminal& TheOmTerminal() { return g_omTerminal; }
+COmTerminal& TheOmTerminal()
+{
+    return g_omTerminal;
+}

@@ -42,7 +42,7 @@ struct OmSlot {
 
     bool pinAccepted = false;
     OmLine line;
-    std::array<std::uint32_t, CursorCount> cursors{};
+    std::array<std::uint32_t, CursorCount> cursors {};
 };
 
 // Wrong PINs per remote address, in a fixed table. An address that is not
@@ -71,7 +71,7 @@ private:
     Entry& FindOrMake(std::uint32_t address, std::uint32_t nowMs);
     static bool BlockRunning(const Entry& entry, std::uint32_t nowMs);
 
-    std::array<Entry, kOmTrackedAddresses> m_entries{};
+    std::array<Entry, kOmTrackedAddresses> m_entries {};
 };
 
 class COmTcpClient {
@@ -79,11 +79,7 @@ public:
     void Attach(ITcpServerTransport& transport, const TcpAcceptedPeer& peer, std::uint32_t nowMs);
     // One send call when connected; its result is not looked at.
     void Send(const char* data, std::size_t size);
-    template <std::uint16_t N>
-    void Send(const CBoundedString<N>& text)
-    {
-        Send(text.Data(), text.Length());
-    }
+    template <std::uint16_t N> void Send(const CBoundedString<N>& text) { Send(text.Data(), text.Length()); }
     // One receive of at most 128 bytes into buffer; true when bytes came.
     // A failed receive or a peer that closed its side closes the client.
     bool Receive(OmLine& buffer, std::uint32_t nowMs);
@@ -111,7 +107,10 @@ private:
 
 class COmTcpServer {
 public:
-    explicit COmTcpServer(ITcpServerTransport& transport) : m_transport(&transport) {}
+    explicit COmTcpServer(ITcpServerTransport& transport)
+        : m_transport(&transport)
+    {
+    }
 
     bool Open(std::uint16_t port);
     // Takes at most one waiting connection. Returns the index of the client
@@ -130,7 +129,7 @@ public:
 private:
     ITcpServerTransport* m_transport;
     TcpServerSocket m_listener = kNoTcpServerSocket;
-    std::array<COmTcpClient, kOmClientCount> m_clients{};
+    std::array<COmTcpClient, kOmClientCount> m_clients {};
     COmLoginGuard m_loginGuard;
 };
 
@@ -143,7 +142,10 @@ OmGroupHandler OmFindGroupHandler(std::uint32_t group);
 
 class COmTerminal {
 public:
-    explicit COmTerminal(ITcpServerTransport& transport = PlatformTcpServerTransport()) : m_server(transport) {}
+    explicit COmTerminal(ITcpServerTransport& transport = PlatformTcpServerTransport())
+        : m_server(transport)
+    {
+    }
     COmTerminal(const COmTerminal&) = delete;
     COmTerminal& operator=(const COmTerminal&) = delete;
 
@@ -191,7 +193,7 @@ private:
     std::uint32_t m_currentSlot = 0;
     OmLine m_commandLine;
     OmReply m_reply;
-    std::array<OmSlot, kOmSlotCount> m_slots{};
+    std::array<OmSlot, kOmSlotCount> m_slots {};
     COmTcpServer m_server;
     // Set by the closing command and the last allowed wrong PIN: the client
     // is closed once the reply has gone out.

@@ -18,14 +18,36 @@ struct ErrnoToWinSock {
 
 // The WinSock numbers of the errors a listener and its clients meet.
 constexpr ErrnoToWinSock kWinSockErrors[] = {
-    {EINTR, 10004},       {EBADF, 10009},        {EACCES, 10013},      {EFAULT, 10014},
-    {EINVAL, 10022},      {EMFILE, 10024},       {ENFILE, 10024},      {EAGAIN, 10035},
-    {EINPROGRESS, 10036}, {EALREADY, 10037},     {ENOTSOCK, 10038},    {EMSGSIZE, 10040},
-    {EOPNOTSUPP, 10045},  {EAFNOSUPPORT, 10047}, {EADDRINUSE, 10048},  {EADDRNOTAVAIL, 10049},
-    {ENETDOWN, 10050},    {ENETUNREACH, 10051},  {ECONNABORTED, 10053}, {ECONNRESET, 10054},
-    {EPIPE, 10054},       {ENOBUFS, 10055},      {ENOMEM, 10055},      {EISCONN, 10056},
-    {ENOTCONN, 10057},    {ESHUTDOWN, 10058},    {ETIMEDOUT, 10060},   {ECONNREFUSED, 10061},
-    {EHOSTDOWN, 10064},   {EHOSTUNREACH, 10065},
+    { EINTR, 10004 },
+    { EBADF, 10009 },
+    { EACCES, 10013 },
+    { EFAULT, 10014 },
+    { EINVAL, 10022 },
+    { EMFILE, 10024 },
+    { ENFILE, 10024 },
+    { EAGAIN, 10035 },
+    { EINPROGRESS, 10036 },
+    { EALREADY, 10037 },
+    { ENOTSOCK, 10038 },
+    { EMSGSIZE, 10040 },
+    { EOPNOTSUPP, 10045 },
+    { EAFNOSUPPORT, 10047 },
+    { EADDRINUSE, 10048 },
+    { EADDRNOTAVAIL, 10049 },
+    { ENETDOWN, 10050 },
+    { ENETUNREACH, 10051 },
+    { ECONNABORTED, 10053 },
+    { ECONNRESET, 10054 },
+    { EPIPE, 10054 },
+    { ENOBUFS, 10055 },
+    { ENOMEM, 10055 },
+    { EISCONN, 10056 },
+    { ENOTCONN, 10057 },
+    { ESHUTDOWN, 10058 },
+    { ETIMEDOUT, 10060 },
+    { ECONNREFUSED, 10061 },
+    { EHOSTDOWN, 10064 },
+    { EHOSTUNREACH, 10065 },
 };
 
 std::uint32_t WinSockNumber(int error)
@@ -37,7 +59,10 @@ std::uint32_t WinSockNumber(int error)
     return 10000u + static_cast<std::uint32_t>(error);
 }
 
-bool IsWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+bool IsWouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
 
 class CPosixTcpServerTransport final : public ITcpServerTransport {
 public:
@@ -50,7 +75,7 @@ public:
         const int yes = 1;
         // Lets a restarted library bind while old connections linger.
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        sockaddr_in local{};
+        sockaddr_in local {};
         local.sin_family = AF_INET;
         local.sin_addr.s_addr = htonl(INADDR_ANY);
         local.sin_port = htons(port);
@@ -72,10 +97,9 @@ public:
     {
         if (listener == kNoTcpServerSocket)
             return false;
-        sockaddr_in remote{};
+        sockaddr_in remote {};
         socklen_t length = sizeof(remote);
-        const int fd =
-            ::accept4(listener, reinterpret_cast<sockaddr*>(&remote), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&remote), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return false;
         peer.socket = fd;
@@ -106,7 +130,7 @@ public:
 
     std::uint16_t LocalPort(TcpServerSocket socket) override
     {
-        sockaddr_in local{};
+        sockaddr_in local {};
         socklen_t length = sizeof(local);
         if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0)
             return 0;
@@ -141,7 +165,7 @@ private:
     }
 };
 
-}  // namespace
+} // namespace
 
 ITcpServerTransport& PlatformTcpServerTransport()
 {

@@ -17,8 +17,8 @@ enum class TcpIoStatus : std::uint8_t { Done, WouldBlock, Failed };
 
 struct TcpIoResult {
     TcpIoStatus status = TcpIoStatus::Failed;
-    std::size_t count = 0;    // bytes moved when Done (0 on receive: the peer closed)
-    std::uint32_t error = 0;  // WinSock number when Failed
+    std::size_t count = 0; // bytes moved when Done (0 on receive: the peer closed)
+    std::uint32_t error = 0; // WinSock number when Failed
 };
 
 // The step of opening a listener that failed; None when it is listening.
@@ -32,7 +32,7 @@ struct TcpListenResult {
 
 struct TcpAcceptedPeer {
     TcpServerSocket socket = kNoTcpServerSocket;
-    std::uint32_t address = 0;  // host order, first octet most significant
+    std::uint32_t address = 0; // host order, first octet most significant
     std::uint16_t port = 0;
 };
 

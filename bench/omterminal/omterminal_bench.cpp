@@ -18,7 +18,7 @@ namespace {
 int Connect(std::uint16_t port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
+    sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -30,8 +30,7 @@ int Connect(std::uint16_t port)
 void Drain(int fd)
 {
     char buffer[8192];
-    while (::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT) > 0) {
-    }
+    while (::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT) > 0) { }
 }
 
 void BM_PollFiveClientsOneLineEach(benchmark::State& state)
@@ -101,6 +100,6 @@ void BM_SaveConfigFile(benchmark::State& state)
 }
 BENCHMARK(BM_SaveConfigFile)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

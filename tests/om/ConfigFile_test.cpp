@@ -7,8 +7,8 @@
 
 #include "api/ApiConfig.h"
 #include "platform/Clock.h"
-#include "textlib/Numbers.h"
 #include "tests/om/TestSupport.h"
+#include "textlib/Numbers.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ ApiConfigValues EveryFieldSet()
     values.omPin = 4294967295u;
     for (std::uint32_t n = 0; n < kGatewayCount; ++n)
         if (n != 3)
-            values.gateways[n] = {0x0A000000u + n * 0x01010101u, 42380, CBoundedString<24>("GW-") + FormatUInt(n)};
+            values.gateways[n] = { 0x0A000000u + n * 0x01010101u, 42380, CBoundedString<24>("GW-") + FormatUInt(n) };
     values.gateways[9].description = "twenty-four characters..";
     return values;
 }
@@ -83,21 +83,21 @@ TEST_F(ConfigFileTest, ReadingRules)
         std::uint32_t omPort;
         std::uint32_t omPin;
     };
-    const std::string boundaryPad = ";" + std::string(1017, 'x') + "\r\n";  // 1,020 bytes
+    const std::string boundaryPad = ";" + std::string(1017, 'x') + "\r\n"; // 1,020 bytes
     const Case cases[] = {
-        {"CR LF lines", "71/OMPORT/08080\r\n71/OMPIN/0000000042\r\n", 8080, 42},
-        {"CR lines", "71/OMPORT/08080\r71/OMPIN/0000000042\r", 8080, 42},
-        {"LF-only lines run nothing", "71/OMPORT/08080\n71/OMPIN/0000000042\n", kDefaultOmPort, 1234},
-        {"text after the last CR does not run", "71/OMPORT/08080\r\n71/OMPIN/0000000042", 8080, 1234},
-        {"a line across the 1,024-byte read", boundaryPad + "71/OMPORT/08080\r\n", 8080, 1234},
-        {"a CR right at the boundary", std::string(1023, ';') + "\r71/OMPORT/08080\r", 8080, 1234},
-        {"LF inside a line", "71/OMP\nORT/08080\r", 8080, 1234},
-        {"long line cut at 128", "71/OMPIN/0000000042" + std::string(300, '7') + "\r", kDefaultOmPort, 42},
-        {"lines of other groups and refused lines are skipped",
-         "99\r7\rAB\r73/xx\r70\r71\r72\r71/OMPORT/00001\r71/OMPORT/08080\r", 8080, 1234},
-        {"comments and empty lines", ";71/OMPORT/09090\r\r\n\r\n71/OMPORT/08080\r", 8080, 1234},
-        {"the closing command does nothing", "A411-\r71/OMPORT/08080\r", 8080, 1234},
-        {"an empty file", "", kDefaultOmPort, 1234},
+        { "CR LF lines", "71/OMPORT/08080\r\n71/OMPIN/0000000042\r\n", 8080, 42 },
+        { "CR lines", "71/OMPORT/08080\r71/OMPIN/0000000042\r", 8080, 42 },
+        { "LF-only lines run nothing", "71/OMPORT/08080\n71/OMPIN/0000000042\n", kDefaultOmPort, 1234 },
+        { "text after the last CR does not run", "71/OMPORT/08080\r\n71/OMPIN/0000000042", 8080, 1234 },
+        { "a line across the 1,024-byte read", boundaryPad + "71/OMPORT/08080\r\n", 8080, 1234 },
+        { "a CR right at the boundary", std::string(1023, ';') + "\r71/OMPORT/08080\r", 8080, 1234 },
+        { "LF inside a line", "71/OMP\nORT/08080\r", 8080, 1234 },
+        { "long line cut at 128", "71/OMPIN/0000000042" + std::string(300, '7') + "\r", kDefaultOmPort, 42 },
+        { "lines of other groups and refused lines are skipped",
+            "99\r7\rAB\r73/xx\r70\r71\r72\r71/OMPORT/00001\r71/OMPORT/08080\r", 8080, 1234 },
+        { "comments and empty lines", ";71/OMPORT/09090\r\r\n\r\n71/OMPORT/08080\r", 8080, 1234 },
+        { "the closing command does nothing", "A411-\r71/OMPORT/08080\r", 8080, 1234 },
+        { "an empty file", "", kDefaultOmPort, 1234 },
     };
     for (const Case& c : cases) {
         ResetConfiguration();
@@ -114,7 +114,7 @@ TEST_F(ConfigFileTest, SaveWritesThe25Lines)
 {
     ApiConfigValues values;
     values.omPin = 1234;
-    values.gateways[0] = {0x0A000001, 42380, "GW-A"};
+    values.gateways[0] = { 0x0A000001, 42380, "GW-A" };
     TheApiConfig().SetValues(values);
     TheApiConfig().Save();
     ExpectGolden("config-defaults.txt", ReadFile("Config.txt"));
@@ -134,7 +134,7 @@ TEST_F(ConfigFileTest, RoundTripOfEveryLine)
     userNumber.mcc = userNumber.mnc = userNumber.ssi = 0;
     userNumber.userNumber = 12345;
     userNumber.pin = kNoPin;
-    const Case cases[] = {{"config-tsi.txt", EveryFieldSet()}, {"config-user-number.txt", userNumber}};
+    const Case cases[] = { { "config-tsi.txt", EveryFieldSet() }, { "config-user-number.txt", userNumber } };
     for (const Case& c : cases) {
         TheApiConfig().SetValues(c.values);
         const std::string expected = ConfigFingerprint();
@@ -158,7 +158,7 @@ TEST_F(ConfigFileTest, ValuesOutsideTheTerminalsRangesAreRefusedOnLoad)
     values.omPin = 1234;
     values.userNumber = 12345678;
     values.omPort = 80;
-    values.gateways[2] = {0, 42380, "lost at the next load"};
+    values.gateways[2] = { 0, 42380, "lost at the next load" };
     TheApiConfig().SetValues(values);
     TheApiConfig().Save();
     const std::string file = ReadFile("Config.txt");
@@ -177,7 +177,7 @@ TEST_F(ConfigFileTest, ControlCharactersInADescriptionCannotMakeALine)
 {
     ApiConfigValues values;
     values.omPin = 1234;
-    values.gateways[0] = {0x0A000001, 42380, "GW\r\n71/OMPIN/0000000000"};
+    values.gateways[0] = { 0x0A000001, 42380, "GW\r\n71/OMPIN/0000000000" };
     const ConfigFileLines lines = BuildConfigFileLines(values, "");
     EXPECT_EQ(Str(lines[14]), "72/0/010.000.000.001/GW  71/OMPIN/0000000000");
     for (const auto& line : lines)
@@ -193,11 +193,11 @@ TEST_F(ConfigFileTest, ControlCharactersInADescriptionCannotMakeALine)
 
 TEST_F(ConfigFileTest, FileIsPrivateWhateverTheUmask)
 {
-    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}, mode_t{0277}}) {
+    for (const mode_t mask : { mode_t { 0 }, mode_t { 022 }, mode_t { 077 }, mode_t { 0277 } }) {
         const mode_t previous = ::umask(mask);
         TheApiConfig().Save();
         ::umask(previous);
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(::stat("Config.txt", &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u) << "umask " << mask;
         EXPECT_EQ(TheApiConfig().GetLastSaveStatus(), 0);
@@ -210,7 +210,7 @@ TEST_F(ConfigFileTest, SaveReplacesALinkInsteadOfWritingThroughIt)
     ASSERT_EQ(::symlink("elsewhere.txt", "Config.txt"), 0);
     TheApiConfig().Save();
     EXPECT_EQ(ReadFile("elsewhere.txt"), "untouched");
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::lstat("Config.txt", &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(TheApiConfig().GetLastSaveStatus(), 0);
@@ -226,7 +226,7 @@ TEST_F(ConfigFileTest, SaveThatCannotWriteKeepsTheOldFileAndReportsIt)
     EXPECT_EQ(Str(TheApiConfig().GetLastSaveTime()), "2026-01-01 00:00:00");
     EXPECT_EQ(ReadFile("Config.txt/keep"), "old");
     // No temporary file is left behind.
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Config.txt"});
+    EXPECT_EQ(FolderEntries(), std::vector<std::string> { "Config.txt" });
 
     COmTerminal& terminal = TheOmTerminal();
     terminal.SetCurrentSlot(kOmConfigFileSlot);
@@ -271,7 +271,7 @@ TEST_F(ConfigFileTest, TruncatedAndRandomFilesNeverCrash)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -295,4 +295,4 @@ TEST_F(ConfigFileTest, SampleFileLoads)
     EXPECT_EQ(values.omPin, omPin);
 }
 
-}  // namespace
+} // namespace

@@ -27,9 +27,17 @@ public:
     TcpListenResult Listen(std::uint16_t, std::uint8_t) override
     {
         TcpListenResult result;
+        if (listenFailsAt != TcpListenStep::None) {
+            result.failedStep = listenFailsAt;
+            result.error = listenError;
+            return result;
+        }
         result.socket = kListener;
         return result;
     }
+
+    TcpListenStep listenFailsAt = TcpListenStep::None;
+    std::uint32_t listenError = 0;
 
     // A connection that waits to be accepted; returns its socket.
     TcpServerSocket Connect(std::uint32_t address = 0x7F000001)

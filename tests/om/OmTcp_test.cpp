@@ -24,7 +24,7 @@ public:
     explicit CTestClient(std::uint16_t port)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in to{};
+        sockaddr_in to {};
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -32,7 +32,10 @@ public:
     }
     ~CTestClient() { Close(); }
 
-    void Send(const std::string& bytes) { ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
+    void Send(const std::string& bytes)
+    {
+        ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
     void Close()
     {
         if (m_fd >= 0)
@@ -107,8 +110,7 @@ protected:
         return false;
     }
 
-    template <typename Condition>
-    bool PollFor(Condition condition)
+    template <typename Condition> bool PollFor(Condition condition)
     {
         const auto deadline = std::chrono::steady_clock::now() + kWait;
         while (!condition() && std::chrono::steady_clock::now() < deadline) {
@@ -233,4 +235,4 @@ TEST_F(OmTcpTest, ListenerThatCannotBindLogsAndLeavesNoSocket)
     EXPECT_EQ(log[0], "==>OM TCP Bind error:  10048");
 }
 
-}  // namespace
+} // namespace

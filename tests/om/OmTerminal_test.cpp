@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "api/Log.h"
 #include "api/Scheduler.h"
 #include "tests/om/FakeTransport.h"
 #include "tests/om/TestSupport.h"
@@ -55,7 +56,7 @@ protected:
     }
 
     CFakeTransport fake;
-    COmTerminal terminal{fake};
+    COmTerminal terminal { fake };
 };
 
 TEST_F(OmTerminalTest, GenericRepliesOfTheDispatcher)
@@ -66,24 +67,24 @@ TEST_F(OmTerminalTest, GenericRepliesOfTheDispatcher)
         const char* reply;
     };
     const Case cases[] = {
-        {"", 0, ""},
-        {";comment", 0, ""},
-        {";", 0, ""},
-        {"7", 0, "Invalid command"},
-        {"AB", 0, "Invalid command"},
-        {"7A", 0, "Invalid command"},
-        {"A7", 0, "Invalid command"},
-        {" 70", 0, "Invalid command"},
-        {"99", 0, "Unimplemented command"},
-        {"04", 0, "Unimplemented command"},
-        {"73", 0, "Unimplemented command"},
-        {"12/anything", 0, "Unimplemented command"},
-        {"A411-", 0, "Connection closed!!!\r"},
-        {"A411-", 4, "Connection closed!!!\r"},
-        {"A411-", 5, "Invalid command"},
-        {"A411-", 6, "Invalid command"},
-        {"A411- ", 0, "Invalid command"},
-        {";A411-", 0, ""},
+        { "", 0, "" },
+        { ";comment", 0, "" },
+        { ";", 0, "" },
+        { "7", 0, "Invalid command" },
+        { "AB", 0, "Invalid command" },
+        { "7A", 0, "Invalid command" },
+        { "A7", 0, "Invalid command" },
+        { " 70", 0, "Invalid command" },
+        { "99", 0, "Unimplemented command" },
+        { "04", 0, "Unimplemented command" },
+        { "73", 0, "Unimplemented command" },
+        { "12/anything", 0, "Unimplemented command" },
+        { "A411-", 0, "Connection closed!!!\r" },
+        { "A411-", 4, "Connection closed!!!\r" },
+        { "A411-", 5, "Invalid command" },
+        { "A411-", 6, "Invalid command" },
+        { "A411- ", 0, "Invalid command" },
+        { ";A411-", 0, "" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Dispatched(c.line, c.slot), c.reply) << "line '" << c.line << "' on slot " << c.slot;
@@ -109,18 +110,18 @@ TEST_F(OmTerminalTest, PinAttempts)
         bool accepted;
     };
     const Case cases[] = {
-        {1234, "1234", true},
-        {1234, "0000001234", true},          // leading zeros up to ten characters
-        {1234, "00000012345", true},         // the digit after the tenth is ignored
-        {1234, "00000001234", false},        // the first ten read 123
-        {1234, "12345", false},
-        {1234, "1234 ", false},
-        {1234, "+1234", false},
-        {1234, ";a", false},                 // a comment is a PIN attempt too
-        {1234, "A411-", false},
-        {4294967295u, "4294967295", true},
-        {1234, "4294967296", false},         // overflow
-        {42, "42abcdefgh", false},
+        { 1234, "1234", true },
+        { 1234, "0000001234", true }, // leading zeros up to ten characters
+        { 1234, "00000012345", true }, // the digit after the tenth is ignored
+        { 1234, "00000001234", false }, // the first ten read 123
+        { 1234, "12345", false },
+        { 1234, "1234 ", false },
+        { 1234, "+1234", false },
+        { 1234, ";a", false }, // a comment is a PIN attempt too
+        { 1234, "A411-", false },
+        { 4294967295u, "4294967295", true },
+        { 1234, "4294967296", false }, // overflow
+        { 42, "42abcdefgh", false },
     };
     for (const Case& c : cases) {
         SetOmPin(c.omPin);
@@ -130,7 +131,7 @@ TEST_F(OmTerminalTest, PinAttempts)
         terminal.Dispatch();
         EXPECT_EQ(terminal.Slot(0).pinAccepted, c.accepted) << c.line;
         EXPECT_EQ(Str(terminal.Reply()),
-                  c.accepted ? "Welcome to Korvalden API DLL!\r\n" : "Wrong PIN Code, please re-enter:\r\n")
+            c.accepted ? "Welcome to Korvalden API DLL!\r\n" : "Wrong PIN Code, please re-enter:\r\n")
             << c.line;
     }
 }
@@ -163,16 +164,16 @@ TEST_F(OmTerminalTest, LineAssembly)
         std::string sent;
     };
     const Case cases[] = {
-        {"split over segments", {"7", "3", "\r"}, "Unimplemented command\r\n"},
-        {"CR LF", {"73\r\n"}, "Unimplemented command\r\n"},
-        {"CR alone", {"73\r"}, "Unimplemented command\r\n"},
-        {"LF alone ends nothing", {"73\n"}, ""},
-        {"LF inside a line is dropped", {"7\n3\r"}, "Unimplemented command\r\n"},
-        {"two lines in one segment", {"7\r73\r\n"}, "Invalid command\r\nUnimplemented command\r\n"},
-        {"empty lines answer nothing", {"\r\r\n\r"}, ""},
-        {"a comment answers nothing", {";73\r"}, ""},
-        {"nothing after the closing line runs", {"73\rA411-\r73\r"},
-         "Unimplemented command\r\nConnection closed!!!\r\n"},
+        { "split over segments", { "7", "3", "\r" }, "Unimplemented command\r\n" },
+        { "CR LF", { "73\r\n" }, "Unimplemented command\r\n" },
+        { "CR alone", { "73\r" }, "Unimplemented command\r\n" },
+        { "LF alone ends nothing", { "73\n" }, "" },
+        { "LF inside a line is dropped", { "7\n3\r" }, "Unimplemented command\r\n" },
+        { "two lines in one segment", { "7\r73\r\n" }, "Invalid command\r\nUnimplemented command\r\n" },
+        { "empty lines answer nothing", { "\r\r\n\r" }, "" },
+        { "a comment answers nothing", { ";73\r" }, "" },
+        { "nothing after the closing line runs", { "73\rA411-\r73\r" },
+            "Unimplemented command\r\nConnection closed!!!\r\n" },
     };
     for (const Case& c : cases) {
         const TcpServerSocket socket = Connect();
@@ -225,17 +226,17 @@ TEST_F(OmTerminalTest, ReplyFraming)
         return page;
     }();
     const Case cases[] = {
-        {"text", "text\r\n"},
-        {"line\r", "line\r\n"},
-        {"line\r\n", "line\r\n"},
-        {"line\n", "line\n"},
-        {std::string(4094, 'a'), std::string(4094, 'a') + "\r\n"},
-        {std::string(4095, 'a'), std::string(4094, 'a') + "\r\n"},
-        {std::string(4094, 'a') + "\r", std::string(4094, 'a') + "\r\n"},
-        {std::string(4095, 'a') + "\r", std::string(4094, 'a') + "\r\n"},
-        {std::string(4095, 'a') + "\n", std::string(4095, 'a') + "\n"},
-        {std::string(4096, 'a'), std::string(4094, 'a') + "\r\n"},
-        {page5000, page5000.substr(0, 4094) + "\r\n"},
+        { "text", "text\r\n" },
+        { "line\r", "line\r\n" },
+        { "line\r\n", "line\r\n" },
+        { "line\n", "line\n" },
+        { std::string(4094, 'a'), std::string(4094, 'a') + "\r\n" },
+        { std::string(4095, 'a'), std::string(4094, 'a') + "\r\n" },
+        { std::string(4094, 'a') + "\r", std::string(4094, 'a') + "\r\n" },
+        { std::string(4095, 'a') + "\r", std::string(4094, 'a') + "\r\n" },
+        { std::string(4095, 'a') + "\n", std::string(4095, 'a') + "\n" },
+        { std::string(4096, 'a'), std::string(4094, 'a') + "\r\n" },
+        { page5000, page5000.substr(0, 4094) + "\r\n" },
     };
     for (const Case& c : cases) {
         OmReply reply(c.reply.c_str());
@@ -364,19 +365,18 @@ TEST(OmLoginGuardTest, CountsWithinTheWindowOnly)
 {
     struct Case {
         const char* name;
-        std::vector<std::uint32_t> gapsMs;  // before each wrong PIN
+        std::vector<std::uint32_t> gapsMs; // before each wrong PIN
         bool blocked;
     };
     const Case cases[] = {
-        {"ten at once", std::vector<std::uint32_t>(10, 0), true},
-        {"nine", std::vector<std::uint32_t>(9, 0), false},
-        {"ten spread just inside the window", std::vector<std::uint32_t>(10, kOmAddressWindowMs / 10 - 1), true},
-        {"ten with a window expiring in between",
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, kOmAddressWindowMs}, false},
+        { "ten at once", std::vector<std::uint32_t>(10, 0), true },
+        { "nine", std::vector<std::uint32_t>(9, 0), false },
+        { "ten spread just inside the window", std::vector<std::uint32_t>(10, kOmAddressWindowMs / 10 - 1), true },
+        { "ten with a window expiring in between", { 0, 0, 0, 0, 0, 0, 0, 0, 0, kOmAddressWindowMs }, false },
     };
     for (const Case& c : cases) {
         COmLoginGuard guard;
-        std::uint32_t now = 0xFFFF0000u;  // across the tick's wrap
+        std::uint32_t now = 0xFFFF0000u; // across the tick's wrap
         bool blocked = false;
         for (const std::uint32_t gap : c.gapsMs) {
             now += gap;
@@ -425,4 +425,51 @@ TEST_F(OmTerminalTest, RandomBytesNeverCrashOrLogIn)
     }
 }
 
-}  // namespace
+void CollectLog(void* context, const CBoundedString<128>& line)
+{
+    static_cast<std::vector<std::string>*>(context)->push_back(Str(line));
+}
+
+TEST(OmTerminalOpenTest, EachFailedStepLogsItsLine)
+{
+    struct Case {
+        TcpListenStep step;
+        std::uint32_t error;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        { TcpListenStep::Create, 10024, { "==>Error open socket for OM Tcp" } },
+        { TcpListenStep::Bind, 10048, { "==>OM TCP Bind error:  10048", "==>Error open socket for OM Tcp" } },
+        { TcpListenStep::NonBlocking, 10022, { "==>Error open socket for OM Tcp" } },
+        { TcpListenStep::TypeOfService, 10022,
+            { "==>OM TCP TOS field setup error:  10022", "==>Error open socket for OM Tcp" } },
+        { TcpListenStep::Listen, 10055, { "==>OM TCP Listen error:  10055", "==>Error open socket for OM Tcp" } },
+    };
+    for (const Case& c : cases) {
+        CFakeTransport fake;
+        fake.listenFailsAt = c.step;
+        fake.listenError = c.error;
+        COmTerminal terminal(fake);
+        std::vector<std::string> log;
+        SetLogObserver(&CollectLog, &log);
+        EXPECT_FALSE(terminal.Open());
+        SetLogObserver(nullptr, nullptr);
+        EXPECT_EQ(log, c.log);
+        // Without a listener a poll does nothing, and closing is harmless.
+        terminal.Poll();
+        terminal.Close();
+        EXPECT_FALSE(terminal.Server().IsListening());
+    }
+}
+
+TEST_F(OmTerminalTest, NoLineAndNoPinReachesTheLog)
+{
+    std::vector<std::string> log;
+    SetLogObserver(&CollectLog, &log);
+    const TcpServerSocket socket = Connect(false);
+    Run(socket, "999\r1234\r71\r72/0/010.000.000.001/x\r71/OMPIN/0000000042\rA411-\r");
+    SetLogObserver(nullptr, nullptr);
+    EXPECT_TRUE(log.empty()) << log.front();
+}
+
+} // namespace

@@ -13,7 +13,10 @@
 #include "om/ConfigFile.h"
 #include "om/OmTerminal.h"
 
-inline void SetOmPin(std::uint32_t pin) { TheApiConfig().SetOmPin(pin); }
+inline void SetOmPin(std::uint32_t pin)
+{
+    TheApiConfig().SetOmPin(pin);
+}
 
 // The configuration after loading, with a known OM PIN.
 inline void ResetConfiguration(std::uint32_t omPin = 1234)
@@ -33,7 +36,10 @@ inline std::string ConfigFingerprint(const ApiConfigValues& values)
         text.append(line.View()).append("\n");
     return text;
 }
-inline std::string ConfigFingerprint() { return ConfigFingerprint(TheApiConfig().Values()); }
+inline std::string ConfigFingerprint()
+{
+    return ConfigFingerprint(TheApiConfig().Values());
+}
 
 // CR and LF made visible, for failure messages.
 inline std::string Visible(const std::string& text)
@@ -50,8 +56,7 @@ inline std::string Visible(const std::string& text)
     return out;
 }
 
-template <std::uint16_t N>
-std::string Str(const CBoundedString<N>& text)
+template <std::uint16_t N> std::string Str(const CBoundedString<N>& text)
 {
     return std::string(text.View());
 }
