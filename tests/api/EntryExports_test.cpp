@@ -40,7 +40,7 @@ protected:
     }
     static void Restore()
     {
-        TheApiConfig().SetValues(ApiConfigValues{});
+        TheApiConfig().SetValues(ApiConfigValues {});
         TheApiConfig().ClearSaveRequest();
         TheGatewayStatus().SetAll(GatewayStatus::None);
         TheLinkWorkingCopy().CopyConfiguration(TheApiConfig().LinkValues());
@@ -102,7 +102,7 @@ TEST_F(EntryExportsTest, IdentityWhileConnectedReconnectsAndResetsTheOthers)
 TEST_F(EntryExportsTest, EntryWithoutAConnectedGatewayOnlyResetsStatuses)
 {
     TheGatewayStatus().SetAll(GatewayStatus::PinMissing);
-    link.current = 0;  // tried, not connected
+    link.current = 0; // tried, not connected
     ASSERT_EQ(KorvaldenApiEnterPinCode(0xFFFFFFFF), 0);
     EXPECT_FALSE(TheLinkWorkingCopy().IsReconnectRequested());
     for (std::uint32_t status : TheGatewayStatus().Snapshot())
@@ -152,7 +152,10 @@ TEST_F(EntryExportsTest, StartUpOverwritesWhatWasEnteredBeforeIt)
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
     const LinkConfigValues working = TheLinkWorkingCopy().Values();
     const ApiStateValues state = TheApiState().Snapshot();
+    const bool started = TheApiState().IsStarted();
     KorvaldenApiShutdown();
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(TheApiState().IsStarted());
     EXPECT_EQ(working.pin, 0u);
     EXPECT_EQ(working.userNumber, 0u);
     EXPECT_TRUE(working.identityPrompt);
@@ -170,7 +173,7 @@ TEST_F(EntryExportsTest, StartUpOverwritesWhatWasEnteredBeforeIt)
 TEST_F(EntryExportsTest, ConnectionStatusOfAConnectedLink)
 {
     ConnectToEntry2();
-    TheApiConfig().SetGateway(2, {0xC0A80102, 42390, "second"});
+    TheApiConfig().SetGateway(2, { 0xC0A80102, 42390, "second" });
     {
         CApiState& state = TheApiState();
         CLockGuard guard(state);
@@ -192,7 +195,7 @@ TEST_F(EntryExportsTest, ConnectionStatusOfAConnectedLink)
     KorvaldenApiConnectionRecord record;
     std::memset(&record, 0xEE, sizeof(record));
     ASSERT_EQ(KorvaldenApiGetConnectionStatus2(&record), 1);
-    const std::uint8_t head[] = {2, 0, 0, 0, 0x2C, 0x01, 5, 0xEE, 32, 0, 32, 0};
+    const std::uint8_t head[] = { 2, 0, 0, 0, 0x2C, 0x01, 5, 0xEE, 32, 0, 32, 0 };
     EXPECT_EQ(std::memcmp(&record, head, sizeof(head)), 0);
     EXPECT_EQ(std::memcmp(record.nodeDescription.text, description, 32), 0);
 
@@ -233,10 +236,10 @@ TEST_F(EntryExportsTest, IdentityExportsAfterRegistrationAndAfterLinkLoss)
     state.SetShortUserNumber(MakeDialledAddress("234"));
     state.SetUserDescription("Dispatcher");
 
-    TetraAddress tsi{};
+    TetraAddress tsi {};
     ASSERT_EQ(ConfigGetUserTsi(&tsi), 0);
     EXPECT_EQ(tsi.u.tsi.ssi, 0x123456u);
-    TetraAddress number{};
+    TetraAddress number {};
     ASSERT_EQ(ConfigGetUserNumberShort(&number), 0);
     EXPECT_EQ(std::string(number.u.dialled.digits, number.u.dialled.count), "234");
     KorvaldenApiUserInformation info;
@@ -252,7 +255,7 @@ TEST_F(EntryExportsTest, IdentityExportsAfterRegistrationAndAfterLinkLoss)
     std::memset(&info, 0xEE, sizeof(info));
     ASSERT_EQ(KorvaldenApiGetUserInformation(&info), 0);
     EXPECT_EQ(info.ownSsi, 0xEEEEEEEEu);
-    const TetraAddress zero{};
+    const TetraAddress zero {};
     EXPECT_EQ(std::memcmp(&info.ownTsi, &zero, sizeof(zero)), 0);
 
     state.ForgetGatewayData();
@@ -262,4 +265,4 @@ TEST_F(EntryExportsTest, IdentityExportsAfterRegistrationAndAfterLinkLoss)
     EXPECT_EQ(ConfigGetUserNumberShort(&number), -2);
 }
 
-}  // namespace
+} // namespace
