@@ -154,7 +154,29 @@ typedef struct ConfigUserParameters {
 
 /* ---- Calls ------------------------------------------------------------- */
 
+/* The call description of CallGetNewIncomingCall and CallGetCallParameter. */
+typedef struct CallInfo {
+    uint8_t reserved0[8];      /* 0 */
+    uint8_t phase;             /* 8: 1 set-up, 0 connected, 2 released, 255 no call */
+    uint8_t ownCall;           /* 9: made by this terminal */
+    uint8_t callType;          /* 10: 0 duplex, 1 simplex, 2 group, 3 broadcast, 4 marked simplex */
+    uint8_t talkState;         /* 11: 0 nobody, 1 another party, 2 own terminal, 3 duplex granted */
+    uint8_t pttState;          /* 12 */
+    uint8_t priority;          /* 13 */
+    uint8_t disconnectCause;   /* 14: when released */
+    uint8_t flags;             /* 15: bit 0 queued, bit 1 receive muted, bit 2 hook signalling */
+    TetraAddress calledParty;  /* 16 */
+    TetraAddress callingParty; /* 48 */
+    TetraAddress talkingParty; /* 80: in talk states 1 and 2 */
+} CallInfo;
+
 /* ---- DGNA and enable/disable ------------------------------------------- */
+
+/* One group of a DGNA command with its result (196 until answered). */
+typedef struct DgnaGroupResult {
+    TetraAddress group;
+    uint32_t result;
+} DgnaGroupResult;
 
 /* ---- Subscriber register ----------------------------------------------- */
 
@@ -197,6 +219,28 @@ KORVALDEN_API void KorvaldenApiShutdown(void);
 KORVALDEN_API int32_t KorvaldenApiGetVersion(const char** versionText, uint32_t* versionNumber);
 KORVALDEN_API int32_t KorvaldenApiGetVersion2(KorvaldenApiVersionRecord* record);
 
+/* Calls. Handles are 1 to 255. */
+KORVALDEN_API int32_t CallSetup(TetraAddress* party, uint8_t priority, uint8_t callType);
+KORVALDEN_API int32_t CallSetup2(TetraAddress* party, uint8_t priority, uint8_t callType, uint32_t hook);
+KORVALDEN_API int32_t CallGetNewIncomingCall(CallInfo* info);
+KORVALDEN_API int32_t CallGetCallParameter(int32_t handle, CallInfo* info);
+KORVALDEN_API int32_t CallActivatePtt(int32_t handle, uint8_t priority);
+KORVALDEN_API int32_t CallReleasePtt(int32_t handle);
+KORVALDEN_API int32_t CallIncomingCallConnect(int32_t handle);
+KORVALDEN_API int32_t CallDisconnect(int32_t handle, uint8_t cause);
+KORVALDEN_API int32_t CallDeleteItem(int32_t handle);
+
+/* DGNA and enable/disable. The handle is always 1. */
+KORVALDEN_API int32_t DgnaSendCommand(TetraAddress target, uint32_t groupCount, TetraAddress* groups,
+                                      uint8_t command, uint8_t parameter);
+KORVALDEN_API int32_t DgnaGetResult(int32_t handle, TetraAddress* target, uint8_t* command, uint8_t* parameter,
+                                    uint32_t* groupCount, DgnaGroupResult** groups);
+KORVALDEN_API int32_t DgnaDeleteItem(int32_t handle);
+KORVALDEN_API int32_t EnableDisableSendCommand(TetraAddress target, uint8_t command, uint8_t mode);
+KORVALDEN_API int32_t EnableDisableGetResult(int32_t handle, TetraAddress* target, uint8_t* command, uint8_t* mode,
+                                             uint32_t* result, uint8_t* value1, uint8_t* value2);
+KORVALDEN_API int32_t EnableDisableDeleteItem(int32_t handle);
+
 #ifdef __cplusplus
 }  /* extern "C" */
 
@@ -215,6 +259,14 @@ static_assert(offsetof(SdsItem, kind) == 128 && offsetof(SdsItem, protocolOrStat
 static_assert(offsetof(SdsItem, bitLength) == 134 && offsetof(SdsItem, userData) == 136);
 static_assert(offsetof(SdsItem, deliveryReport) == 392 && offsetof(SdsItem, consumedReport) == 393);
 static_assert(offsetof(SdsItem, validity) == 394);
+static_assert(sizeof(CallInfo) == 112);
+static_assert(offsetof(CallInfo, phase) == 8 && offsetof(CallInfo, ownCall) == 9);
+static_assert(offsetof(CallInfo, callType) == 10 && offsetof(CallInfo, talkState) == 11);
+static_assert(offsetof(CallInfo, pttState) == 12 && offsetof(CallInfo, priority) == 13);
+static_assert(offsetof(CallInfo, disconnectCause) == 14 && offsetof(CallInfo, flags) == 15);
+static_assert(offsetof(CallInfo, calledParty) == 16 && offsetof(CallInfo, callingParty) == 48);
+static_assert(offsetof(CallInfo, talkingParty) == 80);
+static_assert(sizeof(DgnaGroupResult) == 36);
 static_assert(sizeof(KorvaldenText24) == 28 && offsetof(KorvaldenText24, text) == 4);
 static_assert(sizeof(KorvaldenText32) == 36 && offsetof(KorvaldenText32, text) == 4);
 static_assert(sizeof(KorvaldenApiConnectionRecord) == 44);
