@@ -1,5 +1,8 @@
 #include "textlib/TextShaping.h"
 
+#include "textlib/Addresses.h"
+#include "textlib/Numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +66,29 @@ TEST(TextShaping, PadTrimEscapePrintable)
     (void)TrimRight(original);
     (void)PadRight(original, 1);
     EXPECT_EQ(Text(original), "ab  ");
+}
+
+// A null C string handed to any text function is the empty text.
+TEST(TextShaping, NullCStringIsEmpty)
+{
+    const char* none = nullptr;
+    EXPECT_EQ(Text(PadRight(none, 3)), "   ");
+    EXPECT_EQ(Text(TrimRight(none)), "");
+    EXPECT_EQ(Text(EscapeBackslashes(none)), "");
+    EXPECT_EQ(Text(MakePrintable(none)), "");
+    EXPECT_EQ(Text(FormatHexBytes(none)), "");
+    EXPECT_EQ(Text(ParseHexBytes(none)), "");
+    std::uint16_t u16 = 1;
+    EXPECT_TRUE(ParseUInt16(none, &u16));
+    EXPECT_EQ(u16, 0);
+    std::int32_t i32 = 1;
+    EXPECT_FALSE(ParseIntSigned(none, &i32));
+    std::uint32_t address = 1;
+    EXPECT_FALSE(ParseIpAddressPadded(none, &address));
+    PackedDialDigits digits {};
+    digits.count = 5;
+    EXPECT_TRUE(ParseDialString(none, &digits));
+    EXPECT_EQ(digits.count, 0);
 }
 
 TEST(FlagTexts, Words)
