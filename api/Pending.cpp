@@ -10,5 +10,3 @@ void LinkClose() {}
 void LinkTask() {}
 std::int32_t SdsStoresOpen() { return 0; }
 void SdsStoresClose() {}
-void RegisterReset() {}
-void RegisterProcessQueuedMessages() {}

@@ -1,0 +1,288 @@
+#include "api/register/RegisterDownload.h"
+
+#include <cstring>
+
+#include "api/register/RegisterLink.h"
+#include "api/register/RegisterState.h"
+#include "api/Subsystems.h"
+#include "platform/Clock.h"
+
+namespace {
+
+enum class RegisterDataKind : std::uint8_t { DownloadRecord = 1, DownloadComplete = 2, UpdateRecord = 3 };
+
+constexpr std::uint16_t kDataHeadSize = 5;
+
+std::uint32_t PackedLocalTime()
+{
+    const PlatformLocalTime t = PlatformGetLocalTime();
+    const auto year = static_cast<std::uint32_t>(t.year >= 2000 ? t.year - 2000 : 0) & 0x3F;
+    return (year << 26) | (static_cast<std::uint32_t>(t.month & 0x0F) << 22) |
+        (static_cast<std::uint32_t>(t.day & 0x1F) << 17) | (static_cast<std::uint32_t>(t.hour & 0x1F) << 12) |
+        (static_cast<std::uint32_t>(t.minute & 0x3F) << 6) | static_cast<std::uint32_t>(t.second & 0x3F);
+}
+
+}  // namespace
+
+// ---- Queues and ring --------------------------------------------------------
+
+bool CRegisterMessageQueue::Put(const RegisterMessage& message)
+{
+    const std::uint32_t write = m_write.load(std::memory_order_relaxed);
+    if ((write - m_read.load(std::memory_order_acquire)) % kSlots == kSlots - 1)
+        return false;
+    m_slots[write % kSlots] = message;
+    m_write.store((write + 1) % kSlots, std::memory_order_release);
+    return true;
+}
+
+bool CRegisterMessageQueue::Take(RegisterMessage& message)
+{
+    const std::uint32_t read = m_read.load(std::memory_order_relaxed);
+    if (read == m_write.load(std::memory_order_acquire))
+        return false;
+    message = m_slots[read];
+    m_read.store((read + 1) % kSlots, std::memory_order_release);
+    return true;
+}
+
+void CRegisterUpdateRing::Append(const RegisterUpdate& update)
+{
+    m_entries[m_written % kEntries] = update;
+    ++m_written;
+}
+
+bool COmCommandQueue::Put(const CBoundedString<128>& line)
+{
+    const std::uint32_t now = PackedLocalTime();
+    std::lock_guard<std::mutex> lock(m_lock);
+    if ((m_write - m_read) % kSlots == kSlots - 1)
+        return false;
+    m_slots[m_write] = line;
+    m_write = (m_write + 1) % kSlots;
+    m_lastLine = line;
+    m_lastLineTime = now;
+    return true;
+}
+
+bool COmCommandQueue::Get(CBoundedString<128>& line)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_read == m_write)
+        return false;
+    line = m_slots[m_read];
+    m_read = (m_read + 1) % kSlots;
+    return true;
+}
+
+std::uint32_t COmCommandQueue::Waiting() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return (m_write - m_read) % kSlots;
+}
+
+CBoundedString<128> COmCommandQueue::LastLine() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lastLine;
+}
+
+std::uint32_t COmCommandQueue::LastLineTime() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lastLineTime;
+}
+
+void COmCommandQueue::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_read = m_write;
+}
+
+// ---- Download ---------------------------------------------------------------
+
+void CRegisterDownload::Reset()
+{
+    CRegisterWriteLock lock(m_register.Lock());
+    RegisterStateSetDownloaded(false);
+    m_register.ClearAll();
+    m_messages.DropAll();
+}
+
+void CRegisterDownload::ApplyLocked(bool notify, const RegisterMessage& message)
+{
+    // A message shorter than its head has no type, action or key to announce.
+    if (message.Length() < kRegisterMessageHeadSize)
+        return;
+    RegisterUpdate update;
+    update.recordType = static_cast<std::uint8_t>(message[0]);
+    update.action = static_cast<std::uint8_t>(message[1]);
+    std::uint8_t key[4];
+    std::memcpy(key, message.Data() + 4, 4);
+    update.key = key[0] | (key[1] << 8) | (key[2] << 16) | (static_cast<std::uint32_t>(key[3]) << 24);
+
+    switch (static_cast<RegisterRecordType>(update.recordType)) {
+    case RegisterRecordType::Organization:
+        m_register.organizations.ApplyUpdate(message);
+        break;
+    case RegisterRecordType::Profile:
+        m_register.profiles.ApplyUpdate(message);
+        break;
+    case RegisterRecordType::Ssi:
+    case RegisterRecordType::Registration:
+        m_register.subscribers.ApplyUpdate(message);
+        break;
+    default:
+        return;
+    }
+    // Announced also when the table refused the record.
+    if (notify)
+        m_ring.Append(update);
+}
+
+void CRegisterDownload::ApplyMessage(bool notify, const RegisterMessage& message)
+{
+    CRegisterWriteLock lock(m_register.Lock());
+    ApplyLocked(notify, message);
+}
+
+void CRegisterDownload::SetDownloadComplete()
+{
+    CRegisterWriteLock lock(m_register.Lock());
+    RegisterStateSetDownloaded(true);
+    m_apiCursor.reloadPending = 1;
+    m_guiCursor.reloadPending = 1;
+}
+
+void CRegisterDownload::ProcessQueuedMessages()
+{
+    CRegisterWriteLock lock(m_register.Lock());
+    RegisterMessage message;
+    while (RegisterStateIsDownloaded() && m_messages.Take(message))
+        ApplyLocked(true, message);
+}
+
+std::int32_t CRegisterDownload::InitDownload(CRegisterCursor& cursor)
+{
+    CRegisterWriteLock lock(m_register.Lock());
+    if (!RegisterStateIsDownloaded())
+        return -2;
+    cursor.reloadPending = 0;
+    cursor.organization = 0;
+    cursor.profile = 0;
+    cursor.ssiSlot = 0;
+    cursor.ringRead = m_ring.Written();
+    return 0;
+}
+
+std::int32_t CRegisterDownload::NextDownload(CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& key)
+{
+    CRegisterWriteLock lock(m_register.Lock());
+    if (!RegisterStateIsDownloaded())
+        return -2;
+    for (; cursor.organization < kOrganizationCount; ++cursor.organization) {
+        if (m_register.organizations.Slot(cursor.organization).inUse != 0) {
+            type = SUBSCRIBER_RECORD_ORGANIZATION;
+            key = cursor.organization++;
+            return 0;
+        }
+    }
+    for (; cursor.profile < kProfileCount; ++cursor.profile) {
+        if (m_register.profiles.Slot(cursor.profile).inUse != 0) {
+            type = SUBSCRIBER_RECORD_PROFILE;
+            key = cursor.profile++;
+            return 0;
+        }
+    }
+    for (; cursor.ssiSlot < kSubscriberSlots; ++cursor.ssiSlot) {
+        const SsiRecord& record = m_register.subscribers.Slot(cursor.ssiSlot);
+        if (record.inUse != 0) {
+            type = SUBSCRIBER_RECORD_SSI;
+            key = record.ssi;
+            ++cursor.ssiSlot;
+            return 0;
+        }
+    }
+    return -3;
+}
+
+std::int32_t CRegisterDownload::NextUpdate(CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& action,
+                                           std::uint32_t& key)
+{
+    CRegisterWriteLock lock(m_register.Lock());
+    if (!RegisterStateIsDownloaded())
+        return -2;
+    // A reader overtaken by the ring has lost updates: it must download again.
+    if (m_ring.Written() - cursor.ringRead > CRegisterUpdateRing::kEntries)
+        cursor.reloadPending = 1;
+    if (cursor.reloadPending != 0)
+        return -4;
+    if (cursor.ringRead == m_ring.Written())
+        return -3;
+    const RegisterUpdate& update = m_ring.At(cursor.ringRead++);
+    type = update.recordType;
+    action = update.action;
+    key = update.key;
+    return 0;
+}
+
+CRegisterDownload& TheRegisterDownload()
+{
+    static CRegisterDownload theDownload(TheRegister());
+    return theDownload;
+}
+
+std::int32_t RegisterSendCommand(const CBoundedString<128>& line)
+{
+    if (!RegisterStateIsDownloaded())
+        return -2;
+    if (line.Length() < 2)
+        return -1;
+    return TheRegisterDownload().Commands().Put(line) ? 0 : -3;
+}
+
+std::int32_t RequestSubscriberWindow()
+{
+    TheRegisterDownload().RequestSubscriberWindow();
+    return 0;
+}
+
+// ---- The link's side ---------------------------------------------------------
+
+std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
+{
+    if (type != kRegisterDataMessageType || payload == nullptr || length == 0)
+        return -1;
+    const std::uint8_t kind = payload[0];
+    if (length < kDataHeadSize)
+        return kind;
+    // The data length word is the gateway's: bounded by what the payload
+    // holds and by the message's capacity.
+    const std::uint16_t claimed = static_cast<std::uint16_t>(payload[2] | (payload[3] << 8));
+    std::uint16_t dataLength = std::min<std::uint16_t>(claimed, static_cast<std::uint16_t>(length - kDataHeadSize));
+    dataLength = std::min<std::uint16_t>(dataLength, RegisterMessage().Capacity());
+    RegisterMessage message;
+    message.Append(reinterpret_cast<const char*>(payload + kDataHeadSize), dataLength);
+
+    CRegisterDownload& download = TheRegisterDownload();
+    switch (static_cast<RegisterDataKind>(kind)) {
+    case RegisterDataKind::DownloadRecord:
+        download.ApplyMessage(false, message);
+        break;
+    case RegisterDataKind::DownloadComplete:
+        download.SetDownloadComplete();
+        break;
+    case RegisterDataKind::UpdateRecord:
+        if (message.Length() >= kRegisterMessageHeadSize)
+            download.QueueMessage(message);
+        break;
+    }
+    return kind;
+}
+
+bool RegisterTakeOmCommand(CBoundedString<128>& line) { return TheRegisterDownload().Commands().Get(line); }
+
+// ---- Task steps ---------------------------------------------------------------
+
+void RegisterReset() { TheRegisterDownload().Reset(); }
+void RegisterProcessQueuedMessages() { TheRegisterDownload().ProcessQueuedMessages(); }
