@@ -1,5 +1,6 @@
 #include "api/register/RegisterDownload.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "api/register/RegisterLink.h"
@@ -264,23 +265,37 @@ std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* pa
     RegisterMessage message;
     message.Append(reinterpret_cast<const char*>(payload + kDataHeadSize), dataLength);
 
-    CRegisterDownload& download = TheRegisterDownload();
     switch (static_cast<RegisterDataKind>(kind)) {
     case RegisterDataKind::DownloadRecord:
-        download.ApplyMessage(false, message);
+        RegisterApplyDownloadRecord(message);
         break;
     case RegisterDataKind::DownloadComplete:
-        download.SetDownloadComplete();
+        RegisterSetDownloadComplete();
         break;
     case RegisterDataKind::UpdateRecord:
-        if (message.Length() >= kRegisterMessageHeadSize)
-            download.QueueMessage(message);
+        RegisterQueueUpdate(message);
         break;
     }
     return kind;
 }
 
 bool RegisterTakeOmCommand(CBoundedString<128>& line) { return TheRegisterDownload().Commands().Get(line); }
+
+void RegisterApplyDownloadRecord(const CBoundedString<380>& message)
+{
+    TheRegisterDownload().ApplyMessage(false, message);
+}
+
+void RegisterSetDownloadComplete() { TheRegisterDownload().SetDownloadComplete(); }
+
+void RegisterQueueUpdate(const CBoundedString<380>& message)
+{
+    if (message.Length() >= kRegisterMessageHeadSize)
+        TheRegisterDownload().QueueMessage(message);
+}
+
+bool RegisterTakeReloadRequest() { return TheRegisterDownload().TakeReloadRequest(); }
+bool OmCommandQueueGet(CBoundedString<128>& line) { return RegisterTakeOmCommand(line); }
 
 // ---- Task steps ---------------------------------------------------------------
 

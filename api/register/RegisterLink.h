@@ -18,3 +18,13 @@ std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* pa
 // The oldest queued OM command line; false when none waits. The link task
 // calls it at most once per pass and only after the handshake.
 bool RegisterTakeOmCommand(CBoundedString<128>& line);
+
+// The same steps as the link's register data handler names them: it parses
+// the payload and acknowledges it itself.
+void RegisterApplyDownloadRecord(const CBoundedString<380>& message);
+void RegisterSetDownloadComplete();
+void RegisterQueueUpdate(const CBoundedString<380>& message);
+// The register reload request of the terminal and the window: true once per
+// request, which it clears.
+bool RegisterTakeReloadRequest();
+bool OmCommandQueueGet(CBoundedString<128>& line);

@@ -323,6 +323,9 @@ TEST_F(RegisterDownloadTest, WindowAndReloadRequests)
     EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
     EXPECT_TRUE(TheRegisterDownload().TakeSubscriberWindowRequest());
     EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest());
+    TheRegisterDownload().RequestReload();
+    EXPECT_TRUE(RegisterTakeReloadRequest());
+    EXPECT_FALSE(RegisterTakeReloadRequest());
 
     // The window's cursor reads on its own.
     DownloadSmallRegister();
