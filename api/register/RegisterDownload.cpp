@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "api/Subsystems.h"
 #include "api/register/RegisterLink.h"
 #include "api/register/RegisterState.h"
-#include "api/Subsystems.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -18,12 +18,12 @@ std::uint32_t PackedLocalTime()
 {
     const PlatformLocalTime t = PlatformGetLocalTime();
     const auto year = static_cast<std::uint32_t>(t.year >= 2000 ? t.year - 2000 : 0) & 0x3F;
-    return (year << 26) | (static_cast<std::uint32_t>(t.month & 0x0F) << 22) |
-        (static_cast<std::uint32_t>(t.day & 0x1F) << 17) | (static_cast<std::uint32_t>(t.hour & 0x1F) << 12) |
-        (static_cast<std::uint32_t>(t.minute & 0x3F) << 6) | static_cast<std::uint32_t>(t.second & 0x3F);
+    return (year << 26) | (static_cast<std::uint32_t>(t.month & 0x0F) << 22)
+        | (static_cast<std::uint32_t>(t.day & 0x1F) << 17) | (static_cast<std::uint32_t>(t.hour & 0x1F) << 12)
+        | (static_cast<std::uint32_t>(t.minute & 0x3F) << 6) | static_cast<std::uint32_t>(t.second & 0x3F);
 }
 
-}  // namespace
+} // namespace
 
 // ---- Queues and ring --------------------------------------------------------
 
@@ -207,8 +207,8 @@ std::int32_t CRegisterDownload::NextDownload(CRegisterCursor& cursor, std::uint3
     return -3;
 }
 
-std::int32_t CRegisterDownload::NextUpdate(CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& action,
-                                           std::uint32_t& key)
+std::int32_t CRegisterDownload::NextUpdate(
+    CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& action, std::uint32_t& key)
 {
     CRegisterWriteLock lock(m_register.Lock());
     if (!RegisterStateIsDownloaded())
@@ -279,14 +279,20 @@ std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* pa
     return kind;
 }
 
-bool RegisterTakeOmCommand(CBoundedString<128>& line) { return TheRegisterDownload().Commands().Get(line); }
+bool RegisterTakeOmCommand(CBoundedString<128>& line)
+{
+    return TheRegisterDownload().Commands().Get(line);
+}
 
 void RegisterApplyDownloadRecord(const CBoundedString<380>& message)
 {
     TheRegisterDownload().ApplyMessage(false, message);
 }
 
-void RegisterSetDownloadComplete() { TheRegisterDownload().SetDownloadComplete(); }
+void RegisterSetDownloadComplete()
+{
+    TheRegisterDownload().SetDownloadComplete();
+}
 
 void RegisterQueueUpdate(const CBoundedString<380>& message)
 {
@@ -294,10 +300,22 @@ void RegisterQueueUpdate(const CBoundedString<380>& message)
         TheRegisterDownload().QueueMessage(message);
 }
 
-bool RegisterTakeReloadRequest() { return TheRegisterDownload().TakeReloadRequest(); }
-bool OmCommandQueueGet(CBoundedString<128>& line) { return RegisterTakeOmCommand(line); }
+bool RegisterTakeReloadRequest()
+{
+    return TheRegisterDownload().TakeReloadRequest();
+}
+bool OmCommandQueueGet(CBoundedString<128>& line)
+{
+    return RegisterTakeOmCommand(line);
+}
 
 // ---- Task steps ---------------------------------------------------------------
 
-void RegisterReset() { TheRegisterDownload().Reset(); }
-void RegisterProcessQueuedMessages() { TheRegisterDownload().ProcessQueuedMessages(); }
+void RegisterReset()
+{
+    TheRegisterDownload().Reset();
+}
+void RegisterProcessQueuedMessages()
+{
+    TheRegisterDownload().ProcessQueuedMessages();
+}

@@ -36,9 +36,9 @@ public:
     std::uint32_t Waiting() const { return (m_write.load() - m_read.load()) % kSlots; }
 
 private:
-    std::array<RegisterMessage, kSlots> m_slots{};
-    std::atomic<std::uint32_t> m_write{0};
-    std::atomic<std::uint32_t> m_read{0};
+    std::array<RegisterMessage, kSlots> m_slots {};
+    std::atomic<std::uint32_t> m_write { 0 };
+    std::atomic<std::uint32_t> m_read { 0 };
 };
 
 // Applied updates, written and read under the register lock. Writes and reads
@@ -53,7 +53,7 @@ public:
     const RegisterUpdate& At(std::uint64_t count) const { return m_entries[count % kEntries]; }
 
 private:
-    std::array<RegisterUpdate, kEntries> m_entries{};
+    std::array<RegisterUpdate, kEntries> m_entries {};
     std::uint64_t m_written = 0;
 };
 
@@ -83,7 +83,7 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    std::array<CBoundedString<128>, kSlots> m_slots{};
+    std::array<CBoundedString<128>, kSlots> m_slots {};
     std::uint32_t m_write = 0;
     std::uint32_t m_read = 0;
     CBoundedString<128> m_lastLine;
@@ -92,7 +92,10 @@ private:
 
 class CRegisterDownload {
 public:
-    explicit CRegisterDownload(CSubscriberRegister& reg) : m_register(reg) {}
+    explicit CRegisterDownload(CSubscriberRegister& reg)
+        : m_register(reg)
+    {
+    }
 
     // Clears the tables, drops the queued messages and marks the register
     // not downloaded, all under the register lock.
@@ -107,8 +110,14 @@ public:
 
     std::int32_t InitApiDownload() { return InitDownload(m_apiCursor); }
     std::int32_t InitGuiDownload() { return InitDownload(m_guiCursor); }
-    std::int32_t GetApiNextDownload(std::uint32_t& type, std::uint32_t& key) { return NextDownload(m_apiCursor, type, key); }
-    std::int32_t GetGuiNextDownload(std::uint32_t& type, std::uint32_t& key) { return NextDownload(m_guiCursor, type, key); }
+    std::int32_t GetApiNextDownload(std::uint32_t& type, std::uint32_t& key)
+    {
+        return NextDownload(m_apiCursor, type, key);
+    }
+    std::int32_t GetGuiNextDownload(std::uint32_t& type, std::uint32_t& key)
+    {
+        return NextDownload(m_guiCursor, type, key);
+    }
     std::int32_t GetApiUpdate(std::uint32_t& type, std::uint32_t& action, std::uint32_t& key)
     {
         return NextUpdate(m_apiCursor, type, action, key);
@@ -133,12 +142,12 @@ private:
     void ApplyLocked(bool notify, const RegisterMessage& message);
 
     CSubscriberRegister& m_register;
-    std::atomic<bool> m_reloadRequest{false};
+    std::atomic<bool> m_reloadRequest { false };
     CRegisterMessageQueue m_messages;
     CRegisterUpdateRing m_ring;
     COmCommandQueue m_commands;
     CRegisterCursor m_apiCursor;
-    std::atomic<bool> m_openWindowRequest{false};
+    std::atomic<bool> m_openWindowRequest { false };
     CRegisterCursor m_guiCursor;
 };
 

@@ -55,9 +55,18 @@ static_assert(std::is_trivially_copyable_v<RegistrationRecord> && sizeof(Registr
 
 // Every key taken from a record or a message passes one of these before it
 // indexes a table: the gateway may send any 32-bit value.
-constexpr bool IsSsiInRange(std::uint32_t ssi) { return ssi >= 1 && ssi <= kMaxSsi; }
-constexpr bool IsUserNumberInRange(std::uint32_t number) { return number >= 1 && number <= kMaxUserNumber; }
-constexpr bool IsIpHostInRange(std::uint32_t host) { return host >= 1 && host <= kMaxIpHost; }
+constexpr bool IsSsiInRange(std::uint32_t ssi)
+{
+    return ssi >= 1 && ssi <= kMaxSsi;
+}
+constexpr bool IsUserNumberInRange(std::uint32_t number)
+{
+    return number >= 1 && number <= kMaxUserNumber;
+}
+constexpr bool IsIpHostInRange(std::uint32_t host)
+{
+    return host >= 1 && host <= kMaxIpHost;
+}
 
 constexpr bool IsValidSsiKind(std::uint8_t kind)
 {
@@ -76,7 +85,10 @@ constexpr bool IsValidSsiKind(std::uint8_t kind)
 // The host part of an IPv4 address under the network prefix. The prefix
 // bits come from the gateway and may be 32 or more: the shift is taken
 // modulo 32, as every user of the mask must.
-constexpr std::uint32_t RegisterHostMask(std::uint32_t prefixBits) { return 0xFFFFFFFFu >> (prefixBits % 32); }
+constexpr std::uint32_t RegisterHostMask(std::uint32_t prefixBits)
+{
+    return 0xFFFFFFFFu >> (prefixBits % 32);
+}
 
 // A range whose highest value is 0 is absent, whatever its lowest value.
 constexpr bool IsInRegisterRange(std::uint32_t value, std::uint32_t lowest, std::uint32_t highest)
@@ -87,8 +99,7 @@ constexpr bool IsInRegisterRange(std::uint32_t value, std::uint32_t lowest, std:
 // The text of a record's bounded-string field. The length word is the
 // gateway's and may claim more than the field holds: at most the field's own
 // N characters are read.
-template <typename Field>
-auto RecordText(const Field& field)
+template <typename Field> auto RecordText(const Field& field)
 {
     constexpr std::uint16_t kSize = sizeof(field.text);
     CBoundedString<kSize> text;
@@ -98,16 +109,14 @@ auto RecordText(const Field& field)
 }
 
 // Records travel as raw 256-byte blocks; these copy them without casts.
-template <typename Record>
-Record RecordFromBytes(const void* bytes)
+template <typename Record> Record RecordFromBytes(const void* bytes)
 {
     Record record;
     std::memcpy(&record, bytes, sizeof(Record));
     return record;
 }
 
-template <typename Record>
-bool SameRecord(const Record& a, const Record& b)
+template <typename Record> bool SameRecord(const Record& a, const Record& b)
 {
     return std::memcmp(&a, &b, sizeof(Record)) == 0;
 }

@@ -37,14 +37,12 @@ MessageRole RoleOf(const RegisterMessage& message)
     return MessageRole::Ignored;
 }
 
-template <typename Record>
-Record MessageRecord(const RegisterMessage& message)
+template <typename Record> Record MessageRecord(const RegisterMessage& message)
 {
     return RecordFromBytes<Record>(message.Data() + kRegisterMessageHeadSize);
 }
 
-template <std::uint16_t N, typename Field>
-void SetEmptyText(Field& field)
+template <std::uint16_t N, typename Field> void SetEmptyText(Field& field)
 {
     static_assert(sizeof(field.text) == N);
     field.capacity = N;
@@ -53,7 +51,7 @@ void SetEmptyText(Field& field)
 
 OrganizationRecord MakeDefaultOrganization()
 {
-    OrganizationRecord record{};
+    OrganizationRecord record {};
     record.emptyMark = 1;
     SetEmptyText<24>(record.description);
     return record;
@@ -61,7 +59,7 @@ OrganizationRecord MakeDefaultOrganization()
 
 ProfileRecord MakeDefaultProfile()
 {
-    ProfileRecord record{};
+    ProfileRecord record {};
     record.emptyMark = 1;
     record.groupInactivityTimeout = 5;
     SetEmptyText<24>(record.description);
@@ -70,7 +68,7 @@ ProfileRecord MakeDefaultProfile()
 
 SsiRecord MakeDefaultSsi()
 {
-    SsiRecord record{};
+    SsiRecord record {};
     record.emptyMark = 1;
     record.callTransferTime = 30;
     SetEmptyText<16>(record.groupText);
@@ -80,14 +78,14 @@ SsiRecord MakeDefaultSsi()
 
 constexpr std::uint32_t kAssociatedOrganizationsActive = 1u << 2;
 
-}  // namespace
+} // namespace
 
 // ---- Organizations ----------------------------------------------------------
 
 COrganizationTable::COrganizationTable()
-    : m_records(new OrganizationRecord[kOrganizationCount]),
-      m_homeCount(new std::uint32_t[kOrganizationCount]),
-      m_associatedCount(new std::uint32_t[kOrganizationCount])
+    : m_records(new OrganizationRecord[kOrganizationCount])
+    , m_homeCount(new std::uint32_t[kOrganizationCount])
+    , m_associatedCount(new std::uint32_t[kOrganizationCount])
 {
     Clear();
 }
@@ -155,9 +153,9 @@ void COrganizationTable::ApplyUpdate(const RegisterMessage& message)
 // ---- Profiles ---------------------------------------------------------------
 
 CProfileTable::CProfileTable(COrganizationTable& organizations)
-    : m_organizations(organizations),
-      m_records(new ProfileRecord[kProfileCount]),
-      m_ssiCount(new std::uint32_t[kProfileCount])
+    : m_organizations(organizations)
+    , m_records(new ProfileRecord[kProfileCount])
+    , m_ssiCount(new std::uint32_t[kProfileCount])
 {
     Clear();
 }
@@ -248,12 +246,12 @@ void CProfileTable::ApplyUpdate(const RegisterMessage& message)
 // ---- Subscribers ------------------------------------------------------------
 
 CSubscriberTable::CSubscriberTable(CProfileTable& profiles)
-    : m_profiles(profiles),
-      m_ssi(new SsiRecord[kSubscriberSlots]),
-      m_registration(new RegistrationRecord[kSubscriberSlots]),
-      m_ssiIndex(new std::uint16_t[kSsiIndexSize]),
-      m_userIndex(new std::uint16_t[kUserNumberIndexSize]),
-      m_ipIndex(new std::uint16_t[kIpHostIndexSize])
+    : m_profiles(profiles)
+    , m_ssi(new SsiRecord[kSubscriberSlots])
+    , m_registration(new RegistrationRecord[kSubscriberSlots])
+    , m_ssiIndex(new std::uint16_t[kSsiIndexSize])
+    , m_userIndex(new std::uint16_t[kUserNumberIndexSize])
+    , m_ipIndex(new std::uint16_t[kIpHostIndexSize])
 {
     Clear();
 }
@@ -266,7 +264,7 @@ const SsiRecord& CSubscriberTable::DefaultRecord()
 
 const RegistrationRecord& CSubscriberTable::DefaultRegistration()
 {
-    static const RegistrationRecord record{};
+    static const RegistrationRecord record {};
     return record;
 }
 
@@ -280,7 +278,7 @@ void CSubscriberTable::Clear()
         std::fill_n(m_ipIndex.get(), kIpHostIndexSize, kNoSlot);
         m_indexesDirty = false;
     }
-    m_counters = SubscriberCounters{};
+    m_counters = SubscriberCounters {};
     m_searchStart = 0;
 }
 
@@ -524,9 +522,12 @@ CSubscriberRegister& TheRegister()
 
 namespace {
 
-std::uint32_t WithBase(std::uint32_t host, std::uint32_t base) { return host != 0 ? (host | base) : 0; }
+std::uint32_t WithBase(std::uint32_t host, std::uint32_t base)
+{
+    return host != 0 ? (host | base) : 0;
+}
 
-}  // namespace
+} // namespace
 
 std::int32_t RegisterGetOrganizationRecord(std::uint32_t number, OrganizationRecord* out)
 {
@@ -659,15 +660,15 @@ struct NameEntry {
     const char* text;
 };
 
-constexpr std::array<NameEntry, 5> kRegistrationStateNames{{
-    {0, "No Registration Info!"},
-    {1, "Update timeout!"},
-    {2, "De-registered!"},
-    {3, "Registered"},
-    {4, "Temp. disabled!"},
-}};
+constexpr std::array<NameEntry, 5> kRegistrationStateNames { {
+    { 0, "No Registration Info!" },
+    { 1, "Update timeout!" },
+    { 2, "De-registered!" },
+    { 3, "Registered" },
+    { 4, "Temp. disabled!" },
+} };
 
-constexpr std::array<const char*, 16> kMobileServiceNames{
+constexpr std::array<const char*, 16> kMobileServiceNames {
     "Individual Duplex Call to Mobile",
     "Individual Duplex Call from Mobile",
     "Individual Simplex Call to Mobile",
@@ -686,7 +687,7 @@ constexpr std::array<const char*, 16> kMobileServiceNames{
     "",
 };
 
-constexpr std::array<const char*, 16> kApplicationServiceNames{
+constexpr std::array<const char*, 16> kApplicationServiceNames {
     "Individual Call to Mobile",
     "Individual Call from Mobile",
     "Individual Call to Voice Gateway",
@@ -705,8 +706,23 @@ constexpr std::array<const char*, 16> kApplicationServiceNames{
     "",
 };
 
-constexpr std::array<const char*, 16> kDialInServiceNames{
-    "", "", "", "", "", "", "Group Call", "", "", "", "", "", "", "", "", "",
+constexpr std::array<const char*, 16> kDialInServiceNames {
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "Group Call",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
 };
 
 const char* BitName(const std::array<const char*, 16>& names, std::uint32_t bit)
@@ -714,7 +730,7 @@ const char* BitName(const std::array<const char*, 16>& names, std::uint32_t bit)
     return bit < names.size() ? names[bit] : kUnknownText;
 }
 
-}  // namespace
+} // namespace
 
 const char* RegistrationStateText(std::uint32_t state)
 {
@@ -725,9 +741,18 @@ const char* RegistrationStateText(std::uint32_t state)
     return kUnknownText;
 }
 
-const char* MobileServicePermissionText(std::uint32_t bit) { return BitName(kMobileServiceNames, bit); }
-const char* ApplicationServicePermissionText(std::uint32_t bit) { return BitName(kApplicationServiceNames, bit); }
-const char* DialInServicePermissionText(std::uint32_t bit) { return BitName(kDialInServiceNames, bit); }
+const char* MobileServicePermissionText(std::uint32_t bit)
+{
+    return BitName(kMobileServiceNames, bit);
+}
+const char* ApplicationServicePermissionText(std::uint32_t bit)
+{
+    return BitName(kApplicationServiceNames, bit);
+}
+const char* DialInServicePermissionText(std::uint32_t bit)
+{
+    return BitName(kDialInServiceNames, bit);
+}
 
 namespace {
 
@@ -745,7 +770,7 @@ std::uint32_t DecimalDigits(std::uint32_t value)
     return digits;
 }
 
-}  // namespace
+} // namespace
 
 CBoundedString<16> FormatWildcardNumber(std::uint32_t value)
 {

@@ -113,8 +113,8 @@ public:
     static const RegistrationRecord& DefaultRegistration();
 
     // Bytes the tables and indexes take.
-    static constexpr std::size_t kMemoryBytes = kSubscriberSlots * 2 * kRecordSize +
-        (std::size_t{kSsiIndexSize} + kUserNumberIndexSize + kIpHostIndexSize) * sizeof(std::uint16_t);
+    static constexpr std::size_t kMemoryBytes = kSubscriberSlots * 2 * kRecordSize
+        + (std::size_t { kSsiIndexSize } + kUserNumberIndexSize + kIpHostIndexSize) * sizeof(std::uint16_t);
 
 private:
     int FindFreeSlot();
@@ -143,7 +143,11 @@ private:
 // Lock order: no other lock is ever held together with this one.
 class CSubscriberRegister {
 public:
-    CSubscriberRegister() : profiles(organizations), subscribers(profiles) {}
+    CSubscriberRegister()
+        : profiles(organizations)
+        , subscribers(profiles)
+    {
+    }
 
     COrganizationTable organizations;
     CProfileTable profiles;
@@ -167,7 +171,10 @@ CSubscriberRegister& TheRegister();
 
 using CRegisterReadLock = std::shared_lock<std::shared_mutex>;
 using CRegisterWriteLock = std::unique_lock<std::shared_mutex>;
-inline CRegisterReadLock RegisterReadLock() { return CRegisterReadLock(TheRegister().Lock()); }
+inline CRegisterReadLock RegisterReadLock()
+{
+    return CRegisterReadLock(TheRegister().Lock());
+}
 
 // Accessors: -2 not downloaded (checked first), -1 bad argument (a null
 // output included), -3 nothing stored, -4 no registration information.

@@ -36,7 +36,10 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiFromIpAddr(std::uint32_t i
     return RegisterGetSsiFromIpAddr(ipAddress, ssi);
 }
 
-extern "C" KORVALDEN_API std::int32_t SubscriberInitDownload(void) { return TheRegisterDownload().InitApiDownload(); }
+extern "C" KORVALDEN_API std::int32_t SubscriberInitDownload(void)
+{
+    return TheRegisterDownload().InitApiDownload();
+}
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* recordType, std::uint32_t* key)
 {
@@ -54,8 +57,8 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* r
     return result;
 }
 
-extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(std::uint32_t* recordType, std::uint32_t* action,
-                                                         std::uint32_t* key)
+extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(
+    std::uint32_t* recordType, std::uint32_t* action, std::uint32_t* key)
 {
     if (!RegisterStateIsDownloaded())
         return -2;
@@ -86,4 +89,7 @@ extern "C" KORVALDEN_API std::int32_t SubscriberSendCommand(SubscriberCommandTex
     return RegisterSendCommand(text);
 }
 
-extern "C" KORVALDEN_API std::int32_t SubscriberOpenGuiWindow(void) { return RequestSubscriberWindow(); }
+extern "C" KORVALDEN_API std::int32_t SubscriberOpenGuiWindow(void)
+{
+    return RequestSubscriberWindow();
+}

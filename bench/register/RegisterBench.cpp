@@ -16,9 +16,18 @@
 namespace {
 
 constexpr std::uint32_t kSsiStep = 1597;
-std::uint32_t SsiOf(std::uint32_t i) { return 1000 + i * kSsiStep; }
-std::uint32_t UserNumberOf(std::uint32_t i) { return 1000000 + i * 7; }
-std::uint32_t HostOf(std::uint32_t i) { return 1 + i * 97; }
+std::uint32_t SsiOf(std::uint32_t i)
+{
+    return 1000 + i * kSsiStep;
+}
+std::uint32_t UserNumberOf(std::uint32_t i)
+{
+    return 1000000 + i * 7;
+}
+std::uint32_t HostOf(std::uint32_t i)
+{
+    return 1 + i * 97;
+}
 
 void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v)
 {
@@ -87,7 +96,7 @@ void LoadFullRegister()
     RegisterReset();
     for (const auto& f : frames)
         Deliver(f);
-    const std::uint8_t complete[] = {2, 0, 0, 0, 0};
+    const std::uint8_t complete[] = { 2, 0, 0, 0, 0 };
     RegisterOnGatewayMessage(kRegisterDataMessageType, complete, sizeof(complete));
 }
 
@@ -159,6 +168,6 @@ void BM_RegisterMemory(benchmark::State& state)
 }
 BENCHMARK(BM_RegisterMemory)->Iterations(1);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

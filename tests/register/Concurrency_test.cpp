@@ -35,7 +35,7 @@ bool Whole(const SsiRecord& record)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 TEST(RegisterConcurrency, ReadersNeverSeeATornRecord)
 {
@@ -46,14 +46,14 @@ TEST(RegisterConcurrency, ReadersNeverSeeATornRecord)
     DownloadComplete();
     ASSERT_EQ(SubscriberInitDownload(), 0);
 
-    std::atomic<bool> stop{false};
-    std::atomic<std::uint64_t> reads{0};
-    std::atomic<std::uint64_t> torn{0};
+    std::atomic<bool> stop { false };
+    std::atomic<std::uint64_t> reads { 0 };
+    std::atomic<std::uint64_t> torn { 0 };
     std::vector<std::thread> readers;
     for (int t = 0; t < 3; ++t) {
         readers.emplace_back([&, t] {
             std::mt19937 random(100 + t);
-            SsiRecord record{};
+            SsiRecord record {};
             std::uint32_t type = 0, action = 0, key = 0;
             while (!stop) {
                 const std::uint32_t ssi = 1 + random() % kSsis;

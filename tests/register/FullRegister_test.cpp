@@ -12,10 +12,13 @@ using namespace regtest;
 
 namespace {
 
-constexpr std::uint8_t kKinds[] = {SSI_KIND_MOBILE, SSI_KIND_GROUP, SSI_KIND_APPLICATION, SSI_KIND_DIAL_IN,
-                                   SSI_KIND_EMERGENCY};
+constexpr std::uint8_t kKinds[]
+    = { SSI_KIND_MOBILE, SSI_KIND_GROUP, SSI_KIND_APPLICATION, SSI_KIND_DIAL_IN, SSI_KIND_EMERGENCY };
 
-std::uint32_t SsiOf(std::uint32_t i) { return 1000 + i * 1597; }
+std::uint32_t SsiOf(std::uint32_t i)
+{
+    return 1000 + i * 1597;
+}
 
 void DownloadFullRegister()
 {
@@ -30,15 +33,15 @@ void DownloadFullRegister()
         const std::uint8_t kind = kKinds[i % 5];
         const std::uint32_t userNumber = i % 3 == 0 ? 0 : 1000000 + i * 7;
         const std::uint32_t host = kind == SSI_KIND_MOBILE ? 1 + i * 97 : 0;
-        DownloadRecord(PutMessage(3, SsiOf(i), Ssi(SsiOf(i), kind, static_cast<std::uint16_t>(i % 2000),
-                                                   userNumber, host)));
+        DownloadRecord(
+            PutMessage(3, SsiOf(i), Ssi(SsiOf(i), kind, static_cast<std::uint16_t>(i % 2000), userNumber, host)));
         if (i % 2 == 0)
             DownloadRecord(PutMessage(4, SsiOf(i), Registration(SsiOf(i), 3)));
     }
     DownloadComplete();
 }
 
-}  // namespace
+} // namespace
 
 TEST(FullRegister, CountersAndIndexesAgreeWithTheRecords)
 {
@@ -104,7 +107,7 @@ TEST(FullRegister, CountersAndIndexesAgreeWithTheRecords)
     EXPECT_EQ(subs.Counters().ssiRecords, 10000u);
 
     RegisterReset();
-    EXPECT_EQ(subs.Counters(), SubscriberCounters{});
+    EXPECT_EQ(subs.Counters(), SubscriberCounters {});
     EXPECT_EQ(subs.SlotOfSsi(SsiOf(1)), CSubscriberTable::kNone);
     EXPECT_EQ(subs.SlotOfUserNumber(heldNumber), CSubscriberTable::kNone);
 }

@@ -140,7 +140,7 @@ TEST(RecordLayout, TextIsReadOnlyUpToTheFieldWhateverTheLengthWord)
         const char* name;
         std::uint16_t lengthWord;
         std::size_t expected;
-    } cases[] = {{"empty", 0, 0}, {"exact", 24, 24}, {"too long", 25, 24}, {"huge", 0xFFFF, 24}};
+    } cases[] = { { "empty", 0, 0 }, { "exact", 24, 24 }, { "too long", 25, 24 }, { "huge", 0xFFFF, 24 } };
     for (const Case& c : cases) {
         CRecordBytes b;
         b.Text(4, 24, std::string(24, 'A')).U16(6, c.lengthWord).U8(32, 'Z');
@@ -179,9 +179,9 @@ TEST(RecordLayout, UnknownBytesAreKeptThroughTheStore)
     regtest::DownloadRecord(regtest::PutMessage(3, 4711, ssi));
     regtest::DownloadComplete();
 
-    OrganizationRecord o{};
-    ProfileRecord p{};
-    SsiRecord s{};
+    OrganizationRecord o {};
+    ProfileRecord p {};
+    SsiRecord s {};
     ASSERT_EQ(SubscriberGetOrganizationRecord1(5, &o), 0);
     ASSERT_EQ(SubscriberGetProfileRecord1(6, &p), 0);
     ASSERT_EQ(SubscriberGetSsiRecord1(4711, &s), 0);

@@ -25,14 +25,14 @@ struct Update {
 
 Update NextUpdate()
 {
-    Update u{0};
+    Update u { 0 };
     u.result = SubscriberGetUpdate(&u.type, &u.action, &u.key);
     return u;
 }
 
 SubscriberCommandText CommandText(const std::string& text)
 {
-    SubscriberCommandText line{};
+    SubscriberCommandText line {};
     line.capacity = 128;
     line.length = static_cast<std::uint16_t>(text.size());
     std::memcpy(line.text, text.data(), text.size());
@@ -47,8 +47,7 @@ protected:
     {
         RegisterReset();
         CBoundedString<128> line;
-        while (RegisterTakeOmCommand(line)) {
-        }
+        while (RegisterTakeOmCommand(line)) { }
         TheRegisterDownload().TakeReloadRequest();
         TheRegisterDownload().TakeSubscriberWindowRequest();
     }
@@ -64,13 +63,13 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RegisterDownloadTest, EveryMessageIsAcknowledgedWithItsKind)
 {
-    for (std::uint8_t kind : {1, 2, 3, 0, 4, 0xFF})
+    for (std::uint8_t kind : { 1, 2, 3, 0, 4, 0xFF })
         EXPECT_EQ(Deliver(DataPayload(kind, {})), kind);
-    const std::uint8_t shortPayload[] = {3, 0};
+    const std::uint8_t shortPayload[] = { 3, 0 };
     EXPECT_EQ(RegisterOnGatewayMessage(78, shortPayload, 2), 3);
     EXPECT_EQ(RegisterOnGatewayMessage(78, shortPayload, 0), -1);
     EXPECT_EQ(RegisterOnGatewayMessage(79, shortPayload, 2), -1);
@@ -88,12 +87,12 @@ TEST_F(RegisterDownloadTest, DownloadThenReadEverythingThroughTheExports)
     std::uint32_t key = 0;
     while (SubscriberGetNextDownload(&type, &key) == 0)
         seen.emplace_back(type, key);
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected{{1, 1}, {2, 2}, {3, 100}, {3, 200}};
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected { { 1, 1 }, { 2, 2 }, { 3, 100 }, { 3, 200 } };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(SubscriberGetNextDownload(&type, &key), -3);
     EXPECT_EQ(SubscriberGetNextDownload(nullptr, &key), -1);
 
-    RegistrationRecord r{};
+    RegistrationRecord r {};
     ASSERT_EQ(SubscriberGetRegistrationRecord1(100, &r), 0);
     EXPECT_EQ(r.state, 3);
     std::uint32_t ssi = 0;
@@ -120,7 +119,7 @@ TEST_F(RegisterDownloadTest, UpdatesDuringTheDownloadWaitForItsEnd)
     ASSERT_EQ(SubscriberInitDownload(), 0);
     EXPECT_EQ(NextUpdate().result, -3) << "older updates are skipped";
     UpdateRecord(DeleteMessage(1, 3));
-    UpdateRecord(PutMessage(3, 100, Ssi(100, SSI_KIND_MOBILE, 9)));  // refused: profile 9 missing
+    UpdateRecord(PutMessage(3, 100, Ssi(100, SSI_KIND_MOBILE, 9))); // refused: profile 9 missing
     RegisterProcessQueuedMessages();
     Update u = NextUpdate();
     EXPECT_EQ(u.result, 0);
@@ -175,12 +174,12 @@ TEST_F(RegisterDownloadTest, MalformedDataMakesNoEntry)
     for (std::size_t n = 0; n < 8; ++n)
         UpdateRecord(std::vector<std::uint8_t>(n, 1));
     // The length word claims more than the payload holds: bounded by it.
-    auto payload = DataPayload(3, {1, 2, 0, 0});
+    auto payload = DataPayload(3, { 1, 2, 0, 0 });
     payload[2] = 0xFF;
     payload[3] = 0xFF;
     Deliver(payload);
     // The same directly to the apply step.
-    TheRegisterDownload().ApplyMessage(true, AsMessage({1, 2, 0}));
+    TheRegisterDownload().ApplyMessage(true, AsMessage({ 1, 2, 0 }));
     RegisterProcessQueuedMessages();
     EXPECT_EQ(NextUpdate().result, -3);
     EXPECT_EQ(TheRegister().organizations.Count(), 1u);
@@ -277,7 +276,7 @@ TEST_F(RegisterDownloadTest, LastLineCarriesItsLocalTime)
     ASSERT_TRUE(TheRegisterDownload().Commands().Put("51/X"));
     SetPlatformClock(nullptr);
     EXPECT_EQ(TheRegisterDownload().Commands().LastLineTime(),
-              (9u << 26) | (2u << 22) | (19u << 17) | (10u << 12) | (30u << 6) | 5u);
+        (9u << 26) | (2u << 22) | (19u << 17) | (10u << 12) | (30u << 6) | 5u);
 }
 
 // Several producers and the link task's consumer: every line arrives once.
@@ -286,7 +285,7 @@ TEST_F(RegisterDownloadTest, CommandQueueLosesAndDoublesNothing)
     DownloadComplete();
     constexpr int kProducers = 4;
     constexpr int kLines = 2000;
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     std::multiset<std::string> received;
     std::thread consumer([&] {
         CBoundedString<128> line;
@@ -298,7 +297,7 @@ TEST_F(RegisterDownloadTest, CommandQueueLosesAndDoublesNothing)
         }
     });
     std::vector<std::thread> producers;
-    std::atomic<int> accepted{0};
+    std::atomic<int> accepted { 0 };
     for (int p = 0; p < kProducers; ++p) {
         producers.emplace_back([&, p] {
             for (int i = 0; i < kLines; ++i) {

@@ -36,7 +36,7 @@ protected:
     std::uint32_t SsiOfSlot(int slot) const { return slot < 0 ? 0 : subs.Slot(slot).ssi; }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RegisterStore, OrganizationPutAndDelete)
 {
@@ -98,10 +98,10 @@ TEST_F(RegisterStore, ProfileRefusals)
         const char* name;
         CRecordBytes record;
     } cases[] = {
-        {"number 2000", Profile(2000)},
-        {"home organization 1000", Profile(1, 1000)},
+        { "number 2000", Profile(2000) },
+        { "home organization 1000", Profile(1, 1000) },
         // All sixteen places are checked even with associated organizations off.
-        {"associated organization 1000", Profile(1).U16(130, 1000)},
+        { "associated organization 1000", Profile(1).U16(130, 1000) },
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(profiles.Put(c.record.As<ProfileRecord>())) << c.name;
@@ -129,17 +129,17 @@ TEST_F(RegisterStore, SsiRefusals)
         const char* name;
         CRecordBytes record;
     } cases[] = {
-        {"SSI 0", Ssi(0, SSI_KIND_MOBILE, 1)},
-        {"SSI 2^24", Ssi(1u << 24, SSI_KIND_MOBILE, 1)},
-        {"SSI 0xFFFFFFFF", Ssi(0xFFFFFFFF, SSI_KIND_MOBILE, 1)},
-        {"kind 3", Ssi(5, 3, 1)},
-        {"kind 0", Ssi(5, 0, 1)},
-        {"profile 2000", Ssi(5, SSI_KIND_MOBILE, 2000)},
-        {"profile not stored", Ssi(5, SSI_KIND_MOBILE, 2)},
+        { "SSI 0", Ssi(0, SSI_KIND_MOBILE, 1) },
+        { "SSI 2^24", Ssi(1u << 24, SSI_KIND_MOBILE, 1) },
+        { "SSI 0xFFFFFFFF", Ssi(0xFFFFFFFF, SSI_KIND_MOBILE, 1) },
+        { "kind 3", Ssi(5, 3, 1) },
+        { "kind 0", Ssi(5, 0, 1) },
+        { "profile 2000", Ssi(5, SSI_KIND_MOBILE, 2000) },
+        { "profile not stored", Ssi(5, SSI_KIND_MOBILE, 2) },
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(PutSsi(c.record)) << c.name;
-        EXPECT_EQ(subs.Counters(), SubscriberCounters{}) << c.name;
+        EXPECT_EQ(subs.Counters(), SubscriberCounters {}) << c.name;
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(RegisterStore, UserNumberAndHostMoveToTheNewHolder)
 TEST_F(RegisterStore, OutOfRangeKeysNeverIndex)
 {
     StoreProfile(1);
-    for (std::uint32_t key : {0u, 1u << 24, 0x7FFFFFFFu, 0xFFFFFFFFu})
+    for (std::uint32_t key : { 0u, 1u << 24, 0x7FFFFFFFu, 0xFFFFFFFFu })
         EXPECT_FALSE(subs.Delete(key)) << key;
 
     ASSERT_TRUE(PutSsi(Ssi(100, SSI_KIND_MOBILE, 1, 10000000, 0x100000)));
@@ -217,7 +217,7 @@ TEST_F(RegisterStore, OutOfRangeKeysNeverIndex)
     EXPECT_EQ(subs.Counters().userNumbers, 1u);
     EXPECT_EQ(subs.Counters().ipHosts, 1u);
     ASSERT_TRUE(subs.Delete(100));
-    EXPECT_EQ(subs.Counters(), SubscriberCounters{});
+    EXPECT_EQ(subs.Counters(), SubscriberCounters {});
 }
 
 TEST_F(RegisterStore, RegistrationNeedsItsSsi)
@@ -243,18 +243,22 @@ TEST_F(RegisterStore, ApplyUpdateNeedsExactLengthAndAction)
         std::vector<std::uint8_t> data;
         std::uint32_t expectedCount;
     } cases[] = {
-        {"put", PutMessage(1, 4, Organization(4)), 1},
-        {"put one byte short", [] {
-             auto d = PutMessage(1, 4, Organization(4));
-             d.pop_back();
-             return d;
-         }(), 0},
-        {"put with action 3", [] {
-             auto d = PutMessage(1, 4, Organization(4));
-             d[1] = 3;
-             return d;
-         }(), 0},
-        {"delete-length put", DeleteMessage(1, 4), 0},
+        { "put", PutMessage(1, 4, Organization(4)), 1 },
+        { "put one byte short",
+            [] {
+                auto d = PutMessage(1, 4, Organization(4));
+                d.pop_back();
+                return d;
+            }(),
+            0 },
+        { "put with action 3",
+            [] {
+                auto d = PutMessage(1, 4, Organization(4));
+                d[1] = 3;
+                return d;
+            }(),
+            0 },
+        { "delete-length put", DeleteMessage(1, 4), 0 },
     };
     for (const Case& c : cases) {
         RegisterReset();
@@ -279,43 +283,43 @@ TEST_F(RegisterStore, AccessorResults)
     ASSERT_TRUE(PutSsi(Ssi(200, SSI_KIND_GROUP, 1)));
     ASSERT_TRUE(subs.PutRegistration(Registration(100, 3).As<RegistrationRecord>()));
 
-    OrganizationRecord o{};
-    ProfileRecord p{};
-    SsiRecord s{};
-    RegistrationRecord r{};
+    OrganizationRecord o {};
+    ProfileRecord p {};
+    SsiRecord s {};
+    RegistrationRecord r {};
     std::uint32_t ssi = 0;
     struct Case {
         const char* name;
         std::function<std::int32_t()> call;
         std::int32_t expected;
     } cases[] = {
-        {"organization", [&] { return RegisterGetOrganizationRecord(3, &o); }, 0},
-        {"organization 1000", [&] { return RegisterGetOrganizationRecord(1000, &o); }, -1},
-        {"organization free", [&] { return RegisterGetOrganizationRecord(4, &o); }, -3},
-        {"organization null", [&] { return SubscriberGetOrganizationRecord1(3, nullptr); }, -1},
-        {"profile", [&] { return RegisterGetProfileRecord(1, &p); }, 0},
-        {"profile 2000", [&] { return RegisterGetProfileRecord(2000, &p); }, -1},
-        {"profile free", [&] { return RegisterGetProfileRecord(2, &p); }, -3},
-        {"profile null", [&] { return SubscriberGetProfileRecord1(1, nullptr); }, -1},
-        {"SSI", [&] { return RegisterGetSsiRecord(100, &s); }, 0},
-        {"SSI 0", [&] { return RegisterGetSsiRecord(0, &s); }, -1},
-        {"SSI 2^24", [&] { return RegisterGetSsiRecord(1u << 24, &s); }, -1},
-        {"SSI unknown", [&] { return RegisterGetSsiRecord(101, &s); }, -3},
-        {"SSI null", [&] { return SubscriberGetSsiRecord1(100, nullptr); }, -1},
-        {"registration", [&] { return RegisterGetRegistrationRecord(100, &r); }, 0},
-        {"registration without information", [&] { return RegisterGetRegistrationRecord(200, &r); }, -4},
-        {"registration unknown SSI", [&] { return RegisterGetRegistrationRecord(101, &r); }, -3},
-        {"registration SSI 0", [&] { return RegisterGetRegistrationRecord(0, &r); }, -1},
-        {"registration null", [&] { return SubscriberGetRegistrationRecord1(100, nullptr); }, -1},
-        {"user number", [&] { return RegisterGetSsiFromUserNo(5000, &ssi); }, 0},
-        {"user number 0", [&] { return RegisterGetSsiFromUserNo(0, &ssi); }, -1},
-        {"user number 10000000", [&] { return RegisterGetSsiFromUserNo(10000000, &ssi); }, -1},
-        {"user number unknown", [&] { return RegisterGetSsiFromUserNo(5001, &ssi); }, -3},
-        {"user number null", [&] { return SubscriberGetSsiFromUserNo(5000, nullptr); }, -1},
-        {"IP 10.1.2.3", [&] { return RegisterGetSsiFromIpAddr(0x0A010203, &ssi); }, 0},
-        {"IP host 0", [&] { return RegisterGetSsiFromIpAddr(0x0A000000, &ssi); }, -1},
-        {"IP unknown", [&] { return RegisterGetSsiFromIpAddr(0x0A010204, &ssi); }, -3},
-        {"IP null", [&] { return SubscriberGetSsiFromIpAddr(0x0A010203, nullptr); }, -1},
+        { "organization", [&] { return RegisterGetOrganizationRecord(3, &o); }, 0 },
+        { "organization 1000", [&] { return RegisterGetOrganizationRecord(1000, &o); }, -1 },
+        { "organization free", [&] { return RegisterGetOrganizationRecord(4, &o); }, -3 },
+        { "organization null", [&] { return SubscriberGetOrganizationRecord1(3, nullptr); }, -1 },
+        { "profile", [&] { return RegisterGetProfileRecord(1, &p); }, 0 },
+        { "profile 2000", [&] { return RegisterGetProfileRecord(2000, &p); }, -1 },
+        { "profile free", [&] { return RegisterGetProfileRecord(2, &p); }, -3 },
+        { "profile null", [&] { return SubscriberGetProfileRecord1(1, nullptr); }, -1 },
+        { "SSI", [&] { return RegisterGetSsiRecord(100, &s); }, 0 },
+        { "SSI 0", [&] { return RegisterGetSsiRecord(0, &s); }, -1 },
+        { "SSI 2^24", [&] { return RegisterGetSsiRecord(1u << 24, &s); }, -1 },
+        { "SSI unknown", [&] { return RegisterGetSsiRecord(101, &s); }, -3 },
+        { "SSI null", [&] { return SubscriberGetSsiRecord1(100, nullptr); }, -1 },
+        { "registration", [&] { return RegisterGetRegistrationRecord(100, &r); }, 0 },
+        { "registration without information", [&] { return RegisterGetRegistrationRecord(200, &r); }, -4 },
+        { "registration unknown SSI", [&] { return RegisterGetRegistrationRecord(101, &r); }, -3 },
+        { "registration SSI 0", [&] { return RegisterGetRegistrationRecord(0, &r); }, -1 },
+        { "registration null", [&] { return SubscriberGetRegistrationRecord1(100, nullptr); }, -1 },
+        { "user number", [&] { return RegisterGetSsiFromUserNo(5000, &ssi); }, 0 },
+        { "user number 0", [&] { return RegisterGetSsiFromUserNo(0, &ssi); }, -1 },
+        { "user number 10000000", [&] { return RegisterGetSsiFromUserNo(10000000, &ssi); }, -1 },
+        { "user number unknown", [&] { return RegisterGetSsiFromUserNo(5001, &ssi); }, -3 },
+        { "user number null", [&] { return SubscriberGetSsiFromUserNo(5000, nullptr); }, -1 },
+        { "IP 10.1.2.3", [&] { return RegisterGetSsiFromIpAddr(0x0A010203, &ssi); }, 0 },
+        { "IP host 0", [&] { return RegisterGetSsiFromIpAddr(0x0A000000, &ssi); }, -1 },
+        { "IP unknown", [&] { return RegisterGetSsiFromIpAddr(0x0A010204, &ssi); }, -3 },
+        { "IP null", [&] { return SubscriberGetSsiFromIpAddr(0x0A010203, nullptr); }, -1 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), c.expected) << c.name;
@@ -344,10 +348,12 @@ TEST_F(RegisterStore, HostMaskShiftIsModulo32)
         std::uint32_t address;
         std::int32_t expected;
     } cases[] = {
-        {12, 0x0A010203, 0}, {44, 0x0A010203, 0}, {12 + 64, 0x0A010203, 0},
-        {0, 0x0A010203, -1},  // the whole address is no host part
-        {32, 0x00010203, 0},  // 32 is 0 modulo 32
-        {20, 0x0A010203, -3},
+        { 12, 0x0A010203, 0 },
+        { 44, 0x0A010203, 0 },
+        { 12 + 64, 0x0A010203, 0 },
+        { 0, 0x0A010203, -1 }, // the whole address is no host part
+        { 32, 0x00010203, 0 }, // 32 is 0 modulo 32
+        { 20, 0x0A010203, -3 },
     };
     for (const Case& c : cases) {
         RegisterStateSetNetwork(c.prefixBits, 0);
@@ -396,8 +402,11 @@ TEST(RegisterTexts, WildcardNumbers)
         std::uint32_t value;
         const char* text;
     } formats[] = {
-        {18, "[None]"}, {(2u << 24) | 18, "18xx"}, {3u << 24, "xxx"}, {(1u << 24) | 999999, "999999x"},
-        {(255u << 24), "xxxxxxxxxxxxxxxx"},
+        { 18, "[None]" },
+        { (2u << 24) | 18, "18xx" },
+        { 3u << 24, "xxx" },
+        { (1u << 24) | 999999, "999999x" },
+        { (255u << 24), "xxxxxxxxxxxxxxxx" },
     };
     for (const FormatCase& c : formats)
         EXPECT_EQ(FormatWildcardNumber(c.value), c.text) << c.value;
@@ -408,10 +417,17 @@ TEST(RegisterTexts, WildcardNumbers)
         bool ok;
         std::uint32_t value;
     } parses[] = {
-        {2, "18", true, (2u << 24) | 18}, {0, "999999", true, 999999}, {1, "999999", true, (1u << 24) | 999999},
-        {2, "999999", false, 0},          {7, "1", false, 0},          {0, "1000000", false, 0},
-        {0, "12a", false, 0},             {0, "", false, 0},           {6, "0", true, 6u << 24},
-        {3, "00012", true, (3u << 24) | 12}, {0, "99999999999999999999", false, 0},
+        { 2, "18", true, (2u << 24) | 18 },
+        { 0, "999999", true, 999999 },
+        { 1, "999999", true, (1u << 24) | 999999 },
+        { 2, "999999", false, 0 },
+        { 7, "1", false, 0 },
+        { 0, "1000000", false, 0 },
+        { 0, "12a", false, 0 },
+        { 0, "", false, 0 },
+        { 6, "0", true, 6u << 24 },
+        { 3, "00012", true, (3u << 24) | 12 },
+        { 0, "99999999999999999999", false, 0 },
     };
     for (const ParseCase& c : parses) {
         std::uint32_t value = 0xDEAD;

@@ -8,16 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterLink.h"
 #include "api/register/RegisterRecords.h"
-#include "api/Subsystems.h"
 
 namespace regtest {
 
 class CRecordBytes {
 public:
-    CRecordBytes() : m_bytes(kRecordSize, 0) {}
+    CRecordBytes()
+        : m_bytes(kRecordSize, 0)
+    {
+    }
 
     CRecordBytes& U8(std::size_t offset, std::uint8_t value)
     {
@@ -43,11 +46,7 @@ public:
     }
     const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
 
-    template <typename Record>
-    Record As() const
-    {
-        return RecordFromBytes<Record>(m_bytes.data());
-    }
+    template <typename Record> Record As() const { return RecordFromBytes<Record>(m_bytes.data()); }
 
 private:
     std::vector<std::uint8_t> m_bytes;
@@ -67,8 +66,8 @@ inline CRecordBytes Profile(std::uint16_t number, std::uint16_t home = 0)
     return r;
 }
 
-inline CRecordBytes Ssi(std::uint32_t ssi, std::uint8_t kind, std::uint16_t profile, std::uint32_t userNumber = 0,
-                        std::uint32_t ipHost = 0)
+inline CRecordBytes Ssi(
+    std::uint32_t ssi, std::uint8_t kind, std::uint16_t profile, std::uint32_t userNumber = 0, std::uint32_t ipHost = 0)
 {
     CRecordBytes r;
     r.U8(0, 1).U8(2, kind).U32(4, ssi).U32(8, userNumber).U32(12, ipHost).U16(16, profile);
@@ -87,47 +86,45 @@ inline CRecordBytes Registration(std::uint32_t ssi, std::uint8_t state)
 // unused, then the register message.
 inline std::vector<std::uint8_t> DataPayload(std::uint8_t kind, const std::vector<std::uint8_t>& data)
 {
-    std::vector<std::uint8_t> payload{kind, 0, static_cast<std::uint8_t>(data.size() & 0xFF),
-                                      static_cast<std::uint8_t>(data.size() >> 8), 0};
+    std::vector<std::uint8_t> payload { kind, 0, static_cast<std::uint8_t>(data.size() & 0xFF),
+        static_cast<std::uint8_t>(data.size() >> 8), 0 };
     payload.insert(payload.end(), data.begin(), data.end());
     return payload;
 }
 
 inline std::vector<std::uint8_t> PutMessage(std::uint8_t type, std::uint32_t key, const CRecordBytes& record)
 {
-    std::vector<std::uint8_t> data{type,
-                                   SUBSCRIBER_ACTION_PUT,
-                                   0,
-                                   0,
-                                   static_cast<std::uint8_t>(key),
-                                   static_cast<std::uint8_t>(key >> 8),
-                                   static_cast<std::uint8_t>(key >> 16),
-                                   static_cast<std::uint8_t>(key >> 24)};
+    std::vector<std::uint8_t> data { type, SUBSCRIBER_ACTION_PUT, 0, 0, static_cast<std::uint8_t>(key),
+        static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key >> 16),
+        static_cast<std::uint8_t>(key >> 24) };
     data.insert(data.end(), record.Bytes().begin(), record.Bytes().end());
     return data;
 }
 
 inline std::vector<std::uint8_t> DeleteMessage(std::uint8_t type, std::uint32_t key)
 {
-    return {type,
-            SUBSCRIBER_ACTION_DELETE,
-            0,
-            0,
-            static_cast<std::uint8_t>(key),
-            static_cast<std::uint8_t>(key >> 8),
-            static_cast<std::uint8_t>(key >> 16),
-            static_cast<std::uint8_t>(key >> 24)};
+    return { type, SUBSCRIBER_ACTION_DELETE, 0, 0, static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key >> 8),
+        static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 24) };
 }
 
 inline std::int32_t Deliver(const std::vector<std::uint8_t>& payload)
 {
-    return RegisterOnGatewayMessage(kRegisterDataMessageType, payload.data(),
-                                    static_cast<std::uint16_t>(payload.size()));
+    return RegisterOnGatewayMessage(
+        kRegisterDataMessageType, payload.data(), static_cast<std::uint16_t>(payload.size()));
 }
 
-inline void DownloadRecord(const std::vector<std::uint8_t>& message) { Deliver(DataPayload(1, message)); }
-inline void DownloadComplete() { Deliver(DataPayload(2, {})); }
-inline void UpdateRecord(const std::vector<std::uint8_t>& message) { Deliver(DataPayload(3, message)); }
+inline void DownloadRecord(const std::vector<std::uint8_t>& message)
+{
+    Deliver(DataPayload(1, message));
+}
+inline void DownloadComplete()
+{
+    Deliver(DataPayload(2, {}));
+}
+inline void UpdateRecord(const std::vector<std::uint8_t>& message)
+{
+    Deliver(DataPayload(3, message));
+}
 
 inline RegisterMessage AsMessage(const std::vector<std::uint8_t>& data)
 {
@@ -136,4 +133,4 @@ inline RegisterMessage AsMessage(const std::vector<std::uint8_t>& data)
     return message;
 }
 
-}  // namespace regtest
+} // namespace regtest
