@@ -157,6 +157,9 @@ void CRegisterDownload::SetDownloadComplete()
 
 void CRegisterDownload::ProcessQueuedMessages()
 {
+    // Most runs find nothing: they leave the readers alone.
+    if (m_messages.Waiting() == 0)
+        return;
     CRegisterWriteLock lock(m_register.Lock());
     RegisterMessage message;
     while (RegisterStateIsDownloaded() && m_messages.Take(message))

@@ -176,6 +176,8 @@ inline CRegisterReadLock RegisterReadLock()
     return CRegisterReadLock(TheRegister().Lock());
 }
 
+// Accessors take the register lock themselves: never call them while holding
+// RegisterReadLock (the lock is not recursive).
 // Accessors: -2 not downloaded (checked first), -1 bad argument (a null
 // output included), -3 nothing stored, -4 no registration information.
 std::int32_t RegisterGetOrganizationRecord(std::uint32_t number, OrganizationRecord* out);
