@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "api/ByteCursor.h"
 #include "api/Subsystems.h"
 #include "api/register/RegisterLink.h"
 #include "api/register/RegisterState.h"
@@ -104,8 +105,10 @@ void COmCommandQueue::Clear()
 
 void CRegisterDownload::Reset()
 {
-    CRegisterWriteLock lock(m_register.Lock());
+    // Not downloaded first, so that no reader or apply step starts on the
+    // tables once they are being cleared.
     RegisterStateSetDownloaded(false);
+    CRegisterWriteLock lock(m_register.Lock());
     m_register.ClearAll();
     m_messages.DropAll();
 }
@@ -113,14 +116,13 @@ void CRegisterDownload::Reset()
 void CRegisterDownload::ApplyLocked(bool notify, const RegisterMessage& message)
 {
     // A message shorter than its head has no type, action or key to announce.
-    if (message.Length() < kRegisterMessageHeadSize)
+    const RegisterMessageHead head = ReadRegisterMessageHead(message);
+    if (!head.valid)
         return;
     RegisterUpdate update;
-    update.recordType = static_cast<std::uint8_t>(message[0]);
-    update.action = static_cast<std::uint8_t>(message[1]);
-    std::uint8_t key[4];
-    std::memcpy(key, message.Data() + 4, 4);
-    update.key = key[0] | (key[1] << 8) | (key[2] << 16) | (static_cast<std::uint32_t>(key[3]) << 24);
+    update.recordType = head.type;
+    update.action = head.action;
+    update.key = head.key;
 
     switch (static_cast<RegisterRecordType>(update.recordType)) {
     case RegisterRecordType::Organization:
@@ -149,28 +151,35 @@ void CRegisterDownload::ApplyMessage(bool notify, const RegisterMessage& message
 
 void CRegisterDownload::SetDownloadComplete()
 {
-    CRegisterWriteLock lock(m_register.Lock());
+    {
+        CRegisterWriteLock lock(m_register.Lock());
+        m_apiCursor.reloadPending = 1;
+        m_guiCursor.reloadPending = 1;
+    }
+    // Downloaded only once both readers are asked to download again.
     RegisterStateSetDownloaded(true);
-    m_apiCursor.reloadPending = 1;
-    m_guiCursor.reloadPending = 1;
 }
 
 void CRegisterDownload::ProcessQueuedMessages()
 {
-    // Most runs find nothing: they leave the readers alone.
-    if (m_messages.Waiting() == 0)
-        return;
-    CRegisterWriteLock lock(m_register.Lock());
+    // One message per lock, so that readers get in between; a run that finds
+    // nothing takes no lock at all.
     RegisterMessage message;
-    while (RegisterStateIsDownloaded() && m_messages.Take(message))
+    while (m_messages.Waiting() > 0 && RegisterStateIsDownloaded()) {
+        CRegisterWriteLock lock(m_register.Lock());
+        if (!m_messages.Take(message))
+            break;
         ApplyLocked(true, message);
+    }
 }
 
+// The cursors' steps check the downloaded flag before they take the lock: a
+// reset that comes in between leaves them empty tables, never torn ones.
 std::int32_t CRegisterDownload::InitDownload(CRegisterCursor& cursor)
 {
-    CRegisterWriteLock lock(m_register.Lock());
     if (!RegisterStateIsDownloaded())
         return -2;
+    CRegisterWriteLock lock(m_register.Lock());
     cursor.reloadPending = 0;
     cursor.organization = 0;
     cursor.profile = 0;
@@ -181,9 +190,9 @@ std::int32_t CRegisterDownload::InitDownload(CRegisterCursor& cursor)
 
 std::int32_t CRegisterDownload::NextDownload(CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& key)
 {
-    CRegisterWriteLock lock(m_register.Lock());
     if (!RegisterStateIsDownloaded())
         return -2;
+    CRegisterWriteLock lock(m_register.Lock());
     for (; cursor.organization < kOrganizationCount; ++cursor.organization) {
         if (m_register.organizations.Slot(cursor.organization).inUse != 0) {
             type = SUBSCRIBER_RECORD_ORGANIZATION;
@@ -213,9 +222,9 @@ std::int32_t CRegisterDownload::NextDownload(CRegisterCursor& cursor, std::uint3
 std::int32_t CRegisterDownload::NextUpdate(
     CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& action, std::uint32_t& key)
 {
-    CRegisterWriteLock lock(m_register.Lock());
     if (!RegisterStateIsDownloaded())
         return -2;
+    CRegisterWriteLock lock(m_register.Lock());
     // A reader overtaken by the ring has lost updates: it must download again.
     if (m_ring.Written() - cursor.ringRead > CRegisterUpdateRing::kEntries)
         cursor.reloadPending = 1;
@@ -257,16 +266,18 @@ std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* pa
 {
     if (type != kRegisterDataMessageType || payload == nullptr || length == 0)
         return -1;
-    const std::uint8_t kind = payload[0];
-    if (length < kDataHeadSize)
+    CByteReader in(payload, length);
+    const std::uint8_t kind = in.GetU8();
+    in.Skip(1);
+    const std::uint16_t claimed = in.GetU16();
+    in.Skip(1);
+    if (in.Failed())
         return kind;
     // The data length word is the gateway's: bounded by what the payload
     // holds and by the message's capacity.
-    const std::uint16_t claimed = static_cast<std::uint16_t>(payload[2] | (payload[3] << 8));
-    std::uint16_t dataLength = std::min<std::uint16_t>(claimed, static_cast<std::uint16_t>(length - kDataHeadSize));
-    dataLength = std::min<std::uint16_t>(dataLength, RegisterMessage().Capacity());
+    const std::size_t dataLength = std::min<std::size_t>({ claimed, in.Remaining(), RegisterMessage().Capacity() });
     RegisterMessage message;
-    message.Append(reinterpret_cast<const char*>(payload + kDataHeadSize), dataLength);
+    message.Append(reinterpret_cast<const char*>(payload + in.Position()), dataLength);
 
     switch (static_cast<RegisterDataKind>(kind)) {
     case RegisterDataKind::DownloadRecord:

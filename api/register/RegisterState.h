@@ -1,5 +1,7 @@
 // What the register reads from and writes to the API state: the downloaded
-// flag, the network prefix bits and base address, and the own SSI.
+// flag, the network prefix bits and base address, and the own SSI. The state
+// has a lock of its own, so the register reads these before it takes its
+// lock, never while it holds it.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,3 @@ std::uint32_t RegisterStateNetworkPrefixBits();
 std::uint32_t RegisterStateNetworkBase();
 // False when the own identity is not a TSI.
 bool RegisterStateOwnSsi(std::uint32_t& ssi);
-
-// Test hooks until the node information sets these.
-void RegisterStateSetNetwork(std::uint32_t prefixBits, std::uint32_t base);
-void RegisterStateSetOwnSsi(std::uint32_t ssi);

@@ -4,23 +4,12 @@
 #include <array>
 #include <cstring>
 
+#include "api/ByteCursor.h"
 #include "api/register/RegisterState.h"
 
 namespace {
 
 constexpr std::uint16_t kEmptyMarkOffset = 1;
-
-std::uint32_t MessageU32(const RegisterMessage& message, std::uint16_t offset)
-{
-    std::uint8_t bytes[4] = {};
-    std::memcpy(bytes, message.Data() + offset, 4);
-    return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-
-std::uint8_t MessageU8(const RegisterMessage& message, std::uint16_t offset)
-{
-    return static_cast<std::uint8_t>(message[offset]);
-}
 
 // What a table does with a message: the record of a put, or the key of a
 // delete; nothing for any other length or action.
@@ -29,10 +18,10 @@ enum class MessageRole { Ignored, Put, Delete };
 MessageRole RoleOf(const RegisterMessage& message)
 {
     const std::uint16_t length = message.Length();
-    const std::uint8_t action = length >= 2 ? MessageU8(message, 1) : 0;
-    if (length == kRegisterPutLength && action == static_cast<std::uint8_t>(RegisterAction::Put))
+    const RegisterMessageHead head = ReadRegisterMessageHead(message);
+    if (length == kRegisterPutLength && head.action == static_cast<std::uint8_t>(RegisterAction::Put))
         return MessageRole::Put;
-    if (length == kRegisterMessageHeadSize && action == static_cast<std::uint8_t>(RegisterAction::Delete))
+    if (length == kRegisterMessageHeadSize && head.action == static_cast<std::uint8_t>(RegisterAction::Delete))
         return MessageRole::Delete;
     return MessageRole::Ignored;
 }
@@ -79,6 +68,18 @@ SsiRecord MakeDefaultSsi()
 constexpr std::uint32_t kAssociatedOrganizationsActive = 1u << 2;
 
 } // namespace
+
+RegisterMessageHead ReadRegisterMessageHead(const RegisterMessage& message)
+{
+    CByteReader in(reinterpret_cast<const std::uint8_t*>(message.Data()), message.Length());
+    RegisterMessageHead head;
+    head.type = in.GetU8();
+    head.action = in.GetU8();
+    in.Skip(2);
+    head.key = in.GetU32();
+    head.valid = !in.Failed();
+    return head;
+}
 
 // ---- Organizations ----------------------------------------------------------
 
@@ -143,7 +144,7 @@ void COrganizationTable::ApplyUpdate(const RegisterMessage& message)
         Put(MessageRecord<OrganizationRecord>(message));
         break;
     case MessageRole::Delete:
-        Delete(MessageU32(message, 4));
+        Delete(ReadRegisterMessageHead(message).key);
         break;
     case MessageRole::Ignored:
         break;
@@ -236,7 +237,7 @@ void CProfileTable::ApplyUpdate(const RegisterMessage& message)
         Put(MessageRecord<ProfileRecord>(message));
         break;
     case MessageRole::Delete:
-        Delete(MessageU32(message, 4));
+        Delete(ReadRegisterMessageHead(message).key);
         break;
     case MessageRole::Ignored:
         break;
@@ -496,12 +497,12 @@ void CSubscriberTable::ApplyUpdate(const RegisterMessage& message)
     const MessageRole role = RoleOf(message);
     if (role == MessageRole::Ignored)
         return;
-    switch (static_cast<RegisterRecordType>(MessageU8(message, 0))) {
+    switch (static_cast<RegisterRecordType>(ReadRegisterMessageHead(message).type)) {
     case RegisterRecordType::Ssi:
         if (role == MessageRole::Put)
             Put(MessageRecord<SsiRecord>(message));
         else
-            Delete(MessageU32(message, 4));
+            Delete(ReadRegisterMessageHead(message).key);
         break;
     case RegisterRecordType::Registration:
         if (role == MessageRole::Put)
@@ -529,19 +530,26 @@ std::uint32_t WithBase(std::uint32_t host, std::uint32_t base)
 
 } // namespace
 
+// Each accessor reads what it needs of the API state first (the state's lock
+// is never taken under the register lock), copies the record out under the
+// shared lock, and writes the caller's memory after releasing it.
+
 std::int32_t RegisterGetOrganizationRecord(std::uint32_t number, OrganizationRecord* out)
 {
-    CSubscriberRegister& reg = TheRegister();
-    CRegisterReadLock lock(reg.Lock());
     if (!RegisterStateIsDownloaded())
         return -2;
     if (number >= kOrganizationCount || out == nullptr)
         return -1;
-    const OrganizationRecord* record = reg.organizations.Find(number);
-    if (record == nullptr)
-        return -3;
-    OrganizationRecord copy = *record;
     const std::uint32_t base = RegisterStateNetworkBase();
+    OrganizationRecord copy;
+    {
+        CSubscriberRegister& reg = TheRegister();
+        CRegisterReadLock lock(reg.Lock());
+        const OrganizationRecord* record = reg.organizations.Find(number);
+        if (record == nullptr)
+            return -3;
+        copy = *record;
+    }
     copy.ipHostLow = WithBase(copy.ipHostLow, base);
     copy.ipHostHigh = WithBase(copy.ipHostHigh, base);
     *out = copy;
@@ -550,82 +558,101 @@ std::int32_t RegisterGetOrganizationRecord(std::uint32_t number, OrganizationRec
 
 std::int32_t RegisterGetProfileRecord(std::uint32_t number, ProfileRecord* out)
 {
-    CSubscriberRegister& reg = TheRegister();
-    CRegisterReadLock lock(reg.Lock());
     if (!RegisterStateIsDownloaded())
         return -2;
     if (number >= kProfileCount || out == nullptr)
         return -1;
-    const ProfileRecord* record = reg.profiles.Find(number);
-    if (record == nullptr)
-        return -3;
-    *out = *record;
+    ProfileRecord copy;
+    {
+        CSubscriberRegister& reg = TheRegister();
+        CRegisterReadLock lock(reg.Lock());
+        const ProfileRecord* record = reg.profiles.Find(number);
+        if (record == nullptr)
+            return -3;
+        copy = *record;
+    }
+    *out = copy;
     return 0;
 }
 
 std::int32_t RegisterGetSsiRecord(std::uint32_t ssi, SsiRecord* out)
 {
-    CSubscriberRegister& reg = TheRegister();
-    CRegisterReadLock lock(reg.Lock());
     if (!RegisterStateIsDownloaded())
         return -2;
     if (!IsSsiInRange(ssi) || out == nullptr)
         return -1;
-    const int slot = reg.subscribers.SlotOfSsi(ssi);
-    if (slot == CSubscriberTable::kNone)
-        return -3;
-    SsiRecord copy = reg.subscribers.Slot(slot);
-    copy.ipHost = WithBase(copy.ipHost, RegisterStateNetworkBase());
+    const std::uint32_t base = RegisterStateNetworkBase();
+    SsiRecord copy;
+    {
+        CSubscriberRegister& reg = TheRegister();
+        CRegisterReadLock lock(reg.Lock());
+        const int slot = reg.subscribers.SlotOfSsi(ssi);
+        if (slot == CSubscriberTable::kNone)
+            return -3;
+        copy = reg.subscribers.Slot(slot);
+    }
+    copy.ipHost = WithBase(copy.ipHost, base);
     *out = copy;
     return 0;
 }
 
 std::int32_t RegisterGetRegistrationRecord(std::uint32_t ssi, RegistrationRecord* out)
 {
-    CSubscriberRegister& reg = TheRegister();
-    CRegisterReadLock lock(reg.Lock());
     if (!RegisterStateIsDownloaded())
         return -2;
     if (!IsSsiInRange(ssi) || out == nullptr)
         return -1;
-    const int slot = reg.subscribers.SlotOfSsi(ssi);
-    if (slot == CSubscriberTable::kNone)
-        return -3;
-    const RegistrationRecord& record = reg.subscribers.Registration(slot);
-    if (record.state == 0)
+    RegistrationRecord copy;
+    {
+        CSubscriberRegister& reg = TheRegister();
+        CRegisterReadLock lock(reg.Lock());
+        const int slot = reg.subscribers.SlotOfSsi(ssi);
+        if (slot == CSubscriberTable::kNone)
+            return -3;
+        copy = reg.subscribers.Registration(slot);
+    }
+    if (copy.state == 0)
         return -4;
-    *out = record;
+    *out = copy;
     return 0;
 }
 
 std::int32_t RegisterGetSsiFromUserNo(std::uint32_t number, std::uint32_t* ssi)
 {
-    CSubscriberRegister& reg = TheRegister();
-    CRegisterReadLock lock(reg.Lock());
     if (!RegisterStateIsDownloaded())
         return -2;
     if (!IsUserNumberInRange(number) || ssi == nullptr)
         return -1;
-    const int slot = reg.subscribers.SlotOfUserNumber(number);
-    if (slot == CSubscriberTable::kNone)
-        return -3;
-    *ssi = reg.subscribers.Slot(slot).ssi;
+    std::uint32_t found = 0;
+    {
+        CSubscriberRegister& reg = TheRegister();
+        CRegisterReadLock lock(reg.Lock());
+        const int slot = reg.subscribers.SlotOfUserNumber(number);
+        if (slot == CSubscriberTable::kNone)
+            return -3;
+        found = reg.subscribers.Slot(slot).ssi;
+    }
+    *ssi = found;
     return 0;
 }
 
 std::int32_t RegisterGetSsiFromIpAddr(std::uint32_t address, std::uint32_t* ssi)
 {
-    CSubscriberRegister& reg = TheRegister();
-    CRegisterReadLock lock(reg.Lock());
     if (!RegisterStateIsDownloaded())
         return -2;
     const std::uint32_t host = address & RegisterHostMask(RegisterStateNetworkPrefixBits());
     if (!IsIpHostInRange(host) || ssi == nullptr)
         return -1;
-    const int slot = reg.subscribers.SlotOfIpHost(host);
-    if (slot == CSubscriberTable::kNone)
-        return -3;
-    *ssi = reg.subscribers.Slot(slot).ssi;
+    std::uint32_t found = 0;
+    {
+        CSubscriberRegister& reg = TheRegister();
+        CRegisterReadLock lock(reg.Lock());
+        const int slot = reg.subscribers.SlotOfIpHost(host);
+        if (slot == CSubscriberTable::kNone)
+            return -3;
+        found = reg.subscribers.Slot(slot).ssi;
+    }
+    *ssi = found;
     return 0;
 }
 

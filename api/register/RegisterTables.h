@@ -19,6 +19,14 @@ using RegisterMessage = CBoundedString<380>;
 constexpr std::uint16_t kRegisterMessageHeadSize = 8;
 constexpr std::uint16_t kRegisterPutLength = kRegisterMessageHeadSize + kRecordSize;
 
+struct RegisterMessageHead {
+    std::uint8_t type = 0;
+    std::uint8_t action = 0;
+    std::uint32_t key = 0;
+    bool valid = false; // false: shorter than the head
+};
+RegisterMessageHead ReadRegisterMessageHead(const RegisterMessage& message);
+
 class COrganizationTable {
 public:
     COrganizationTable();

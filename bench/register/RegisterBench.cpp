@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
 #include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterLink.h"
-#include "api/register/RegisterState.h"
 
 namespace {
 
@@ -145,7 +145,8 @@ BENCHMARK(BM_LookupByUserNumber);
 void BM_LookupByIpAddress(benchmark::State& state)
 {
     LoadFullRegister();
-    RegisterStateSetNetwork(12, 0x0A000000);
+    TheApiState().SetNetworkPrefixBits(12);
+    TheApiState().SetNetworkBaseAddress(0x0A000000);
     std::uint32_t ssi = 0;
     std::uint32_t i = 0;
     for (auto _ : state) {

@@ -15,14 +15,14 @@ protected:
     void SetUp() override
     {
         RegisterReset();
-        RegisterStateSetNetwork(0, 0);
+        SetNetwork(0, 0);
         DownloadComplete();
     }
     void TearDown() override
     {
         RegisterReset();
-        RegisterStateSetNetwork(0, 0);
-        RegisterStateSetOwnSsi(0);
+        SetNetwork(0, 0);
+        SetOwnSsi(0);
     }
 
     CSubscriberRegister& reg = TheRegister();
@@ -276,7 +276,7 @@ TEST_F(RegisterStore, ApplyUpdateNeedsExactLengthAndAction)
 
 TEST_F(RegisterStore, AccessorResults)
 {
-    RegisterStateSetNetwork(12, 0x0A000000);
+    SetNetwork(12, 0x0A000000);
     ASSERT_TRUE(orgs.Put(Organization(3).U32(48, 0x10).U32(52, 0).As<OrganizationRecord>()));
     StoreProfile(1);
     ASSERT_TRUE(PutSsi(Ssi(100, SSI_KIND_MOBILE, 1, 5000, 0x10203)));
@@ -356,7 +356,7 @@ TEST_F(RegisterStore, HostMaskShiftIsModulo32)
         { 20, 0x0A010203, -3 },
     };
     for (const Case& c : cases) {
-        RegisterStateSetNetwork(c.prefixBits, 0);
+        SetNetwork(c.prefixBits, 0);
         std::uint32_t ssi = 0;
         EXPECT_EQ(RegisterGetSsiFromIpAddr(c.address, &ssi), c.expected) << c.prefixBits;
     }
@@ -369,7 +369,7 @@ TEST_F(RegisterStore, OwnHomeOrganization)
 {
     std::uint32_t home = 0;
     EXPECT_FALSE(RegisterGetOwnHomeOrganization(home));
-    RegisterStateSetOwnSsi(100);
+    SetOwnSsi(100);
     ASSERT_TRUE(profiles.Put(Profile(1, 7).As<ProfileRecord>()));
     ASSERT_TRUE(PutSsi(Ssi(100, SSI_KIND_MOBILE, 1)));
     EXPECT_FALSE(RegisterGetOwnHomeOrganization(home)) << "organization 7 is not stored";

@@ -8,12 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "api/ApiState.h"
 #include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterLink.h"
 #include "api/register/RegisterRecords.h"
 
 namespace regtest {
+
+inline void SetNetwork(std::uint32_t prefixBits, std::uint32_t base)
+{
+    TheApiState().SetNetworkPrefixBits(prefixBits);
+    TheApiState().SetNetworkBaseAddress(base);
+}
+
+inline void SetOwnSsi(std::uint32_t ssi)
+{
+    TetraAddress own {};
+    own.kind = ssi == 0 ? TETRA_ADDRESS_UNKNOWN : TETRA_ADDRESS_TSI;
+    own.u.tsi.ssi = ssi;
+    TheApiState().SetOwnTsi(own);
+}
 
 class CRecordBytes {
 public:
