@@ -8,5 +8,3 @@ bool LinkIsConnected() { return false; }
 std::uint32_t LinkGetCurrentGateway() { return 0xFFFFFFFF; }
 std::int32_t SdsStoresOpen() { return 0; }
 void SdsStoresClose() {}
-void RegisterReset() {}
-void RegisterProcessQueuedMessages() {}
