@@ -5,10 +5,20 @@ void ApiStateSetOwnIdentityUnknown() {}
 void ApiStateReset() {}
 void LinkCopyConfiguration() {}
 void LinkClearWorkingCopy() {}
-void LinkSendDeregistration() {}
-void LinkClose() {}
-void LinkTask() {}
 std::int32_t SdsStoresOpen() { return 0; }
 void SdsStoresClose() {}
 void RegisterReset() {}
 void RegisterProcessQueuedMessages() {}
+void RegisterApplyDownloadRecord(const CBoundedString<380>&) {}
+void RegisterSetDownloadComplete() {}
+void RegisterQueueUpdate(const CBoundedString<380>&) {}
+bool RegisterTakeReloadRequest() { return false; }
+bool OmCommandQueueGet(CBoundedString<128>&) { return false; }
+void CallsReleaseAll(std::uint8_t) {}
+std::int32_t VoiceSocketBind(std::uint32_t, std::uint16_t) { return 0; }
+void VoiceSocketGetLocalAddress(std::uint32_t& address, std::uint16_t& port)
+{
+    address = 0;
+    port = 0;
+}
+void VoiceSocketSetPeer(std::uint32_t, std::uint16_t) {}
