@@ -112,6 +112,12 @@ bool SocketSetKeepAlive(SocketHandle socket, int idleSeconds, int intervalSecond
         setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof(count)) == 0;
 }
 
+bool SocketSetNoDelay(SocketHandle socket)
+{
+    const int on = 1;
+    return setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on)) == 0;
+}
+
 std::int32_t TcpConnectStart(SocketHandle socket, std::uint32_t address, std::uint16_t port)
 {
     const sockaddr_in a = MakeAddress(address, port);

@@ -50,6 +50,8 @@ bool SocketSetTypeOfService(SocketHandle socket, int tos);
 // TCP keep-alive: first probe after idleSeconds, then every intervalSeconds,
 // the connection fails after count unanswered probes.
 bool SocketSetKeepAlive(SocketHandle socket, int idleSeconds, int intervalSeconds, int count);
+// Sends each write at once instead of holding small ones back (Nagle).
+bool SocketSetNoDelay(SocketHandle socket);
 // Starts a connect: 0 when connected at once, kWsaWouldBlock while under way,
 // otherwise the error.
 std::int32_t TcpConnectStart(SocketHandle socket, std::uint32_t address, std::uint16_t port);

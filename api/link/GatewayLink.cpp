@@ -247,6 +247,9 @@ std::int32_t CGatewayLink::Connect()
         return opened;
     SocketSetTypeOfService(s, kGatewayLinkTypeOfService);
     SocketSetKeepAlive(s, kKeepAliveIdleSeconds, kKeepAliveIntervalSeconds, kKeepAliveProbes);
+    // Frames are whole messages; holding one back for the next delays call
+    // control for nothing.
+    SocketSetNoDelay(s);
 
     const LinkWorkingCopy work = GetLinkWorkingCopy();
     const std::int16_t forced = m_forcedGateway;
