@@ -23,6 +23,10 @@ void LinkClearWorkingCopy();
 void LinkSendDeregistration();
 void LinkClose();
 void LinkTask();
+// For the connection exports: a socket is open and the handshake is done; the
+// entry 0..9 in use or last tried, 0xFFFFFFFF when there is none.
+bool LinkIsConnected();
+std::uint32_t LinkGetCurrentGateway();
 
 // SDS stores: 0, or -3 when either file cannot be opened or created.
 std::int32_t SdsStoresOpen();
@@ -39,9 +43,6 @@ void RegisterQueueUpdate(const CBoundedString<380>& message);
 bool RegisterTakeReloadRequest();
 // The oldest queued terminal command line for the gateway.
 bool OmCommandQueueGet(CBoundedString<128>& line);
-
-// Calls: releases every call of the API call table with the cause.
-void CallsReleaseAll(std::uint8_t cause);
 
 // Voice socket, bound after each TCP connect to the link's local address.
 std::int32_t VoiceSocketBind(std::uint32_t address, std::uint16_t port);
@@ -60,3 +61,4 @@ void AudioTask();
 void GuiThreadStart();
 void GuiThreadStop();
 void GuiPostOpenSubscriberWindowIfRequested();
+void GuiPostOpenConfigWindow();

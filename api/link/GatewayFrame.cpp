@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "api/link/PayloadCursor.h"
+#include "api/ByteCursor.h"
 
 std::size_t WriteGatewayFrame(std::uint8_t* out, std::uint16_t type, const std::uint8_t* payload,
                               std::uint16_t length)
 {
-    CPayloadWriter w(out, kGatewayFrameHeaderSize);
-    w.U8(kGatewayFrameMarker);
-    w.U16(type);
-    w.U16(length);
+    CByteCursor w(out, kGatewayFrameHeaderSize);
+    w.PutU8(kGatewayFrameMarker);
+    w.PutU16(type);
+    w.PutU16(length);
     if (length != 0)
         std::memcpy(out + kGatewayFrameHeaderSize, payload, length);
     return kGatewayFrameHeaderSize + length;
@@ -38,10 +38,10 @@ CGatewayFrameAssembler::Result CGatewayFrameAssembler::Commit(std::size_t n)
         m_headerCount = static_cast<std::uint16_t>(m_headerCount + n);
         if (!HeaderComplete())
             return Result::Incomplete;
-        CPayloadReader r(m_header.data(), m_header.size());
-        const std::uint8_t marker = r.U8();
-        m_type = r.U16();
-        m_length = r.U16();
+        CByteReader r(m_header.data(), m_header.size());
+        const std::uint8_t marker = r.GetU8();
+        m_type = r.GetU16();
+        m_length = r.GetU16();
         m_payloadCount = 0;
         if (marker != kGatewayFrameMarker)
             return Result::BadMarker;

@@ -2,10 +2,14 @@
 
 #include <cstring>
 
+#include "api/ApiConfig.h"
+#include "api/ApiState.h"
+#include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
+#include "api/calls/CallRecord.h"
 #include "api/Subsystems.h"
 #include "api/link/GatewayMessages.h"
-#include "api/link/PayloadCursor.h"
+#include "api/ByteCursor.h"
 
 namespace {
 
@@ -108,7 +112,7 @@ void CGatewayLink::Enter(LinkState next)
 void CGatewayLink::SetCurrentStatus(std::uint32_t value)
 {
     if (m_currentGateway < kGatewayCount)
-        SetGatewayStatus(m_currentGateway, value);
+        TheGatewayStatus().Set(m_currentGateway, value);
 }
 
 std::int32_t CGatewayLink::SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
@@ -162,13 +166,13 @@ std::uint8_t CGatewayLink::GetCurrentGateway() const
 std::uint32_t CGatewayLink::GetCurrentGatewayAddress() const
 {
     const std::uint32_t g = m_currentGateway;
-    return g < kGatewayCount ? ReadConfiguredGateway(g).address : 0;
+    return g < kGatewayCount ? TheApiConfig().GetGateway(g).ipv4 : 0;
 }
 
 std::uint16_t CGatewayLink::GetCurrentGatewayPort() const
 {
     const std::uint32_t g = m_currentGateway;
-    return g < kGatewayCount ? static_cast<std::uint16_t>(ReadConfiguredGateway(g).port) : 0;
+    return g < kGatewayCount ? static_cast<std::uint16_t>(TheApiConfig().GetGateway(g).port) : 0;
 }
 
 void CGatewayLink::SetForcedGateway(std::int16_t k)
@@ -177,7 +181,7 @@ void CGatewayLink::SetForcedGateway(std::int16_t k)
         return;
     m_forcedGateway = k;
     if (k != kAutomaticGateway && static_cast<std::uint32_t>(k) != m_currentGateway)
-        RaiseReconnectRequest();
+        TheLinkWorkingCopy().RaiseReconnectRequest();
 }
 
 PlatformLocalTime CGatewayLink::ConnectTime() const
@@ -196,7 +200,7 @@ void CGatewayLink::Close()
     if (m_state != LinkState::Idle)
         Enter(LinkState::Idle);
     m_assembler.Reset();
-    if (m_currentGateway < kGatewayCount && GetGatewayStatus(m_currentGateway) == GatewayStatus::Connected)
+    if (m_currentGateway < kGatewayCount && TheGatewayStatus().Get(m_currentGateway) == GatewayStatus::Connected)
         SetCurrentStatus(GatewayStatus::LinkLost);
 }
 
@@ -219,14 +223,13 @@ void CGatewayLink::Reconnect()
     if (until <= 0xFFFFFFFFu && m_lastAttempt <= now && now <= until)
         return;
     m_lastAttempt = now;
-    const LinkWorkingCopy work = GetLinkWorkingCopy();
-    const std::uint32_t identity = work.identityKind != 0 ? work.ssi : work.userNumber;
-    if (work.identityPrompt != 0 && identity == 0) {
-        SetAllGatewayStatuses(GatewayStatus::IdentityMissing);
+    CLinkWorkingCopy& copy = TheLinkWorkingCopy();
+    if (copy.IsIdentityMissing()) {
+        TheGatewayStatus().SetAll(GatewayStatus::IdentityMissing);
         return;
     }
-    if (work.pin == 0) {
-        SetAllGatewayStatuses(GatewayStatus::PinMissing);
+    if (copy.Values().pin == kPinEnteredAtRunTime) {
+        TheGatewayStatus().SetAll(GatewayStatus::PinMissing);
         return;
     }
     const std::int32_t result = Connect();
@@ -251,11 +254,11 @@ std::int32_t CGatewayLink::Connect()
     // control for nothing.
     SocketSetNoDelay(s);
 
-    const LinkWorkingCopy work = GetLinkWorkingCopy();
+    const LinkConfigValues work = TheLinkWorkingCopy().Values();
     const std::int16_t forced = m_forcedGateway;
     std::uint32_t tries = kGatewayCount;
     if (forced != kAutomaticGateway) {
-        SetAllGatewayStatuses(GatewayStatus::None);
+        TheGatewayStatus().SetAll(GatewayStatus::None);
         tries = 1;
     }
     bool found = false;
@@ -266,7 +269,7 @@ std::int32_t CGatewayLink::Connect()
         else if (m_currentGateway < kGatewayCount)
             entry = (m_currentGateway + 1) % kGatewayCount;
         m_currentGateway = entry;
-        if (work.gateways[entry].address == 0)
+        if (work.gateways[entry].ipv4 == 0)
             SetCurrentStatus(GatewayStatus::InvalidConfiguration);
         else
             found = true;
@@ -280,8 +283,8 @@ std::int32_t CGatewayLink::Connect()
         m_socket = s;
         m_sendFailure = 0;
     }
-    const LinkGatewayEntry& g = work.gateways[m_currentGateway];
-    const std::int32_t result = TcpConnectStart(s, g.address, static_cast<std::uint16_t>(g.port));
+    const LinkGatewayAddress& g = work.gateways[m_currentGateway];
+    const std::int32_t result = TcpConnectStart(s, g.ipv4, static_cast<std::uint16_t>(g.port));
     if (result == 0)
         return OnConnected();
     if (result == kWsaWouldBlock) {
@@ -312,7 +315,7 @@ bool CGatewayLink::TimedOut() const
 
 void CGatewayLink::LinkLoss()
 {
-    ReleaseAllCallsOnLinkLoss();
+    RunLinkLossActions();
     Reconnect();
 }
 
@@ -340,15 +343,15 @@ void CGatewayLink::Step()
         // The attempt takes the working copy and the forced gateway as they
         // are now, so a request raised meanwhile is already served; left
         // standing it would drop the new connection at once.
-        ClearReconnectRequest();
+        TheLinkWorkingCopy().ClearReconnectRequest();
         Reconnect();
         return;
     }
-    if (IsReconnectRequested()) {
-        ReleaseAllCallsOnLinkLoss();
+    if (TheLinkWorkingCopy().IsReconnectRequested()) {
+        RunLinkLossActions();
         SetCurrentStatus(GatewayStatus::ForcedDisconnect);
         Reconnect();
-        ClearReconnectRequest();
+        TheLinkWorkingCopy().ClearReconnectRequest();
         return;
     }
     if (TimedOut()) {
@@ -402,9 +405,9 @@ void CGatewayLink::StepHandshake()
         return;
     }
     Enter(LinkState::Registering);
-    const LinkWorkingCopy work = GetLinkWorkingCopy();
-    if (work.identityKind != 0)
-        SendRegistration(work.ssi, work.mnc, work.mcc, 0);
+    const LinkConfigValues work = TheLinkWorkingCopy().Values();
+    if (work.identityIsTsi)
+        SendRegistration(work.ssi, static_cast<std::uint16_t>(work.mnc), static_cast<std::uint16_t>(work.mcc), 0);
     else
         SendRegistration(0, 0, 0, work.userNumber);
 }
@@ -444,7 +447,7 @@ void CGatewayLink::HandleFrame()
     m_assembler.Reset();
     if (!GatewayPayloadLongEnough(type, payload.size()))
         return;
-    CPayloadReader r(payload.data(), payload.size());
+    CByteReader r(payload.data(), payload.size());
     switch (static_cast<GatewayMessageType>(type)) {
     case GatewayMessageType::RegistrationAccepted: {
         std::uint32_t voiceAddress = 0;
@@ -452,32 +455,37 @@ void CGatewayLink::HandleFrame()
         VoiceSocketGetLocalAddress(voiceAddress, voicePort);
         SendAudioChannelCount(voiceAddress, voicePort, kOfferedAudioChannels);
         r.Seek(8);
-        const std::uint16_t mcc = r.U16();
-        const std::uint16_t mnc = r.U16();
-        const std::uint32_t ssi = r.U32();
-        ApiStateSetOwnTsi(ssi, mnc, mcc);
+        const std::uint16_t mcc = r.GetU16();
+        const std::uint16_t mnc = r.GetU16();
+        const std::uint32_t ssi = r.GetU32();
+        TetraAddress own {};
+        own.kind = TETRA_ADDRESS_TSI;
+        own.u.tsi.ssi = ssi;
+        own.u.tsi.mnc = mnc;
+        own.u.tsi.mcc = mcc;
+        TheApiState().SetOwnTsi(own);
         SendRegistrationAck();
         break;
     }
     case GatewayMessageType::RegistrationRejected:
         r.Seek(8);
-        SetCurrentStatus(GatewayStatus::RegistrationRejected + r.U16());
+        SetCurrentStatus(GatewayStatus::RegistrationRejected + r.GetU16());
         LinkLoss();
         return;
     case GatewayMessageType::ConnectConfirm: {
-        ApiStateSetGrantedChannels(0);
-        const std::uint8_t result = r.U8();
+        TheApiState().SetGrantedAudioChannels(0);
+        const std::uint8_t result = r.GetU8();
         if (result != 0) {
             SetCurrentStatus(GatewayStatus::ConnectRefused);
             LinkLoss();
             return;
         }
         r.Seek(4);
-        const std::uint32_t address = r.U32();
-        const std::uint16_t port = r.U16();
-        const std::uint8_t channels = r.U8();
+        const std::uint32_t address = r.GetU32();
+        const std::uint16_t port = r.GetU16();
+        const std::uint8_t channels = r.GetU8();
         VoiceSocketSetPeer(address, port);
-        ApiStateSetGrantedChannels(channels);
+        TheApiState().SetGrantedAudioChannels(channels);
         SetCurrentStatus(GatewayStatus::Connected);
         {
             CLockGuard lock(m_sendLock);
@@ -494,72 +502,25 @@ void CGatewayLink::HandleFrame()
         DispatchGatewayMessage(type, payload);
 }
 
-void ReleaseAllCallsOnLinkLoss()
+void RunLinkLossActions()
 {
-    CallsReleaseAll(kReleaseCauseLinkLost);
+    ReleaseAllCallsOnLinkLoss();
     TheGatewayLink().SetLastAttemptToNow();
-    ApiStateForgetGatewayData();
+    TheApiState().ForgetGatewayData();
     RegisterReset();
-    ApiStateSetRegisterDownloaded(false);
-}
-
-bool MirrorLinkConfiguration(const LinkConfigSnapshot& config, LinkIdentityValues& seen, LinkWorkingCopy& work)
-{
-    bool changed = false;
-    auto mirror = [&changed](auto& seenValue, auto& workValue, auto configValue) {
-        using V = std::remove_reference_t<decltype(seenValue)>;
-        const V value = static_cast<V>(configValue);
-        if (seenValue != value) {
-            seenValue = value;
-            workValue = value;
-            changed = true;
-        }
-    };
-    const std::uint8_t prompt = config.identityPrompt ? 1 : 0;
-    if (seen.identityPrompt != prompt) {
-        seen.identityPrompt = work.identityPrompt = prompt;
-        seen.identityKind = work.identityKind = 0;
-        seen.ssi = work.ssi = 0;
-        seen.mnc = work.mnc = 0;
-        seen.mcc = work.mcc = 0;
-        seen.userNumber = work.userNumber = 0;
-        changed = true;
-    }
-    if (prompt == 0) {
-        mirror(seen.identityKind, work.identityKind, config.identityIsTsi ? 1 : 0);
-        if (config.identityIsTsi) {
-            mirror(seen.ssi, work.ssi, config.ssi);
-            mirror(seen.mnc, work.mnc, config.mnc);
-            mirror(seen.mcc, work.mcc, config.mcc);
-        } else {
-            mirror(seen.userNumber, work.userNumber, config.userNumber);
-        }
-    }
-    mirror(seen.pin, work.pin, config.pin);
-    for (std::size_t i = 0; i < kGatewayCount; ++i) {
-        if (work.gateways[i].address != config.gateways[i].address || work.gateways[i].port != config.gateways[i].port) {
-            work.gateways[i] = config.gateways[i];
-            changed = true;
-        }
-    }
-    return changed;
+    TheApiState().SetRegisterDownloaded(false);
 }
 
 void LinkTask()
 {
-    LinkIdentityValues seen = GetLinkLastSeen();
-    LinkWorkingCopy work = GetLinkWorkingCopy();
-    if (MirrorLinkConfiguration(ReadLinkConfiguration(), seen, work)) {
-        SetLinkLastSeen(seen);
-        SetLinkWorkingCopy(work);
-        RaiseReconnectRequest();
-    }
+    // A change raises the reconnect request, which Step carries out.
+    TheLinkWorkingCopy().MirrorConfiguration(TheApiConfig().LinkValues());
     CGatewayLink& link = TheGatewayLink();
     if (RegisterTakeReloadRequest()) {
-        ApiStateSetRegisterDownloaded(false);
+        TheApiState().SetRegisterDownloaded(false);
         RegisterReset();
         if (link.GetCurrentGatewayIndex() < kGatewayCount &&
-            GetGatewayStatus(link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
+            TheGatewayStatus().Get(link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
             SendRegisterDownloadRequest();
     }
     link.Step();
@@ -567,8 +528,12 @@ void LinkTask()
 
 void LinkSendDeregistration()
 {
-    const TetraAddress own = ApiStateGetOwnTsi();
+    const TetraAddress own = TheApiState().GetOwnTsi();
     SendDeregistration(own.u.tsi.ssi, own.u.tsi.mnc, own.u.tsi.mcc);
 }
 
 void LinkClose() { TheGatewayLink().Close(); }
+
+bool LinkIsConnected() { return TheGatewayLink().IsConnected(); }
+
+std::uint32_t LinkGetCurrentGateway() { return TheGatewayLink().GetCurrentGatewayIndex(); }

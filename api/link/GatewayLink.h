@@ -9,8 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "api/GatewayStatus.h"
 #include "api/link/GatewayFrame.h"
-#include "api/link/LinkEnvironment.h"
 #include "platform/Clock.h"
 #include "platform/Lock.h"
 #include "platform/Socket.h"
@@ -28,6 +28,15 @@ constexpr int kKeepAliveIdleSeconds = 10;
 constexpr int kKeepAliveIntervalSeconds = 2;
 constexpr int kKeepAliveProbes = 3;
 constexpr int kGatewayLinkTypeOfService = 120;
+
+// Expiries of the handshake and registration waits, beside the statuses
+// the status table already names.
+namespace GatewayStatus {
+// The gateway accepted the TCP connection but sent no version byte in time.
+constexpr std::uint32_t HandshakeTimeout = 0x1FFFB;
+// The registration was not confirmed (message 62) in time.
+constexpr std::uint32_t RegistrationTimeout = 0x1FFFC;
+}  // namespace GatewayStatus
 
 constexpr std::uint32_t kNoGateway = 0xFFFFFFFF;
 constexpr std::int16_t kAutomaticGateway = -1;
@@ -112,12 +121,6 @@ private:
 
 CGatewayLink& TheGatewayLink();
 
-// The link-loss actions: every call of the API released with cause 15, the
-// next attempt 2,000 ms away, the gateway's data forgotten, the register gone.
-void ReleaseAllCallsOnLinkLoss();
-
-// Configuration mirroring of one tick: copies what changed in the
-// configuration into the working copy and the last seen values; true when a
-// reconnect is due.
-bool MirrorLinkConfiguration(const LinkConfigSnapshot& config, LinkIdentityValues& lastSeen,
-                             LinkWorkingCopy& working);
+// The link-loss actions: every call released with cause 15, the next attempt
+// 2,000 ms away, the gateway's data forgotten, the register gone.
+void RunLinkLossActions();

@@ -3,9 +3,21 @@
 // rest.
 #include <array>
 
+#include "api/calls/CallMessages.h"
+#include "api/calls/CommandRecord.h"
 #include "api/link/GatewayMessages.h"
 
 namespace {
+
+// The call and command handlers check their own least lengths.
+void CallFrame(std::uint16_t type, GatewayPayload p) { OnCallMessage(type, p.data(), p.size()); }
+template <GatewayMessageType T>
+void OnCall(GatewayPayload p)
+{
+    CallFrame(ToWire(T), p);
+}
+void OnDgnaResultFrame(GatewayPayload p) { OnDgnaResult(p.data(), p.size()); }
+void OnEnableDisableResultFrame(GatewayPayload p) { OnEnableDisableResult(p.data(), p.size()); }
 
 using T = GatewayMessageType;
 constexpr auto Out = GatewayDirection::Out;
@@ -20,21 +32,21 @@ constexpr std::array kTable = std::to_array<GatewayMessageDescriptor>({
     {T::RegistrationRejected, "RegistrationRejected", In, 10, nullptr},
     {T::PinChallenge, "PinChallenge", In, kPinChallengeSize, OnPinChallenge},
     {T::PinResponse, "PinResponse", Out, kPinResponsePayloadSize, nullptr},
-    {T::OutgoingCallProgress, "OutgoingCallProgress", In, 0, nullptr},
-    {T::OutgoingCallAlert, "OutgoingCallAlert", In, 0, nullptr},
-    {T::CallConnected, "CallConnected", In, 0, nullptr},
-    {T::CallTransmissionState, "CallTransmissionState", In, 0, nullptr},
-    {T::IncomingCallSetup, "IncomingCallSetup", In, 0, nullptr},
+    {T::OutgoingCallProgress, "OutgoingCallProgress", In, 0, OnCall<T::OutgoingCallProgress>},
+    {T::OutgoingCallAlert, "OutgoingCallAlert", In, 0, OnCall<T::OutgoingCallAlert>},
+    {T::CallConnected, "CallConnected", In, 0, OnCall<T::CallConnected>},
+    {T::CallTransmissionState, "CallTransmissionState", In, 0, OnCall<T::CallTransmissionState>},
+    {T::IncomingCallSetup, "IncomingCallSetup", In, 0, OnCall<T::IncomingCallSetup>},
     {T::IncomingCallAcknowledge, "IncomingCallAcknowledge", Out, 40, nullptr},
     {T::IncomingCallConnect, "IncomingCallConnect", Out, 60, nullptr},
     {T::OutgoingCallSetup, "OutgoingCallSetup", Out, 116, nullptr},
-    {T::CallReleased, "CallReleased", In, 0, nullptr},
+    {T::CallReleased, "CallReleased", In, 0, OnCall<T::CallReleased>},
     {T::CallDisconnectRequest, "CallDisconnectRequest", Out, 68, nullptr},
-    {T::CallStateInformation, "CallStateInformation", In, 0, nullptr},
-    {T::TransmissionCeased, "TransmissionCeased", In, 0, nullptr},
-    {T::TransmissionGranted, "TransmissionGranted", In, 0, nullptr},
-    {T::TransmissionGrantedOther, "TransmissionGrantedOther", In, 0, nullptr},
-    {T::TransmissionPermission, "TransmissionPermission", In, 0, nullptr},
+    {T::CallStateInformation, "CallStateInformation", In, 0, OnCall<T::CallStateInformation>},
+    {T::TransmissionCeased, "TransmissionCeased", In, 0, OnCall<T::TransmissionCeased>},
+    {T::TransmissionGranted, "TransmissionGranted", In, 0, OnCall<T::TransmissionGranted>},
+    {T::TransmissionGrantedOther, "TransmissionGrantedOther", In, 0, OnCall<T::TransmissionGrantedOther>},
+    {T::TransmissionPermission, "TransmissionPermission", In, 0, OnCall<T::TransmissionPermission>},
     {T::TransmissionCeaseRequest, "TransmissionCeaseRequest", Out, 24, nullptr},
     {T::TransmissionDemand, "TransmissionDemand", Out, 36, nullptr},
     {T::SdsStatusSend, "SdsStatusSend", Out, 40, nullptr},
@@ -51,9 +63,9 @@ constexpr std::array kTable = std::to_array<GatewayMessageDescriptor>({
     {T::ConnectConfirm, "ConnectConfirm", In, 11, nullptr},
     {T::AudioChannelAssign, "AudioChannelAssign", Out, kAudioChannelAssignPayloadSize, nullptr},
     {T::EnableDisableRequest, "EnableDisableRequest", Out, 44, nullptr},
-    {T::EnableDisableResult, "EnableDisableResult", In, 0, nullptr},
+    {T::EnableDisableResult, "EnableDisableResult", In, 0, OnEnableDisableResultFrame},
     {T::DgnaRequest, "DgnaRequest", Out, 996, nullptr},
-    {T::DgnaResult, "DgnaResult", In, 0, nullptr},
+    {T::DgnaResult, "DgnaResult", In, 0, OnDgnaResultFrame},
     {T::RegisterDownloadRequest, "RegisterDownloadRequest", Out, 1, nullptr},
     {T::RegisterData, "RegisterData", In, 5, OnRegisterData},
     {T::RegisterDataAck, "RegisterDataAck", Out, kRegisterDataAckPayloadSize, nullptr},
@@ -65,8 +77,8 @@ constexpr std::array kTable = std::to_array<GatewayMessageDescriptor>({
     {T::AddressInformation84, "AddressInformation84", In, 0, nullptr},
     {T::AddressInformation85, "AddressInformation85", In, 0, nullptr},
     {T::GroupSetupRefusal, "GroupSetupRefusal", Out, 1520, nullptr},
-    {T::OtherCallInformation, "OtherCallInformation", In, 0, nullptr},
-    {T::OtherCallRelease, "OtherCallRelease", In, 0, nullptr},
+    {T::OtherCallInformation, "OtherCallInformation", In, 0, OnCall<T::OtherCallInformation>},
+    {T::OtherCallRelease, "OtherCallRelease", In, 0, OnCall<T::OtherCallRelease>},
 });
 
 constexpr bool SortedByType()

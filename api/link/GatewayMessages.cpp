@@ -5,8 +5,9 @@
 
 #include "api/Subsystems.h"
 #include "api/link/GatewayLink.h"
-#include "api/link/LinkEnvironment.h"
-#include "api/link/PayloadCursor.h"
+#include "api/ApiState.h"
+#include "api/LinkWorkingCopy.h"
+#include "api/ByteCursor.h"
 
 namespace {
 
@@ -60,19 +61,19 @@ CBoundedString<N> TextInField(const std::uint8_t* field, std::size_t fieldSize, 
 std::int32_t SendRegistration(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc, std::uint32_t userNumber)
 {
     std::array<std::uint8_t, kRegistrationPayloadSize> p {};
-    CPayloadWriter w(p.data(), p.size());
-    w.U32(0);
-    w.U32(3);
+    CByteCursor w(p.data(), p.size());
+    w.PutU32(0);
+    w.PutU32(3);
     w.Seek(16);
-    w.U32(kClientIdentificationWord);
+    w.PutU32(kClientIdentificationWord);
     if (userNumber == 0) {
         w.Seek(28);
-        w.U16(mcc);
-        w.U16(mnc);
-        w.U32(ssi);
+        w.PutU16(mcc);
+        w.PutU16(mnc);
+        w.PutU32(ssi);
     } else {
         w.Seek(1068);
-        w.U32(userNumber);
+        w.PutU32(userNumber);
     }
     return Send(GatewayMessageType::Registration, p);
 }
@@ -80,11 +81,11 @@ std::int32_t SendRegistration(std::uint32_t ssi, std::uint16_t mnc, std::uint16_
 std::int32_t SendDeregistration(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc)
 {
     std::array<std::uint8_t, kDeregistrationPayloadSize> p {};
-    CPayloadWriter w(p.data(), p.size());
-    w.U16(mcc);
-    w.U16(mnc);
-    w.U32(ssi);
-    w.U32(0);
+    CByteCursor w(p.data(), p.size());
+    w.PutU16(mcc);
+    w.PutU16(mnc);
+    w.PutU32(ssi);
+    w.PutU32(0);
     return Send(GatewayMessageType::Deregistration, p);
 }
 
@@ -93,34 +94,34 @@ std::int32_t SendPinAnswer(std::uint32_t answer, std::uint8_t flag, const std::u
     if (flag != 0 && value10 == nullptr)
         return -1;
     std::array<std::uint8_t, kPinResponsePayloadSize> p {};
-    CPayloadWriter w(p.data(), p.size());
-    w.U32(answer);
-    w.U8(flag);
+    CByteCursor w(p.data(), p.size());
+    w.PutU32(answer);
+    w.PutU8(flag);
     if (flag != 0)
-        w.Bytes(value10, 10);
+        w.PutBytes(value10, 10);
     return Send(GatewayMessageType::PinResponse, p);
 }
 
 std::int32_t SendAudioChannelCount(std::uint32_t address, std::uint16_t port, std::uint8_t count)
 {
     std::array<std::uint8_t, kAudioChannelCountPayloadSize> p {};
-    CPayloadWriter w(p.data(), p.size());
-    w.U32(address);
-    w.U16(port);
-    w.U8(count);
+    CByteCursor w(p.data(), p.size());
+    w.PutU32(address);
+    w.PutU16(port);
+    w.PutU8(count);
     return Send(GatewayMessageType::AudioChannelCount, p);
 }
 
 std::int32_t SendAudioChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, std::uint8_t channel)
 {
-    if (channel >= ApiStateGetGrantedChannels())
+    if (channel >= TheApiState().GetGrantedAudioChannels())
         return -99;
     std::array<std::uint8_t, kAudioChannelAssignPayloadSize> p {};
-    CPayloadWriter w(p.data(), p.size());
-    w.U8(channel);
-    w.U8(0);
-    w.U16(callId);
-    w.U32(voiceReference);
+    CByteCursor w(p.data(), p.size());
+    w.PutU8(channel);
+    w.PutU8(0);
+    w.PutU16(callId);
+    w.PutU32(voiceReference);
     return Send(GatewayMessageType::AudioChannelAssign, p);
 }
 
@@ -142,10 +143,10 @@ std::int32_t SendRegisterDataAck(std::uint8_t kind)
 std::int32_t SendOmCommand(CBoundedString<128> line)
 {
     std::array<std::uint8_t, kOmCommandPayloadSize> p {};
-    CPayloadWriter w(p.data(), p.size());
-    w.U16(line.Length());
-    w.U16(0);
-    w.Bytes(line.Data(), line.Length());
+    CByteCursor w(p.data(), p.size());
+    w.PutU16(line.Length());
+    w.PutU16(0);
+    w.PutBytes(line.Data(), line.Length());
     return Send(GatewayMessageType::OmCommand, p);
 }
 
@@ -168,48 +169,57 @@ std::uint32_t ComputePinAnswer(std::uint32_t pin, const std::uint8_t* challenge1
 void OnPinChallenge(GatewayPayload payload)
 {
     // Answered in any link state, with whatever PIN the working copy holds.
-    SendPinAnswer(ComputePinAnswer(GetLinkWorkingCopy().pin, payload.data()), 0, nullptr);
+    SendPinAnswer(ComputePinAnswer(TheLinkWorkingCopy().Values().pin, payload.data()), 0, nullptr);
 }
 
 void OnUserInformation(GatewayPayload payload)
 {
-    CPayloadReader r(payload.data(), payload.size());
-    NodeInformation node;
-    node.nodeNumber = r.U16();
-    node.bscIndex = r.U8();
-    node.nodeDescription = TextInField<32>(payload.data() + 3, 33, 32);
+    CByteReader r(payload.data(), payload.size());
+    const std::uint16_t nodeNumber = r.GetU16();
+    const std::uint8_t bscIndex = r.GetU8();
+    const CBoundedString<32> nodeDescription = TextInField<32>(payload.data() + 3, 33, 32);
     r.Seek(36);
-    node.shortNumberPrefix = r.U32() & 0xFFFFFF;
+    const std::uint32_t prefix = r.GetU32() & 0xFFFFFF;
     r.Seek(52);
-    const std::uint32_t longNumber = r.U32();
+    const std::uint32_t longNumber = r.GetU32();
     const CBoundedString<24> userDescription = TextInField<24>(payload.data() + 56, 24, 24);
     r.Seek(80);
-    const std::uint32_t prefixBits = r.U32();
-    const std::uint32_t baseAddress = r.U32();
-    ApiStateSetNodeInformation(node);
-
+    const std::uint32_t prefixBits = r.GetU32();
+    const std::uint32_t baseAddress = r.GetU32();
     const TetraAddress longAddress = DialledFromNumber(longNumber);
     // A prefix with more digits than the user number leaves no short number;
     // store it empty and go on, so that the register download still starts.
     TetraAddress shortAddress {};
     shortAddress.kind = TETRA_ADDRESS_DIALLED;
-    const std::uint8_t cut = DecimalDigitCount(node.shortNumberPrefix);
+    const std::uint8_t cut = DecimalDigitCount(prefix);
     if (cut <= longAddress.u.dialled.count) {
         shortAddress.u.dialled.count = static_cast<std::uint8_t>(longAddress.u.dialled.count - cut);
         std::memcpy(shortAddress.u.dialled.digits, longAddress.u.dialled.digits + cut, shortAddress.u.dialled.count);
     }
-    ApiStateSetUserNumbers(longAddress, shortAddress);
-    ApiStateSetUserInformation(userDescription, prefixBits, baseAddress);
+    {
+        // One update: a reader sees the node information whole or not at all.
+        CApiState& state = TheApiState();
+        CLockGuard guard(state);
+        state.SetNodeDescription(nodeDescription);
+        state.SetNodeNumber(nodeNumber);
+        state.SetBscIndex(bscIndex);
+        state.SetShortNumberPrefix(prefix);
+        state.SetLongUserNumber(longAddress);
+        state.SetShortUserNumber(shortAddress);
+        state.SetUserDescription(userDescription);
+        state.SetNetworkPrefixBits(prefixBits);
+        state.SetNetworkBaseAddress(baseAddress);
+    }
     SendRegisterDownloadRequest();
-    ApiStateSetRegisterDownloaded(false);
+    TheApiState().SetRegisterDownloaded(false);
 }
 
 void OnRegisterData(GatewayPayload payload)
 {
-    CPayloadReader r(payload.data(), payload.size());
-    const std::uint8_t kind = r.U8();
+    CByteReader r(payload.data(), payload.size());
+    const std::uint8_t kind = r.GetU8();
     r.Skip(1);
-    const std::uint16_t dataLength = r.U16();
+    const std::uint16_t dataLength = r.GetU16();
     // A record that claims more bytes than the frame carries is damaged:
     // neither applied nor acknowledged.
     if (dataLength > payload.size() - 5)
@@ -222,7 +232,7 @@ void OnRegisterData(GatewayPayload payload)
         RegisterApplyDownloadRecord(message);
         break;
     case RegisterDataKind::DownloadComplete:
-        ApiStateSetRegisterDownloaded(true);
+        TheApiState().SetRegisterDownloaded(true);
         RegisterSetDownloadComplete();
         break;
     case RegisterDataKind::UpdateRecord:

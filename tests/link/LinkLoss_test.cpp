@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         LinkFixture::SetUp();
-        config.gateways[1] = {kLoopbackAddress, Sim(1).Port()};
+        SetGateway(1, kLoopbackAddress, Sim(1).Port());
     }
 };
 
@@ -27,9 +27,9 @@ TEST_P(LinkLoss, AutomaticModeMovesToTheNextEntryAfterTheInterval)
     GetParam().fault(Sim(0));
     ASSERT_TRUE(RunUntil([&] { return Status(0) == GetParam().status; })) << std::hex << Status(0);
     EXPECT_FALSE(TheGatewayLink().IsConnected());
-    const StandInApiState state = StandInGetApiState();
+    const ApiStateValues state = TheApiState().Snapshot();
     EXPECT_EQ(state.ownTsi.kind, TETRA_ADDRESS_UNKNOWN);
-    EXPECT_EQ(state.node.nodeNumber, 0);
+    EXPECT_EQ(state.nodeNumber, 0);
     Passes(kPassesPerInterval - 2);
     EXPECT_EQ(Sim(1).Accepted(), 0u);
     ASSERT_TRUE(RunUntil([&] { return Status(1) == GatewayStatus::Connected; }));
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LinkFixture, ForcedEntryWithoutAddressIsRetriedAloneAndShowsInvalidConfiguration)
 {
-    config.gateways[1] = {kLoopbackAddress, Sim(1).Port()};
+    SetGateway(1, kLoopbackAddress, Sim(1).Port());
     LoadConfiguration();
     TheGatewayLink().SetForcedGateway(3);
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -82,8 +82,8 @@ TEST_F(LinkFixture, ForcedEntryWithoutAddressIsRetriedAloneAndShowsInvalidConfig
 
 TEST_F(LinkFixture, AutomaticSearchSkipsEntriesWithoutAddress)
 {
-    config.gateways[0] = {};
-    config.gateways[4] = {kLoopbackAddress, Sim(1).Port()};
+    config.gateways[0] = GatewayEntry {};
+    SetGateway(4, kLoopbackAddress, Sim(1).Port());
     LoadConfiguration();
     ASSERT_TRUE(ConnectAndRegister(4, 1));
     for (std::uint32_t i = 0; i < 4; ++i)
@@ -110,7 +110,7 @@ TEST_F(LinkFixture, FramesArrivingTogetherAreDispatchedOnePerPassInOrder)
     for (const auto& f : Sim().ReceivedOfType(79))
         kinds.push_back(f.payload.at(0));
     EXPECT_EQ(kinds, (std::vector<std::uint8_t> {1, 3, 2, 9}));
-    EXPECT_TRUE(StandInGetApiState().registerDownloaded);
+    EXPECT_TRUE(TheApiState().Snapshot().registerDownloaded);
 }
 
 TEST_F(LinkFixture, FrameSplitOverManySegmentsIsDispatchedOnce)
@@ -123,10 +123,10 @@ TEST_F(LinkFixture, FrameSplitOverManySegmentsIsDispatchedOnce)
     for (std::size_t i = 0; i < frame.size(); i += 7) {
         const std::size_t end = std::min(frame.size(), i + 7);
         ASSERT_TRUE(Sim().SendRaw({frame.begin() + static_cast<std::ptrdiff_t>(i), frame.begin() + static_cast<std::ptrdiff_t>(end)}));
-        EXPECT_EQ(StandInGetApiState().node.nodeNumber, 1) << "dispatched early at byte " << i;
+        EXPECT_EQ(TheApiState().Snapshot().nodeNumber, 1) << "dispatched early at byte " << i;
         Pass();
     }
-    EXPECT_EQ(StandInGetApiState().node.nodeNumber, 99);
+    EXPECT_EQ(TheApiState().Snapshot().nodeNumber, 99);
     EXPECT_EQ(Sim().CountOfType(77), 2u);
     EXPECT_TRUE(TheGatewayLink().IsConnected());
 }
@@ -175,18 +175,18 @@ TEST_F(LinkFixture, AudioChannelAssignmentNeedsAGrantedChannel)
 
 TEST_F(LinkFixture, ConfigurationChangeReconnectsOnce)
 {
-    config.gateways[1] = {kLoopbackAddress, Sim(1).Port()};
+    SetGateway(1, kLoopbackAddress, Sim(1).Port());
     LoadConfiguration();
     TheGatewayLink().SetForcedGateway(0);
     ASSERT_TRUE(ConnectAndRegister());
     // An entry not in use, and the PIN, in the same tick.
-    config.gateways[5] = {0x0A000001, 42380};
+    SetGateway(5, 0x0A000001, 42380);
     config.pin = 4321;
-    StandInSetConfiguration(config);
+    ChangeConfiguration();
     Pass();
     EXPECT_EQ(Status(0), GatewayStatus::ForcedDisconnect);
-    EXPECT_EQ(GetLinkWorkingCopy().gateways[5].address, 0x0A000001u);
-    EXPECT_EQ(GetLinkWorkingCopy().pin, 4321u);
+    EXPECT_EQ(TheLinkWorkingCopy().Values().gateways[5].ipv4, 0x0A000001u);
+    EXPECT_EQ(TheLinkWorkingCopy().Values().pin, 4321u);
     ASSERT_TRUE(ConnectAndRegister());
     Passes(2 * kPassesPerInterval);
     EXPECT_EQ(Sim(0).Accepted(), 2u);
@@ -200,9 +200,9 @@ TEST_F(LinkFixture, ForcingTheEntryInUseDoesNotReconnect)
     TheGatewayLink().SetForcedGateway(0);
     TheGatewayLink().SetForcedGateway(-2);
     EXPECT_EQ(TheGatewayLink().GetForcedGateway(), 0);
-    EXPECT_FALSE(IsReconnectRequested());
+    EXPECT_FALSE(TheLinkWorkingCopy().IsReconnectRequested());
     TheGatewayLink().SetForcedGateway(1);
-    EXPECT_TRUE(IsReconnectRequested());
+    EXPECT_TRUE(TheLinkWorkingCopy().IsReconnectRequested());
 }
 
 TEST_F(LinkFixture, CurrentGatewayAddressComesFromTheConfiguration)
@@ -214,76 +214,16 @@ TEST_F(LinkFixture, CurrentGatewayAddressComesFromTheConfiguration)
     EXPECT_EQ(TheGatewayLink().GetCurrentGatewayPort(), Sim().Port());
 }
 
-struct MirrorCase {
-    const char* name;
-    std::function<void(LinkConfigSnapshot&)> change;
-    bool reconnect;
-    std::function<void(const LinkWorkingCopy&)> check;
-};
-
-class Mirroring : public ::testing::TestWithParam<MirrorCase> {};
-
-TEST_P(Mirroring, CopiesChangedFieldsAndAsksForOneReconnect)
+TEST_F(LinkFixture, DescriptionChangeNeverReconnects)
 {
-    LinkConfigSnapshot config;
-    config.identityIsTsi = true;
-    config.ssi = 10;
-    config.mnc = 2;
-    config.mcc = 3;
-    config.pin = 5;
-    config.gateways[2] = {0x7F000001, 42380};
-    LinkIdentityValues seen;
-    LinkWorkingCopy work;
-    MirrorLinkConfiguration(config, seen, work);
-    // A PIN entered through the export lives in the working copy only.
-    work.pin = 77;
-    GetParam().change(config);
-    EXPECT_EQ(MirrorLinkConfiguration(config, seen, work), GetParam().reconnect);
-    GetParam().check(work);
-    EXPECT_FALSE(MirrorLinkConfiguration(config, seen, work)) << "a second tick sees no change";
+    LoadConfiguration();
+    ASSERT_TRUE(ConnectAndRegister());
+    config.gateways[0].description = "renamed";
+    config.gateways[3].description = "other";
+    ChangeConfiguration();
+    Passes(2 * kPassesPerInterval);
+    EXPECT_EQ(Sim().Accepted(), 1u);
+    EXPECT_EQ(Status(), GatewayStatus::Connected);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Link, Mirroring,
-    ::testing::Values(
-        MirrorCase {"Nothing", [](LinkConfigSnapshot&) {}, false,
-                    [](const LinkWorkingCopy& w) { EXPECT_EQ(w.pin, 77u); }},
-        MirrorCase {"Ssi", [](LinkConfigSnapshot& c) { c.ssi = 11; }, true,
-                    [](const LinkWorkingCopy& w) {
-                        EXPECT_EQ(w.ssi, 11u);
-                        EXPECT_EQ(w.pin, 77u);
-                    }},
-        MirrorCase {"Pin", [](LinkConfigSnapshot& c) { c.pin = 6; }, true,
-                    [](const LinkWorkingCopy& w) { EXPECT_EQ(w.pin, 6u); }},
-        MirrorCase {"KindToUserNumber",
-                    [](LinkConfigSnapshot& c) {
-                        c.identityIsTsi = false;
-                        c.userNumber = 4711;
-                    },
-                    true,
-                    [](const LinkWorkingCopy& w) {
-                        EXPECT_EQ(w.identityKind, 0);
-                        EXPECT_EQ(w.userNumber, 4711u);
-                        EXPECT_EQ(w.ssi, 10u);
-                    }},
-        MirrorCase {"PromptOnClearsIdentity", [](LinkConfigSnapshot& c) { c.identityPrompt = true; }, true,
-                    [](const LinkWorkingCopy& w) {
-                        EXPECT_EQ(w.identityPrompt, 1);
-                        EXPECT_EQ(w.ssi, 0u);
-                        EXPECT_EQ(w.mcc, 0);
-                    }},
-        MirrorCase {"UnusedEntryPort", [](LinkConfigSnapshot& c) { c.gateways[9].port = 1; }, true,
-                    [](const LinkWorkingCopy& w) { EXPECT_EQ(w.gateways[9].port, 1u); }},
-        MirrorCase {"AddressAndPinTogether",
-                    [](LinkConfigSnapshot& c) {
-                        c.gateways[2].address = 0x7F000002;
-                        c.pin = 8;
-                    },
-                    true,
-                    [](const LinkWorkingCopy& w) {
-                        EXPECT_EQ(w.gateways[2].address, 0x7F000002u);
-                        EXPECT_EQ(w.pin, 8u);
-                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,17 +11,19 @@
 #include "api/Subsystems.h"
 #include "api/link/GatewayLink.h"
 #include "api/link/GatewayMessages.h"
-#include "api/link/LinkEnvironmentStandIn.h"
+#include "api/ApiConfig.h"
+#include "api/ApiState.h"
+#include "api/GatewayStatus.h"
+#include "api/LinkWorkingCopy.h"
 #include "tools/gwsim/GatewaySimulator.h"
 
 constexpr std::uint32_t kTestPin = 1234;
-constexpr std::uint32_t kNoPin = 0xFFFFFFFF;
 
 class LinkFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StandInResetAll();
+        ResetLinkSurroundings();
         TheGatewayLink().ResetToLoaded();
         for (int i = 0; i < 2; ++i) {
             sims.push_back(std::make_unique<gwsim::CGatewaySimulator>());
@@ -32,13 +34,14 @@ protected:
         config.mnc = 1;
         config.mcc = 262;
         config.pin = kNoPin;
-        config.gateways[0] = {kLoopbackAddress, sims[0]->Port()};
+        SetGateway(0, kLoopbackAddress, sims[0]->Port());
     }
 
     void TearDown() override
     {
-        TheGatewayLink().ResetToLoaded();
         EXPECT_EQ(TheGatewayLink().BadTransitions(), 0u);
+        TheGatewayLink().ResetToLoaded();
+        ResetLinkSurroundings();
         for (auto& s : sims)
             EXPECT_TRUE(s->Violations().empty()) << s->Violations().front();
     }
@@ -46,17 +49,34 @@ protected:
     gwsim::CGatewaySimulator& Sim(std::size_t i = 0) { return *sims.at(i); }
     static constexpr std::size_t kSameAsEntry = ~std::size_t {0};
 
-    // As start-up does: the configuration, and both copies filled from it.
+public:
+    static void ResetLinkSurroundings()
+    {
+        TheApiConfig().SetValues(ApiConfigValues {});
+        LinkCopyConfiguration();
+        TheLinkWorkingCopy().ClearReconnectRequest();
+        TheGatewayStatus().SetAll(GatewayStatus::None);
+        TheApiState().ForgetGatewayData();
+        TheApiState().SetRegisterDownloaded(false);
+        TheApiState().SetGrantedAudioChannels(0);
+    }
+
+protected:
+    void SetGateway(std::uint32_t entry, std::uint32_t address, std::uint16_t port)
+    {
+        config.gateways[entry].ipv4 = address;
+        config.gateways[entry].port = port;
+    }
+
+    // As start-up does: the configuration, and the link's copies filled from it.
     void LoadConfiguration()
     {
-        StandInSetConfiguration(config);
-        LinkIdentityValues seen;
-        LinkWorkingCopy work;
-        MirrorLinkConfiguration(config, seen, work);
-        SetLinkLastSeen(seen);
-        SetLinkWorkingCopy(work);
-        ClearReconnectRequest();
+        TheApiConfig().SetValues(config);
+        LinkCopyConfiguration();
+        TheLinkWorkingCopy().ClearReconnectRequest();
     }
+    // A change made while the library runs, as the exports and the terminal make it.
+    void ChangeConfiguration() { TheApiConfig().SetValues(config); }
 
     // One 5 ms run of the link task, then the gateways answer.
     void Pass()
@@ -103,13 +123,13 @@ protected:
         auto& gateway = Sim(sim == kSameAsEntry ? entry : sim);
         const std::size_t requests = gateway.CountOfType(77);
         WaitRetryInterval();
-        return RunUntil([&] { return GetGatewayStatus(entry) == GatewayStatus::Connected; }) &&
+        return RunUntil([&] { return TheGatewayStatus().Get(entry) == GatewayStatus::Connected; }) &&
             RunUntil([&] { return gateway.CountOfType(77) == requests + 1; });
     }
 
-    std::uint32_t Status(std::uint32_t entry = 0) { return GetGatewayStatus(entry); }
+    std::uint32_t Status(std::uint32_t entry = 0) { return TheGatewayStatus().Get(entry); }
 
-    LinkConfigSnapshot config;
+    ApiConfigValues config;
     std::vector<std::unique_ptr<gwsim::CGatewaySimulator>> sims;
 };
 

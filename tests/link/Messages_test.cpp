@@ -47,7 +47,8 @@ TEST(PinAnswer, IsTheMd5OfPinXorChallengeReadMostSignificantFirst)
 
 class Handlers : public ::testing::Test {
 protected:
-    void SetUp() override { StandInResetAll(); }
+    void SetUp() override { LinkFixture::ResetLinkSurroundings(); }
+    void TearDown() override { LinkFixture::ResetLinkSurroundings(); }
 };
 
 struct UserInformationCase {
@@ -75,14 +76,14 @@ TEST_F(Handlers, UserInformationForms)
         node.networkBaseAddress = 0x0A000000;
         const auto p = gwsim::NodeInformationPayload(node);
         DispatchGatewayMessage(82, p);
-        const StandInApiState s = StandInGetApiState();
-        EXPECT_EQ(s.longNumber.kind, TETRA_ADDRESS_DIALLED) << c.name;
-        EXPECT_EQ(DialledText(s.longNumber), c.longText) << c.name;
-        EXPECT_EQ(DialledText(s.shortNumber), c.shortText) << c.name;
+        const ApiStateValues s = TheApiState().Snapshot();
+        EXPECT_EQ(s.longUserNumber.kind, TETRA_ADDRESS_DIALLED) << c.name;
+        EXPECT_EQ(DialledText(s.longUserNumber), c.longText) << c.name;
+        EXPECT_EQ(DialledText(s.shortUserNumber), c.shortText) << c.name;
         // The steps after the short number run in every case.
         EXPECT_EQ(std::string(s.userDescription.Data(), s.userDescription.Length()), "after") << c.name;
         EXPECT_EQ(s.networkBaseAddress, 0x0A000000u) << c.name;
-        StandInResetAll();
+        LinkFixture::ResetLinkSurroundings();
     }
 }
 
@@ -94,8 +95,8 @@ TEST_F(Handlers, TextsAreReadOnlyInsideTheirFields)
     for (std::size_t i = 80; i < 88; ++i)
         p[i] = 0;
     DispatchGatewayMessage(82, p);
-    const StandInApiState s = StandInGetApiState();
-    EXPECT_EQ(std::string(s.node.nodeDescription.Data(), s.node.nodeDescription.Length()), std::string(32, 'x'));
+    const ApiStateValues s = TheApiState().Snapshot();
+    EXPECT_EQ(std::string(s.nodeDescription.Data(), s.nodeDescription.Length()), std::string(32, 'x'));
     EXPECT_EQ(std::string(s.userDescription.Data(), s.userDescription.Length()), std::string(24, 'x'));
 }
 
@@ -106,20 +107,20 @@ TEST_F(Handlers, ShortFrameNeverReachesItsHandler)
     auto p = gwsim::NodeInformationPayload(node);
     p.resize(87);
     DispatchGatewayMessage(82, p);
-    EXPECT_EQ(StandInGetApiState().node.nodeNumber, 0);
+    EXPECT_EQ(TheApiState().Snapshot().nodeNumber, 0);
     p.resize(88);
     DispatchGatewayMessage(82, p);
-    EXPECT_EQ(StandInGetApiState().node.nodeNumber, 5);
+    EXPECT_EQ(TheApiState().Snapshot().nodeNumber, 5);
 }
 
 TEST_F(Handlers, RegisterDataClaimingMoreThanTheFrameIsDropped)
 {
     std::vector<std::uint8_t> p {2, 0, 10, 0, 0, 1, 2, 3};
     DispatchGatewayMessage(78, p);
-    EXPECT_FALSE(StandInGetApiState().registerDownloaded);
+    EXPECT_FALSE(TheApiState().Snapshot().registerDownloaded);
     p[2] = 3;
     DispatchGatewayMessage(78, p);
-    EXPECT_TRUE(StandInGetApiState().registerDownloaded);
+    EXPECT_TRUE(TheApiState().Snapshot().registerDownloaded);
 }
 
 // Every received type with every length up to past its fields, and random

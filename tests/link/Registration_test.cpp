@@ -50,16 +50,16 @@ TEST_P(RegistrationPath, RegistersAnswersTheChallengeAndAsksForTheRegister)
 
     EXPECT_TRUE(TheGatewayLink().IsConnected());
     EXPECT_EQ(TheGatewayLink().State(), LinkState::Connected);
-    const StandInApiState state = StandInGetApiState();
+    const ApiStateValues state = TheApiState().Snapshot();
     EXPECT_EQ(state.ownTsi.kind, TETRA_ADDRESS_TSI);
     EXPECT_EQ(state.ownTsi.u.tsi.ssi, c.byTsi ? 1001u : 2002u);
-    EXPECT_EQ(state.grantedChannels, 12);
-    EXPECT_EQ(state.node.nodeNumber, 17);
-    EXPECT_EQ(state.node.bscIndex, 2);
-    EXPECT_STREQ(std::string(state.node.nodeDescription.Data(), state.node.nodeDescription.Length()).c_str(),
+    EXPECT_EQ(state.grantedAudioChannels, 12);
+    EXPECT_EQ(state.nodeNumber, 17);
+    EXPECT_EQ(state.bscIndex, 2);
+    EXPECT_STREQ(std::string(state.nodeDescription.Data(), state.nodeDescription.Length()).c_str(),
                  "Node North");
-    EXPECT_EQ(DialledText(state.longNumber), "47110815");
-    EXPECT_EQ(DialledText(state.shortNumber), "110815");
+    EXPECT_EQ(DialledText(state.longUserNumber), "47110815");
+    EXPECT_EQ(DialledText(state.shortUserNumber), "110815");
     EXPECT_EQ(std::string(state.userDescription.Data(), state.userDescription.Length()), "Dispatcher");
     EXPECT_EQ(state.networkPrefixBits, 24u);
     EXPECT_EQ(state.networkBaseAddress, 0x0A800000u);
@@ -125,7 +125,7 @@ TEST_F(LinkFixture, RefusedConnectionShowsTheWinSockNumber)
 {
     gwsim::CGatewaySimulator closed;
     ASSERT_EQ(closed.Start(), 0);
-    config.gateways[0].port = closed.Port();
+    SetGateway(0, kLoopbackAddress, closed.Port());
     closed.Stop();
     LoadConfiguration();
     WaitRetryInterval();
@@ -145,7 +145,7 @@ TEST_F(LinkFixture, ConnectThatNeverCompletesTimesOut)
     std::int32_t error = 0;
     for (int i = 0; i < 1000 && TcpConnectPoll(filler, error) == ConnectProgress::Pending; ++i)
         SocketWaitReadable(filler, 1);
-    config.gateways[0].port = full.Port();
+    SetGateway(0, kLoopbackAddress, full.Port());
     LoadConfiguration();
     WaitRetryInterval();
     Pass();
@@ -158,7 +158,7 @@ TEST_F(LinkFixture, ConnectThatNeverCompletesTimesOut)
 
 struct NoAttemptCase {
     const char* name;
-    std::function<void(LinkConfigSnapshot&)> change;
+    std::function<void(ApiConfigValues&)> change;
     std::uint32_t status;
 };
 
@@ -178,10 +178,10 @@ TEST_P(NoAttempt, EveryEntryShowsWhyAndNoConnectIsMade)
 
 INSTANTIATE_TEST_SUITE_P(
     Link, NoAttempt,
-    ::testing::Values(NoAttemptCase {"NoEntry", [](LinkConfigSnapshot& c) { c.gateways[0] = {}; },
+    ::testing::Values(NoAttemptCase {"NoEntry", [](ApiConfigValues& c) { c.gateways[0] = GatewayEntry {}; },
                                      GatewayStatus::InvalidConfiguration},
-                      NoAttemptCase {"PinMissing", [](LinkConfigSnapshot& c) { c.pin = 0; }, GatewayStatus::PinMissing},
-                      NoAttemptCase {"IdentityMissing", [](LinkConfigSnapshot& c) { c.identityPrompt = true; },
+                      NoAttemptCase {"PinMissing", [](ApiConfigValues& c) { c.pin = 0; }, GatewayStatus::PinMissing},
+                      NoAttemptCase {"IdentityMissing", [](ApiConfigValues& c) { c.identityPrompt = true; },
                                      GatewayStatus::IdentityMissing}),
     [](const auto& info) { return std::string(info.param.name); });
 
