@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -180,6 +181,44 @@ private:
     // The one identification word that this kind of client always sends.
     std::optional<std::uint32_t> m_clientWord;
     Logger m_logger;
+};
+
+}  // namespace gwsim
+
+#include <mutex>
+#include <thread>
+
+namespace gwsim {
+
+// A simulator that polls itself on a thread of its own, for callers that do
+// not step it: the library's own task threads, the demo. Everything that
+// touches the simulator goes through With(), under its lock.
+class CSimulatorThread {
+public:
+    CSimulatorThread() = default;
+    ~CSimulatorThread() { Stop(); }
+    CSimulatorThread(const CSimulatorThread&) = delete;
+    CSimulatorThread& operator=(const CSimulatorThread&) = delete;
+
+    std::int32_t Start(std::uint16_t port = 0);
+    void Stop();
+
+    template <typename F>
+    auto With(F&& f)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return f(m_sim);
+    }
+    // Waits up to timeoutMs for the condition, checked under the lock.
+    bool WaitFor(const std::function<bool(CGatewaySimulator&)>& condition, std::uint32_t timeoutMs);
+
+private:
+    void Loop();
+
+    std::mutex m_mutex;
+    CGatewaySimulator m_sim;
+    std::thread m_thread;
+    std::atomic<bool> m_stop {false};
 };
 
 }  // namespace gwsim
