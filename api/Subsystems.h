@@ -14,6 +14,9 @@ void ConfigSaveIfRequested();
 void OmTerminalOpen();
 void OmTerminalClose();
 void OmTerminalPoll();
+// A command line for the gateway with its SSI PIN codes and security key
+// fields replaced by the PIN mask, as the last-command page may show it.
+CBoundedString<128> OmMaskCommandSecrets(const CBoundedString<128>& line);
 
 // API state, configuration and gateway link.
 void ApiStateSetOwnIdentityUnknown();

@@ -12,6 +12,13 @@ struct OmGroupEntry {
 };
 
 constexpr OmGroupEntry kOmCommandGroups[] = {
+    { 0, &COmTerminal::Cmd00System },
+    { 1, &COmTerminal::Cmd01Gateways },
+    { 9, &COmTerminal::Cmd09AddressTest },
+    { 20, &COmTerminal::Cmd20Register },
+    { 30, &COmTerminal::Cmd30ApiCommands },
+    { 51, &COmTerminal::Cmd51GatewayCommand },
+    { 66, &COmTerminal::Cmd66Performance },
     { 70, &COmTerminal::Cmd70ConfigFile },
     { 71, &COmTerminal::Cmd71CommonConfig },
     { 72, &COmTerminal::Cmd72Gateways },

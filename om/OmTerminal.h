@@ -167,6 +167,14 @@ public:
     void ReplyQueued(bool queued);
 
     // Command groups (the dispatch table is in OmDispatch.cpp).
+    void Cmd00System();
+    void Cmd01Gateways();
+    void Cmd09AddressTest();
+    void Cmd20Register();
+    void Cmd30ApiCommands();
+    void Cmd51GatewayCommand();
+    void Cmd66Performance();
+    void ShowCpuPerformance();
     void Cmd70ConfigFile();
     void Cmd71CommonConfig();
     void Cmd72Gateways();

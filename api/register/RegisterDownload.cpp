@@ -62,7 +62,7 @@ bool COmCommandQueue::Put(const CBoundedString<128>& line)
         return false;
     m_slots[m_write] = line;
     m_write = (m_write + 1) % kSlots;
-    m_lastLine = line;
+    m_lastLine = OmMaskCommandSecrets(line);
     m_lastLineTime = now;
     return true;
 }
@@ -81,6 +81,18 @@ std::uint32_t COmCommandQueue::Waiting() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return (m_write - m_read) % kSlots;
+}
+
+std::uint32_t COmCommandQueue::WriteIndex() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_write;
+}
+
+std::uint32_t COmCommandQueue::ReadIndex() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_read;
 }
 
 CBoundedString<128> COmCommandQueue::LastLine() const

@@ -34,6 +34,8 @@ public:
     bool Take(RegisterMessage& message);
     void DropAll() { m_read.store(m_write.load()); }
     std::uint32_t Waiting() const { return (m_write.load() - m_read.load()) % kSlots; }
+    std::uint32_t WriteIndex() const { return m_write.load(); }
+    std::uint32_t ReadIndex() const { return m_read.load(); }
 
 private:
     std::array<RegisterMessage, kSlots> m_slots {};
@@ -77,6 +79,9 @@ public:
     bool Put(const CBoundedString<128>& line);
     bool Get(CBoundedString<128>& line);
     std::uint32_t Waiting() const;
+    std::uint32_t WriteIndex() const;
+    std::uint32_t ReadIndex() const;
+    // Kept with its PIN codes and key material masked: pages show it.
     CBoundedString<128> LastLine() const;
     std::uint32_t LastLineTime() const;
     void Clear();
@@ -131,6 +136,21 @@ public:
     bool TakeReloadRequest() { return m_reloadRequest.exchange(false); }
     void RequestSubscriberWindow() { m_openWindowRequest = true; }
     bool TakeSubscriberWindowRequest() { return m_openWindowRequest.exchange(false); }
+
+    // Positions in the update ring (modulo its size): the writer's, the
+    // application's and the subscriber window's.
+    struct RingPositions {
+        std::uint32_t write = 0;
+        std::uint32_t api = 0;
+        std::uint32_t gui = 0;
+    };
+    RingPositions GetRingPositions()
+    {
+        CRegisterReadLock lock(m_register.Lock());
+        return { static_cast<std::uint32_t>(m_ring.Written() % CRegisterUpdateRing::kEntries),
+            static_cast<std::uint32_t>(m_apiCursor.ringRead % CRegisterUpdateRing::kEntries),
+            static_cast<std::uint32_t>(m_guiCursor.ringRead % CRegisterUpdateRing::kEntries) };
+    }
 
     COmCommandQueue& Commands() { return m_commands; }
     CRegisterMessageQueue& Messages() { return m_messages; }

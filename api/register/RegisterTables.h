@@ -116,6 +116,10 @@ public:
     const SsiRecord& Slot(std::uint32_t slot) const { return m_ssi[slot]; }
     const RegistrationRecord& Registration(std::uint32_t slot) const { return m_registration[slot]; }
     const SubscriberCounters& Counters() const { return m_counters; }
+    // The three indexes whole, for the terminal's consistency walk.
+    const std::uint16_t* SsiIndex() const { return m_ssiIndex.get(); }
+    const std::uint16_t* UserNumberIndex() const { return m_userIndex.get(); }
+    const std::uint16_t* IpHostIndex() const { return m_ipIndex.get(); }
 
     static const SsiRecord& DefaultRecord();
     static const RegistrationRecord& DefaultRegistration();

@@ -1,0 +1,237 @@
+// Group 20: the register's counters, the reload request, the consistency
+// check of the tables against their indexes, and the queue positions.
+#include "api/ApiState.h"
+#include "api/register/RegisterDownload.h"
+#include "api/register/RegisterTables.h"
+#include "om/pages/OmPages.h"
+#include "textlib/Addresses.h"
+#include "textlib/Numbers.h"
+#include "textlib/TextShaping.h"
+
+namespace {
+
+// An index entry at or above the table size leads to no record.
+constexpr std::uint16_t kNoRecord = static_cast<std::uint16_t>(kSubscriberSlots);
+
+bool ReplyFull(const OmReply& reply)
+{
+    return reply.Length() >= kOmReplyCapacity;
+}
+
+enum class IndexKind { Ssi, UserNumber, IpHost };
+
+std::uint32_t RecordKey(const SsiRecord& record, IndexKind kind)
+{
+    switch (kind) {
+    case IndexKind::Ssi:
+        return record.ssi;
+    case IndexKind::UserNumber:
+        return record.userNumber;
+    case IndexKind::IpHost:
+        return record.ipHost;
+    }
+    return 0;
+}
+
+void AppendIndexError(OmReply& reply, IndexKind kind, std::uint32_t key, std::uint32_t slot)
+{
+    CBoundedString<128> line;
+    switch (kind) {
+    case IndexKind::Ssi:
+        line = CBoundedString<128>("Error:  SSI=") + FormatUInt(key);
+        break;
+    case IndexKind::UserNumber:
+        line = CBoundedString<128>("Error:  UserNo=") + FormatUInt(key);
+        break;
+    case IndexKind::IpHost:
+        line = CBoundedString<128>("Error:  IpAddr=") + FormatIpAddressPadded(key);
+        break;
+    }
+    OmAppendLine(reply, line + "  SubIx=" + FormatUInt(slot));
+}
+
+// One linear pass over an index. Most entries are empty, so blocks of
+// entries are first tested together (a loop the compiler vectorises) and
+// only a block with an entry that leads to a record is looked at one by one.
+std::uint32_t WalkIndex(
+    const std::uint16_t* index, std::uint32_t size, IndexKind kind, const SsiRecord* records, OmReply& reply)
+{
+    constexpr std::uint32_t kBlock = 64;
+    std::uint32_t count = 0;
+    for (std::uint32_t base = 0; base < size; base += kBlock) {
+        const std::uint32_t end = base + kBlock < size ? base + kBlock : size;
+        bool any = false;
+        for (std::uint32_t key = base; key < end; ++key)
+            any |= index[key] < kNoRecord;
+        if (!any)
+            continue;
+        for (std::uint32_t key = base; key < end; ++key) {
+            const std::uint16_t slot = index[key];
+            if (slot >= kNoRecord)
+                continue;
+            ++count;
+            const SsiRecord& record = records[slot];
+            if ((record.inUse == 0 || RecordKey(record, kind) != key) && !ReplyFull(reply))
+                AppendIndexError(reply, kind, key, slot);
+        }
+    }
+    return count;
+}
+
+void AppendCount(OmReply& reply, const char* label, std::uint32_t count)
+{
+    OmAppendLine(reply, CBoundedString<128>(label) + FormatUIntRightAligned(count, 5));
+}
+
+void AppendSummaryValue(OmReply& reply, const char* label, std::uint32_t value)
+{
+    OmAppendLine(reply, CBoundedString<128>(label) + FormatUInt(value));
+}
+
+void AppendPosition(OmReply& reply, const char* label, std::uint32_t position)
+{
+    OmAppendLine(reply, CBoundedString<128>(label) + FormatUIntRightAligned(position, 6));
+}
+
+} // namespace
+
+RegisterCheckCounts OmCheckRegister(const RegisterCheckView& view, OmReply& reply)
+{
+    RegisterCheckCounts counts;
+    for (std::uint32_t i = 0; i < kOrganizationCount; ++i) {
+        const OrganizationRecord& record = view.organizations[i];
+        if (record.inUse == 0)
+            continue;
+        ++counts.organizations;
+        if (record.number != i && !ReplyFull(reply))
+            OmAppendLine(reply, CBoundedString<128>("Error:  OrgNo=") + FormatUInt(i));
+    }
+    for (std::uint32_t i = 0; i < kProfileCount; ++i) {
+        const ProfileRecord& record = view.profiles[i];
+        if (record.inUse == 0)
+            continue;
+        ++counts.profiles;
+        if (record.number != i && !ReplyFull(reply))
+            OmAppendLine(reply, CBoundedString<128>("Error:  ProfNo=") + FormatUInt(i));
+    }
+    for (std::uint32_t i = 0; i < kSubscriberSlots; ++i) {
+        const SsiRecord& record = view.ssis[i];
+        if (record.inUse == 0)
+            continue;
+        ++counts.subscribers;
+        switch (record.kind) {
+        case SSI_KIND_MOBILE:
+            ++counts.mobile;
+            break;
+        case SSI_KIND_GROUP:
+            ++counts.group;
+            break;
+        case SSI_KIND_APPLICATION:
+            ++counts.application;
+            break;
+        case SSI_KIND_DIAL_IN:
+            ++counts.dialIn;
+            break;
+        case SSI_KIND_EMERGENCY:
+            ++counts.emergency;
+            break;
+        default:
+            break;
+        }
+        const std::uint32_t profile = record.profile;
+        if ((profile >= kProfileCount || view.profiles[profile].inUse == 0) && !ReplyFull(reply))
+            OmAppendLine(
+                reply, CBoundedString<128>("Error:  SubIx=") + FormatUInt(i) + "  ProfNo=" + FormatUInt(profile));
+    }
+    counts.ssiIndex = WalkIndex(view.ssiIndex, kSsiIndexSize, IndexKind::Ssi, view.ssis, reply);
+    counts.userNumberIndex
+        = WalkIndex(view.userNumberIndex, kUserNumberIndexSize, IndexKind::UserNumber, view.ssis, reply);
+    counts.ipHostIndex = WalkIndex(view.ipHostIndex, kIpHostIndexSize, IndexKind::IpHost, view.ssis, reply);
+
+    OmAppendLine(reply, "Counts:");
+    AppendCount(reply, "Organizations.....: ", counts.organizations);
+    AppendCount(reply, "Profiles..........: ", counts.profiles);
+    AppendCount(reply, "Subscribers.......: ", counts.subscribers);
+    AppendCount(reply, "SSI Index.........: ", counts.ssiIndex);
+    AppendCount(reply, "User Number Index.: ", counts.userNumberIndex);
+    AppendCount(reply, "IP Address Index..: ", counts.ipHostIndex);
+    OmAppendLine(reply, "SSI Kinds:");
+    AppendCount(reply, "Mobile............: ", counts.mobile);
+    AppendCount(reply, "Group.............: ", counts.group);
+    AppendCount(reply, "Application.......: ", counts.application);
+    AppendCount(reply, "DialIn............: ", counts.dialIn);
+    AppendCount(reply, "Emergency.........: ", counts.emergency);
+    return counts;
+}
+
+RegisterCheckCounts OmCheckLibraryRegister(OmReply& reply)
+{
+    CSubscriberRegister& reg = TheRegister();
+    // Updates are applied on this same thread; the lock keeps a download
+    // record from being written while the walk reads it.
+    const CRegisterReadLock lock(reg.Lock());
+    RegisterCheckView view;
+    view.organizations = &reg.organizations.Slot(0);
+    view.profiles = &reg.profiles.Slot(0);
+    view.ssis = &reg.subscribers.Slot(0);
+    view.ssiIndex = reg.subscribers.SsiIndex();
+    view.userNumberIndex = reg.subscribers.UserNumberIndex();
+    view.ipHostIndex = reg.subscribers.IpHostIndex();
+    return OmCheckRegister(view, reply);
+}
+
+void COmTerminal::Cmd20Register()
+{
+    const OmLine& line = m_commandLine;
+    if (line == "20") {
+        const bool downloaded = TheApiState().IsRegisterDownloaded();
+        std::uint32_t organizations = 0, profiles = 0;
+        SubscriberCounters counters;
+        {
+            CSubscriberRegister& reg = TheRegister();
+            const CRegisterReadLock lock(reg.Lock());
+            organizations = reg.organizations.Count();
+            profiles = reg.profiles.Count();
+            counters = reg.subscribers.Counters();
+        }
+        OmAppendLine(m_reply, "*** Subscriber Register ***");
+        OmAppendLine(m_reply, CBoundedString<128>("Download completed:  ") + FormatYesNo(downloaded ? 1 : 0));
+        OmAppendLine(m_reply, "Registers:");
+        AppendSummaryValue(m_reply, "Organizations.....:  ", organizations);
+        AppendSummaryValue(m_reply, "Profiles..........:  ", profiles);
+        AppendSummaryValue(m_reply, "Subscribers.......:  ", counters.ssiRecords);
+        OmAppendLine(m_reply, "Indexes:");
+        AppendSummaryValue(m_reply, "SSI...............:  ", counters.byKind);
+        AppendSummaryValue(m_reply, "User Numbers......:  ", counters.userNumbers);
+        AppendSummaryValue(m_reply, "IP Addresses......:  ", counters.ipHosts);
+        OmAppendLine(m_reply, "SSI Kinds:");
+        AppendSummaryValue(m_reply, "Mobile............:  ", counters.mobile);
+        AppendSummaryValue(m_reply, "Group.............:  ", counters.group);
+        AppendSummaryValue(m_reply, "Application.......:  ", counters.application);
+        AppendSummaryValue(m_reply, "Dial-In...........:  ", counters.dialIn);
+        AppendSummaryValue(m_reply, "Emergency.........:  ", counters.emergency);
+    } else if (line == "20/RELOAD") {
+        if (m_currentSlot < kOmClientCount)
+            TheRegisterDownload().RequestReload();
+        m_reply = "Subscriber Register reload from Gateway requested!";
+    } else if (line == "20/CHECK") {
+        m_reply = "***** Subscriber Register *****\r";
+        OmCheckLibraryRegister(m_reply);
+    } else if (line == "20/QUE") {
+        CRegisterDownload& download = TheRegisterDownload();
+        const CRegisterDownload::RingPositions ring = download.GetRingPositions();
+        m_reply = "** Subscriber Queues **\r";
+        OmAppendLine(m_reply, "Gateway in:");
+        AppendPosition(m_reply, "Input Index.....:", download.Messages().WriteIndex());
+        AppendPosition(m_reply, "Output Index....:", download.Messages().ReadIndex());
+        OmAppendLine(m_reply, "API/GUI out:");
+        AppendPosition(m_reply, "Input Index.....:", ring.write);
+        AppendPosition(m_reply, "API Output Index:", ring.api);
+        AppendPosition(m_reply, "GUI Output Index:", ring.gui);
+        OmAppendLine(m_reply, "Command out:");
+        AppendPosition(m_reply, "Input Index.....:", download.Commands().WriteIndex());
+        AppendPosition(m_reply, "Output Index....:", download.Commands().ReadIndex());
+    } else {
+        ReplyInvalidParameter();
+    }
+}
