@@ -71,8 +71,19 @@ void COmTerminal::Cmd30ApiCommands()
     // Recognise the form first: a line of Config.txt runs before the
     // library is started and calls no export.
     enum class Form {
-        None, ConfigGui, SubscriberGui, DownloadInit, DownloadNext, Update, UserNumber, IpAddress,
-        Organization, Profile, Ssi, Registration, Command,
+        None,
+        ConfigGui,
+        SubscriberGui,
+        DownloadInit,
+        DownloadNext,
+        Update,
+        UserNumber,
+        IpAddress,
+        Organization,
+        Profile,
+        Ssi,
+        Registration,
+        Command,
     };
     Form form = Form::None;
     if (length == 13 && line == "30/CONFIG/GUI")
@@ -85,7 +96,8 @@ void COmTerminal::Cmd30ApiCommands()
         form = Form::DownloadNext;
     else if (line == "30/SUBSCR/UPDATE")
         form = Form::Update;
-    else if (length == 24 && line.StartsWith("30/SUBSCR/USERNO/") && OmNumberField(line, 17, 7, 1, kMaxUserNumberField, n))
+    else if (length == 24 && line.StartsWith("30/SUBSCR/USERNO/")
+        && OmNumberField(line, 17, 7, 1, kMaxUserNumberField, n))
         form = Form::UserNumber;
     else if (length == 32 && line.StartsWith("30/SUBSCR/IPADDR/") && ParseIpAddressPadded(line.Mid(17, 15), &n))
         form = Form::IpAddress;
@@ -95,7 +107,8 @@ void COmTerminal::Cmd30ApiCommands()
         form = Form::Profile;
     else if (length == 23 && line.StartsWith("30/SUBSCR/SSI1/") && OmNumberField(line, 15, 8, 0, kMaxSsiRecordKey, n))
         form = Form::Ssi;
-    else if (length == 23 && line.StartsWith("30/SUBSCR/REG1/") && OmNumberField(line, 15, 8, 1, kMaxRegistrationKey, n))
+    else if (length == 23 && line.StartsWith("30/SUBSCR/REG1/")
+        && OmNumberField(line, 15, 8, 1, kMaxRegistrationKey, n))
         form = Form::Registration;
     else if (length >= 15 && line.StartsWith("30/SUBSCR/CMD/"))
         form = Form::Command;

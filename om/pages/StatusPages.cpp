@@ -7,6 +7,7 @@
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
+#include "api/LinkStatus.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
 #include "api/Startup.h"
@@ -71,7 +72,6 @@ constexpr StatusText kGatewayListTexts[] = {
     { GatewayStatus::LinkLost, "Gateway link lost" },
     { GatewayStatus::ForcedDisconnect, "Forced disconnect" },
 };
-
 
 CBoundedString<128> Labelled(const char* label, const CBoundedString<128>& value)
 {
@@ -154,8 +154,8 @@ CBoundedString<32> OmGatewayListStatusText(std::uint32_t status)
     return CBoundedString<32>("Error: ") + FormatHex32(status) + "         ";
 }
 
-bool OmNumberField(const OmLine& line, std::uint16_t start, std::uint16_t count, std::uint32_t low,
-    std::uint32_t high, std::uint32_t& value)
+bool OmNumberField(const OmLine& line, std::uint16_t start, std::uint16_t count, std::uint32_t low, std::uint32_t high,
+    std::uint32_t& value)
 {
     std::uint32_t parsed = 0;
     if (!ParseUInt32(line.Mid(start, count), &parsed) || parsed < low || parsed > high)
@@ -216,7 +216,8 @@ void COmTerminal::Cmd01Gateways()
         CGatewayLink& link = TheGatewayLink();
         // With no current gateway the number reads 0, and so do the address
         // and description: entry 0's.
-        const std::uint32_t current = link.GetCurrentGateway();
+        const std::uint32_t linkCurrent = TheLinkStatus().CurrentGateway();
+        const std::uint32_t current = linkCurrent < kGatewayCount ? linkCurrent : 0;
         const GatewayEntry entry = TheApiConfig().GetGateway(current);
         auto value = [this](const char* label, const CBoundedString<128>& text) {
             OmAppendLine(m_reply, CBoundedString<128>(label) + PadRight(text, 27));
@@ -304,7 +305,8 @@ void COmTerminal::Cmd66Performance()
             ResetTaskMaxima();
         ShowCpuPerformance();
     } else if (line == "66/T") {
-        OmAppendLine(m_reply, CBoundedString<128>("1msec. Timer:  ") + FormatUIntZeroPadded(GetMsTick(), 10) + " msec.");
+        OmAppendLine(
+            m_reply, CBoundedString<128>("1msec. Timer:  ") + FormatUIntZeroPadded(GetMsTick(), 10) + " msec.");
     } else if (line == "66/Q") {
         OmAppendLine(m_reply, Labelled("QPC Counter..:  ", FormatUIntZeroPadded(GetPerformanceCount(), 10)));
         const auto hertz = static_cast<std::uint32_t>(PerformanceCounterFrequency() * 1000000.0);
@@ -314,14 +316,20 @@ void COmTerminal::Cmd66Performance()
     }
 }
 
+void OmAppendCpuPage(OmReply& reply, const CTaskStatistics& hp, const CTaskStatistics& mp, const CTaskStatistics& lp)
+{
+    OmAppendLine(reply, "********************* CPU Performance **********************");
+    OmAppendLine(reply, "CPU Load              Last      Aver      Peak      PeakHold");
+    OmAppendLine(reply, "--------------------  --------  --------  --------  --------");
+    AppendSeries(reply, "HP Task delta [5ms]:", hp.Period(), true);
+    AppendSeries(reply, "HP Task load [5ms].:", hp.RunTime(), true);
+    AppendSeries(reply, "MP Task load [5ms].:", mp.RunTime(), true);
+    AppendSeries(reply, "LP Task load [10ms]:", lp.RunTime(), false);
+}
+
 void COmTerminal::ShowCpuPerformance()
 {
     const CTaskScheduler& scheduler = TheScheduler();
-    m_reply = "********************* CPU Performance **********************\r";
-    OmAppendLine(m_reply, "CPU Load              Last      Aver      Peak      PeakHold");
-    OmAppendLine(m_reply, "--------------------  --------  --------  --------  --------");
-    AppendSeries(m_reply, "HP Task delta [5ms]:", scheduler.Hp().Period(), true);
-    AppendSeries(m_reply, "HP Task load [5ms].:", scheduler.Hp().RunTime(), true);
-    AppendSeries(m_reply, "MP Task load [5ms].:", scheduler.Mp().RunTime(), true);
-    AppendSeries(m_reply, "LP Task load [10ms]:", scheduler.Lp().RunTime(), false);
+    m_reply.Clear();
+    OmAppendCpuPage(m_reply, scheduler.Hp(), scheduler.Mp(), scheduler.Lp());
 }

@@ -1,0 +1,81 @@
+// A terminal on a fake transport with one client logged in (OM PIN 0), and
+// the library's shared state put back after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "api/ApiState.h"
+#include "api/GatewayStatus.h"
+#include "api/LinkStatus.h"
+#include "api/LinkWorkingCopy.h"
+#include "api/link/GatewayLink.h"
+#include "api/register/RegisterDownload.h"
+#include "api/register/RegisterState.h"
+#include "om/OmTerminal.h"
+#include "tests/om/FakeTransport.h"
+#include "tests/om/TestSupport.h"
+
+class CFakeLinkStatus final : public ILinkStatus {
+public:
+    bool IsConnected() override { return connected; }
+    std::uint32_t CurrentGateway() override { return current; }
+
+    bool connected = false;
+    std::uint32_t current = kNoCurrentGateway;
+};
+
+inline void ResetSharedState()
+{
+    SetLinkStatus(nullptr);
+    ResetConfiguration();
+    TheGatewayStatus().SetAll(GatewayStatus::None);
+    TheGatewayLink().SetForcedGateway(kAutomaticGateway);
+    TheLinkWorkingCopy().ClearReconnectRequest();
+    TheApiState().ForgetGatewayData();
+    TheRegisterDownload().Reset();
+    TheRegisterDownload().TakeReloadRequest();
+    TheRegisterDownload().TakeSubscriberWindowRequest();
+    CBoundedString<128> line;
+    while (TheRegisterDownload().Commands().Get(line)) { }
+}
+
+class PagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSharedState();
+        ResetConfiguration(0);
+        SetLinkStatus(&link);
+        ASSERT_TRUE(terminal.Server().Open(0));
+        client = fake.Connect(0x0A010203);
+        terminal.Poll();
+        fake.TakeSent(client);
+    }
+    void TearDown() override { ResetSharedState(); }
+
+    // The bytes the client receives for one line.
+    std::string Run(const std::string& line)
+    {
+        fake.Feed(client, line + "\r");
+        // A line longer than one receive takes a second poll.
+        terminal.Poll();
+        terminal.Poll();
+        return fake.TakeSent(client);
+    }
+
+    // The reply Dispatch leaves for a line of a slot other than the client's.
+    std::string Dispatched(const std::string& line, std::uint32_t slot)
+    {
+        terminal.SetCurrentSlot(slot);
+        terminal.SetCommandLine(OmLine(line.c_str()));
+        terminal.Dispatch();
+        return Str(terminal.Reply());
+    }
+
+    CFakeLinkStatus link;
+    CFakeTransport fake;
+    COmTerminal terminal { fake };
+    TcpServerSocket client = kNoTcpServerSocket;
+};
