@@ -1,5 +1,7 @@
 // Group 20: the register's counters, the reload request, the consistency
 // check of the tables against their indexes, and the queue positions.
+#include <cstring>
+
 #include "api/ApiState.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterTables.h"
@@ -50,21 +52,27 @@ void AppendIndexError(OmReply& reply, IndexKind kind, std::uint32_t key, std::ui
     OmAppendLine(reply, line + "  SubIx=" + FormatUInt(slot));
 }
 
-// One linear pass over an index. Most entries are empty, so blocks of
-// entries are first tested together (a loop the compiler vectorises) and
-// only a block with an entry that leads to a record is looked at one by one.
+// One linear pass over an index. Nearly every entry is the free mark
+// 0xFFFF, so a block of entries is first tested as whole words: a block whose
+// words are all ones holds no entry and is skipped; any other block is
+// looked at entry by entry (an entry of 10,000 or more leads to no record).
 std::uint32_t WalkIndex(
     const std::uint16_t* index, std::uint32_t size, IndexKind kind, const SsiRecord* records, OmReply& reply)
 {
     constexpr std::uint32_t kBlock = 64;
+    constexpr std::uint32_t kWords = kBlock * sizeof(std::uint16_t) / sizeof(std::uint64_t);
     std::uint32_t count = 0;
     for (std::uint32_t base = 0; base < size; base += kBlock) {
         const std::uint32_t end = base + kBlock < size ? base + kBlock : size;
-        bool any = false;
-        for (std::uint32_t key = base; key < end; ++key)
-            any |= index[key] < kNoRecord;
-        if (!any)
-            continue;
+        if (end - base == kBlock) {
+            std::uint64_t words[kWords];
+            std::memcpy(words, index + base, sizeof(words));
+            std::uint64_t all = ~std::uint64_t { 0 };
+            for (const std::uint64_t word : words)
+                all &= word;
+            if (all == ~std::uint64_t { 0 })
+                continue;
+        }
         for (std::uint32_t key = base; key < end; ++key) {
             const std::uint16_t slot = index[key];
             if (slot >= kNoRecord)
