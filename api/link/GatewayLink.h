@@ -36,7 +36,7 @@ namespace GatewayStatus {
 constexpr std::uint32_t HandshakeTimeout = 0x1FFFB;
 // The registration was not confirmed (message 62) in time.
 constexpr std::uint32_t RegistrationTimeout = 0x1FFFC;
-}  // namespace GatewayStatus
+} // namespace GatewayStatus
 
 constexpr std::uint32_t kNoGateway = 0xFFFFFFFF;
 constexpr std::int16_t kAutomaticGateway = -1;
@@ -105,13 +105,13 @@ private:
 
     mutable CCriticalSection m_sendLock;
     SocketHandle m_socket = kNoSocket;
-    std::atomic<LinkState> m_state {LinkState::Idle};
-    std::atomic<std::uint32_t> m_currentGateway {kNoGateway};
-    std::atomic<std::int16_t> m_forcedGateway {kAutomaticGateway};
+    std::atomic<LinkState> m_state { LinkState::Idle };
+    std::atomic<std::uint32_t> m_currentGateway { kNoGateway };
+    std::atomic<std::int16_t> m_forcedGateway { kAutomaticGateway };
     std::uint32_t m_lastAttempt = 0;
     std::uint32_t m_stateEntered = 0;
     // Error of a send that broke the framing; the link task drops the link.
-    std::atomic<std::int32_t> m_sendFailure {0};
+    std::atomic<std::int32_t> m_sendFailure { 0 };
     std::uint32_t m_badTransitions = 0;
     std::uint32_t m_localAddress = 0;
     std::uint16_t m_localPort = 0;

@@ -7,11 +7,11 @@ namespace {
 struct RegistrationCase {
     const char* name;
     bool byTsi;
-    std::uint32_t pin;       // the library's
+    std::uint32_t pin; // the library's
     bool gatewayAsksPin;
 };
 
-class RegistrationPath : public LinkFixture, public ::testing::WithParamInterface<RegistrationCase> {};
+class RegistrationPath : public LinkFixture, public ::testing::WithParamInterface<RegistrationCase> { };
 
 TEST_P(RegistrationPath, RegistersAnswersTheChallengeAndAsksForTheRegister)
 {
@@ -27,11 +27,11 @@ TEST_P(RegistrationPath, RegistersAnswersTheChallengeAndAsksForTheRegister)
     script.voiceAddress = 0x0A000005;
     script.voicePort = 43000;
     script.grantedChannels = 12;
-    script.node = {17, 2, "Node North", 47, 47110815, "Dispatcher", 24, 0x0A800000};
+    script.node = { 17, 2, "Node North", 47, 47110815, "Dispatcher", 24, 0x0A800000 };
 
     ASSERT_TRUE(ConnectAndRegister());
 
-    std::vector<std::uint16_t> expected {1, 61, 81, 77};
+    std::vector<std::uint16_t> expected { 1, 61, 81, 77 };
     if (c.gatewayAsksPin)
         expected.insert(expected.begin() + 1, 11);
     EXPECT_EQ(Types(Sim()), expected);
@@ -56,8 +56,7 @@ TEST_P(RegistrationPath, RegistersAnswersTheChallengeAndAsksForTheRegister)
     EXPECT_EQ(state.grantedAudioChannels, 12);
     EXPECT_EQ(state.nodeNumber, 17);
     EXPECT_EQ(state.bscIndex, 2);
-    EXPECT_STREQ(std::string(state.nodeDescription.Data(), state.nodeDescription.Length()).c_str(),
-                 "Node North");
+    EXPECT_STREQ(std::string(state.nodeDescription.Data(), state.nodeDescription.Length()).c_str(), "Node North");
     EXPECT_EQ(DialledText(state.longUserNumber), "47110815");
     EXPECT_EQ(DialledText(state.shortUserNumber), "110815");
     EXPECT_EQ(std::string(state.userDescription.Data(), state.userDescription.Length()), "Dispatcher");
@@ -67,11 +66,11 @@ TEST_P(RegistrationPath, RegistersAnswersTheChallengeAndAsksForTheRegister)
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, RegistrationPath,
-                         ::testing::Values(RegistrationCase {"TsiWithPin", true, kTestPin, true},
-                                           RegistrationCase {"UserNumberWithPin", false, 987654321, true},
-                                           RegistrationCase {"TsiNoPin", true, kNoPin, false},
-                                           RegistrationCase {"NoPinButChallenged", true, kNoPin, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(RegistrationCase { "TsiWithPin", true, kTestPin, true },
+        RegistrationCase { "UserNumberWithPin", false, 987654321, true },
+        RegistrationCase { "TsiNoPin", true, kNoPin, false },
+        RegistrationCase { "NoPinButChallenged", true, kNoPin, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
     const char* name;
@@ -79,7 +78,7 @@ struct RefusalCase {
     std::uint32_t status;
 };
 
-class RegistrationRefused : public LinkFixture, public ::testing::WithParamInterface<RefusalCase> {};
+class RegistrationRefused : public LinkFixture, public ::testing::WithParamInterface<RefusalCase> { };
 
 TEST_P(RegistrationRefused, EndsTheLinkWithItsStatusAndTriesAgainLater)
 {
@@ -97,18 +96,16 @@ TEST_P(RegistrationRefused, EndsTheLinkWithItsStatusAndTriesAgainLater)
     ASSERT_TRUE(RunUntil([&] { return Sim().Accepted() == 2; }, 50));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Link, RegistrationRefused,
-    ::testing::Values(RefusalCase {"WrongPin", [](gwsim::Script& s) { s.pin = kTestPin + 1; }, 0x30013},
-                      RefusalCase {"VersionMismatch", [](gwsim::Script& s) { s.handshakeByte = 4; },
-                                   GatewayStatus::VersionMismatch},
-                      RefusalCase {"Rejected", [](gwsim::Script& s) { s.rejectCause = 5; }, 0x30005},
-                      RefusalCase {"ConfirmRefused", [](gwsim::Script& s) { s.confirmResult = 1; },
-                                   GatewayStatus::ConnectRefused},
-                      RefusalCase {"NoHandshakeByte", [](gwsim::Script& s) { s.sendHandshakeByte = false; },
-                                   GatewayStatus::HandshakeTimeout},
-                      RefusalCase {"RegistrationUnanswered", [](gwsim::Script& s) { s.answerRegistration = false; },
-                                   GatewayStatus::RegistrationTimeout}),
+INSTANTIATE_TEST_SUITE_P(Link, RegistrationRefused,
+    ::testing::Values(RefusalCase { "WrongPin", [](gwsim::Script& s) { s.pin = kTestPin + 1; }, 0x30013 },
+        RefusalCase {
+            "VersionMismatch", [](gwsim::Script& s) { s.handshakeByte = 4; }, GatewayStatus::VersionMismatch },
+        RefusalCase { "Rejected", [](gwsim::Script& s) { s.rejectCause = 5; }, 0x30005 },
+        RefusalCase { "ConfirmRefused", [](gwsim::Script& s) { s.confirmResult = 1; }, GatewayStatus::ConnectRefused },
+        RefusalCase {
+            "NoHandshakeByte", [](gwsim::Script& s) { s.sendHandshakeByte = false; }, GatewayStatus::HandshakeTimeout },
+        RefusalCase { "RegistrationUnanswered", [](gwsim::Script& s) { s.answerRegistration = false; },
+            GatewayStatus::RegistrationTimeout }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkFixture, VersionMismatchStillAnswersTheVersionByte)
@@ -162,7 +159,7 @@ struct NoAttemptCase {
     std::uint32_t status;
 };
 
-class NoAttempt : public LinkFixture, public ::testing::WithParamInterface<NoAttemptCase> {};
+class NoAttempt : public LinkFixture, public ::testing::WithParamInterface<NoAttemptCase> { };
 
 TEST_P(NoAttempt, EveryEntryShowsWhyAndNoConnectIsMade)
 {
@@ -176,13 +173,12 @@ TEST_P(NoAttempt, EveryEntryShowsWhyAndNoConnectIsMade)
     EXPECT_EQ(TheGatewayLink().State(), LinkState::Idle);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Link, NoAttempt,
-    ::testing::Values(NoAttemptCase {"NoEntry", [](ApiConfigValues& c) { c.gateways[0] = GatewayEntry {}; },
-                                     GatewayStatus::InvalidConfiguration},
-                      NoAttemptCase {"PinMissing", [](ApiConfigValues& c) { c.pin = 0; }, GatewayStatus::PinMissing},
-                      NoAttemptCase {"IdentityMissing", [](ApiConfigValues& c) { c.identityPrompt = true; },
-                                     GatewayStatus::IdentityMissing}),
+INSTANTIATE_TEST_SUITE_P(Link, NoAttempt,
+    ::testing::Values(NoAttemptCase { "NoEntry", [](ApiConfigValues& c) { c.gateways[0] = GatewayEntry {}; },
+                          GatewayStatus::InvalidConfiguration },
+        NoAttemptCase { "PinMissing", [](ApiConfigValues& c) { c.pin = 0; }, GatewayStatus::PinMissing },
+        NoAttemptCase {
+            "IdentityMissing", [](ApiConfigValues& c) { c.identityPrompt = true; }, GatewayStatus::IdentityMissing }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkFixture, FirstAttemptWaitsTheIntervalAfterLoading)
@@ -208,4 +204,4 @@ TEST_F(LinkFixture, ShutDownSendsTheDeregistrationWithTheOwnTsi)
     EXPECT_FALSE(TheGatewayLink().IsConnected());
 }
 
-}  // namespace
+} // namespace
