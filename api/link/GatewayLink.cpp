@@ -10,6 +10,7 @@
 #include "api/Subsystems.h"
 #include "api/calls/CallRecord.h"
 #include "api/link/GatewayMessages.h"
+#include "textlib/DateTime.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ void CGatewayLink::SetForcedGateway(std::int16_t k)
         TheLinkWorkingCopy().RaiseReconnectRequest();
 }
 
-PlatformLocalTime CGatewayLink::ConnectTime() const
+CBoundedString<32> CGatewayLink::ConnectTime() const
 {
     CLockGuard lock(m_sendLock);
     return m_connectTime;
@@ -495,7 +496,7 @@ void CGatewayLink::HandleFrame()
         SetCurrentStatus(GatewayStatus::Connected);
         {
             CLockGuard lock(m_sendLock);
-            m_connectTime = PlatformGetLocalTime();
+            m_connectTime = FormatLocalNow();
         }
         if (m_state == LinkState::Registering)
             Enter(LinkState::Connected);

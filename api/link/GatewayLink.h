@@ -11,9 +11,9 @@
 
 #include "api/GatewayStatus.h"
 #include "api/link/GatewayFrame.h"
-#include "platform/Clock.h"
 #include "platform/Lock.h"
 #include "platform/Socket.h"
+#include "textlib/BoundedString.h"
 
 // Time-outs of the states that wait on the gateway; each expiry is a link
 // loss with its own status.
@@ -73,7 +73,8 @@ public:
     void SetForcedGateway(std::int16_t k);
     std::int16_t GetForcedGateway() const { return m_forcedGateway; }
     LinkState State() const { return m_state; }
-    PlatformLocalTime ConnectTime() const;
+    // Local date and time at which the connection was last confirmed.
+    CBoundedString<32> ConnectTime() const;
 
     // Used by the link task alone.
     void Close();
@@ -115,7 +116,7 @@ private:
     std::uint32_t m_badTransitions = 0;
     std::uint32_t m_localAddress = 0;
     std::uint16_t m_localPort = 0;
-    PlatformLocalTime m_connectTime {};
+    CBoundedString<32> m_connectTime;
     CGatewayFrameAssembler m_assembler;
 };
 

@@ -1,5 +1,6 @@
 // The registration road against the simulated gateway, and the ways it ends
 // early.
+#include "platform/Clock.h"
 #include "tests/link/LinkTestSupport.h"
 
 namespace {
@@ -188,6 +189,26 @@ TEST_F(LinkFixture, FirstAttemptWaitsTheIntervalAfterLoading)
     EXPECT_EQ(Sim().Accepted(), 0u);
     EXPECT_EQ(Status(), GatewayStatus::None);
     ASSERT_TRUE(RunUntil([&] { return Sim().Accepted() == 1; }, 20));
+}
+
+TEST_F(LinkFixture, ConnectTimeIsTheLocalTimeOfTheConfirmation)
+{
+    CManualClock clock;
+    PlatformLocalTime local;
+    local.year = 2026;
+    local.month = 12;
+    local.day = 15;
+    local.hour = 7;
+    local.minute = 5;
+    local.second = 9;
+    clock.SetLocalTime(local);
+    SetPlatformClock(&clock);
+    LoadConfiguration();
+    const bool registered = ConnectAndRegister();
+    SetPlatformClock(nullptr);
+    ASSERT_TRUE(registered);
+    const CBoundedString<32> text = TheGatewayLink().ConnectTime();
+    EXPECT_EQ(std::string(text.Data(), text.Length()), "2026-12-15 07:05:09");
 }
 
 TEST_F(LinkFixture, ShutDownSendsTheDeregistrationWithTheOwnTsi)
