@@ -226,3 +226,28 @@ TEST_F(LinkFixture, ShutDownSendsTheDeregistrationWithTheOwnTsi)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LinkFixture, PinEnteredAtRunTimeConnectsAndANewOneReconnects)
+{
+    config.pin = kPinEnteredAtRunTime;
+    LoadConfiguration();
+    WaitRetryInterval();
+    Pass();
+    ASSERT_EQ(Status(), GatewayStatus::PinMissing);
+    Sim().GetScript().pin = 1234;
+    ASSERT_EQ(KorvaldenApiEnterPinCode(1234), 0);
+    EXPECT_EQ(Status(), GatewayStatus::None);
+    ASSERT_TRUE(ConnectAndRegister());
+
+    Sim().GetScript().pin = 4321;
+    ASSERT_EQ(KorvaldenApiEnterPinCode(4321), 0);
+    Pass();
+    EXPECT_EQ(Status(), GatewayStatus::ForcedDisconnect);
+    ASSERT_TRUE(ConnectAndRegister());
+    EXPECT_EQ(Sim().Accepted(), 2u);
+    EXPECT_EQ(Sim().CountOfType(11), 2u);
+}
+
+}  // namespace
