@@ -354,11 +354,10 @@ void CGatewayLink::Step()
         Reconnect();
         return;
     }
-    if (TheLinkWorkingCopy().IsReconnectRequested()) {
+    if (TheLinkWorkingCopy().TakeReconnectRequest()) {
         RunLinkLossActions();
         SetCurrentStatus(GatewayStatus::ForcedDisconnect);
         Reconnect();
-        TheLinkWorkingCopy().ClearReconnectRequest();
         return;
     }
     if (TimedOut()) {
