@@ -4,8 +4,8 @@
 
 namespace {
 
-const std::string kInsertMessageSql =
-    "INSERT INTO messq (message, fromwho, time) VALUES (:message, :fromwho, datetime('now'))";
+const std::string kInsertMessageSql
+    = "INSERT INTO messq (message, fromwho, time) VALUES (:message, :fromwho, datetime('now'))";
 
 std::string BuildInsertLocationSql()
 {
@@ -18,8 +18,7 @@ std::string BuildInsertLocationSql()
         values += field.column;
         values += ", ";
     }
-    return "INSERT INTO locations (" + columns + "fromwho, time) VALUES (" + values +
-        ":fromwho, datetime('now'))";
+    return "INSERT INTO locations (" + columns + "fromwho, time) VALUES (" + values + ":fromwho, datetime('now'))";
 }
 
 const std::string kInsertLocationSql = BuildInsertLocationSql();
@@ -38,14 +37,17 @@ std::string Quoted(std::string_view text)
 bool BindText(sqlite3_stmt* statement, const char* name, std::string_view text)
 {
     const int index = sqlite3_bind_parameter_index(statement, name);
-    return index > 0 &&
-        sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
-        SQLITE_OK;
+    return index > 0
+        && sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT)
+        == SQLITE_OK;
 }
 
-}  // namespace
+} // namespace
 
-CSdsDatabase::~CSdsDatabase() { Close(); }
+CSdsDatabase::~CSdsDatabase()
+{
+    Close();
+}
 
 bool CSdsDatabase::Open(const std::string& path, int busyTimeoutMs, std::string& error)
 {
@@ -89,9 +91,15 @@ bool CSdsDatabase::Execute(const char* sql, std::string& error)
     return true;
 }
 
-bool CSdsDatabase::Begin(std::string& error) { return Execute("BEGIN IMMEDIATE", error); }
+bool CSdsDatabase::Begin(std::string& error)
+{
+    return Execute("BEGIN IMMEDIATE", error);
+}
 
-bool CSdsDatabase::Commit(std::string& error) { return Execute("COMMIT", error); }
+bool CSdsDatabase::Commit(std::string& error)
+{
+    return Execute("COMMIT", error);
+}
 
 void CSdsDatabase::Rollback()
 {
@@ -101,7 +109,10 @@ void CSdsDatabase::Rollback()
     }
 }
 
-bool CSdsDatabase::InTransaction() const { return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0; }
+bool CSdsDatabase::InTransaction() const
+{
+    return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0;
+}
 
 sqlite3_stmt* CSdsDatabase::Prepared(sqlite3_stmt*& slot, const std::string& sql, std::string& error)
 {
@@ -166,8 +177,8 @@ bool CSdsDatabase::InsertLocation(const LipValues& values, std::string_view from
 
 std::string CSdsDatabase::DescribeMessageInsert(std::string_view message, std::string_view fromwho)
 {
-    return "INSERT INTO messq (message, fromwho, time) VALUES (" + Quoted(message) + ", " + Quoted(fromwho) +
-        ", datetime('now'))";
+    return "INSERT INTO messq (message, fromwho, time) VALUES (" + Quoted(message) + ", " + Quoted(fromwho)
+        + ", datetime('now'))";
 }
 
 std::string CSdsDatabase::DescribeLocationInsert(const LipValues& values, std::string_view fromwho)
@@ -180,6 +191,6 @@ std::string CSdsDatabase::DescribeLocationInsert(const LipValues& values, std::s
         text += std::to_string(values[i]);
         text += ", ";
     }
-    return "INSERT INTO locations (" + columns + "fromwho, time) VALUES (" + text + Quoted(fromwho) +
-        ", datetime('now'))";
+    return "INSERT INTO locations (" + columns + "fromwho, time) VALUES (" + text + Quoted(fromwho)
+        + ", datetime('now'))";
 }

@@ -7,8 +7,8 @@
 std::string FormatLogLine(const std::tm& local, std::string_view text)
 {
     char stamp[64];
-    std::snprintf(stamp, sizeof(stamp), "%04d-%02d-%02d %02d:%02d:%02d : ", local.tm_year + 1900,
-        local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(stamp, sizeof(stamp), "%04d-%02d-%02d %02d:%02d:%02d : ", local.tm_year + 1900, local.tm_mon + 1,
+        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     std::string line(stamp);
     line += EscapeLogText(text);
     line += '\n';
@@ -41,7 +41,8 @@ std::string EscapeLogText(std::string_view text)
 }
 
 CLogFile::CLogFile(std::string path, LocalClock clock)
-    : m_path(std::move(path)), m_clock(clock ? std::move(clock) : LocalClock(LocalTimeNow))
+    : m_path(std::move(path))
+    , m_clock(clock ? std::move(clock) : LocalClock(LocalTimeNow))
 {
 }
 

@@ -39,7 +39,7 @@ public:
 private:
     std::string m_path;
     LocalClock m_clock;
-    std::atomic<bool> m_enabled{true};
-    std::atomic<unsigned> m_failed{0};
-    std::mutex m_mutex;  // lines from the main thread and the worker
+    std::atomic<bool> m_enabled { true };
+    std::atomic<unsigned> m_failed { 0 };
+    std::mutex m_mutex; // lines from the main thread and the worker
 };

@@ -15,19 +15,19 @@ struct FlagOption {
 };
 
 constexpr ValueOption kValueOptions[] = {
-    {"--dir", &ProgramOptions::dir},
-    {"--config", &ProgramOptions::config},
-    {"--unit-dir", &ProgramOptions::unitDir},
+    { "--dir", &ProgramOptions::dir },
+    { "--config", &ProgramOptions::config },
+    { "--unit-dir", &ProgramOptions::unitDir },
 };
 
 constexpr FlagOption kFlagOptions[] = {
-    {"--install", &ProgramOptions::install},
-    {"--uninstall", &ProgramOptions::uninstall},
-    {"--silent", &ProgramOptions::silent},
-    {"--help", &ProgramOptions::help},
+    { "--install", &ProgramOptions::install },
+    { "--uninstall", &ProgramOptions::uninstall },
+    { "--silent", &ProgramOptions::silent },
+    { "--help", &ProgramOptions::help },
 };
 
-}  // namespace
+} // namespace
 
 OptionsResult ParseProgramOptions(const std::vector<std::string>& arguments)
 {
@@ -47,7 +47,7 @@ OptionsResult ParseProgramOptions(const std::vector<std::string>& arguments)
             std::string value;
             if (argument == name) {
                 if (i + 1 >= arguments.size())
-                    return {std::nullopt, name + " needs a value"};
+                    return { std::nullopt, name + " needs a value" };
                 value = arguments[++i];
             } else if (argument.rfind(name + "=", 0) == 0) {
                 value = argument.substr(name.size() + 1);
@@ -55,37 +55,37 @@ OptionsResult ParseProgramOptions(const std::vector<std::string>& arguments)
                 continue;
             }
             if (value.empty())
-                return {std::nullopt, name + " needs a value"};
+                return { std::nullopt, name + " needs a value" };
             options.*option.field = value;
             known = true;
         }
         if (!known)
-            return {std::nullopt, "unknown option: " + argument};
+            return { std::nullopt, "unknown option: " + argument };
     }
     if (options.install && options.uninstall)
-        return {std::nullopt, "--install and --uninstall exclude each other"};
-    return {options, {}};
+        return { std::nullopt, "--install and --uninstall exclude each other" };
+    return { options, {} };
 }
 
 std::string UsageText(const std::string& program)
 {
-    return "Usage: " + program +
-        " [--dir DIR] [--config FILE] [--install | --uninstall] [--silent] [--unit-dir DIR] [--help]\n"
-        "Velquist - Location and Messaging Server: stores the text messages and location\n"
-        "reports of the Korvalden SDS inbox in SDSLocation.db.\n"
-        "\n"
-        "  --dir DIR       working folder with Config.txt, Data/, SDSLocation.db and\n"
-        "                  Velquist.log.txt (default: the program's folder)\n"
-        "  --config FILE   the settings file (default: " +
-        std::string(kDefaultSettingsPath) +
-        ")\n"
-        "  --install       write the systemd unit " +
-        kUnitFileName +
-        " that runs this program with these options\n"
-        "  --uninstall     remove that unit (nothing to do when it is missing)\n"
-        "  --silent        say nothing on success of --install or --uninstall\n"
-        "  --unit-dir DIR  folder of the unit file (default: " +
-        kDefaultUnitDir +
-        ")\n"
-        "  --help          show this text\n";
+    return "Usage: " + program
+        + " [--dir DIR] [--config FILE] [--install | --uninstall] [--silent] [--unit-dir DIR] [--help]\n"
+          "Velquist - Location and Messaging Server: stores the text messages and location\n"
+          "reports of the Korvalden SDS inbox in SDSLocation.db.\n"
+          "\n"
+          "  --dir DIR       working folder with Config.txt, Data/, SDSLocation.db and\n"
+          "                  Velquist.log.txt (default: the program's folder)\n"
+          "  --config FILE   the settings file (default: "
+        + std::string(kDefaultSettingsPath)
+        + ")\n"
+          "  --install       write the systemd unit "
+        + kUnitFileName
+        + " that runs this program with these options\n"
+          "  --uninstall     remove that unit (nothing to do when it is missing)\n"
+          "  --silent        say nothing on success of --install or --uninstall\n"
+          "  --unit-dir DIR  folder of the unit file (default: "
+        + kDefaultUnitDir
+        + ")\n"
+          "  --help          show this text\n";
 }

@@ -9,7 +9,7 @@ inline constexpr const char* kDefaultUnitDir = "/etc/systemd/system";
 inline constexpr const char* kUnitFileName = "velquist.service";
 
 struct ProgramOptions {
-    std::string dir;  // empty: the program's folder
+    std::string dir; // empty: the program's folder
     std::string config;
     std::string unitDir = kDefaultUnitDir;
     bool install = false;

@@ -43,7 +43,7 @@ sigset_t StopSignals()
     return set;
 }
 
-}  // namespace
+} // namespace
 
 bool AppendToFile(const std::string& path, std::string_view data, unsigned mode)
 {
@@ -111,7 +111,7 @@ std::string AbsolutePath(const std::string& path)
 std::tm LocalTimeNow()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm local {};
     ::localtime_r(&now, &local);
     return local;
 }

@@ -18,9 +18,12 @@ constexpr std::size_t kProtocolOffset = offsetof(SdsItem, protocolOrStatus);
 constexpr std::size_t kUserDataOffset = offsetof(SdsItem, userData);
 constexpr std::size_t kUserDataSize = sizeof(SdsItem::userData);
 
-}  // namespace
+} // namespace
 
-std::uint8_t CByteReader::U8(std::size_t offset) const { return offset < m_bytes.size() ? m_bytes[offset] : 0; }
+std::uint8_t CByteReader::U8(std::size_t offset) const
+{
+    return offset < m_bytes.size() ? m_bytes[offset] : 0;
+}
 
 std::uint16_t CByteReader::U16(std::size_t offset) const
 {

@@ -14,7 +14,10 @@
 // gives 0.
 class CByteReader {
 public:
-    explicit CByteReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+    explicit CByteReader(std::span<const std::uint8_t> bytes)
+        : m_bytes(bytes)
+    {
+    }
     std::uint8_t U8(std::size_t offset) const;
     std::uint16_t U16(std::size_t offset) const;
     std::uint32_t U32(std::size_t offset) const;
@@ -24,9 +27,9 @@ private:
 };
 
 enum class InboxItemAction {
-    StoreText,      // SDS or SDS-TL with protocol identifier 130
-    StoreLocation,  // SDS or SDS-TL with protocol identifier 131
-    DeleteOnly,     // any other protocol, and every status
+    StoreText, // SDS or SDS-TL with protocol identifier 130
+    StoreLocation, // SDS or SDS-TL with protocol identifier 131
+    DeleteOnly, // any other protocol, and every status
 };
 
 inline constexpr std::uint16_t kProtocolText = 130;
@@ -39,8 +42,8 @@ struct InboxEntry {
     std::int32_t number = 0;
     InboxItemAction action = InboxItemAction::DeleteOnly;
     std::string fromwho;
-    std::string text;  // UTF-8, for StoreText
-    LipValues location{};  // for StoreLocation
+    std::string text; // UTF-8, for StoreText
+    LipValues location {}; // for StoreLocation
 };
 
 InboxEntry ParseInboxItem(std::int32_t number, const SdsItemBytes& item);

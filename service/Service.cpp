@@ -21,19 +21,19 @@ std::optional<std::string> WaitMessageProblem(const ServiceSettings& settings, c
     const std::string where = std::string(kSettingsSection) + "/" + kWaitMessageKey + " in " + path;
     if (settings.waitMessage.empty())
         return "Configuration error: " + where + " is missing; the service stops";
-    return "Configuration error: " + where + " is not a number of milliseconds (\"" + settings.waitMessage +
-        "\"); the service stops";
+    return "Configuration error: " + where + " is not a number of milliseconds (\"" + settings.waitMessage
+        + "\"); the service stops";
 }
 
-}  // namespace
+} // namespace
 
-int RunService(const ProgramOptions& options, const std::string& programPath, IKorvaldenInbox& inbox,
-    IStopSignal& stop, std::ostream& err, const ServiceTuning& tuning)
+int RunService(const ProgramOptions& options, const std::string& programPath, IKorvaldenInbox& inbox, IStopSignal& stop,
+    std::ostream& err, const ServiceTuning& tuning)
 {
     // The library finds Config.txt and Data/ in the current directory, the
     // service its database and log.
-    const std::string dir =
-        options.dir.empty() ? std::filesystem::path(programPath).parent_path().string() : options.dir;
+    const std::string dir
+        = options.dir.empty() ? std::filesystem::path(programPath).parent_path().string() : options.dir;
     std::string error;
     if (!ChangeDirectory(dir, error)) {
         err << "velquist: " << error << '\n';
@@ -77,8 +77,8 @@ int RunService(const ProgramOptions& options, const std::string& programPath, IK
     return stoppedAsAsked ? 0 : kExitFailure;
 }
 
-int VelquistMain(const std::vector<std::string>& arguments, const std::string& programPath,
-    IKorvaldenInbox& inbox, IStopSignal& stop, std::ostream& out, std::ostream& err)
+int VelquistMain(const std::vector<std::string>& arguments, const std::string& programPath, IKorvaldenInbox& inbox,
+    IStopSignal& stop, std::ostream& out, std::ostream& err)
 {
     const OptionsResult parsed = ParseProgramOptions(arguments);
     if (!parsed.options) {

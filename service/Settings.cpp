@@ -13,7 +13,10 @@ struct ParseState {
     std::optional<std::string> logActivated;
 };
 
-bool Equal(const char* a, const char* b) { return ::strcasecmp(a, b) == 0; }
+bool Equal(const char* a, const char* b)
+{
+    return ::strcasecmp(a, b) == 0;
+}
 
 int OnSetting(void* user, const char* section, const char* name, const char* value)
 {
@@ -36,7 +39,7 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 ServiceSettings ReadServiceSettings(const std::string& path)
 {
@@ -53,7 +56,7 @@ ServiceSettings ReadServiceSettings(const std::string& path)
     if (result != 0)
         settings.readError = true;
     if (result < 0)
-        return settings;  // not readable at all: every value keeps its default
+        return settings; // not readable at all: every value keeps its default
     if (state.waitMessage)
         settings.waitMessage = std::string(Trim(*state.waitMessage));
     if (state.logActivated)

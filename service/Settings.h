@@ -14,7 +14,7 @@ inline constexpr const char* kWaitMessageKey = "WaitMessage";
 inline constexpr const char* kLogActivatedKey = "LogActivated";
 
 struct ServiceSettings {
-    std::string waitMessage;   // empty by default: there is no default wait
+    std::string waitMessage; // empty by default: there is no default wait
     bool logActivated = true;
     // The file exists but could not be read, or has lines that are not
     // settings (those lines are skipped; the others still count).

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "service/UnitTemplate.h"
 #include "service/Os.h"
+#include "service/UnitTemplate.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::string UnitPath(const ProgramOptions& options)
     return (std::filesystem::path(options.unitDir) / kUnitFileName).string();
 }
 
-}  // namespace
+} // namespace
 
 std::string QuoteUnitArgument(const std::string& argument)
 {
@@ -88,10 +88,10 @@ std::string RenderUnitFile(const std::vector<std::string>& command, const std::s
 bool InstallUnitFile(const ProgramOptions& options, const std::string& programPath, std::string& error)
 {
     const std::string program = AbsolutePath(programPath);
-    const std::string dir =
-        AbsolutePath(options.dir.empty() ? std::filesystem::path(program).parent_path().string() : options.dir);
+    const std::string dir
+        = AbsolutePath(options.dir.empty() ? std::filesystem::path(program).parent_path().string() : options.dir);
     const std::string config = AbsolutePath(options.config);
-    const std::string unit = RenderUnitFile({program, "--dir", dir, "--config", config}, dir);
+    const std::string unit = RenderUnitFile({ program, "--dir", dir, "--config", config }, dir);
     if (unit.empty()) {
         error = "a path holds a control character";
         return false;

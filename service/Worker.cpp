@@ -8,11 +8,17 @@
 #include "service/SdsItemFields.h"
 
 CInboxWorker::CInboxWorker(IKorvaldenInbox& inbox, CSdsDatabase& database, CLogFile& log, std::uint32_t waitMs)
-    : m_inbox(inbox), m_database(database), m_log(log), m_waitMs(waitMs)
+    : m_inbox(inbox)
+    , m_database(database)
+    , m_log(log)
+    , m_waitMs(waitMs)
 {
 }
 
-CInboxWorker::~CInboxWorker() { m_log.Write("Thread destroy"); }
+CInboxWorker::~CInboxWorker()
+{
+    m_log.Write("Thread destroy");
+}
 
 void CInboxWorker::RequestStop()
 {
@@ -67,7 +73,7 @@ PassResult CInboxWorker::RunPass()
     for (std::int32_t number = kFirstInboxItem; number <= kLastInboxItem; ++number) {
         item.fill(0);
         if (m_inbox.ReadItem(number, item) != 0)
-            continue;  // free, or not readable: tried again next pass
+            continue; // free, or not readable: tried again next pass
         ++result.read;
         entries.push_back(ParseInboxItem(number, item));
     }

@@ -12,10 +12,10 @@
 #include "service/LogFile.h"
 
 struct PassResult {
-    unsigned read = 0;      // items copied out of the inbox
-    unsigned stored = 0;    // rows committed
-    unsigned deleted = 0;   // items deleted from the inbox
-    unsigned kept = 0;      // storable items left for the next pass
+    unsigned read = 0; // items copied out of the inbox
+    unsigned stored = 0; // rows committed
+    unsigned deleted = 0; // items deleted from the inbox
+    unsigned kept = 0; // storable items left for the next pass
 };
 
 class CInboxWorker {

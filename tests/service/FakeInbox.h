@@ -47,7 +47,7 @@ public:
     // A text message: coding byte, then the characters as bytes (Latin-1).
     CItemBuilder& Text(const std::string& latin1)
     {
-        std::vector<std::uint8_t> data{0x01};
+        std::vector<std::uint8_t> data { 0x01 };
         data.insert(data.end(), latin1.begin(), latin1.end());
         return Kind(4).Protocol(130).UserData(data);
     }
@@ -70,7 +70,7 @@ private:
         Put16(offset, value & 0xFFFF);
         return Put16(offset + 2, value >> 16);
     }
-    SdsItemBytes m_bytes{};
+    SdsItemBytes m_bytes {};
 };
 
 class CFakeInbox final : public IKorvaldenInbox {
@@ -199,7 +199,10 @@ public:
     explicit CTestDatabase(const std::string& path) { sqlite3_open(path.c_str(), &m_db); }
     ~CTestDatabase() { sqlite3_close(m_db); }
     void CreateFromSchema() { Exec(ReadWholeFile(VELQUIST_SCHEMA_FILE)); }
-    bool Exec(const std::string& sql) { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool Exec(const std::string& sql)
+    {
+        return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     std::vector<std::vector<std::string>> Rows(const std::string& sql)
     {
         std::vector<std::vector<std::string>> rows;

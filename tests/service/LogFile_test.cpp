@@ -13,7 +13,7 @@ namespace {
 
 std::tm FixedTime()
 {
-    std::tm t{};
+    std::tm t {};
     t.tm_year = 2026 - 1900;
     t.tm_mon = 0;
     t.tm_mday = 5;
@@ -31,12 +31,16 @@ TEST(LogFile, OneLineOfLocalTimeAndEscapedText)
         std::string line;
     };
     const Case cases[] = {
-        {"plain", "Thread create", "2026-01-05 07:08:09 : Thread create\n"},
-        {"forged line", "hi\n2026-01-05 07:08:09 : Deleted: 3",
-            "2026-01-05 07:08:09 : hi\\n2026-01-05 07:08:09 : Deleted: 3\n"},
-        {"other controls", std::string("a\rb\tc\x01\x7f\\d", 9), "2026-01-05 07:08:09 : a\\rb\\tc\\x01\\x7F\\\\d\n"},
-        {"zero byte", std::string("a\0b", 3), "2026-01-05 07:08:09 : a\\x00b\n"},
-        {"UTF-8 kept", "Gr\xC3\xBC\xC3\x9F" "e", "2026-01-05 07:08:09 : Gr\xC3\xBC\xC3\x9F" "e\n"},
+        { "plain", "Thread create", "2026-01-05 07:08:09 : Thread create\n" },
+        { "forged line", "hi\n2026-01-05 07:08:09 : Deleted: 3",
+            "2026-01-05 07:08:09 : hi\\n2026-01-05 07:08:09 : Deleted: 3\n" },
+        { "other controls", std::string("a\rb\tc\x01\x7f\\d", 9), "2026-01-05 07:08:09 : a\\rb\\tc\\x01\\x7F\\\\d\n" },
+        { "zero byte", std::string("a\0b", 3), "2026-01-05 07:08:09 : a\\x00b\n" },
+        { "UTF-8 kept",
+            "Gr\xC3\xBC\xC3\x9F"
+            "e",
+            "2026-01-05 07:08:09 : Gr\xC3\xBC\xC3\x9F"
+            "e\n" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatLogLine(FixedTime(), c.text), c.line) << c.name;
@@ -51,7 +55,7 @@ TEST(LogFile, AppendsCreatesWithMode0640AndHonoursTheSwitch)
     log.Write("two");
     ::umask(old);
     EXPECT_EQ(ReadWholeFile(dir / "Velquist.log.txt"), "2026-01-05 07:08:09 : one\n2026-01-05 07:08:09 : two\n");
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat((dir / "Velquist.log.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 
@@ -97,4 +101,4 @@ TEST(LogFile, LinesFromTwoThreadsStayWhole)
     EXPECT_EQ(count, 600);
 }
 
-}  // namespace
+} // namespace

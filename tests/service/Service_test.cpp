@@ -58,7 +58,7 @@ protected:
     void TearDown() override { std::filesystem::current_path(m_oldDir); }
     std::string work() const { return dir / "work"; }
     void MakeDatabase() { CTestDatabase(work() + "/SDSLocation.db").CreateFromSchema(); }
-    int Run() { return RunService(options, "/nowhere/velquist", inbox, stop, err, ServiceTuning{0}); }
+    int Run() { return RunService(options, "/nowhere/velquist", inbox, stop, err, ServiceTuning { 0 }); }
     std::string Log() { return ReadWholeFile(work() + "/Velquist.log.txt"); }
     // The texts of the log's lines, without their time stamps.
     std::vector<std::string> LogTexts()
@@ -90,11 +90,11 @@ TEST_F(ServiceTest, RunsInItsFolderUntilStoppedAndShutsTheLibraryDownOnce)
     EXPECT_EQ(inbox.startups, 1u);
     EXPECT_EQ(inbox.shutdowns, 1u);
     EXPECT_EQ(CTestDatabase(work() + "/SDSLocation.db").Rows("SELECT message, fromwho FROM messq"),
-        (std::vector<std::vector<std::string>>{{"hello", "2001"}}));
+        (std::vector<std::vector<std::string>> { { "hello", "2001" } }));
     const std::vector<std::string> texts = LogTexts();
-    const std::vector<std::string> expected = {"Return value startup:0", "Korvalden Started",
+    const std::vector<std::string> expected = { "Return value startup:0", "Korvalden Started",
         "INSERT INTO messq (message, fromwho, time) VALUES ('hello', '2001', datetime('now'))", "Deleted: 4",
-        "Thread destroy"};
+        "Thread destroy" };
     ASSERT_GE(texts.size(), expected.size() + 1);
     // "Thread create" comes from the main thread, in any place before the end.
     std::vector<std::string> workerLines;
@@ -111,8 +111,9 @@ TEST_F(ServiceTest, MissingSettingsAreLoggedAndEndTheServiceWithAFailure)
     // No SDSConfig.ini: logging is on and WaitMessage has no value.
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(inbox.startups, 0u);
-    EXPECT_EQ(LogTexts(), (std::vector<std::string>{"Configuration error: General/WaitMessage in " +
-                              options.config + " is missing; the service stops"}));
+    EXPECT_EQ(LogTexts(),
+        (std::vector<std::string> {
+            "Configuration error: General/WaitMessage in " + options.config + " is missing; the service stops" }));
     EXPECT_NE(err.str().find("WaitMessage"), std::string::npos);
 }
 
@@ -120,9 +121,10 @@ TEST_F(ServiceTest, AWaitThatIsNoNumberIsNamedEvenWithLoggingOff)
 {
     WriteText(options.config, "[General]\nWaitMessage=1s\nLogActivated=0\nnonsense\n");
     EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(LogTexts(), (std::vector<std::string>{"Configuration read error. Please check your settings!",
-                              "Configuration error: General/WaitMessage in " + options.config +
-                                  " is not a number of milliseconds (\"1s\"); the service stops"}));
+    EXPECT_EQ(LogTexts(),
+        (std::vector<std::string> { "Configuration read error. Please check your settings!",
+            "Configuration error: General/WaitMessage in " + options.config
+                + " is not a number of milliseconds (\"1s\"); the service stops" }));
 }
 
 TEST_F(ServiceTest, LogActivatedZeroWritesNoLog)
@@ -138,10 +140,10 @@ TEST_F(ServiceTest, NoDatabaseIsLoggedAndTheServiceRunsKeepingItsItems)
     WriteText(options.config, "[General]\nWaitMessage=10\n");
     inbox.Put(8, CItemBuilder().Text("later").FromTsi(1));
     EXPECT_EQ(Run(), 0);
-    EXPECT_FALSE(std::filesystem::exists(work() + "/SDSLocation.db"));  // never made by the service
+    EXPECT_FALSE(std::filesystem::exists(work() + "/SDSLocation.db")); // never made by the service
     const std::vector<std::string> texts = LogTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "SQL configuration failed !!!"), texts.end());
-    EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t>{8}));
+    EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t> { 8 }));
 }
 
 TEST_F(ServiceTest, ALibraryThatDoesNotStartEndsTheServiceWithAFailure)
@@ -167,7 +169,7 @@ TEST_F(ServiceTest, AMissingWorkingFolderFails)
 // directed at it, and the worker's end wakes it just as well.
 TEST(SignalStop, TermSignalAndWorkerEndBothEndTheWait)
 {
-    for (const bool bySignal : {true, false}) {
+    for (const bool bySignal : { true, false }) {
         std::promise<void> ready;
         CSignalStop* shared = nullptr;
         int result = -1;
@@ -187,4 +189,4 @@ TEST(SignalStop, TermSignalAndWorkerEndBothEndTheWait)
     }
 }
 
-}  // namespace
+} // namespace

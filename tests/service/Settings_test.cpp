@@ -12,25 +12,25 @@ TEST(ServiceSettings, ReadWithSettingsFileRules)
 {
     struct Case {
         const char* name;
-        const char* content;  // nullptr: no file
+        const char* content; // nullptr: no file
         std::string wait;
         bool log;
         bool readError;
     };
     const Case cases[] = {
-        {"no file", nullptr, "", true, false},
-        {"empty file", "", "", true, false},
-        {"both keys", "[General]\nWaitMessage=1000\nLogActivated=0\n", "1000", false, false},
-        {"names in any case, values trimmed", "[gEnErAl]\n  waitmessage =  250  \r\nLOGACTIVATED = 0\n", "250",
-            false, false},
-        {"other section", "[Other]\nWaitMessage=5\nLogActivated=0\n", "", true, false},
-        {"first occurrence counts", "[General]\nWaitMessage=1\nWaitMessage=2\n", "1", true, false},
-        {"LogActivated any number is true", "[General]\nLogActivated=-7\n", "", true, false},
-        {"LogActivated not a number", "[General]\nLogActivated=no\n", "", true, false},
-        {"LogActivated empty", "[General]\nLogActivated=\n", "", true, false},
-        {"comments", "; a comment\n[General]\n# another\nWaitMessage=30\n", "30", true, false},
-        {"a line that is no setting", "[General]\nWaitMessage=40\nthis is not a setting\nLogActivated=0\n", "40",
-            false, true},
+        { "no file", nullptr, "", true, false },
+        { "empty file", "", "", true, false },
+        { "both keys", "[General]\nWaitMessage=1000\nLogActivated=0\n", "1000", false, false },
+        { "names in any case, values trimmed", "[gEnErAl]\n  waitmessage =  250  \r\nLOGACTIVATED = 0\n", "250", false,
+            false },
+        { "other section", "[Other]\nWaitMessage=5\nLogActivated=0\n", "", true, false },
+        { "first occurrence counts", "[General]\nWaitMessage=1\nWaitMessage=2\n", "1", true, false },
+        { "LogActivated any number is true", "[General]\nLogActivated=-7\n", "", true, false },
+        { "LogActivated not a number", "[General]\nLogActivated=no\n", "", true, false },
+        { "LogActivated empty", "[General]\nLogActivated=\n", "", true, false },
+        { "comments", "; a comment\n[General]\n# another\nWaitMessage=30\n", "30", true, false },
+        { "a line that is no setting", "[General]\nWaitMessage=40\nthis is not a setting\nLogActivated=0\n", "40",
+            false, true },
     };
     for (const Case& c : cases) {
         CTempDir dir;
@@ -51,18 +51,18 @@ TEST(ServiceSettings, WaitMessageIsADecimalNumberOfMilliseconds)
         std::optional<std::uint32_t> expected;
     };
     const Case cases[] = {
-        {"1000", 1000u},
-        {"0", 0u},
-        {" 42 ", 42u},
-        {"2147483647", 2147483647u},
-        {"2147483648", std::nullopt},
-        {"99999999999999999999", std::nullopt},
-        {"", std::nullopt},
-        {"-5", std::nullopt},
-        {"+5", std::nullopt},
-        {"10ms", std::nullopt},
-        {"0x10", std::nullopt},
-        {"1 000", std::nullopt},
+        { "1000", 1000u },
+        { "0", 0u },
+        { " 42 ", 42u },
+        { "2147483647", 2147483647u },
+        { "2147483648", std::nullopt },
+        { "99999999999999999999", std::nullopt },
+        { "", std::nullopt },
+        { "-5", std::nullopt },
+        { "+5", std::nullopt },
+        { "10ms", std::nullopt },
+        { "0x10", std::nullopt },
+        { "1 000", std::nullopt },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseWaitMessage(c.text), c.expected) << '"' << c.text << '"';
@@ -102,4 +102,4 @@ TEST(ServiceSettings, RandomTruncatedAndOversizedFilesAreRefusedCalmly)
     EXPECT_FALSE(ParseWaitMessage(oversized.waitMessage));
 }
 
-}  // namespace
+} // namespace

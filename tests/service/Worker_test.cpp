@@ -31,7 +31,7 @@ protected:
     CTempDir dir;
     CFakeInbox inbox;
     CSdsDatabase database;
-    CLogFile log{dir / "Velquist.log.txt"};
+    CLogFile log { dir / "Velquist.log.txt" };
 };
 
 TEST_F(WorkerTest, OnePassStoresEveryItemUpToTheLastAndEmptiesTheInbox)
@@ -43,51 +43,58 @@ TEST_F(WorkerTest, OnePassStoresEveryItemUpToTheLastAndEmptiesTheInbox)
     CInboxWorker worker(inbox, database, log, 0);
     const PassResult pass = worker.RunPass();
     EXPECT_EQ(pass.stored, 4u);
-    EXPECT_EQ(Messages(), (Rows{{"first", "1001"}, {"second", "1002"}, {"third", "1003"}, {"fourth", "1004"}}));
+    EXPECT_EQ(
+        Messages(), (Rows { { "first", "1001" }, { "second", "1002" }, { "third", "1003" }, { "fourth", "1004" } }));
     EXPECT_TRUE(inbox.Numbers().empty());
-    EXPECT_EQ(inbox.deleteCalls, (std::vector<std::int32_t>{3, 200, 255, 256}));
+    EXPECT_EQ(inbox.deleteCalls, (std::vector<std::int32_t> { 3, 200, 255, 256 }));
     const std::string logText = Log();
     EXPECT_NE(logText.find(" : Deleted: 256\n"), std::string::npos);
-    EXPECT_NE(logText.find(
-                  " : INSERT INTO messq (message, fromwho, time) VALUES ('first', '1001', datetime('now'))\n"),
+    EXPECT_NE(logText.find(" : INSERT INTO messq (message, fromwho, time) VALUES ('first', '1001', datetime('now'))\n"),
         std::string::npos);
 }
 
 TEST_F(WorkerTest, TextIsStoredAsItCameWithItsTimeFromTheDatabase)
 {
     inbox.Put(1, CItemBuilder().Text("It's 'here'; DROP TABLE messq; --").FromTsi(7));
-    inbox.Put(2, CItemBuilder().Text("  Gr\xFC\xDF" "e aus K\xF6ln  ").FromDialled("*31#", 4));
+    inbox.Put(2,
+        CItemBuilder()
+            .Text("  Gr\xFC\xDF"
+                  "e aus K\xF6ln  ")
+            .FromDialled("*31#", 4));
     CInboxWorker worker(inbox, database, log, 0);
     worker.RunPass();
-    EXPECT_EQ(Messages(), (Rows{{"It's 'here'; DROP TABLE messq; --", "7"},
-                              {"Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln", "*31#"}}));
+    EXPECT_EQ(Messages(),
+        (Rows { { "It's 'here'; DROP TABLE messq; --", "7" },
+            { "Gr\xC3\xBC\xC3\x9F"
+              "e aus K\xC3\xB6ln",
+                "*31#" } }));
     const Rows times = CTestDatabase(DbPath()).Rows(
         "SELECT time = datetime(time), abs(strftime('%s', time) - strftime('%s', 'now')) < 60 FROM messq");
-    EXPECT_EQ(times, (Rows{{"1", "1"}, {"1", "1"}}));
+    EXPECT_EQ(times, (Rows { { "1", "1" }, { "1", "1" } }));
 }
 
 TEST_F(WorkerTest, LocationReportsAreDecodedWithAndWithoutTheLeadingOne)
 {
-    const std::vector<std::uint8_t> report = {0x41, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x12, 0x34, 0x56};
-    std::vector<std::uint8_t> marked = {1};
+    const std::vector<std::uint8_t> report = { 0x41, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x12, 0x34, 0x56 };
+    std::vector<std::uint8_t> marked = { 1 };
     marked.insert(marked.end(), report.begin(), report.end());
     inbox.Put(10, CItemBuilder().Location(report).FromTsi(4242));
     inbox.Put(11, CItemBuilder().Location(marked).FromTsi(4243).Kind(4));
     CInboxWorker worker(inbox, database, log, 0);
     worker.RunPass();
     // 0x41 0x23 0x45 0x67 0x89 0xAB 0xCD 0xEF 0x12 0x34 0x56, field by field.
-    const std::vector<std::string> fields = {"1", "0", "2386092", "15807865", "5", "119", "8", "1", "35", "69"};
+    const std::vector<std::string> fields = { "1", "0", "2386092", "15807865", "5", "119", "8", "1", "35", "69" };
     std::vector<std::string> first = fields, second = fields;
     first.push_back("4242");
     second.push_back("4243");
-    EXPECT_EQ(Locations(), (Rows{first, second}));
+    EXPECT_EQ(Locations(), (Rows { first, second }));
     EXPECT_NE(Log().find(" : Location:INSERT INTO locations (PDU_type, "), std::string::npos);
     EXPECT_TRUE(inbox.Numbers().empty());
 }
 
 TEST_F(WorkerTest, StatusesAndOtherProtocolsAreDeletedWithoutARow)
 {
-    inbox.Put(1, CItemBuilder().Kind(6).Protocol(130).FromTsi(1));  // a status whose value is 130
+    inbox.Put(1, CItemBuilder().Kind(6).Protocol(130).FromTsi(1)); // a status whose value is 130
     inbox.Put(2, CItemBuilder().Kind(6).Protocol(131).FromTsi(1));
     inbox.Put(3, CItemBuilder().Text("x").Protocol(3).FromTsi(1));
     inbox.Put(4, CItemBuilder().Kind(5).Protocol(200).FromTsi(1));
@@ -102,7 +109,7 @@ TEST_F(WorkerTest, StatusesAndOtherProtocolsAreDeletedWithoutARow)
 TEST_F(WorkerTest, LockedDatabaseLosesNothingAndStoresOnALaterPass)
 {
     inbox.Put(5, CItemBuilder().Text("kept").FromTsi(55));
-    inbox.Put(6, CItemBuilder().Location({0x41}).FromTsi(66));
+    inbox.Put(6, CItemBuilder().Location({ 0x41 }).FromTsi(66));
     inbox.Put(7, CItemBuilder().Kind(6).Protocol(1).FromTsi(77));
     CInboxWorker worker(inbox, database, log, 0);
     {
@@ -110,13 +117,13 @@ TEST_F(WorkerTest, LockedDatabaseLosesNothingAndStoresOnALaterPass)
         ASSERT_TRUE(holder.Exec("BEGIN IMMEDIATE; INSERT INTO messq VALUES ('other', '1', 'x')"));
         const PassResult locked = worker.RunPass();
         EXPECT_EQ(locked.kept, 2u);
-        EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t>{5, 6}));  // only the status went
+        EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t> { 5, 6 })); // only the status went
         EXPECT_NE(Log().find("SQL Error:"), std::string::npos);
         ASSERT_TRUE(holder.Exec("ROLLBACK"));
     }
     const PassResult later = worker.RunPass();
     EXPECT_EQ(later.stored, 2u);
-    EXPECT_EQ(Messages(), (Rows{{"kept", "55"}}));
+    EXPECT_EQ(Messages(), (Rows { { "kept", "55" } }));
     EXPECT_EQ(Locations().size(), 1u);
     EXPECT_TRUE(inbox.Numbers().empty());
 }
@@ -125,18 +132,18 @@ TEST_F(WorkerTest, AFailingInsertKeepsOnlyItsOwnItem)
 {
     ASSERT_TRUE(CTestDatabase(DbPath()).Exec("DROP TABLE messq"));
     inbox.Put(1, CItemBuilder().Text("no table").FromTsi(1));
-    inbox.Put(2, CItemBuilder().Location({0x41}).FromTsi(2));
+    inbox.Put(2, CItemBuilder().Location({ 0x41 }).FromTsi(2));
     CInboxWorker worker(inbox, database, log, 0);
     const PassResult pass = worker.RunPass();
     EXPECT_EQ(pass.stored, 1u);
-    EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t> { 1 }));
     EXPECT_NE(Log().find("SQL Error:INSERT INTO messq (message, fromwho, time) VALUES ('no table', '1', "
                          "datetime('now')): no such table: messq\n"),
         std::string::npos);
     // Once the table exists the item goes through.
     CTestDatabase(DbPath()).CreateFromSchema();
     EXPECT_EQ(worker.RunPass().stored, 1u);
-    EXPECT_EQ(Messages(), (Rows{{"no table", "1"}}));
+    EXPECT_EQ(Messages(), (Rows { { "no table", "1" } }));
 }
 
 TEST_F(WorkerTest, WithoutADatabaseEveryStoredKindStays)
@@ -146,7 +153,7 @@ TEST_F(WorkerTest, WithoutADatabaseEveryStoredKindStays)
     inbox.Put(2, CItemBuilder().Kind(4).Protocol(9).FromTsi(1));
     CInboxWorker worker(inbox, database, log, 0);
     worker.RunPass();
-    EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t> { 1 }));
     EXPECT_NE(Log().find("SQL Error:"), std::string::npos);
 }
 
@@ -175,8 +182,8 @@ TEST_F(WorkerTest, StartReadsWhatArrivedWhileDownAndStopEndsTheWaitPromptly)
     EXPECT_EQ(inbox.startupVersion, 20090219u);
     EXPECT_EQ(inbox.shutdowns, 1u);
     EXPECT_EQ(inbox.passes, 1u);
-    EXPECT_EQ(Messages(), (Rows{{"while down", "3"}}));
-    EXPECT_EQ(inbox.deleteCalls, (std::vector<std::int32_t>{17}));  // no delete of everything unread
+    EXPECT_EQ(Messages(), (Rows { { "while down", "3" } }));
+    EXPECT_EQ(inbox.deleteCalls, (std::vector<std::int32_t> { 17 })); // no delete of everything unread
     const std::string logText = Log();
     EXPECT_NE(logText.find(" : Return value startup:0\n"), std::string::npos);
     EXPECT_NE(logText.find(" : Korvalden Started\n"), std::string::npos);
@@ -190,7 +197,7 @@ TEST_F(WorkerTest, ALibraryThatDoesNotStartEndsTheWorker)
     EXPECT_FALSE(worker.Run());
     EXPECT_EQ(inbox.shutdowns, 1u);
     EXPECT_EQ(inbox.passes, 0u);
-    EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t> { 1 }));
     const std::string logText = Log();
     EXPECT_NE(logText.find(" : Return value startup:-3\n"), std::string::npos);
     EXPECT_NE(logText.find(" : Korvalden can not start. Error number: -3\n"), std::string::npos);
@@ -211,4 +218,4 @@ TEST_F(WorkerTest, RepeatedPassesPickUpNewItems)
     EXPECT_TRUE(inbox.Numbers().empty());
 }
 
-}  // namespace
+} // namespace
