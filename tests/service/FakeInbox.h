@@ -47,8 +47,8 @@ public:
     // A text message: coding byte, then the characters as bytes (Latin-1).
     CItemBuilder& Text(const std::string& latin1)
     {
-        std::vector<std::uint8_t> data { 0x01 };
-        data.insert(data.end(), latin1.begin(), latin1.end());
+        std::vector<std::uint8_t> data(latin1.size() + 1, 0x01);
+        std::copy(latin1.begin(), latin1.end(), data.begin() + 1);
         return Kind(4).Protocol(130).UserData(data);
     }
     CItemBuilder& Location(const std::vector<std::uint8_t>& report) { return Kind(5).Protocol(131).UserData(report); }
