@@ -42,8 +42,10 @@ bool CInboxWorker::WaitBetweenPasses()
 
 bool CInboxWorker::Run()
 {
-    LowerCurrentThreadPriority();
     const std::int32_t started = m_inbox.Startup(kKorvaldenInterfaceVersion);
+    // Only now: the library's task threads are made during its start and
+    // would inherit the worker's lowered priority.
+    LowerCurrentThreadPriority();
     m_log.Write("Return value startup:" + std::to_string(started));
     bool asked = true;
     if (started < 0) {

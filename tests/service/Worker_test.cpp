@@ -146,6 +146,26 @@ TEST_F(WorkerTest, AFailingInsertKeepsOnlyItsOwnItem)
     EXPECT_EQ(Messages(), (Rows { { "no table", "1" } }));
 }
 
+TEST_F(WorkerTest, ATransactionEndedBySqliteKeepsEveryItemOfThePass)
+{
+    // What a full disk or an I/O error does: SQLite rolls back the whole
+    // transaction, rows inserted before the failure included.
+    ASSERT_TRUE(CTestDatabase(DbPath()).Exec("CREATE TRIGGER full BEFORE INSERT ON messq WHEN NEW.message = 'boom' "
+                                             "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END"));
+    inbox.Put(1, CItemBuilder().Location({ 0x41 }).FromTsi(1));
+    inbox.Put(2, CItemBuilder().Text("boom").FromTsi(2));
+    inbox.Put(3, CItemBuilder().Text("after").FromTsi(3));
+    inbox.Put(4, CItemBuilder().Kind(6).Protocol(9).FromTsi(4));
+    CInboxWorker worker(inbox, database, log, 0);
+    EXPECT_EQ(worker.RunPass().kept, 3u);
+    EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t> { 1, 2, 3 }));
+    EXPECT_TRUE(Locations().empty());
+    ASSERT_TRUE(CTestDatabase(DbPath()).Exec("DROP TRIGGER full"));
+    EXPECT_EQ(worker.RunPass().stored, 3u);
+    EXPECT_EQ(Messages(), (Rows { { "boom", "2" }, { "after", "3" } }));
+    EXPECT_TRUE(inbox.Numbers().empty());
+}
+
 TEST_F(WorkerTest, WithoutADatabaseEveryStoredKindStays)
 {
     database.Close();
