@@ -34,6 +34,8 @@ int RunService(const ProgramOptions& options, const std::string& programPath, IK
     // service its database and log.
     const std::string dir
         = options.dir.empty() ? std::filesystem::path(programPath).parent_path().string() : options.dir;
+    // A relative settings path means the caller's folder, not the new one.
+    const std::string config = AbsolutePath(options.config);
     std::string error;
     if (!ChangeDirectory(dir, error)) {
         err << "velquist: " << error << '\n';
@@ -43,10 +45,10 @@ int RunService(const ProgramOptions& options, const std::string& programPath, IK
 
     // Logging stays on until LogActivated is read, so that a settings error
     // is written.
-    const ServiceSettings settings = ReadServiceSettings(options.config);
+    const ServiceSettings settings = ReadServiceSettings(config);
     if (settings.readError)
         log.Write("Configuration read error. Please check your settings!");
-    if (const auto problem = WaitMessageProblem(settings, options.config)) {
+    if (const auto problem = WaitMessageProblem(settings, config)) {
         log.Write(*problem);
         err << "velquist: " << EscapeLogText(*problem) << '\n';
         return kExitFailure;

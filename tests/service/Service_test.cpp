@@ -106,6 +106,18 @@ TEST_F(ServiceTest, RunsInItsFolderUntilStoppedAndShutsTheLibraryDownOnce)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Thread create"), 1);
 }
 
+TEST_F(ServiceTest, RelativePathsMeanTheCallersFolder)
+{
+    WriteText(dir / "SDSConfig.ini", "[General]\nWaitMessage=10\nLogActivated=0\n");
+    MakeDatabase();
+    std::filesystem::current_path(dir.Path());
+    options.dir = "work";
+    options.config = "SDSConfig.ini";
+    EXPECT_EQ(Run(), 0) << err.str();
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(work()));
+    EXPECT_FALSE(std::filesystem::exists(work() + "/Velquist.log.txt"));
+}
+
 TEST_F(ServiceTest, MissingSettingsAreLoggedAndEndTheServiceWithAFailure)
 {
     // No SDSConfig.ini: logging is on and WaitMessage has no value.
