@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "api/ByteCursor.h"
 #include "api/KorvaldenApi.h"
 
 namespace {
@@ -18,26 +19,33 @@ constexpr std::size_t kProtocolOffset = offsetof(SdsItem, protocolOrStatus);
 constexpr std::size_t kUserDataOffset = offsetof(SdsItem, userData);
 constexpr std::size_t kUserDataSize = sizeof(SdsItem::userData);
 
+// The fields of an item at their offsets; the item is always whole, so no
+// read can run past it.
+class CItemFields {
+public:
+    explicit CItemFields(const SdsItemBytes& item)
+        : m_item(item)
+    {
+    }
+    std::uint8_t U8(std::size_t offset) const { return At(offset).GetU8(); }
+    std::uint16_t U16(std::size_t offset) const { return At(offset).GetU16(); }
+    std::uint32_t U32(std::size_t offset) const { return At(offset).GetU32(); }
+
+private:
+    CByteReader At(std::size_t offset) const
+    {
+        CByteReader reader(m_item.data(), m_item.size());
+        reader.Seek(offset);
+        return reader;
+    }
+    const SdsItemBytes& m_item;
+};
+
 } // namespace
-
-std::uint8_t CByteReader::U8(std::size_t offset) const
-{
-    return offset < m_bytes.size() ? m_bytes[offset] : 0;
-}
-
-std::uint16_t CByteReader::U16(std::size_t offset) const
-{
-    return static_cast<std::uint16_t>(U8(offset) | U8(offset + 1) << 8);
-}
-
-std::uint32_t CByteReader::U32(std::size_t offset) const
-{
-    return static_cast<std::uint32_t>(U16(offset)) | static_cast<std::uint32_t>(U16(offset + 2)) << 16;
-}
 
 std::string SourceText(const SdsItemBytes& item)
 {
-    const CByteReader reader(item);
+    const CItemFields reader(item);
     if (reader.U8(kSourceKind) == TETRA_ADDRESS_DIALLED) {
         const std::size_t count = std::min<std::size_t>(reader.U8(kSourceCount), kMaxDialled);
         std::string digits;
@@ -79,7 +87,7 @@ std::string ExtractMessageText(std::span<const std::uint8_t> userData)
 
 InboxEntry ParseInboxItem(std::int32_t number, const SdsItemBytes& item)
 {
-    const CByteReader reader(item);
+    const CItemFields reader(item);
     InboxEntry entry;
     entry.number = number;
     const std::uint8_t kind = reader.U8(kKindOffset);

@@ -10,22 +10,6 @@
 #include "service/Inbox.h"
 #include "service/LipReport.h"
 
-// Bounds-checked little-endian reads out of a byte block; a read past the end
-// gives 0.
-class CByteReader {
-public:
-    explicit CByteReader(std::span<const std::uint8_t> bytes)
-        : m_bytes(bytes)
-    {
-    }
-    std::uint8_t U8(std::size_t offset) const;
-    std::uint16_t U16(std::size_t offset) const;
-    std::uint32_t U32(std::size_t offset) const;
-
-private:
-    std::span<const std::uint8_t> m_bytes;
-};
-
 enum class InboxItemAction {
     StoreText, // SDS or SDS-TL with protocol identifier 130
     StoreLocation, // SDS or SDS-TL with protocol identifier 131
