@@ -18,7 +18,10 @@ std::uint8_t DigitValue(char c)
     return (c != '\0' && found != nullptr) ? static_cast<std::uint8_t>(found - kDigitCharacters) : 15;
 }
 
-bool IsDialledCharacter(char c) { return c != '\0' && std::strchr(kDigitCharacters, c) != nullptr; }
+bool IsDialledCharacter(char c)
+{
+    return c != '\0' && std::strchr(kDigitCharacters, c) != nullptr;
+}
 
 // A count read from an unchecked address never reaches past the characters.
 std::uint8_t BoundedCount(const TetraAddress& address)
@@ -26,7 +29,7 @@ std::uint8_t BoundedCount(const TetraAddress& address)
     return std::min(address.u.dialled.count, kMaxDialledCharacters);
 }
 
-}  // namespace
+} // namespace
 
 std::int32_t ValidateTetraAddress(TetraAddress* address)
 {
@@ -61,7 +64,7 @@ PackedDialDigits* TetraAddressToDialDigits(PackedDialDigits* out, TetraAddress a
     if (address.kind == TETRA_ADDRESS_TSI)
         return out;
     const std::uint8_t count = BoundedCount(address);
-    PackedDialDigits packed{};
+    PackedDialDigits packed {};
     packed.count = count;
     for (std::uint8_t i = 0; i < count; ++i) {
         const std::uint8_t value = DigitValue(address.u.dialled.digits[i]);
@@ -87,7 +90,7 @@ bool PutAddressIntoMessage(const TetraAddress& address, CByteCursor& tsiPart, CB
     tsi.PutU16(own.mcc);
     tsi.PutU16(own.mnc);
     tsi.PutU32(kDialledAddressSsi);
-    PackedDialDigits packed{};
+    PackedDialDigits packed {};
     TetraAddressToDialDigits(&packed, address);
     digits.PutU8(packed.count);
     digits.PutBytes(packed.digits, sizeof(packed.digits));
@@ -101,7 +104,7 @@ bool PutAddressIntoMessage(const TetraAddress& address, CByteCursor& messageAddr
 
 TetraAddress GetAddressFromMessage(CByteReader& tsiPart, CByteReader& digitsPart)
 {
-    TetraAddress address{};
+    TetraAddress address {};
     CByteReader tsi = tsiPart.Take(kMessageAddressTsiPartSize);
     const std::uint16_t mcc = tsi.GetU16();
     const std::uint16_t mnc = tsi.GetU16();
@@ -140,7 +143,7 @@ OwnNetwork GetOwnNetwork()
     const TetraAddress own = TheApiState().GetOwnTsi();
     if (own.kind != TETRA_ADDRESS_TSI)
         return {};
-    return {own.u.tsi.mcc, own.u.tsi.mnc};
+    return { own.u.tsi.mcc, own.u.tsi.mnc };
 }
 
 void CompleteWithOwnNetwork(TetraAddress& address)
@@ -165,7 +168,7 @@ void StripOwnNetwork(TetraAddress& address)
 
 TetraAddress MakeTsiAddress(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc)
 {
-    TetraAddress address{};
+    TetraAddress address {};
     address.kind = TETRA_ADDRESS_TSI;
     address.u.tsi.ssi = ssi;
     address.u.tsi.mnc = mnc;
@@ -175,7 +178,7 @@ TetraAddress MakeTsiAddress(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t 
 
 TetraAddress MakeDialledAddress(const char* characters)
 {
-    TetraAddress address{};
+    TetraAddress address {};
     address.kind = TETRA_ADDRESS_DIALLED;
     const std::size_t length = characters == nullptr ? 0 : std::strlen(characters);
     const auto count = static_cast<std::uint8_t>(std::min<std::size_t>(length, kMaxDialledCharacters));
@@ -186,7 +189,7 @@ TetraAddress MakeDialledAddress(const char* characters)
 
 TetraAddress MakeUnknownIdentity()
 {
-    TetraAddress address{};
+    TetraAddress address {};
     address.kind = TETRA_ADDRESS_UNKNOWN;
     return address;
 }

@@ -17,7 +17,7 @@ struct MessageAddress {
     std::uint16_t mcc;
     std::uint16_t mnc;
     std::uint32_t ssi;
-    PackedDialDigits digits;  // count 0 when the address is a TSI
+    PackedDialDigits digits; // count 0 when the address is a TSI
 };
 #pragma pack(pop)
 static_assert(sizeof(MessageAddress) == 24);

@@ -18,7 +18,10 @@ CBoundedString<24> CleanGatewayDescription(const CBoundedString<24>& description
     return clean;
 }
 
-CApiConfig::CApiConfig(IRandomSource& random) { m_values.omPin = DrawOmPin(random); }
+CApiConfig::CApiConfig(IRandomSource& random)
+{
+    m_values.omPin = DrawOmPin(random);
+}
 
 ApiConfigValues CApiConfig::Values()
 {
@@ -46,20 +49,20 @@ LinkConfigValues CApiConfig::LinkValues()
     link.userNumber = m_values.userNumber;
     link.pin = m_values.pin;
     for (std::uint32_t i = 0; i < kGatewayCount; ++i)
-        link.gateways[i] = {m_values.gateways[i].ipv4, m_values.gateways[i].port};
+        link.gateways[i] = { m_values.gateways[i].ipv4, m_values.gateways[i].port };
     return link;
 }
 
-#define KORVALDEN_CONFIG_WORD(Type, Getter, Setter, field) \
-    Type CApiConfig::Getter()                              \
-    {                                                      \
-        CLockGuard guard(*this);                           \
-        return m_values.field;                             \
-    }                                                      \
-    void CApiConfig::Setter(Type value)                    \
-    {                                                      \
-        CLockGuard guard(*this);                           \
-        m_values.field = value;                            \
+#define KORVALDEN_CONFIG_WORD(Type, Getter, Setter, field)                                                             \
+    Type CApiConfig::Getter()                                                                                          \
+    {                                                                                                                  \
+        CLockGuard guard(*this);                                                                                       \
+        return m_values.field;                                                                                         \
+    }                                                                                                                  \
+    void CApiConfig::Setter(Type value)                                                                                \
+    {                                                                                                                  \
+        CLockGuard guard(*this);                                                                                       \
+        m_values.field = value;                                                                                        \
     }
 
 KORVALDEN_CONFIG_WORD(bool, GetIdentityPrompt, SetIdentityPrompt, identityPrompt)
@@ -121,7 +124,7 @@ void CApiConfig::SetIdentityUserNumber(std::uint32_t userNumber)
 GatewayEntry CApiConfig::GetGateway(std::uint32_t index)
 {
     CLockGuard guard(*this);
-    return index < kGatewayCount ? m_values.gateways[index] : GatewayEntry{};
+    return index < kGatewayCount ? m_values.gateways[index] : GatewayEntry {};
 }
 
 void CApiConfig::SetGateway(std::uint32_t index, const GatewayEntry& entry)
@@ -129,7 +132,7 @@ void CApiConfig::SetGateway(std::uint32_t index, const GatewayEntry& entry)
     if (index >= kGatewayCount)
         return;
     CLockGuard guard(*this);
-    m_values.gateways[index] = {entry.ipv4, entry.port, CleanGatewayDescription(entry.description)};
+    m_values.gateways[index] = { entry.ipv4, entry.port, CleanGatewayDescription(entry.description) };
 }
 
 CBoundedString<128> CApiConfig::GetFileName()

@@ -25,7 +25,7 @@ constexpr std::uint32_t kMaxPin = 999999999;
 constexpr std::uint32_t kMaxUserNumberDigits = 7;
 
 struct GatewayEntry {
-    std::uint32_t ipv4 = 0;  // most significant byte first in dotted notation; 0 no gateway
+    std::uint32_t ipv4 = 0; // most significant byte first in dotted notation; 0 no gateway
     std::uint32_t port = kDefaultGatewayPort;
     CBoundedString<24> description;
 };
@@ -45,7 +45,7 @@ struct LinkConfigValues {
     std::uint32_t mcc = 0;
     std::uint32_t userNumber = 0;
     std::uint32_t pin = 0;
-    std::array<LinkGatewayAddress, kGatewayCount> gateways{};
+    std::array<LinkGatewayAddress, kGatewayCount> gateways {};
     bool operator==(const LinkConfigValues&) const = default;
 };
 
@@ -59,7 +59,7 @@ struct ApiConfigValues {
     std::uint32_t pin = kPinEnteredAtRunTime;
     std::uint32_t omPort = kDefaultOmPort;
     std::uint32_t omPin = 0;
-    std::array<GatewayEntry, kGatewayCount> gateways{};
+    std::array<GatewayEntry, kGatewayCount> gateways {};
 };
 
 // One value of the source that is not 0: an OM PIN of 0 would mean no login.
@@ -119,7 +119,7 @@ public:
 private:
     ApiConfigValues m_values;
     CBoundedString<128> m_fileName;
-    std::atomic<bool> m_saveRequest{false};
+    std::atomic<bool> m_saveRequest { false };
     std::uint8_t m_lastSaveStatus = 0;
     CBoundedString<32> m_lastSaveTime;
 };

@@ -13,18 +13,21 @@ CApiState::CApiState()
     m_values.shortUserNumber = MakeUnknownIdentity();
 }
 
-bool CApiState::IsStarted() const { return ApiIsStarted(); }
+bool CApiState::IsStarted() const
+{
+    return ApiIsStarted();
+}
 
-#define KORVALDEN_STATE_FIELD(Type, Getter, Setter, field) \
-    Type CApiState::Getter()                               \
-    {                                                      \
-        CLockGuard guard(*this);                           \
-        return m_values.field;                             \
-    }                                                      \
-    void CApiState::Setter(const Type& value)              \
-    {                                                      \
-        CLockGuard guard(*this);                           \
-        m_values.field = value;                            \
+#define KORVALDEN_STATE_FIELD(Type, Getter, Setter, field)                                                             \
+    Type CApiState::Getter()                                                                                           \
+    {                                                                                                                  \
+        CLockGuard guard(*this);                                                                                       \
+        return m_values.field;                                                                                         \
+    }                                                                                                                  \
+    void CApiState::Setter(const Type& value)                                                                          \
+    {                                                                                                                  \
+        CLockGuard guard(*this);                                                                                       \
+        m_values.field = value;                                                                                        \
     }
 
 KORVALDEN_STATE_FIELD(TetraAddress, GetOwnTsi, SetOwnTsi, ownTsi)
@@ -34,16 +37,16 @@ KORVALDEN_STATE_FIELD(CBoundedString<32>, GetNodeDescription, SetNodeDescription
 KORVALDEN_STATE_FIELD(CBoundedString<24>, GetUserDescription, SetUserDescription, userDescription)
 #undef KORVALDEN_STATE_FIELD
 
-#define KORVALDEN_STATE_WORD(Type, Getter, Setter, field) \
-    Type CApiState::Getter()                              \
-    {                                                     \
-        CLockGuard guard(*this);                          \
-        return m_values.field;                            \
-    }                                                     \
-    void CApiState::Setter(Type value)                    \
-    {                                                     \
-        CLockGuard guard(*this);                          \
-        m_values.field = value;                           \
+#define KORVALDEN_STATE_WORD(Type, Getter, Setter, field)                                                              \
+    Type CApiState::Getter()                                                                                           \
+    {                                                                                                                  \
+        CLockGuard guard(*this);                                                                                       \
+        return m_values.field;                                                                                         \
+    }                                                                                                                  \
+    void CApiState::Setter(Type value)                                                                                 \
+    {                                                                                                                  \
+        CLockGuard guard(*this);                                                                                       \
+        m_values.field = value;                                                                                        \
     }
 
 KORVALDEN_STATE_WORD(std::uint16_t, GetNodeNumber, SetNodeNumber, nodeNumber)
@@ -71,7 +74,7 @@ void CApiState::Reset()
 {
     CLockGuard guard(*this);
     const CBoundedString<32> nodeDescription = m_values.nodeDescription;
-    m_values = ApiStateValues{};
+    m_values = ApiStateValues {};
     m_values.ownTsi = MakeUnknownIdentity();
     m_values.longUserNumber = MakeUnknownIdentity();
     m_values.shortUserNumber = MakeUnknownIdentity();
@@ -98,6 +101,12 @@ CApiState& TheApiState()
     return state;
 }
 
-void ApiStateSetOwnIdentityUnknown() { TheApiState().SetOwnIdentityUnknown(); }
+void ApiStateSetOwnIdentityUnknown()
+{
+    TheApiState().SetOwnIdentityUnknown();
+}
 
-void ApiStateReset() { TheApiState().Reset(); }
+void ApiStateReset()
+{
+    TheApiState().Reset();
+}

@@ -21,11 +21,11 @@ constexpr const char* kUserDescriptionDefault = "Description n/a yet";
 
 struct ApiStateValues {
     std::uint16_t nodeNumber = 0;
-    std::uint8_t bscIndex = 0;  // 0-based; shown as BSC number index + 1
+    std::uint8_t bscIndex = 0; // 0-based; shown as BSC number index + 1
     std::uint8_t grantedAudioChannels = 0;
-    TetraAddress ownTsi{};
-    TetraAddress longUserNumber{};
-    TetraAddress shortUserNumber{};
+    TetraAddress ownTsi {};
+    TetraAddress longUserNumber {};
+    TetraAddress shortUserNumber {};
     std::uint32_t shortNumberPrefix = 0;
     bool registerDownloaded = false;
     std::uint32_t networkPrefixBits = 0;
@@ -73,7 +73,8 @@ public:
     // Shut-down: identities unknown, node data and counts cleared, the user
     // description back to its default; the node description stays.
     void Reset();
-    // A lost or reconnected link: what the gateway gave is forgotten. The
+    // A lost or reconnected link: what the gateway gave is forgotten (the
+    // register's flag is the link's to clear, after the register reset). The
     // identities become the placeholder, not a zero TSI, so that no export
     // reports SSI 0 as the own identity.
     void ForgetGatewayData();

@@ -20,19 +20,25 @@
 #include <cstring>
 #include <type_traits>
 
-template <typename Byte>
-class CBasicByteCursor {
+template <typename Byte> class CBasicByteCursor {
     static_assert(std::is_same_v<std::remove_const_t<Byte>, std::uint8_t>);
     static constexpr bool kWritable = !std::is_const_v<Byte>;
 
 public:
     CBasicByteCursor() = default;
-    CBasicByteCursor(Byte* data, std::size_t size) : m_data(data), m_size(data == nullptr ? 0 : size) {}
+    CBasicByteCursor(Byte* data, std::size_t size)
+        : m_data(data)
+        , m_size(data == nullptr ? 0 : size)
+    {
+    }
 
     // A read cursor may be made from a write cursor, never the reverse.
     template <typename Other, typename = std::enable_if_t<!kWritable && !std::is_same_v<Other, Byte>>>
     CBasicByteCursor(const CBasicByteCursor<Other>& other)
-        : m_data(other.Data()), m_size(other.Size()), m_position(other.Position()), m_failed(other.Failed())
+        : m_data(other.Data())
+        , m_size(other.Size())
+        , m_position(other.Position())
+        , m_failed(other.Failed())
     {
     }
 
@@ -88,24 +94,20 @@ public:
         return true;
     }
 
-    template <bool W = kWritable, typename = std::enable_if_t<W>>
-    bool PutU8(std::uint8_t value)
+    template <bool W = kWritable, typename = std::enable_if_t<W>> bool PutU8(std::uint8_t value)
     {
         return PutLittleEndian(value, 1);
     }
-    template <bool W = kWritable, typename = std::enable_if_t<W>>
-    bool PutU16(std::uint16_t value)
+    template <bool W = kWritable, typename = std::enable_if_t<W>> bool PutU16(std::uint16_t value)
     {
         return PutLittleEndian(value, 2);
     }
-    template <bool W = kWritable, typename = std::enable_if_t<W>>
-    bool PutU32(std::uint32_t value)
+    template <bool W = kWritable, typename = std::enable_if_t<W>> bool PutU32(std::uint32_t value)
     {
         return PutLittleEndian(value, 4);
     }
 
-    template <bool W = kWritable, typename = std::enable_if_t<W>>
-    bool PutBytes(const void* bytes, std::size_t count)
+    template <bool W = kWritable, typename = std::enable_if_t<W>> bool PutBytes(const void* bytes, std::size_t count)
     {
         if (!Fits(count))
             return Refuse();
@@ -115,8 +117,7 @@ public:
         return true;
     }
 
-    template <bool W = kWritable, typename = std::enable_if_t<W>>
-    bool PutZeros(std::size_t count)
+    template <bool W = kWritable, typename = std::enable_if_t<W>> bool PutZeros(std::size_t count)
     {
         if (!Fits(count))
             return Refuse();

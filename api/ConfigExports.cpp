@@ -31,7 +31,10 @@ bool CheckIdentity(const TetraAddress& identity, std::uint32_t& userNumber)
     return true;
 }
 
-bool IsConfigurablePin(std::uint32_t pin) { return pin <= kMaxPin || pin == kNoPin; }
+bool IsConfigurablePin(std::uint32_t pin)
+{
+    return pin <= kMaxPin || pin == kNoPin;
+}
 
 // After an entered PIN or identity: a connected link reconnects to use it,
 // and the gateways that failed for want of it are tried as new.
@@ -44,17 +47,17 @@ void AfterEntry()
     status.ResetNotConnected();
 }
 
-}  // namespace
+} // namespace
 
-extern "C" KORVALDEN_API std::int32_t ConfigGetGatewayParameters(std::uint32_t gatewayIndex,
-                                                                 ConfigGatewayParameters* record)
+extern "C" KORVALDEN_API std::int32_t ConfigGetGatewayParameters(
+    std::uint32_t gatewayIndex, ConfigGatewayParameters* record)
 {
     if (record == nullptr)
         return -1;
     if (gatewayIndex >= kGatewayCount)
         return -2;
     const GatewayEntry entry = TheApiConfig().GetGateway(gatewayIndex);
-    const CBoundedString<24> description(entry.description);  // zeros behind the length
+    const CBoundedString<24> description(entry.description); // zeros behind the length
     static_assert(sizeof(description) == sizeof(record->description));
     record->ipv4 = entry.ipv4;
     record->port = static_cast<std::uint16_t>(entry.port);
@@ -62,8 +65,8 @@ extern "C" KORVALDEN_API std::int32_t ConfigGetGatewayParameters(std::uint32_t g
     return 0;
 }
 
-extern "C" KORVALDEN_API std::int32_t ConfigSetGatewayParameters(std::uint32_t gatewayIndex,
-                                                                 ConfigGatewayParameters record)
+extern "C" KORVALDEN_API std::int32_t ConfigSetGatewayParameters(
+    std::uint32_t gatewayIndex, ConfigGatewayParameters record)
 {
     if (gatewayIndex >= kGatewayCount)
         return -2;
@@ -84,10 +87,10 @@ extern "C" KORVALDEN_API std::int32_t ConfigGetUserParameters(ConfigUserParamete
     if (record == nullptr)
         return -1;
     const ApiConfigValues config = TheApiConfig().Values();
-    TetraAddress identity{};
+    TetraAddress identity {};
     if (config.identityIsTsi) {
-        identity = MakeTsiAddress(config.ssi, static_cast<std::uint16_t>(config.mnc),
-                                  static_cast<std::uint16_t>(config.mcc));
+        identity = MakeTsiAddress(
+            config.ssi, static_cast<std::uint16_t>(config.mnc), static_cast<std::uint16_t>(config.mcc));
     } else {
         if (config.userNumber > kMaxUserNumber)
             return -1;

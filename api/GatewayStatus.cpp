@@ -10,40 +10,39 @@ struct StatusName {
 };
 
 constexpr StatusName kStatusNames[] = {
-    {GatewayStatus::None, "not scanned yet"},
-    {GatewayStatus::Connected, "OK Connected"},
-    {GatewayStatus::VersionMismatch, "DLL Version mismatch"},
-    {GatewayStatus::InvalidConfiguration, "Invalid Configuration"},
-    {GatewayStatus::ConnectInProgress, "Connect in progress"},
-    {GatewayStatus::PinMissing, "PIN code missing"},
-    {GatewayStatus::IdentityMissing, "User Identity missing"},
-    {GatewayStatus::LinkLost, "Gateway link lost"},
-    {GatewayStatus::ForcedDisconnect, "Forced disconnect"},
+    { GatewayStatus::None, "not scanned yet" },
+    { GatewayStatus::Connected, "OK Connected" },
+    { GatewayStatus::VersionMismatch, "DLL Version mismatch" },
+    { GatewayStatus::InvalidConfiguration, "Invalid Configuration" },
+    { GatewayStatus::ConnectInProgress, "Connect in progress" },
+    { GatewayStatus::PinMissing, "PIN code missing" },
+    { GatewayStatus::IdentityMissing, "User Identity missing" },
+    { GatewayStatus::LinkLost, "Gateway link lost" },
+    { GatewayStatus::ForcedDisconnect, "Forced disconnect" },
 };
 
 constexpr StatusName kSocketErrorNames[] = {
-    {10060, "TCP connect failed"},
-    {10061, "TCP connect refused"},
+    { 10060, "TCP connect failed" },
+    { 10061, "TCP connect refused" },
 };
 
 constexpr StatusName kRejectCauseNames[] = {
-    {1, "ITSI unknown"},
-    {2, "Illegal subscriber"},
-    {3, "LA not allowed"},
-    {4, "LA unknown"},
-    {5, "Network failure"},
-    {6, "Congestion"},
-    {7, "Fwd. reg. failure"},
-    {8, "Service not subscribed"},
-    {9, "Mand. element error"},
-    {10, "Msg. consistency error"},
-    {11, "Roaming not supported"},
-    {12, "Migration not supported"},
-    {19, "Authentication failure"},
+    { 1, "ITSI unknown" },
+    { 2, "Illegal subscriber" },
+    { 3, "LA not allowed" },
+    { 4, "LA unknown" },
+    { 5, "Network failure" },
+    { 6, "Congestion" },
+    { 7, "Fwd. reg. failure" },
+    { 8, "Service not subscribed" },
+    { 9, "Mand. element error" },
+    { 10, "Msg. consistency error" },
+    { 11, "Roaming not supported" },
+    { 12, "Migration not supported" },
+    { 19, "Authentication failure" },
 };
 
-template <std::size_t N>
-const char* Find(const StatusName (&names)[N], std::uint32_t value)
+template <std::size_t N> const char* Find(const StatusName (&names)[N], std::uint32_t value)
 {
     for (const StatusName& name : names)
         if (name.value == value)
@@ -63,7 +62,7 @@ CBoundedString<64> GroupText(const char* prefix, const StatusName (&names)[N], s
     return text + number;
 }
 
-}  // namespace
+} // namespace
 
 CBoundedString<64> GatewayStatusText(std::uint32_t status)
 {

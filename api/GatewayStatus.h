@@ -22,12 +22,18 @@ constexpr std::uint32_t IdentityMissing = 6;
 constexpr std::uint32_t LinkLost = 0x10001;
 constexpr std::uint32_t ForcedDisconnect = 0x1FFFD;
 constexpr std::uint32_t ConnectRefused = 0x1FFFE;
-constexpr std::uint32_t WinSockError = 0x20000;          // + the error's low 16 bits
-constexpr std::uint32_t RegistrationRejected = 0x30000;  // + the reject cause
+constexpr std::uint32_t WinSockError = 0x20000; // + the error's low 16 bits
+constexpr std::uint32_t RegistrationRejected = 0x30000; // + the reject cause
 
-constexpr std::uint32_t WinSock(std::uint32_t error) { return WinSockError + (error & 0xFFFF); }
-constexpr std::uint32_t Rejected(std::uint16_t cause) { return RegistrationRejected + cause; }
-}  // namespace GatewayStatus
+constexpr std::uint32_t WinSock(std::uint32_t error)
+{
+    return WinSockError + (error & 0xFFFF);
+}
+constexpr std::uint32_t Rejected(std::uint16_t cause)
+{
+    return RegistrationRejected + cause;
+}
+} // namespace GatewayStatus
 
 // The text of a status value as the exports give it (the terminal's page has
 // a table of its own).
@@ -46,7 +52,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::array<std::uint32_t, kGatewayCount> m_status{};
+    std::array<std::uint32_t, kGatewayCount> m_status {};
 };
 
 CGatewayStatusTable& TheGatewayStatus();

@@ -13,11 +13,14 @@ public:
 };
 
 CGatewayLinkStatus g_gatewayLinkStatus;
-std::atomic<ILinkStatus*> g_linkStatus{&g_gatewayLinkStatus};
+std::atomic<ILinkStatus*> g_linkStatus { &g_gatewayLinkStatus };
 
-}  // namespace
+} // namespace
 
-ILinkStatus& TheLinkStatus() { return *g_linkStatus.load(std::memory_order_acquire); }
+ILinkStatus& TheLinkStatus()
+{
+    return *g_linkStatus.load(std::memory_order_acquire);
+}
 
 void SetLinkStatus(ILinkStatus* status)
 {

@@ -23,7 +23,7 @@ bool Mirror(std::uint32_t config, std::uint32_t& lastSeen, std::uint32_t& workin
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void CLinkWorkingCopy::CopyConfiguration(const LinkConfigValues& config)
 {
@@ -37,7 +37,7 @@ void CLinkWorkingCopy::CopyConfiguration(const LinkConfigValues& config)
 void CLinkWorkingCopy::Clear()
 {
     CLockGuard guard(*this);
-    for (LinkConfigValues* values : {&m_working, &m_lastSeen}) {
+    for (LinkConfigValues* values : { &m_working, &m_lastSeen }) {
         ClearIdentity(*values);
         values->identityPrompt = false;
         values->pin = 0;
@@ -122,6 +122,12 @@ CLinkWorkingCopy& TheLinkWorkingCopy()
     return copy;
 }
 
-void LinkCopyConfiguration() { TheLinkWorkingCopy().CopyConfiguration(TheApiConfig().LinkValues()); }
+void LinkCopyConfiguration()
+{
+    TheLinkWorkingCopy().CopyConfiguration(TheApiConfig().LinkValues());
+}
 
-void LinkClearWorkingCopy() { TheLinkWorkingCopy().Clear(); }
+void LinkClearWorkingCopy()
+{
+    TheLinkWorkingCopy().Clear();
+}

@@ -10,7 +10,7 @@
 //   CLinkWorkingCopy& copy = TheLinkWorkingCopy();
 //   copy.MirrorConfiguration(TheApiConfig().LinkValues());  // may raise the reconnect request
 //   const LinkConfigValues working = copy.Values();         // identity, PIN, gateways for this pass
-//   if (copy.TakeReconnectRequest()) { ... forced disconnect, reconnect ... }
+//   if (socket open && copy.IsReconnectRequested()) { ...link loss, reconnect...; copy.ClearReconnectRequest(); }
 //
 // Each call works under the copy's lock (a leaf), so an entered PIN or
 // identity is seen whole or not at all; the reconnect request is a flag that
@@ -55,8 +55,8 @@ public:
 
 private:
     LinkConfigValues m_working;
-    LinkConfigValues m_lastSeen;  // the gateways of this copy are not used
-    std::atomic<bool> m_reconnectRequest{false};
+    LinkConfigValues m_lastSeen; // the gateways of this copy are not used
+    std::atomic<bool> m_reconnectRequest { false };
 };
 
 CLinkWorkingCopy& TheLinkWorkingCopy();

@@ -14,11 +14,10 @@ namespace {
 char g_nodeDescription[33];
 char g_userDescription[25];
 
-template <typename Record, std::uint16_t N>
-void CopyText(Record* out, const CBoundedString<N>& text)
+template <typename Record, std::uint16_t N> void CopyText(Record* out, const CBoundedString<N>& text)
 {
     static_assert(sizeof(Record) == sizeof(CBoundedString<N>));
-    const CBoundedString<N> clean(text);  // capacity N, zeros behind the length
+    const CBoundedString<N> clean(text); // capacity N, zeros behind the length
     std::memcpy(out, &clean, sizeof(clean));
 }
 
@@ -45,22 +44,22 @@ ConnectionStatus TakeConnectionStatus()
     return status;
 }
 
-TetraAddress ZeroAddress() { return TetraAddress{}; }
+TetraAddress ZeroAddress()
+{
+    return TetraAddress {};
+}
 
-}  // namespace
+} // namespace
 
 extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetConnectionStatus(std::uint16_t* nodeNumber,
-                                                                      std::uint8_t* bscNumber,
-                                                                      std::uint32_t* gatewayIpv4,
-                                                                      std::uint16_t* gatewayPort,
-                                                                      const char** nodeDescription)
+    std::uint8_t* bscNumber, std::uint32_t* gatewayIpv4, std::uint16_t* gatewayPort, const char** nodeDescription)
 {
     if (!nodeNumber || !bscNumber || !gatewayIpv4 || !gatewayPort || !nodeDescription)
         return -1;
     const ConnectionStatus status = TakeConnectionStatus();
     if (!status.up)
         return 0;
-    GatewayEntry gateway{0, 0, {}};
+    GatewayEntry gateway { 0, 0, {} };
     if (status.currentGateway < kGatewayCount)
         gateway = TheApiConfig().GetGateway(status.currentGateway);
     *nodeNumber = status.nodeNumber;
@@ -90,8 +89,8 @@ extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetConnectionStatus2(Korvalden
     return status.up ? 1 : 0;
 }
 
-extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetGatewayInformation(std::uint32_t gatewayIndex,
-                                                                        KorvaldenApiGatewayInformation* record)
+extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetGatewayInformation(
+    std::uint32_t gatewayIndex, KorvaldenApiGatewayInformation* record)
 {
     if (record == nullptr)
         return -1;

@@ -10,9 +10,9 @@
 namespace {
 
 CSystemRandom g_systemRandom;
-std::atomic<IRandomSource*> g_random{&g_systemRandom};
+std::atomic<IRandomSource*> g_random { &g_systemRandom };
 
-}  // namespace
+} // namespace
 
 std::uint32_t CSystemRandom::NextU32()
 {
@@ -26,13 +26,16 @@ std::uint32_t CSystemRandom::NextU32()
         } else if (n < 0 && errno != EINTR) {
             // Only a kernel without getrandom gets here; the library's
             // random device reads the same pool another way.
-            return std::random_device{}();
+            return std::random_device {}();
         }
     }
     return value;
 }
 
-IRandomSource& PlatformRandom() { return *g_random.load(std::memory_order_acquire); }
+IRandomSource& PlatformRandom()
+{
+    return *g_random.load(std::memory_order_acquire);
+}
 
 void SetPlatformRandom(IRandomSource* source)
 {

@@ -12,7 +12,10 @@ namespace {
 // Hands out the values it was given, then repeats the last.
 class CFakeRandom final : public IRandomSource {
 public:
-    explicit CFakeRandom(std::vector<std::uint32_t> values) : m_values(std::move(values)) {}
+    explicit CFakeRandom(std::vector<std::uint32_t> values)
+        : m_values(std::move(values))
+    {
+    }
     std::uint32_t NextU32() override
     {
         ++draws;
@@ -30,7 +33,7 @@ private:
 
 TEST(ApiConfig, Defaults)
 {
-    CFakeRandom random({0x9E3779B9});
+    CFakeRandom random({ 0x9E3779B9 });
     CApiConfig config(random);
     const ApiConfigValues values = config.Values();
     EXPECT_FALSE(values.identityPrompt);
@@ -52,25 +55,25 @@ TEST(ApiConfig, Defaults)
 
 TEST(ApiConfig, OmPinIsNeverZero)
 {
-    CFakeRandom random({0, 0, 0, 17});
+    CFakeRandom random({ 0, 0, 0, 17 });
     EXPECT_EQ(DrawOmPin(random), 17u);
     EXPECT_EQ(random.draws, 4);
 
-    CFakeRandom firstDraw({0xFFFFFFFF});
+    CFakeRandom firstDraw({ 0xFFFFFFFF });
     EXPECT_EQ(DrawOmPin(firstDraw), 0xFFFFFFFFu);
     EXPECT_EQ(firstDraw.draws, 1);
 }
 
 TEST(ApiConfig, DescriptionsLoseTheirControlCharacters)
 {
-    CFakeRandom random({1});
+    CFakeRandom random({ 1 });
     CApiConfig config(random);
     GatewayEntry entry;
     entry.ipv4 = 0x0A000001;
     entry.description = "GW\r01/1\n\t";
     entry.description.AppendChar('\0');
     entry.description.AppendChar('\x7F');
-    entry.description += "\xE4nd";  // bytes above 0x7F stay
+    entry.description += "\xE4nd"; // bytes above 0x7F stay
     config.SetGateway(2, entry);
     EXPECT_EQ(std::string(config.GetGateway(2).description.View()), "GW 01/1    \xE4nd");
     EXPECT_EQ(config.GetGateway(2).ipv4, 0x0A000001u);
@@ -81,13 +84,13 @@ TEST(ApiConfig, DescriptionsLoseTheirControlCharacters)
     EXPECT_EQ(config.GetGateway(5).description, "a b");
     EXPECT_FALSE(config.IsSaveRequested()) << "the caller decides about the save";
 
-    config.SetGateway(10, entry);  // no such entry: ignored
+    config.SetGateway(10, entry); // no such entry: ignored
     EXPECT_EQ(config.GetGateway(10).ipv4, 0u);
 }
 
 TEST(ApiConfig, IdentityIsWrittenAsAWhole)
 {
-    CFakeRandom random({1});
+    CFakeRandom random({ 1 });
     CApiConfig config(random);
     config.SetIdentityTsi(1234, 1, 262);
     config.SetIdentityUserNumber(4711);
@@ -97,7 +100,7 @@ TEST(ApiConfig, IdentityIsWrittenAsAWhole)
     EXPECT_EQ(link.ssi, 0u);
     EXPECT_EQ(link.mcc, 0u);
 
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop { false };
     std::thread writer([&] {
         for (std::uint32_t i = 1; !stop; ++i) {
             if (i % 2)
@@ -122,7 +125,7 @@ TEST(ApiConfig, IdentityIsWrittenAsAWhole)
 
 TEST(ApiConfig, SaveRequestIsTakenOnce)
 {
-    CFakeRandom random({1});
+    CFakeRandom random({ 1 });
     CApiConfig config(random);
     EXPECT_FALSE(config.TakeSaveRequest());
     config.RaiseSaveRequest();
@@ -136,10 +139,10 @@ TEST(ApiConfig, SaveRequestIsTakenOnce)
 
 TEST(ApiConfig, LinkValuesCarryAddressesAndPortsOnly)
 {
-    CFakeRandom random({1});
+    CFakeRandom random({ 1 });
     CApiConfig config(random);
     config.SetPin(123456);
-    config.SetGateway(9, {0xC0A80001, 5000, "last"});
+    config.SetGateway(9, { 0xC0A80001, 5000, "last" });
     const LinkConfigValues link = config.LinkValues();
     EXPECT_EQ(link.pin, 123456u);
     EXPECT_EQ(link.gateways[9].ipv4, 0xC0A80001u);
@@ -147,4 +150,4 @@ TEST(ApiConfig, LinkValuesCarryAddressesAndPortsOnly)
     EXPECT_EQ(link.gateways[0].port, 42380u);
 }
 
-}  // namespace
+} // namespace

@@ -82,7 +82,7 @@ TEST(ApiState, ShutdownAndLinkLossForgetWhatTheGatewayGave)
 TEST(ApiState, SnapshotSeesWholeUpdates)
 {
     CApiState state;
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop { false };
     std::thread writer([&] {
         for (std::uint16_t i = 0; !stop; ++i) {
             CLockGuard guard(state);
@@ -100,4 +100,4 @@ TEST(ApiState, SnapshotSeesWholeUpdates)
     writer.join();
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@ namespace {
 
 TEST(ByteCursor, WritesAndReadsLittleEndian)
 {
-    std::array<std::uint8_t, 11> bytes{};
+    std::array<std::uint8_t, 11> bytes {};
     CByteCursor out(bytes.data(), bytes.size());
     EXPECT_TRUE(out.PutU8(0xA5));
     EXPECT_TRUE(out.PutU16(0x1234));
@@ -19,7 +19,7 @@ TEST(ByteCursor, WritesAndReadsLittleEndian)
     EXPECT_TRUE(out.PutZeros(2));
     EXPECT_EQ(out.Remaining(), 0u);
     EXPECT_FALSE(out.Failed());
-    const std::array<std::uint8_t, 11> expected{0xA5, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 'x', 'y', 0, 0};
+    const std::array<std::uint8_t, 11> expected { 0xA5, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 'x', 'y', 0, 0 };
     EXPECT_EQ(bytes, expected);
 
     CByteReader in(bytes.data(), bytes.size());
@@ -44,20 +44,20 @@ TEST(ByteCursor, RefusesToRunPastItsEnd)
         bool (*access)(CByteCursor&);
     };
     const Case cases[] = {
-        {"u8 at the end", 4, 4, [](CByteCursor& c) { return c.PutU8(1); }},
-        {"u16 one short", 4, 3, [](CByteCursor& c) { return c.PutU16(1); }},
-        {"u32 three short", 4, 1, [](CByteCursor& c) { return c.PutU32(1); }},
-        {"u32 in an empty buffer", 0, 0, [](CByteCursor& c) { return c.PutU32(1); }},
-        {"bytes one too many", 4, 0, [](CByteCursor& c) { return c.PutBytes("abcde", 5); }},
-        {"zeros one too many", 4, 2, [](CByteCursor& c) { return c.PutZeros(3); }},
-        {"skip past the end", 4, 2, [](CByteCursor& c) { return c.Skip(3); }},
-        {"seek past the end", 4, 0, [](CByteCursor& c) { return c.Seek(5); }},
-        {"huge count", 4, 1, [](CByteCursor& c) { return c.Skip(SIZE_MAX); }},
-        {"read u16 one short", 4, 3, [](CByteCursor& c) { return c.GetU16() != 0 || !c.Failed(); }},
-        {"take one too many", 4, 1, [](CByteCursor& c) { return !c.Take(4).Failed(); }},
+        { "u8 at the end", 4, 4, [](CByteCursor& c) { return c.PutU8(1); } },
+        { "u16 one short", 4, 3, [](CByteCursor& c) { return c.PutU16(1); } },
+        { "u32 three short", 4, 1, [](CByteCursor& c) { return c.PutU32(1); } },
+        { "u32 in an empty buffer", 0, 0, [](CByteCursor& c) { return c.PutU32(1); } },
+        { "bytes one too many", 4, 0, [](CByteCursor& c) { return c.PutBytes("abcde", 5); } },
+        { "zeros one too many", 4, 2, [](CByteCursor& c) { return c.PutZeros(3); } },
+        { "skip past the end", 4, 2, [](CByteCursor& c) { return c.Skip(3); } },
+        { "seek past the end", 4, 0, [](CByteCursor& c) { return c.Seek(5); } },
+        { "huge count", 4, 1, [](CByteCursor& c) { return c.Skip(SIZE_MAX); } },
+        { "read u16 one short", 4, 3, [](CByteCursor& c) { return c.GetU16() != 0 || !c.Failed(); } },
+        { "take one too many", 4, 1, [](CByteCursor& c) { return !c.Take(4).Failed(); } },
     };
     for (const Case& test : cases) {
-        std::vector<std::uint8_t> bytes(test.size + 1, 0x77);  // one guard byte behind the end
+        std::vector<std::uint8_t> bytes(test.size + 1, 0x77); // one guard byte behind the end
         CByteCursor cursor(bytes.data(), test.size);
         ASSERT_TRUE(cursor.Seek(test.start)) << test.name;
         EXPECT_FALSE(test.access(cursor)) << test.name;
@@ -70,7 +70,7 @@ TEST(ByteCursor, RefusesToRunPastItsEnd)
 
 TEST(ByteCursor, FailedReadsGiveZeroAndLaterFitsStillWork)
 {
-    const std::uint8_t bytes[] = {0x01, 0x02, 0x03};
+    const std::uint8_t bytes[] = { 0x01, 0x02, 0x03 };
     CByteReader in(bytes, sizeof(bytes));
     EXPECT_EQ(in.GetU32(), 0u);
     EXPECT_TRUE(in.Failed());
@@ -80,7 +80,7 @@ TEST(ByteCursor, FailedReadsGiveZeroAndLaterFitsStillWork)
 
 TEST(ByteCursor, TakeGivesABoundedPartAndMovesOn)
 {
-    std::array<std::uint8_t, 8> bytes{};
+    std::array<std::uint8_t, 8> bytes {};
     CByteCursor out(bytes.data(), bytes.size());
     out.Skip(1);
     CByteCursor part = out.Take(4);
@@ -121,7 +121,7 @@ TEST(ByteCursor, RandomAccessesStayInside)
             if (position + width <= bytes.size()) {
                 std::uint32_t expected = 0;
                 for (unsigned i = 0; i < width; ++i)
-                    expected |= std::uint32_t{bytes[position + i]} << (8 * i);
+                    expected |= std::uint32_t { bytes[position + i] } << (8 * i);
                 ASSERT_EQ(value, expected);
                 position += width;
             } else {
@@ -133,4 +133,4 @@ TEST(ByteCursor, RandomAccessesStayInside)
     }
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,7 @@ LinkConfigValues Configured()
     config.mcc = 262;
     config.pin = 4711;
     for (std::uint32_t i = 0; i < kGatewayCount; ++i)
-        config.gateways[i] = {0x0A000000u + i, 42380};
+        config.gateways[i] = { 0x0A000000u + i, 42380 };
     return config;
 }
 
@@ -49,26 +49,42 @@ TEST(LinkWorkingCopy, MirroringOfConfigurationChanges)
         void (*check)(const LinkConfigValues& working);
     };
     const Case cases[] = {
-        {"nothing", [](LinkConfigValues&) {}, false, [](const LinkConfigValues&) {}},
-        {"SSI", [](LinkConfigValues& c) { c.ssi = 99; }, true,
-         [](const LinkConfigValues& w) { EXPECT_EQ(w.ssi, 99u); }},
-        {"MCC and PIN in one tick", [](LinkConfigValues& c) { c.mcc = 1; c.pin = 1; }, true,
-         [](const LinkConfigValues& w) { EXPECT_EQ(w.mcc, 1u); EXPECT_EQ(w.pin, 1u); }},
-        {"user number of a TSI identity", [](LinkConfigValues& c) { c.userNumber = 5; }, false,
-         [](const LinkConfigValues& w) { EXPECT_EQ(w.userNumber, 0u); }},
-        {"kind to user number", [](LinkConfigValues& c) { c.identityIsTsi = false; c.userNumber = 5; }, true,
-         [](const LinkConfigValues& w) { EXPECT_FALSE(w.identityIsTsi); EXPECT_EQ(w.userNumber, 5u); }},
-        {"address of an unused entry", [](LinkConfigValues& c) { c.gateways[7].ipv4 = 0; }, true,
-         [](const LinkConfigValues& w) { EXPECT_EQ(w.gateways[7].ipv4, 0u); }},
-        {"port", [](LinkConfigValues& c) { c.gateways[0].port = 1; }, true,
-         [](const LinkConfigValues& w) { EXPECT_EQ(w.gateways[0].port, 1u); }},
-        {"prompt switched on", [](LinkConfigValues& c) { c.identityPrompt = true; }, true,
-         [](const LinkConfigValues& w) {
-             EXPECT_TRUE(w.identityPrompt);
-             EXPECT_EQ(w.ssi, 0u);
-             EXPECT_EQ(w.mcc, 0u);
-             EXPECT_FALSE(w.identityIsTsi);
-         }},
+        { "nothing", [](LinkConfigValues&) {}, false, [](const LinkConfigValues&) {} },
+        { "SSI", [](LinkConfigValues& c) { c.ssi = 99; }, true,
+            [](const LinkConfigValues& w) { EXPECT_EQ(w.ssi, 99u); } },
+        { "MCC and PIN in one tick",
+            [](LinkConfigValues& c) {
+                c.mcc = 1;
+                c.pin = 1;
+            },
+            true,
+            [](const LinkConfigValues& w) {
+                EXPECT_EQ(w.mcc, 1u);
+                EXPECT_EQ(w.pin, 1u);
+            } },
+        { "user number of a TSI identity", [](LinkConfigValues& c) { c.userNumber = 5; }, false,
+            [](const LinkConfigValues& w) { EXPECT_EQ(w.userNumber, 0u); } },
+        { "kind to user number",
+            [](LinkConfigValues& c) {
+                c.identityIsTsi = false;
+                c.userNumber = 5;
+            },
+            true,
+            [](const LinkConfigValues& w) {
+                EXPECT_FALSE(w.identityIsTsi);
+                EXPECT_EQ(w.userNumber, 5u);
+            } },
+        { "address of an unused entry", [](LinkConfigValues& c) { c.gateways[7].ipv4 = 0; }, true,
+            [](const LinkConfigValues& w) { EXPECT_EQ(w.gateways[7].ipv4, 0u); } },
+        { "port", [](LinkConfigValues& c) { c.gateways[0].port = 1; }, true,
+            [](const LinkConfigValues& w) { EXPECT_EQ(w.gateways[0].port, 1u); } },
+        { "prompt switched on", [](LinkConfigValues& c) { c.identityPrompt = true; }, true,
+            [](const LinkConfigValues& w) {
+                EXPECT_TRUE(w.identityPrompt);
+                EXPECT_EQ(w.ssi, 0u);
+                EXPECT_EQ(w.mcc, 0u);
+                EXPECT_FALSE(w.identityIsTsi);
+            } },
     };
     for (const Case& test : cases) {
         CLinkWorkingCopy copy;
@@ -142,4 +158,4 @@ TEST(LinkWorkingCopy, ShutDownClearsIdentityAndPin)
     EXPECT_TRUE(copy.MirrorConfiguration(config)) << "the cleared last seen values differ from the configuration";
 }
 
-}  // namespace
+} // namespace

@@ -51,11 +51,11 @@ TEST_F(SdsTimeStampTest, OrderAcrossMidnightAndDateChanges)
         PlatformLocalTime after;
     };
     const Case cases[] = {
-        {"one second", At(2026, 6, 1, 12, 0, 0), At(2026, 6, 1, 12, 0, 1)},
-        {"midnight", At(2026, 6, 1, 23, 59, 59), At(2026, 6, 2, 0, 0, 0)},
-        {"end of a month", At(2026, 1, 31, 23, 59, 59), At(2026, 2, 1, 0, 0, 0)},
-        {"end of a year", At(2026, 12, 31, 23, 59, 59), At(2027, 1, 1, 0, 0, 0)},
-        {"a later day, earlier hour", At(2026, 6, 1, 22, 0, 0), At(2026, 6, 9, 1, 0, 0)},
+        { "one second", At(2026, 6, 1, 12, 0, 0), At(2026, 6, 1, 12, 0, 1) },
+        { "midnight", At(2026, 6, 1, 23, 59, 59), At(2026, 6, 2, 0, 0, 0) },
+        { "end of a month", At(2026, 1, 31, 23, 59, 59), At(2026, 2, 1, 0, 0, 0) },
+        { "end of a year", At(2026, 12, 31, 23, 59, 59), At(2027, 1, 1, 0, 0, 0) },
+        { "a later day, earlier hour", At(2026, 6, 1, 22, 0, 0), At(2026, 6, 9, 1, 0, 0) },
     };
     for (const Case& test : cases) {
         const SdsTimeStamp before = StampAt(test.before);
@@ -67,4 +67,4 @@ TEST_F(SdsTimeStampTest, OrderAcrossMidnightAndDateChanges)
     EXPECT_FALSE(IsOlder(same, same));
 }
 
-}  // namespace
+} // namespace

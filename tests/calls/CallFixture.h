@@ -72,6 +72,13 @@ public:
     std::vector<std::uint16_t> closed;
 };
 
+// Fields of packed records are read by value: a reference to one may be misaligned.
+template <typename T>
+T Value(T v)
+{
+    return v;
+}
+
 inline TetraAddress Tsi(std::uint32_t ssi, std::uint16_t mnc = 1, std::uint16_t mcc = 262)
 {
     TetraAddress a{};

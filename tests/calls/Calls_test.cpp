@@ -45,7 +45,7 @@ TEST_F(CallTest, OutgoingSimplexCallWithGrantAndCeasing)
     TetraAddress party = Tsi(2002, 0, 0);
     const std::int32_t h = CallSetup2(&party, 3, 1, 0);
     ASSERT_EQ(h, 1);
-    EXPECT_EQ(party.u.tsi.mcc, 262) << "own network written back into the caller's address";
+    EXPECT_EQ(Value(party.u.tsi.mcc), 262) << "own network written back into the caller's address";
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].type, kMsgOutgoingCallSetup);
@@ -67,8 +67,8 @@ TEST_F(CallTest, OutgoingSimplexCallWithGrantAndCeasing)
     EXPECT_EQ(info.ownCall, 1);
     EXPECT_EQ(info.talkState, 2);
     EXPECT_EQ(info.pttState, 3);
-    EXPECT_EQ(info.calledParty.u.tsi.mcc, 0) << "own network stripped when handed out";
-    EXPECT_EQ(info.talkingParty.u.tsi.ssi, 1001u);
+    EXPECT_EQ(Value(info.calledParty.u.tsi.mcc), 0) << "own network stripped when handed out";
+    EXPECT_EQ(Value(info.talkingParty.u.tsi.ssi), 1001u);
     EXPECT_EQ(TheCallTables().api[0].TimerId(CallTimer::Setup), 0u);
 
     EXPECT_EQ(CallReleasePtt(h), 0);
@@ -129,7 +129,7 @@ TEST_F(CallTest, IncomingCallWithHookSignallingIsAcknowledgedAtOnceAndConnectedL
     ASSERT_EQ(h, 1);
     EXPECT_EQ(info.phase, 1);
     EXPECT_EQ(info.ownCall, 0);
-    EXPECT_EQ(info.callingParty.u.tsi.ssi, 4004u);
+    EXPECT_EQ(Value(info.callingParty.u.tsi.ssi), 4004u);
     EXPECT_EQ(info.flags & 4, 4) << "hook signalling";
     EXPECT_EQ(CallGetNewIncomingCall(&info), 0) << "reported once";
 
@@ -167,8 +167,8 @@ TEST_F(CallTest, IncomingGroupCallIsReportedOnceAndEncryptedOnesAreMuted)
     EXPECT_EQ(info.phase, 0);
     EXPECT_EQ(info.callType, 2);
     EXPECT_EQ(info.talkState, 1);
-    EXPECT_EQ(info.talkingParty.u.tsi.ssi, 4004u);
-    EXPECT_EQ(info.calledParty.u.tsi.ssi, 9000u);
+    EXPECT_EQ(Value(info.talkingParty.u.tsi.ssi), 4004u);
+    EXPECT_EQ(Value(info.calledParty.u.tsi.ssi), 9000u);
     EXPECT_EQ(info.flags & 2, 2) << "encrypted: receive muted";
     EXPECT_EQ(CallGetNewIncomingCall(&info), 0);
     setup.Deliver(kMsgCallSetup);
@@ -343,7 +343,7 @@ TEST_F(CallTest, NetworkCallIdsOutsideTheLiveRangeAreIgnored)
     env.Take();
     IncomingSetup(700, Tsi(5005), 1, false).Deliver(kMsgCallSetup);
     EXPECT_TRUE(env.Take().empty()) << "a repeated set-up is dropped without an answer";
-    EXPECT_EQ(TheCallTables().api[0].CallingParty().u.tsi.ssi, 4004u);
+    EXPECT_EQ(Value(TheCallTables().api[0].CallingParty().u.tsi.ssi), 4004u);
     EXPECT_TRUE(TheCallTables().api[1].IsFree());
 }
 
@@ -398,9 +398,9 @@ TEST_F(CallTest, ShortAndRandomMessagesAreDropped)
         }
     }
     for (const std::uint16_t type : types) {
-        CMessage shortOne(CallMessageMinimumLength(type) - 1);
-        shortOne.U16(0, 1);
-        shortOne.Deliver(type);
+        CMessage shortOne(CallMessageMinimumLength(type) + 4);
+        shortOne.U16(0, 1).U16(2, 1);
+        OnCallMessage(type, shortOne.bytes.data(), CallMessageMinimumLength(type) - 1);
     }
 }
 

@@ -27,7 +27,7 @@ TEST_F(CommandTest, DgnaRequestBytesAndResult)
 {
     TetraAddress group = Tsi(9000, 0, 0);
     EXPECT_EQ(DgnaSendCommand(Tsi(2002), 1, &group, 2, 6), 1);
-    EXPECT_EQ(group.u.tsi.mcc, 262) << "own network written into the caller's group";
+    EXPECT_EQ(Value(group.u.tsi.mcc), 262) << "own network written into the caller's group";
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     const SentMessage& m = sent[0];
@@ -58,12 +58,12 @@ TEST_F(CommandTest, DgnaRequestBytesAndResult)
     OnDgnaResult(perGroup.bytes.data(), perGroup.bytes.size());
     ASSERT_EQ(DgnaGetResult(1, &target, &command, &parameter, &count, &groups), 1);
     EXPECT_EQ(count, 1u);
-    EXPECT_EQ(groups[0].result, 196u) << "no entry for the group: still pending";
-    EXPECT_EQ(target.u.tsi.mcc, 0);
+    EXPECT_EQ(Value(groups[0].result), 196u) << "no entry for the group: still pending";
+    EXPECT_EQ(Value(target.u.tsi.mcc), 0);
 
     const CMessage all = DgnaAnswer(Tsi(2002), 3);
     OnDgnaResult(all.bytes.data(), all.bytes.size());
-    EXPECT_EQ(groups[0].result, 3u);
+    EXPECT_EQ(Value(groups[0].result), 3u);
 
     EXPECT_EQ(DgnaDeleteItem(1), 0);
     OnDgnaResult(all.bytes.data(), all.bytes.size());
