@@ -32,6 +32,8 @@ constexpr ErrnoMapping kErrnoTable[] = {
     { EALREADY, kWsaAlready },
     { ENOTSOCK, kWsaNotSocket },
     { EMSGSIZE, kWsaMessageSize },
+    { EOPNOTSUPP, 10045 },
+    { EAFNOSUPPORT, 10047 },
     { EADDRINUSE, kWsaAddressInUse },
     { EADDRNOTAVAIL, kWsaAddressNotAvailable },
     { ENETDOWN, kWsaNetworkDown },
