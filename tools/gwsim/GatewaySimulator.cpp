@@ -1,5 +1,7 @@
 #include "tools/gwsim/GatewaySimulator.h"
 
+#include "tools/gwsim/Bytes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,36 +11,6 @@ namespace gwsim {
 
 namespace {
 
-void PutU16(std::vector<std::uint8_t>& p, std::size_t at, std::uint16_t v)
-{
-    p[at] = static_cast<std::uint8_t>(v);
-    p[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(std::vector<std::uint8_t>& p, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint16_t GetU16(const std::vector<std::uint8_t>& p, std::size_t at)
-{
-    return static_cast<std::uint16_t>(p[at] | (p[at + 1] << 8));
-}
-
-std::uint32_t GetU32(const std::vector<std::uint8_t>& p, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<std::uint32_t>(p[at + i]) << (8 * i);
-    return v;
-}
-
-bool ZeroBetween(const std::vector<std::uint8_t>& p, std::size_t from, std::size_t to)
-{
-    return std::all_of(p.begin() + static_cast<std::ptrdiff_t>(from), p.begin() + static_cast<std::ptrdiff_t>(to),
-        [](std::uint8_t b) { return b == 0; });
-}
 
 struct MessageNameRow {
     std::uint16_t type;
@@ -195,6 +167,12 @@ void CGatewaySimulator::Violation(Connection& c, const std::string& text)
 {
     m_violations.push_back("connection " + std::to_string(c.id) + " (" + PhaseName(c.phase) + "): " + text);
     Log("violation: " + m_violations.back());
+}
+
+void CGatewaySimulator::ReportViolation(const std::string& text)
+{
+    m_violations.push_back(text);
+    Log("violation: " + text);
 }
 
 bool CGatewaySimulator::Poll()

@@ -137,6 +137,8 @@ public:
     std::size_t CountOfType(std::uint16_t type) const;
     void ClearReceived() { m_received.clear(); }
     const std::vector<std::string>& Violations() const { return m_violations; }
+    // For behaviours added from outside (calls, SDS, ...): a frame the gateway refuses.
+    void ReportViolation(const std::string& text);
     std::uint32_t Accepted() const { return m_accepted; }
     bool HasOpenConnection() const;
     Phase CurrentPhase() const;
