@@ -66,6 +66,9 @@ SpeechFrame SpeechPackSerial(const SpeechSerial& serial);
 SpeechSerial SpeechUnpackFrame(bool badFrame, const std::uint8_t* frame);
 
 void SpeechDecoderReset(SpeechDecoderState& state);
+// The initial values alone, without the zero frame of the reset: the state an
+// encoder's own reconstruction starts from after its reset.
+void SpeechDecoderInitialise(SpeechDecoderState& state);
 void SpeechDecodeFrame(const SpeechParameters& parameters, std::int16_t* synth, SpeechDecoderState& state);
 // frame may be null when badFrame is set.
 void SpeechDecode(bool badFrame, const std::uint8_t* frame, std::int16_t* samples, SpeechDecoderState& state);
@@ -73,4 +76,7 @@ void SpeechDecode(bool badFrame, const std::uint8_t* frame, std::int16_t* sample
 void SpeechEncoderReset(SpeechEncoderState& state);
 // Codes the frame held in the speech buffer; synth receives the local synthesis.
 void SpeechEncodeFrame(SpeechParameters& parameters, std::int16_t* synth, SpeechEncoderState& state);
-void SpeechEncode(const std::int16_t* samples, std::uint8_t* frame, SpeechEncoderState& state);
+// synth, when given, receives the encoder's own decoded speech (before the
+// output doubling of the decoder).
+void SpeechEncode(
+    const std::int16_t* samples, std::uint8_t* frame, SpeechEncoderState& state, std::int16_t* synth = nullptr);

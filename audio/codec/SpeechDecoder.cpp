@@ -13,7 +13,7 @@ constexpr std::int16_t kFadeStep = 128;
 
 } // namespace
 
-void SpeechDecoderReset(SpeechDecoderState& state)
+void SpeechDecoderInitialise(SpeechDecoderState& state)
 {
     std::copy_n(tables::kInitialLsp, kOrder, state.lspOld.begin());
     state.exc.fill(0);
@@ -23,7 +23,11 @@ void SpeechDecoderReset(SpeechDecoderState& state)
     state.lastLag = 60;
     state.g075 = MakePowers(24576, 49152);
     state.g085 = MakePowers(27853, 55706);
+}
 
+void SpeechDecoderReset(SpeechDecoderState& state)
+{
+    SpeechDecoderInitialise(state);
     // The state after a reset is the state after one all-zero good frame.
     static constexpr std::uint8_t kZero[kSpeechFrameBytes] = {};
     std::int16_t discard[kSpeechFrameSamples];
