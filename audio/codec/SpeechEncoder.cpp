@@ -39,8 +39,6 @@ std::int32_t Div(std::int32_t num, DoubleWord den)
     return L_shl(Mul(Split(num), Split(t)), 2);
 }
 
-// Chebyshev evaluation of the Q11 polynomial f at the cosine x, in Q24 double
-// precision; result in Q15, saturated.
 // x * y / 2^30 in the 15-bit-low double format (y a Q30 factor), saturated.
 std::int32_t MulQ30(std::int32_t x, std::int32_t y)
 {
@@ -48,23 +46,26 @@ std::int32_t MulQ30(std::int32_t x, std::int32_t y)
     return saturate32(xh * yh + ((xh * yl) >> 15) + ((xl * yh) >> 15));
 }
 
+// Chebyshev evaluation of the Q11 polynomial f at the cosine x: a Q24
+// recursion whose products with the cosine use the 15-bit-low double format,
+// as the LSP-to-LPC conversion does; result in Q14.
 std::int16_t Chebps(std::int16_t x, const std::int16_t* f)
 {
-    DoubleWord b2 { 256, 0 }; // 1.0 in Q24
-    DoubleWord b1 = Split(L_mac(L_mult(x, 512), f[1], 4096));
+    auto twice = [x](std::int32_t b) {
+        DoubleWord d = L_Extract(b);
+        return 2 * std::int32_t(d.hi) * x + 4 * ((std::int32_t(d.lo) * x) >> 16);
+    };
+    std::int32_t b2 = 1 << 24;
+    std::int32_t b1 = L_add(std::int32_t(x) * 1024, std::int32_t(f[1]) * 8192);
     for (int i = 2; i < 5; i++) {
-        std::int32_t t = L_shl(Mpy_32_16(b1.hi, b1.lo, x), 1);
-        t = L_mac(t, b2.hi, kMin16);
-        t = L_msu(t, b2.lo, 1);
-        t = L_mac(t, f[i], 4096);
+        std::int32_t b0 = L_add(L_sub(twice(b1), b2), std::int32_t(f[i]) * 8192);
         b2 = b1;
-        b1 = Split(t);
+        b1 = b0;
     }
-    std::int32_t t = Mpy_32_16(b1.hi, b1.lo, x);
-    t = L_mac(t, b2.hi, kMin16);
-    t = L_msu(t, b2.lo, 1);
-    t = L_mac(t, f[5], 2048);
-    return extract_h(L_shl(t, 7));
+    DoubleWord d = L_Extract(b1);
+    std::int32_t t = std::int32_t(d.hi) * x + 2 * ((std::int32_t(d.lo) * x) >> 16);
+    t = L_add(L_sub(t, b2), std::int32_t(f[5]) * 4096);
+    return extract_h(L_shl(t, 6));
 }
 
 // Normalised ratio <x, y> / <y, y> in Q12 as the pitch and code gains use
@@ -283,7 +284,7 @@ std::int16_t OpenLoopLag(const std::int16_t* wsp)
     std::int16_t* s = buf + SpeechEncoderState::kWeightedPast;
     std::int32_t energy = 0;
     for (int i = -142; i < kFrame; i += 2)
-        energy = L_mac(energy, wsp[i], wsp[i]);
+        energy = L_add(energy, std::int32_t(wsp[i]) * wsp[i]);
     for (int i = -SpeechEncoderState::kWeightedPast; i < kFrame; i++) {
         if (energy == kMax32)
             s[i] = static_cast<std::int16_t>(wsp[i] >> 4);
@@ -304,7 +305,7 @@ std::int16_t OpenLoopLag(const std::int16_t* wsp)
         for (std::int16_t t = kRanges[r].hi; t >= kRanges[r].lo; t--) {
             std::int32_t c = 0;
             for (int i = 0; i < kFrame; i += 2)
-                c = L_mac(c, s[i], s[i - t]);
+                c = L_add(c, std::int32_t(s[i]) * s[i - t]);
             if (c >= max) {
                 max = c;
                 best = t;
@@ -312,7 +313,7 @@ std::int16_t OpenLoopLag(const std::int16_t* wsp)
         }
         std::int32_t e = 0;
         for (int i = 0; i < kFrame; i += 2)
-            e = L_mac(e, s[i - best], s[i - best]);
+            e = L_add(e, std::int32_t(s[i - best]) * s[i - best]);
         lag[r] = best;
         norm[r] = saturate(MulQ30(max, Inv_sqrt(e)));
     }
@@ -330,7 +331,7 @@ void ComputeCodeSearchInput(const std::int16_t* xn2, const std::int16_t* h2, Cod
 {
     std::int32_t e = 0;
     for (int n = 0; n < kSubframe; n++)
-        e = L_mac(e, h2[n], h2[n]);
+        e = L_add(e, std::int32_t(h2[n]) * h2[n]);
     std::int16_t k = static_cast<std::int16_t>((norm_l(e) - 1) >> 1);
     std::int16_t h[kSubframe];
     for (int n = 0; n < kSubframe; n++)
@@ -351,7 +352,7 @@ void ComputeCodeSearchInput(const std::int16_t* xn2, const std::int16_t* h2, Cod
     for (int m = 0; m < kSubframe; m++) {
         std::int32_t s = 0;
         for (int n = m; n < kSubframe; n++)
-            s = L_mac(s, xn2[n], h2[n - m]);
+            s = L_add(s, std::int32_t(xn2[n]) * h2[n - m]);
         d[m] = s;
         peak = std::max(peak, L_abs(s));
     }
@@ -478,10 +479,11 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
     for (int t = lo; t <= hi; t++) {
         std::int32_t c = 0, en = 0;
         for (int n = 0; n < kSubframe; n++) {
-            c = L_mac(c, xn[n], y[n]);
-            en = L_mac(en, y[n], y[n]);
+            c = L_add(c, std::int32_t(xn[n]) * y[n]);
+            en = L_add(en, std::int32_t(y[n]) * y[n]);
         }
-        corr[t] = saturate(MulQ30(c, Inv_sqrt(en)));
+        // Quarter scale: the reference coder decides on values this coarse.
+        corr[t] = saturate(L_shr(MulQ30(c, Inv_sqrt(en)), 2));
         if (t == hi)
             break;
         const std::int32_t x = exc[-t - 1];
