@@ -61,6 +61,11 @@ EncodeRun EncodeAndDecode(const std::vector<std::int16_t>& pcm)
 struct EncoderVector {
     const char* input;
     const char* frames;
+    // Where the coder leaves choices open the reference may choose otherwise;
+    // these floors hold what this encoder reaches so that a change that loses
+    // agreement shows.
+    int leadingEqualFrames;
+    int leastEqualFrames;
 };
 
 class EncoderVectorTest : public ::testing::TestWithParam<EncoderVector> { };
@@ -73,12 +78,14 @@ TEST_P(EncoderVectorTest, MatchesTheReferenceFramesAndItsOwnDecoder)
     ASSERT_EQ(run.frames.size() * kSpeechFrameBytes, reference.size());
     EXPECT_EQ(run.mismatchedSamples, 0);
 
-    int differing = 0;
+    int differing = 0, leading = -1;
     int fields[24] = {};
     for (std::size_t n = 0; n < run.frames.size(); n++) {
         SpeechFrame want;
         std::copy_n(&reference[n * kSpeechFrameBytes], kSpeechFrameBytes, want.begin());
         if (want != run.frames[n]) {
+            if (leading < 0)
+                leading = static_cast<int>(n);
             differing++;
             SpeechParameters a = SpeechSerialToParameters(SpeechUnpackFrame(false, run.frames[n].data()));
             SpeechParameters b = SpeechSerialToParameters(SpeechUnpackFrame(false, want.data()));
@@ -92,11 +99,13 @@ TEST_P(EncoderVectorTest, MatchesTheReferenceFramesAndItsOwnDecoder)
     RecordProperty("differing_frames", differing);
     std::printf("%s: %d of %zu frames differ from the reference; per parameter: %s\n", GetParam().input, differing,
         run.frames.size(), detail.c_str());
+    EXPECT_GE(leading < 0 ? int(run.frames.size()) : leading, GetParam().leadingEqualFrames);
+    EXPECT_GE(int(run.frames.size()) - differing, GetParam().leastEqualFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EncoderVectorTest,
-    ::testing::Values(
-        EncoderVector { "speech_a.pcm", "speech_a.frames" }, EncoderVector { "tone1k.pcm", "tone1k.frames" }),
+    ::testing::Values(EncoderVector { "speech_a.pcm", "speech_a.frames", 9, 29 },
+        EncoderVector { "tone1k.pcm", "tone1k.frames", 1, 1 }),
     [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
 
 } // namespace
