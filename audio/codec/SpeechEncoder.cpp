@@ -482,7 +482,7 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
             c = L_add(c, std::int32_t(xn[n]) * y[n]);
             en = L_add(en, std::int32_t(y[n]) * y[n]);
         }
-        // Quarter scale: the reference coder decides on values this coarse.
+        // Kept at quarter scale: the standard coder decides the lag on values this coarse.
         corr[t] = saturate(L_shr(MulQ30(c, Inv_sqrt(en)), 2));
         if (t == hi)
             break;
