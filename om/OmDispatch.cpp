@@ -1,5 +1,7 @@
 // The command groups of the terminal, by their two-digit number. A group
-// that is not listed answers "Unimplemented command".
+// that is not listed answers "Unimplemented command". A new group is one
+// handler member of COmTerminal (it reads CommandLine() and builds Reply())
+// and one line below.
 #include <array>
 
 #include "om/OmTerminal.h"

@@ -29,24 +29,25 @@ bool COmLoginGuard::BlockRunning(const Entry& entry, std::uint32_t nowMs)
     return entry.blocked && nowMs - entry.blockedSinceMs < kOmAddressBlockMs;
 }
 
-const COmLoginGuard::Entry* COmLoginGuard::Find(std::uint32_t address) const
+int COmLoginGuard::IndexOf(std::uint32_t address) const
 {
-    for (const auto& entry : m_entries)
-        if (entry.used && entry.address == address)
-            return &entry;
-    return nullptr;
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].used && m_entries[i].address == address)
+            return static_cast<int>(i);
+    return -1;
 }
 
 bool COmLoginGuard::IsBlocked(std::uint32_t address, std::uint32_t nowMs) const
 {
-    const Entry* entry = Find(address);
-    return entry != nullptr && BlockRunning(*entry, nowMs);
+    const int index = IndexOf(address);
+    return index >= 0 && BlockRunning(m_entries[static_cast<std::size_t>(index)], nowMs);
 }
 
 COmLoginGuard::Entry& COmLoginGuard::FindOrMake(std::uint32_t address, std::uint32_t nowMs)
 {
-    if (const Entry* found = Find(address))
-        return const_cast<Entry&>(*found);
+    const int index = IndexOf(address);
+    if (index >= 0)
+        return m_entries[static_cast<std::size_t>(index)];
     // A free entry, else the unblocked one idle longest, else the oldest.
     Entry* victim = nullptr;
     for (auto& entry : m_entries) {
@@ -74,15 +75,15 @@ bool COmLoginGuard::RecordWrongPin(std::uint32_t address, std::uint32_t nowMs)
     Entry& entry = FindOrMake(address, nowMs);
     if (entry.blocked && !BlockRunning(entry, nowMs))
         entry.blocked = false;
-    // A new window opens with the first failure after the last one expired.
-    if (entry.wrongPins == 0 || nowMs - entry.windowStartMs >= kOmAddressWindowMs) {
-        entry.wrongPins = 0;
-        entry.windowStartMs = nowMs;
-    }
+    entry.failures[entry.next] = nowMs;
+    entry.next = (entry.next + 1) % kOmAddressWrongPinLimit;
+    if (entry.count < kOmAddressWrongPinLimit)
+        ++entry.count;
     entry.lastFailureMs = nowMs;
-    if (++entry.wrongPins < kOmAddressWrongPinLimit)
+    const std::uint32_t oldest = entry.failures[entry.next];
+    if (entry.count < kOmAddressWrongPinLimit || nowMs - oldest >= kOmAddressWindowMs)
         return false;
-    entry.wrongPins = 0;
+    entry.count = 0;
     entry.blocked = true;
     entry.blockedSinceMs = nowMs;
     return true;
@@ -90,9 +91,9 @@ bool COmLoginGuard::RecordWrongPin(std::uint32_t address, std::uint32_t nowMs)
 
 void COmLoginGuard::RecordLogin(std::uint32_t address)
 {
-    for (auto& entry : m_entries)
-        if (entry.used && entry.address == address && !entry.blocked)
-            entry = Entry {};
+    const int index = IndexOf(address);
+    if (index >= 0 && !m_entries[static_cast<std::size_t>(index)].blocked)
+        m_entries[static_cast<std::size_t>(index)] = Entry {};
 }
 
 // ---- Client records ------------------------------------------------------

@@ -45,29 +45,31 @@ struct OmSlot {
     std::array<std::uint32_t, CursorCount> cursors {};
 };
 
-// Wrong PINs per remote address, in a fixed table. An address that is not
-// in the table has no wrong PINs; when the table is full the entry with the
-// oldest last failure makes room, never one that is blocked while a free or
-// unblocked entry exists.
+// Wrong PINs per remote address, in a fixed table: an address whose last
+// kOmAddressWrongPinLimit wrong PINs all fell within kOmAddressWindowMs is
+// blocked for kOmAddressBlockMs. When the table is full, the entry with the
+// oldest last failure makes room, never one that is blocked while another
+// could go.
 class COmLoginGuard {
 public:
     bool IsBlocked(std::uint32_t address, std::uint32_t nowMs) const;
     // Returns true when this failure blocks the address.
     bool RecordWrongPin(std::uint32_t address, std::uint32_t nowMs);
     void RecordLogin(std::uint32_t address);
-    void Clear() { m_entries = {}; }
 
 private:
     struct Entry {
         bool used = false;
         std::uint32_t address = 0;
-        std::uint32_t wrongPins = 0;
-        std::uint32_t windowStartMs = 0;
+        // The last failures' ticks, a ring with next as its oldest slot.
+        std::array<std::uint32_t, kOmAddressWrongPinLimit> failures {};
+        std::uint32_t count = 0;
+        std::uint32_t next = 0;
         std::uint32_t lastFailureMs = 0;
         bool blocked = false;
         std::uint32_t blockedSinceMs = 0;
     };
-    const Entry* Find(std::uint32_t address) const;
+    int IndexOf(std::uint32_t address) const;
     Entry& FindOrMake(std::uint32_t address, std::uint32_t nowMs);
     static bool BlockRunning(const Entry& entry, std::uint32_t nowMs);
 

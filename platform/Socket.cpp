@@ -19,35 +19,37 @@ struct ErrnoMapping {
 };
 
 constexpr ErrnoMapping kErrnoTable[] = {
-    {EINTR, kWsaInterrupted},
-    {EBADF, kWsaBadHandle},
-    {EACCES, kWsaAccessDenied},
-    {EPERM, kWsaAccessDenied},
-    {EFAULT, kWsaFault},
-    {EINVAL, kWsaInvalidArgument},
-    {EMFILE, kWsaTooManySockets},
-    {ENFILE, kWsaTooManySockets},
-    {EAGAIN, kWsaWouldBlock},
-    {EINPROGRESS, kWsaWouldBlock},  // a non-blocking connect under way, as WinSock reports it
-    {EALREADY, kWsaAlready},
-    {ENOTSOCK, kWsaNotSocket},
-    {EMSGSIZE, kWsaMessageSize},
-    {EADDRINUSE, kWsaAddressInUse},
-    {EADDRNOTAVAIL, kWsaAddressNotAvailable},
-    {ENETDOWN, kWsaNetworkDown},
-    {ENETUNREACH, kWsaNetworkUnreachable},
-    {ECONNABORTED, kWsaConnectionAborted},
-    {ECONNRESET, kWsaConnectionReset},
-    {EPIPE, kWsaConnectionReset},
-    {ENOBUFS, kWsaNoBuffers},
-    {ENOMEM, kWsaNoBuffers},
-    {EISCONN, kWsaIsConnected},
-    {ENOTCONN, kWsaNotConnected},
-    {ESHUTDOWN, kWsaShutdown},
-    {ETIMEDOUT, kWsaTimedOut},
-    {ECONNREFUSED, kWsaConnectionRefused},
-    {EHOSTDOWN, kWsaHostDown},
-    {EHOSTUNREACH, kWsaHostUnreachable},
+    { EINTR, kWsaInterrupted },
+    { EBADF, kWsaBadHandle },
+    { EACCES, kWsaAccessDenied },
+    { EPERM, kWsaAccessDenied },
+    { EFAULT, kWsaFault },
+    { EINVAL, kWsaInvalidArgument },
+    { EMFILE, kWsaTooManySockets },
+    { ENFILE, kWsaTooManySockets },
+    { EAGAIN, kWsaWouldBlock },
+    { EINPROGRESS, kWsaWouldBlock }, // a non-blocking connect under way, as WinSock reports it
+    { EALREADY, kWsaAlready },
+    { ENOTSOCK, kWsaNotSocket },
+    { EMSGSIZE, kWsaMessageSize },
+    { EOPNOTSUPP, 10045 },
+    { EAFNOSUPPORT, 10047 },
+    { EADDRINUSE, kWsaAddressInUse },
+    { EADDRNOTAVAIL, kWsaAddressNotAvailable },
+    { ENETDOWN, kWsaNetworkDown },
+    { ENETUNREACH, kWsaNetworkUnreachable },
+    { ECONNABORTED, kWsaConnectionAborted },
+    { ECONNRESET, kWsaConnectionReset },
+    { EPIPE, kWsaConnectionReset },
+    { ENOBUFS, kWsaNoBuffers },
+    { ENOMEM, kWsaNoBuffers },
+    { EISCONN, kWsaIsConnected },
+    { ENOTCONN, kWsaNotConnected },
+    { ESHUTDOWN, kWsaShutdown },
+    { ETIMEDOUT, kWsaTimedOut },
+    { ECONNREFUSED, kWsaConnectionRefused },
+    { EHOSTDOWN, kWsaHostDown },
+    { EHOSTUNREACH, kWsaHostUnreachable },
 };
 
 sockaddr_in MakeAddress(std::uint32_t address, std::uint16_t port)
@@ -72,7 +74,7 @@ std::int32_t FailAndClose(SocketHandle& socket)
     return error;
 }
 
-}  // namespace
+} // namespace
 
 std::int32_t WinSockErrorFromErrno(int error)
 {
@@ -84,7 +86,10 @@ std::int32_t WinSockErrorFromErrno(int error)
     return 10000 + error;
 }
 
-std::int32_t LastSocketError() { return WinSockErrorFromErrno(errno); }
+std::int32_t LastSocketError()
+{
+    return WinSockErrorFromErrno(errno);
+}
 
 std::int32_t TcpSocketOpen(SocketHandle& socket)
 {
@@ -106,10 +111,10 @@ bool SocketSetTypeOfService(SocketHandle socket, int tos)
 bool SocketSetKeepAlive(SocketHandle socket, int idleSeconds, int intervalSeconds, int count)
 {
     const int on = 1;
-    return setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on)) == 0 &&
-        setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof(idleSeconds)) == 0 &&
-        setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof(intervalSeconds)) == 0 &&
-        setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof(count)) == 0;
+    return setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on)) == 0
+        && setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof(idleSeconds)) == 0
+        && setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof(intervalSeconds)) == 0
+        && setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof(count)) == 0;
 }
 
 bool SocketSetNoDelay(SocketHandle socket)
@@ -128,7 +133,7 @@ std::int32_t TcpConnectStart(SocketHandle socket, std::uint32_t address, std::ui
 
 ConnectProgress TcpConnectPoll(SocketHandle socket, std::int32_t& error)
 {
-    pollfd p {socket, POLLOUT, 0};
+    pollfd p { socket, POLLOUT, 0 };
     const int n = poll(&p, 1, 0);
     if (n < 0) {
         error = LastSocketError();
@@ -163,8 +168,8 @@ std::int32_t SocketReceive(SocketHandle socket, void* buffer, std::size_t size, 
     return static_cast<std::int32_t>(n);
 }
 
-std::int32_t SocketSendAll(SocketHandle socket, const void* data, std::size_t size, std::uint32_t timeoutMs,
-                           std::size_t& sent)
+std::int32_t SocketSendAll(
+    SocketHandle socket, const void* data, std::size_t size, std::uint32_t timeoutMs, std::size_t& sent)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -183,7 +188,7 @@ std::int32_t SocketSendAll(SocketHandle socket, const void* data, std::size_t si
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return kWsaTimedOut;
-        pollfd p {socket, POLLOUT, 0};
+        pollfd p { socket, POLLOUT, 0 };
         if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR)
             return LastSocketError();
     }
@@ -202,7 +207,7 @@ bool SocketWaitAnyReadable(const SocketHandle* sockets, std::size_t count, std::
     std::size_t n = 0;
     for (std::size_t i = 0; i < count && n < kMax; ++i)
         if (sockets[i] != kNoSocket)
-            p[n++] = pollfd {sockets[i], POLLIN, 0};
+            p[n++] = pollfd { sockets[i], POLLIN, 0 };
     if (n == 0)
         return false;
     return poll(p, n, static_cast<int>(timeoutMs)) > 0;
@@ -253,14 +258,13 @@ std::int32_t TcpListenerOpen(std::uint32_t address, std::uint16_t port, int back
     const int on = 1;
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     const sockaddr_in a = MakeAddress(address, port);
-    if (!SetNonBlocking(listener) || bind(listener, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) != 0 ||
-        listen(listener, backlog) != 0)
+    if (!SetNonBlocking(listener) || bind(listener, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) != 0
+        || listen(listener, backlog) != 0)
         return FailAndClose(listener);
     return 0;
 }
 
-std::int32_t TcpAccept(SocketHandle listener, SocketHandle& client, std::uint32_t& peerAddress,
-                       std::uint16_t& peerPort)
+std::int32_t TcpAccept(SocketHandle listener, SocketHandle& client, std::uint32_t& peerAddress, std::uint16_t& peerPort)
 {
     sockaddr_in a {};
     socklen_t length = sizeof(a);
@@ -287,8 +291,8 @@ std::int32_t UdpSocketOpen(std::uint32_t address, std::uint16_t port, SocketHand
     return 0;
 }
 
-std::int32_t UdpSendTo(SocketHandle socket, const void* data, std::size_t size, std::uint32_t address,
-                       std::uint16_t port)
+std::int32_t UdpSendTo(
+    SocketHandle socket, const void* data, std::size_t size, std::uint32_t address, std::uint16_t port)
 {
     const sockaddr_in a = MakeAddress(address, port);
     if (sendto(socket, data, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) < 0)
@@ -297,7 +301,7 @@ std::int32_t UdpSendTo(SocketHandle socket, const void* data, std::size_t size, 
 }
 
 std::int32_t UdpReceiveFrom(SocketHandle socket, void* buffer, std::size_t size, std::uint32_t& address,
-                            std::uint16_t& port, std::int32_t& error)
+    std::uint16_t& port, std::int32_t& error)
 {
     sockaddr_in a {};
     socklen_t length = sizeof(a);

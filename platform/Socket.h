@@ -71,8 +71,8 @@ std::int32_t SocketReceive(SocketHandle socket, void* buffer, std::size_t size, 
 // 0 when every byte went out; otherwise the error (kWsaTimedOut when the
 // time ran out) with sent holding what the socket did take. Never raises
 // SIGPIPE.
-std::int32_t SocketSendAll(SocketHandle socket, const void* data, std::size_t size, std::uint32_t timeoutMs,
-                           std::size_t& sent);
+std::int32_t SocketSendAll(
+    SocketHandle socket, const void* data, std::size_t size, std::uint32_t timeoutMs, std::size_t& sent);
 
 // Waits at most timeoutMs until the socket has data (or an error) to read.
 bool SocketWaitReadable(SocketHandle socket, std::uint32_t timeoutMs);
@@ -93,15 +93,15 @@ void SocketClose(SocketHandle& socket);
 std::int32_t TcpListenerOpen(std::uint32_t address, std::uint16_t port, int backlog, SocketHandle& listener);
 // Accepts one waiting client as a non-blocking socket: 0, kWsaWouldBlock when
 // none waits, or the error.
-std::int32_t TcpAccept(SocketHandle listener, SocketHandle& client, std::uint32_t& peerAddress,
-                       std::uint16_t& peerPort);
+std::int32_t TcpAccept(
+    SocketHandle listener, SocketHandle& client, std::uint32_t& peerAddress, std::uint16_t& peerPort);
 
 // A non-blocking UDP socket bound to address:port. 0 or the error.
 std::int32_t UdpSocketOpen(std::uint32_t address, std::uint16_t port, SocketHandle& socket);
-std::int32_t UdpSendTo(SocketHandle socket, const void* data, std::size_t size, std::uint32_t address,
-                       std::uint16_t port);
+std::int32_t UdpSendTo(
+    SocketHandle socket, const void* data, std::size_t size, std::uint32_t address, std::uint16_t port);
 // The datagram's size, or -1 with error set (kWsaWouldBlock when none waits).
 std::int32_t UdpReceiveFrom(SocketHandle socket, void* buffer, std::size_t size, std::uint32_t& address,
-                            std::uint16_t& port, std::int32_t& error);
+    std::uint16_t& port, std::int32_t& error);
 
 constexpr std::uint32_t kLoopbackAddress = 0x7F000001;

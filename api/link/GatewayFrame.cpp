@@ -4,8 +4,7 @@
 
 #include "api/ByteCursor.h"
 
-std::size_t WriteGatewayFrame(std::uint8_t* out, std::uint16_t type, const std::uint8_t* payload,
-                              std::uint16_t length)
+std::size_t WriteGatewayFrame(std::uint8_t* out, std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
 {
     CByteCursor w(out, kGatewayFrameHeaderSize);
     w.PutU8(kGatewayFrameMarker);

@@ -14,8 +14,7 @@ constexpr std::size_t kGatewayMaxFrame = kGatewayFrameHeaderSize + kGatewayMaxPa
 
 // Writes header and payload into out (at least 5 + length bytes); returns the
 // frame size.
-std::size_t WriteGatewayFrame(std::uint8_t* out, std::uint16_t type, const std::uint8_t* payload,
-                              std::uint16_t length);
+std::size_t WriteGatewayFrame(std::uint8_t* out, std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);
 
 // Assembles one frame from a byte stream, asking only for the bytes it still
 // misses so that nothing of the next frame is taken early.

@@ -4,12 +4,13 @@
 
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
+#include "api/ByteCursor.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
-#include "api/calls/CallRecord.h"
 #include "api/Subsystems.h"
+#include "api/calls/CallRecord.h"
 #include "api/link/GatewayMessages.h"
-#include "api/ByteCursor.h"
+#include "textlib/DateTime.h"
 
 namespace {
 
@@ -18,11 +19,11 @@ struct LinkStateName {
     const char* name;
 };
 constexpr LinkStateName kStateNames[] = {
-    {LinkState::Idle, "idle"},
-    {LinkState::Connecting, "connecting"},
-    {LinkState::Handshake, "handshake"},
-    {LinkState::Registering, "registering"},
-    {LinkState::Connected, "connected"},
+    { LinkState::Idle, "idle" },
+    { LinkState::Connecting, "connecting" },
+    { LinkState::Handshake, "handshake" },
+    { LinkState::Registering, "registering" },
+    { LinkState::Connected, "connected" },
 };
 
 struct LinkTransition {
@@ -31,15 +32,15 @@ struct LinkTransition {
 };
 // Every failure leads back to idle; forward moves only one way.
 constexpr LinkTransition kTransitions[] = {
-    {LinkState::Idle, LinkState::Connecting},
-    {LinkState::Idle, LinkState::Handshake},  // connect completed at once
-    {LinkState::Connecting, LinkState::Handshake},
-    {LinkState::Handshake, LinkState::Registering},
-    {LinkState::Registering, LinkState::Connected},
-    {LinkState::Connecting, LinkState::Idle},
-    {LinkState::Handshake, LinkState::Idle},
-    {LinkState::Registering, LinkState::Idle},
-    {LinkState::Connected, LinkState::Idle},
+    { LinkState::Idle, LinkState::Connecting },
+    { LinkState::Idle, LinkState::Handshake }, // connect completed at once
+    { LinkState::Connecting, LinkState::Handshake },
+    { LinkState::Handshake, LinkState::Registering },
+    { LinkState::Registering, LinkState::Connected },
+    { LinkState::Connecting, LinkState::Idle },
+    { LinkState::Handshake, LinkState::Idle },
+    { LinkState::Registering, LinkState::Idle },
+    { LinkState::Connected, LinkState::Idle },
 };
 
 // The waiting states' time-outs and the status each expiry leaves.
@@ -49,9 +50,9 @@ struct LinkStateTimer {
     std::uint32_t status;
 };
 constexpr LinkStateTimer kStateTimers[] = {
-    {LinkState::Connecting, kConnectTimeoutMs, GatewayStatus::WinSockError + kWsaTimedOut},
-    {LinkState::Handshake, kHandshakeTimeoutMs, GatewayStatus::HandshakeTimeout},
-    {LinkState::Registering, kRegistrationTimeoutMs, GatewayStatus::RegistrationTimeout},
+    { LinkState::Connecting, kConnectTimeoutMs, GatewayStatus::WinSockError + kWsaTimedOut },
+    { LinkState::Handshake, kHandshakeTimeoutMs, GatewayStatus::HandshakeTimeout },
+    { LinkState::Registering, kRegistrationTimeoutMs, GatewayStatus::RegistrationTimeout },
 };
 
 const LinkStateTimer* TimerOf(LinkState state)
@@ -67,7 +68,7 @@ std::uint32_t WinSockStatus(std::int32_t error)
     return GatewayStatus::WinSockError + (static_cast<std::uint32_t>(error) & 0xFFFF);
 }
 
-}  // namespace
+} // namespace
 
 const char* LinkStateName(LinkState state)
 {
@@ -87,7 +88,10 @@ bool IsAllowedLinkTransition(LinkState from, LinkState to)
     return false;
 }
 
-CGatewayLink::CGatewayLink() { m_lastAttempt = GetMsTick(); }
+CGatewayLink::CGatewayLink()
+{
+    m_lastAttempt = GetMsTick();
+}
 
 CGatewayLink::~CGatewayLink()
 {
@@ -184,7 +188,7 @@ void CGatewayLink::SetForcedGateway(std::int16_t k)
         TheLinkWorkingCopy().RaiseReconnectRequest();
 }
 
-PlatformLocalTime CGatewayLink::ConnectTime() const
+CBoundedString<32> CGatewayLink::ConnectTime() const
 {
     CLockGuard lock(m_sendLock);
     return m_connectTime;
@@ -204,7 +208,10 @@ void CGatewayLink::Close()
         SetCurrentStatus(GatewayStatus::LinkLost);
 }
 
-void CGatewayLink::SetLastAttemptToNow() { m_lastAttempt = GetMsTick(); }
+void CGatewayLink::SetLastAttemptToNow()
+{
+    m_lastAttempt = GetMsTick();
+}
 
 void CGatewayLink::ResetToLoaded()
 {
@@ -347,11 +354,10 @@ void CGatewayLink::Step()
         Reconnect();
         return;
     }
-    if (TheLinkWorkingCopy().IsReconnectRequested()) {
+    if (TheLinkWorkingCopy().TakeReconnectRequest()) {
         RunLinkLossActions();
         SetCurrentStatus(GatewayStatus::ForcedDisconnect);
         Reconnect();
-        TheLinkWorkingCopy().ClearReconnectRequest();
         return;
     }
     if (TimedOut()) {
@@ -489,7 +495,7 @@ void CGatewayLink::HandleFrame()
         SetCurrentStatus(GatewayStatus::Connected);
         {
             CLockGuard lock(m_sendLock);
-            m_connectTime = PlatformGetLocalTime();
+            m_connectTime = FormatLocalNow();
         }
         if (m_state == LinkState::Registering)
             Enter(LinkState::Connected);
@@ -519,8 +525,8 @@ void LinkTask()
     if (RegisterTakeReloadRequest()) {
         TheApiState().SetRegisterDownloaded(false);
         RegisterReset();
-        if (link.GetCurrentGatewayIndex() < kGatewayCount &&
-            TheGatewayStatus().Get(link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
+        if (link.GetCurrentGatewayIndex() < kGatewayCount
+            && TheGatewayStatus().Get(link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
             SendRegisterDownloadRequest();
     }
     link.Step();
@@ -532,8 +538,17 @@ void LinkSendDeregistration()
     SendDeregistration(own.u.tsi.ssi, own.u.tsi.mnc, own.u.tsi.mcc);
 }
 
-void LinkClose() { TheGatewayLink().Close(); }
+void LinkClose()
+{
+    TheGatewayLink().Close();
+}
 
-bool LinkIsConnected() { return TheGatewayLink().IsConnected(); }
+bool LinkIsConnected()
+{
+    return TheGatewayLink().IsConnected();
+}
 
-std::uint32_t LinkGetCurrentGateway() { return TheGatewayLink().GetCurrentGatewayIndex(); }
+std::uint32_t LinkGetCurrentGateway()
+{
+    return TheGatewayLink().GetCurrentGatewayIndex();
+}

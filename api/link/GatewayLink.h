@@ -11,9 +11,9 @@
 
 #include "api/GatewayStatus.h"
 #include "api/link/GatewayFrame.h"
-#include "platform/Clock.h"
 #include "platform/Lock.h"
 #include "platform/Socket.h"
+#include "textlib/BoundedString.h"
 
 // Time-outs of the states that wait on the gateway; each expiry is a link
 // loss with its own status.
@@ -36,7 +36,7 @@ namespace GatewayStatus {
 constexpr std::uint32_t HandshakeTimeout = 0x1FFFB;
 // The registration was not confirmed (message 62) in time.
 constexpr std::uint32_t RegistrationTimeout = 0x1FFFC;
-}  // namespace GatewayStatus
+} // namespace GatewayStatus
 
 constexpr std::uint32_t kNoGateway = 0xFFFFFFFF;
 constexpr std::int16_t kAutomaticGateway = -1;
@@ -73,7 +73,8 @@ public:
     void SetForcedGateway(std::int16_t k);
     std::int16_t GetForcedGateway() const { return m_forcedGateway; }
     LinkState State() const { return m_state; }
-    PlatformLocalTime ConnectTime() const;
+    // Local date and time at which the connection was last confirmed.
+    CBoundedString<32> ConnectTime() const;
 
     // Used by the link task alone.
     void Close();
@@ -105,17 +106,17 @@ private:
 
     mutable CCriticalSection m_sendLock;
     SocketHandle m_socket = kNoSocket;
-    std::atomic<LinkState> m_state {LinkState::Idle};
-    std::atomic<std::uint32_t> m_currentGateway {kNoGateway};
-    std::atomic<std::int16_t> m_forcedGateway {kAutomaticGateway};
+    std::atomic<LinkState> m_state { LinkState::Idle };
+    std::atomic<std::uint32_t> m_currentGateway { kNoGateway };
+    std::atomic<std::int16_t> m_forcedGateway { kAutomaticGateway };
     std::uint32_t m_lastAttempt = 0;
     std::uint32_t m_stateEntered = 0;
     // Error of a send that broke the framing; the link task drops the link.
-    std::atomic<std::int32_t> m_sendFailure {0};
+    std::atomic<std::int32_t> m_sendFailure { 0 };
     std::uint32_t m_badTransitions = 0;
     std::uint32_t m_localAddress = 0;
     std::uint16_t m_localPort = 0;
-    PlatformLocalTime m_connectTime {};
+    CBoundedString<32> m_connectTime;
     CGatewayFrameAssembler m_assembler;
 };
 

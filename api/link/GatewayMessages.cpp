@@ -3,16 +3,15 @@
 #include <array>
 #include <cstring>
 
+#include "api/ApiState.h"
+#include "api/ByteCursor.h"
+#include "api/LinkWorkingCopy.h"
 #include "api/Subsystems.h"
 #include "api/link/GatewayLink.h"
-#include "api/ApiState.h"
-#include "api/LinkWorkingCopy.h"
-#include "api/ByteCursor.h"
 
 namespace {
 
-template <std::size_t N>
-std::int32_t Send(GatewayMessageType type, const std::array<std::uint8_t, N>& payload)
+template <std::size_t N> std::int32_t Send(GatewayMessageType type, const std::array<std::uint8_t, N>& payload)
 {
     return TheGatewayLink().SendFrame(ToWire(type), payload.data(), static_cast<std::uint16_t>(N));
 }
@@ -56,7 +55,7 @@ CBoundedString<N> TextInField(const std::uint8_t* field, std::size_t fieldSize, 
     return text;
 }
 
-}  // namespace
+} // namespace
 
 std::int32_t SendRegistration(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc, std::uint32_t userNumber)
 {
@@ -137,7 +136,7 @@ std::int32_t SendRegistrationAck()
 
 std::int32_t SendRegisterDataAck(std::uint8_t kind)
 {
-    return Send(GatewayMessageType::RegisterDataAck, std::array<std::uint8_t, kRegisterDataAckPayloadSize> {kind});
+    return Send(GatewayMessageType::RegisterDataAck, std::array<std::uint8_t, kRegisterDataAckPayloadSize> { kind });
 }
 
 std::int32_t SendOmCommand(CBoundedString<128> line)
@@ -150,20 +149,21 @@ std::int32_t SendOmCommand(CBoundedString<128> line)
     return Send(GatewayMessageType::OmCommand, p);
 }
 
-Md5Digest ComputeMd5(const std::uint8_t* bytes, std::size_t length) { return PlatformMd5(bytes, length); }
+Md5Digest ComputeMd5(const std::uint8_t* bytes, std::size_t length)
+{
+    return PlatformMd5(bytes, length);
+}
 
 std::uint32_t ComputePinAnswer(std::uint32_t pin, const std::uint8_t* challenge10)
 {
-    std::array<std::uint8_t, kPinChallengeSize> block {static_cast<std::uint8_t>(pin >> 24),
-                                                        static_cast<std::uint8_t>(pin >> 16),
-                                                        static_cast<std::uint8_t>(pin >> 8),
-                                                        static_cast<std::uint8_t>(pin)};
+    std::array<std::uint8_t, kPinChallengeSize> block { static_cast<std::uint8_t>(pin >> 24),
+        static_cast<std::uint8_t>(pin >> 16), static_cast<std::uint8_t>(pin >> 8), static_cast<std::uint8_t>(pin) };
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] ^= challenge10[i];
     const Md5Digest d = ComputeMd5(block.data(), block.size());
     block.fill(0);
-    return (static_cast<std::uint32_t>(d[0]) << 24) | (static_cast<std::uint32_t>(d[1]) << 16) |
-        (static_cast<std::uint32_t>(d[2]) << 8) | d[3];
+    return (static_cast<std::uint32_t>(d[0]) << 24) | (static_cast<std::uint32_t>(d[1]) << 16)
+        | (static_cast<std::uint32_t>(d[2]) << 8) | d[3];
 }
 
 void OnPinChallenge(GatewayPayload payload)

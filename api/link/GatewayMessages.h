@@ -63,7 +63,10 @@ enum class GatewayMessageType : std::uint16_t {
     OtherCallRelease = 92,
 };
 
-constexpr std::uint16_t ToWire(GatewayMessageType type) { return static_cast<std::uint16_t>(type); }
+constexpr std::uint16_t ToWire(GatewayMessageType type)
+{
+    return static_cast<std::uint16_t>(type);
+}
 
 using GatewayPayload = std::span<const std::uint8_t>;
 using GatewayMessageHandler = void (*)(GatewayPayload payload);

@@ -46,7 +46,7 @@ struct RegisteredLink {
 };
 
 // An update record of the register: dispatched, queued, answered with 79.
-const std::vector<std::uint8_t> kRecordFrame = gwsim::EncodeFrame(78, {3, 0, 8, 0, 0, 3, 1, 0, 0, 1, 0, 0, 0});
+const std::vector<std::uint8_t> kRecordFrame = gwsim::EncodeFrame(78, { 3, 0, 8, 0, 0, 3, 1, 0, 0, 1, 0, 0, 0 });
 
 void BM_LinkTaskPassWithFrameWaiting(benchmark::State& state)
 {
@@ -99,6 +99,6 @@ void BM_FrameRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_FrameRoundTrip)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -51,17 +51,24 @@ TEST_P(LinkLoss, ForcedModeRetriesTheSameEntry)
     EXPECT_EQ(Status(1), GatewayStatus::None);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Link, LinkLoss,
-    ::testing::Values(LossCase {"GatewayCloses", [](gwsim::CGatewaySimulator& s) { s.CloseConnection(); },
-                                GatewayStatus::LinkLost},
-                      LossCase {"BadMarker", [](gwsim::CGatewaySimulator& s) { s.SendRaw({7, 1, 0, 0, 0}); },
-                                GatewayStatus::LinkLost},
-                      LossCase {"OversizedLength",
-                                [](gwsim::CGatewaySimulator& s) { s.SendRaw({3, 78, 0, 0x11, 0x27}); },
-                                GatewayStatus::LinkLost},
-                      LossCase {"Rejected", [](gwsim::CGatewaySimulator& s) { s.Send(4, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0}); },
-                                0x30001}),
+INSTANTIATE_TEST_SUITE_P(Link, LinkLoss,
+    ::testing::Values(
+        LossCase { "GatewayCloses", [](gwsim::CGatewaySimulator& s) { s.CloseConnection(); }, GatewayStatus::LinkLost },
+        LossCase { "BadMarker",
+            [](gwsim::CGatewaySimulator& s) {
+                s.SendRaw({ 7, 1, 0, 0, 0 });
+            },
+            GatewayStatus::LinkLost },
+        LossCase { "OversizedLength",
+            [](gwsim::CGatewaySimulator& s) {
+                s.SendRaw({ 3, 78, 0, 0x11, 0x27 });
+            },
+            GatewayStatus::LinkLost },
+        LossCase { "Rejected",
+            [](gwsim::CGatewaySimulator& s) {
+                s.Send(4, { 0, 0, 0, 0, 0, 0, 0, 0, 1, 0 });
+            },
+            0x30001 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkFixture, ForcedEntryWithoutAddressIsRetriedAloneAndShowsInvalidConfiguration)
@@ -97,8 +104,8 @@ TEST_F(LinkFixture, FramesArrivingTogetherAreDispatchedOnePerPassInOrder)
     ASSERT_TRUE(ConnectAndRegister());
     Sim().ClearReceived();
     std::vector<std::uint8_t> segment;
-    for (std::uint8_t kind : {1, 3, 2, 9}) {
-        const auto frame = gwsim::EncodeFrame(78, {kind, 0, 0, 0, 0});
+    for (std::uint8_t kind : { 1, 3, 2, 9 }) {
+        const auto frame = gwsim::EncodeFrame(78, { kind, 0, 0, 0, 0 });
         segment.insert(segment.end(), frame.begin(), frame.end());
     }
     ASSERT_TRUE(Sim().SendRaw(segment));
@@ -109,7 +116,7 @@ TEST_F(LinkFixture, FramesArrivingTogetherAreDispatchedOnePerPassInOrder)
     std::vector<std::uint8_t> kinds;
     for (const auto& f : Sim().ReceivedOfType(79))
         kinds.push_back(f.payload.at(0));
-    EXPECT_EQ(kinds, (std::vector<std::uint8_t> {1, 3, 2, 9}));
+    EXPECT_EQ(kinds, (std::vector<std::uint8_t> { 1, 3, 2, 9 }));
     EXPECT_TRUE(TheApiState().Snapshot().registerDownloaded);
 }
 
@@ -122,7 +129,8 @@ TEST_F(LinkFixture, FrameSplitOverManySegmentsIsDispatchedOnce)
     const auto frame = gwsim::EncodeFrame(82, gwsim::NodeInformationPayload(node));
     for (std::size_t i = 0; i < frame.size(); i += 7) {
         const std::size_t end = std::min(frame.size(), i + 7);
-        ASSERT_TRUE(Sim().SendRaw({frame.begin() + static_cast<std::ptrdiff_t>(i), frame.begin() + static_cast<std::ptrdiff_t>(end)}));
+        ASSERT_TRUE(Sim().SendRaw(
+            { frame.begin() + static_cast<std::ptrdiff_t>(i), frame.begin() + static_cast<std::ptrdiff_t>(end) }));
         EXPECT_EQ(TheApiState().Snapshot().nodeNumber, 1) << "dispatched early at byte " << i;
         Pass();
     }
@@ -136,7 +144,7 @@ TEST_F(LinkFixture, ZeroLengthFrameDoesNotWaitForPayload)
     LoadConfiguration();
     ASSERT_TRUE(ConnectAndRegister());
     auto bytes = gwsim::EncodeFrame(83, {});
-    const auto next = gwsim::EncodeFrame(78, {2, 0, 0, 0, 0});
+    const auto next = gwsim::EncodeFrame(78, { 2, 0, 0, 0, 0 });
     bytes.insert(bytes.end(), next.begin(), next.end());
     ASSERT_TRUE(Sim().SendRaw(bytes));
     Passes(2);
@@ -152,7 +160,7 @@ TEST_F(LinkFixture, SendFrameResults)
     ASSERT_TRUE(ConnectAndRegister());
     EXPECT_EQ(TheGatewayLink().SendFrame(200, big.data(), kGatewayMaxPayload + 1), kSendTooLong);
     EXPECT_EQ(TheGatewayLink().SendFrame(200, big.data(), kGatewayMaxPayload), 0);
-    std::array<std::uint8_t, kOmCommandPayloadSize> om {129, 0};
+    std::array<std::uint8_t, kOmCommandPayloadSize> om { 129, 0 };
     EXPECT_EQ(TheGatewayLink().SendFrame(80, om.data(), kOmCommandPayloadSize), kSendTextTooLong);
     EXPECT_EQ(SendOmCommand("21/HELLO"), 0);
     ASSERT_TRUE(RunUntil([&] { return Sim().CountOfType(80) == 1; }));
@@ -170,7 +178,7 @@ TEST_F(LinkFixture, AudioChannelAssignmentNeedsAGrantedChannel)
     EXPECT_EQ(SendAudioChannelAssignment(0x01020304, 7, 2), -99);
     EXPECT_EQ(SendAudioChannelAssignment(0x01020304, 7, 1), 0);
     ASSERT_TRUE(RunUntil([&] { return Sim().CountOfType(63) == 1; }));
-    EXPECT_EQ(Sim().ReceivedOfType(63).at(0).payload, (std::vector<std::uint8_t> {1, 0, 7, 0, 4, 3, 2, 1}));
+    EXPECT_EQ(Sim().ReceivedOfType(63).at(0).payload, (std::vector<std::uint8_t> { 1, 0, 7, 0, 4, 3, 2, 1 }));
 }
 
 TEST_F(LinkFixture, ConfigurationChangeReconnectsOnce)
@@ -226,4 +234,4 @@ TEST_F(LinkFixture, DescriptionChangeNeverReconnects)
     EXPECT_EQ(Status(), GatewayStatus::Connected);
 }
 
-}  // namespace
+} // namespace

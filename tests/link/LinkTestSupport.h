@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "api/Scheduler.h"
-#include "api/Subsystems.h"
-#include "api/link/GatewayLink.h"
-#include "api/link/GatewayMessages.h"
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
 #include "api/LinkWorkingCopy.h"
+#include "api/Scheduler.h"
+#include "api/Subsystems.h"
+#include "api/link/GatewayLink.h"
+#include "api/link/GatewayMessages.h"
 #include "tools/gwsim/GatewaySimulator.h"
 
 constexpr std::uint32_t kTestPin = 1234;
@@ -47,7 +47,7 @@ protected:
     }
 
     gwsim::CGatewaySimulator& Sim(std::size_t i = 0) { return *sims.at(i); }
-    static constexpr std::size_t kSameAsEntry = ~std::size_t {0};
+    static constexpr std::size_t kSameAsEntry = ~std::size_t { 0 };
 
 public:
     static void ResetLinkSurroundings()
@@ -123,8 +123,8 @@ protected:
         auto& gateway = Sim(sim == kSameAsEntry ? entry : sim);
         const std::size_t requests = gateway.CountOfType(77);
         WaitRetryInterval();
-        return RunUntil([&] { return TheGatewayStatus().Get(entry) == GatewayStatus::Connected; }) &&
-            RunUntil([&] { return gateway.CountOfType(77) == requests + 1; });
+        return RunUntil([&] { return TheGatewayStatus().Get(entry) == GatewayStatus::Connected; })
+            && RunUntil([&] { return gateway.CountOfType(77) == requests + 1; });
     }
 
     std::uint32_t Status(std::uint32_t entry = 0) { return TheGatewayStatus().Get(entry); }

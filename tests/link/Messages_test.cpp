@@ -8,9 +8,9 @@ namespace {
 
 TEST(GatewayMessageTable, HoldsEveryTypeOnceWithItsName)
 {
-    const std::set<std::uint16_t> expected {1,  2,  3,  4,  6,  11, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
-                                            28, 29, 30, 31, 32, 33, 34, 41, 42, 43, 44, 45, 46, 48, 49, 61, 62, 63,
-                                            65, 66, 73, 74, 77, 78, 79, 80, 81, 82, 83, 84, 85, 89, 91, 92};
+    const std::set<std::uint16_t> expected { 1, 2, 3, 4, 6, 11, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
+        30, 31, 32, 33, 34, 41, 42, 43, 44, 45, 46, 48, 49, 61, 62, 63, 65, 66, 73, 74, 77, 78, 79, 80, 81, 82, 83, 84,
+        85, 89, 91, 92 };
     std::set<std::uint16_t> types;
     std::set<std::string> names;
     for (const auto& d : GatewayMessageTable()) {
@@ -29,15 +29,15 @@ TEST(GatewayMessageTable, HoldsEveryTypeOnceWithItsName)
 struct PinCase {
     std::uint32_t pin;
     std::array<std::uint8_t, 10> challenge;
-    std::uint32_t answer;  // digest bytes 0-3 of an independent MD5
+    std::uint32_t answer; // digest bytes 0-3 of an independent MD5
 };
 
 TEST(PinAnswer, IsTheMd5OfPinXorChallengeReadMostSignificantFirst)
 {
     const PinCase cases[] = {
-        {1234, {}, 0xEDEA23D8},
-        {1234, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA}, 0x49301641},
-        {0xFFFFFFFF, {}, 0x4698ED2F},
+        { 1234, {}, 0xEDEA23D8 },
+        { 1234, { 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA }, 0x49301641 },
+        { 0xFFFFFFFF, {}, 0x4698ED2F },
     };
     for (const PinCase& c : cases) {
         EXPECT_EQ(ComputePinAnswer(c.pin, c.challenge.data()), c.answer) << c.pin;
@@ -62,11 +62,11 @@ struct UserInformationCase {
 TEST_F(Handlers, UserInformationForms)
 {
     const UserInformationCase cases[] = {
-        {"prefixOfFourDigits", 4711, 47110815, "47110815", "0815"},
-        {"noPrefix", 0, 123, "123", "123"},
-        {"noUserNumber", 0, 0, "", ""},
-        {"prefixLongerThanNumber", 12345, 99, "99", ""},
-        {"prefixAsLongAsNumber", 12, 99, "99", ""},
+        { "prefixOfFourDigits", 4711, 47110815, "47110815", "0815" },
+        { "noPrefix", 0, 123, "123", "123" },
+        { "noUserNumber", 0, 0, "", "" },
+        { "prefixLongerThanNumber", 12345, 99, "99", "" },
+        { "prefixAsLongAsNumber", 12, 99, "99", "" },
     };
     for (const auto& c : cases) {
         gwsim::NodeInformation node;
@@ -90,7 +90,7 @@ TEST_F(Handlers, UserInformationForms)
 TEST_F(Handlers, TextsAreReadOnlyInsideTheirFields)
 {
     std::vector<std::uint8_t> p(88, 'x');
-    for (std::size_t i : {0, 1, 2, 36, 37, 38, 39, 52, 53, 54, 55})
+    for (std::size_t i : { 0, 1, 2, 36, 37, 38, 39, 52, 53, 54, 55 })
         p[i] = 0;
     for (std::size_t i = 80; i < 88; ++i)
         p[i] = 0;
@@ -115,7 +115,7 @@ TEST_F(Handlers, ShortFrameNeverReachesItsHandler)
 
 TEST_F(Handlers, RegisterDataClaimingMoreThanTheFrameIsDropped)
 {
-    std::vector<std::uint8_t> p {2, 0, 10, 0, 0, 1, 2, 3};
+    std::vector<std::uint8_t> p { 2, 0, 10, 0, 0, 1, 2, 3 };
     DispatchGatewayMessage(78, p);
     EXPECT_FALSE(TheApiState().Snapshot().registerDownloaded);
     p[2] = 3;
@@ -188,12 +188,12 @@ TEST(FrameAssembler, AsksOnlyForWhatTheFrameMisses)
     };
     using R = CGatewayFrameAssembler::Result;
     const Case cases[] = {
-        {"partOfHeader", {3, 1}, R::Incomplete, 3},
-        {"headerOfEmptyFrame", {3, 77, 0, 0, 0}, R::Complete, 0},
-        {"headerWaitingForPayload", {3, 77, 0, 2, 0}, R::Incomplete, 2},
-        {"maximum", {3, 1, 0, 0x10, 0x27}, R::Incomplete, 10000},
-        {"oneOverMaximum", {3, 1, 0, 0x11, 0x27}, R::Oversized, 0},
-        {"badMarker", {2, 1, 0, 0, 0}, R::BadMarker, 0},
+        { "partOfHeader", { 3, 1 }, R::Incomplete, 3 },
+        { "headerOfEmptyFrame", { 3, 77, 0, 0, 0 }, R::Complete, 0 },
+        { "headerWaitingForPayload", { 3, 77, 0, 2, 0 }, R::Incomplete, 2 },
+        { "maximum", { 3, 1, 0, 0x10, 0x27 }, R::Incomplete, 10000 },
+        { "oneOverMaximum", { 3, 1, 0, 0x11, 0x27 }, R::Oversized, 0 },
+        { "badMarker", { 2, 1, 0, 0, 0 }, R::BadMarker, 0 },
     };
     for (const Case& c : cases) {
         CGatewayFrameAssembler a;
@@ -221,4 +221,4 @@ TEST(SimulatorParser, RefusesDamagedStreams)
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,6 @@
 // The registration road against the simulated gateway, and the ways it ends
 // early.
+#include "platform/Clock.h"
 #include "tests/link/LinkTestSupport.h"
 
 namespace {
@@ -7,11 +8,11 @@ namespace {
 struct RegistrationCase {
     const char* name;
     bool byTsi;
-    std::uint32_t pin;       // the library's
+    std::uint32_t pin; // the library's
     bool gatewayAsksPin;
 };
 
-class RegistrationPath : public LinkFixture, public ::testing::WithParamInterface<RegistrationCase> {};
+class RegistrationPath : public LinkFixture, public ::testing::WithParamInterface<RegistrationCase> { };
 
 TEST_P(RegistrationPath, RegistersAnswersTheChallengeAndAsksForTheRegister)
 {
@@ -27,11 +28,11 @@ TEST_P(RegistrationPath, RegistersAnswersTheChallengeAndAsksForTheRegister)
     script.voiceAddress = 0x0A000005;
     script.voicePort = 43000;
     script.grantedChannels = 12;
-    script.node = {17, 2, "Node North", 47, 47110815, "Dispatcher", 24, 0x0A800000};
+    script.node = { 17, 2, "Node North", 47, 47110815, "Dispatcher", 24, 0x0A800000 };
 
     ASSERT_TRUE(ConnectAndRegister());
 
-    std::vector<std::uint16_t> expected {1, 61, 81, 77};
+    std::vector<std::uint16_t> expected { 1, 61, 81, 77 };
     if (c.gatewayAsksPin)
         expected.insert(expected.begin() + 1, 11);
     EXPECT_EQ(Types(Sim()), expected);
@@ -56,8 +57,7 @@ TEST_P(RegistrationPath, RegistersAnswersTheChallengeAndAsksForTheRegister)
     EXPECT_EQ(state.grantedAudioChannels, 12);
     EXPECT_EQ(state.nodeNumber, 17);
     EXPECT_EQ(state.bscIndex, 2);
-    EXPECT_STREQ(std::string(state.nodeDescription.Data(), state.nodeDescription.Length()).c_str(),
-                 "Node North");
+    EXPECT_STREQ(std::string(state.nodeDescription.Data(), state.nodeDescription.Length()).c_str(), "Node North");
     EXPECT_EQ(DialledText(state.longUserNumber), "47110815");
     EXPECT_EQ(DialledText(state.shortUserNumber), "110815");
     EXPECT_EQ(std::string(state.userDescription.Data(), state.userDescription.Length()), "Dispatcher");
@@ -67,11 +67,11 @@ TEST_P(RegistrationPath, RegistersAnswersTheChallengeAndAsksForTheRegister)
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, RegistrationPath,
-                         ::testing::Values(RegistrationCase {"TsiWithPin", true, kTestPin, true},
-                                           RegistrationCase {"UserNumberWithPin", false, 987654321, true},
-                                           RegistrationCase {"TsiNoPin", true, kNoPin, false},
-                                           RegistrationCase {"NoPinButChallenged", true, kNoPin, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(RegistrationCase { "TsiWithPin", true, kTestPin, true },
+        RegistrationCase { "UserNumberWithPin", false, 987654321, true },
+        RegistrationCase { "TsiNoPin", true, kNoPin, false },
+        RegistrationCase { "NoPinButChallenged", true, kNoPin, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
     const char* name;
@@ -79,7 +79,7 @@ struct RefusalCase {
     std::uint32_t status;
 };
 
-class RegistrationRefused : public LinkFixture, public ::testing::WithParamInterface<RefusalCase> {};
+class RegistrationRefused : public LinkFixture, public ::testing::WithParamInterface<RefusalCase> { };
 
 TEST_P(RegistrationRefused, EndsTheLinkWithItsStatusAndTriesAgainLater)
 {
@@ -97,18 +97,16 @@ TEST_P(RegistrationRefused, EndsTheLinkWithItsStatusAndTriesAgainLater)
     ASSERT_TRUE(RunUntil([&] { return Sim().Accepted() == 2; }, 50));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Link, RegistrationRefused,
-    ::testing::Values(RefusalCase {"WrongPin", [](gwsim::Script& s) { s.pin = kTestPin + 1; }, 0x30013},
-                      RefusalCase {"VersionMismatch", [](gwsim::Script& s) { s.handshakeByte = 4; },
-                                   GatewayStatus::VersionMismatch},
-                      RefusalCase {"Rejected", [](gwsim::Script& s) { s.rejectCause = 5; }, 0x30005},
-                      RefusalCase {"ConfirmRefused", [](gwsim::Script& s) { s.confirmResult = 1; },
-                                   GatewayStatus::ConnectRefused},
-                      RefusalCase {"NoHandshakeByte", [](gwsim::Script& s) { s.sendHandshakeByte = false; },
-                                   GatewayStatus::HandshakeTimeout},
-                      RefusalCase {"RegistrationUnanswered", [](gwsim::Script& s) { s.answerRegistration = false; },
-                                   GatewayStatus::RegistrationTimeout}),
+INSTANTIATE_TEST_SUITE_P(Link, RegistrationRefused,
+    ::testing::Values(RefusalCase { "WrongPin", [](gwsim::Script& s) { s.pin = kTestPin + 1; }, 0x30013 },
+        RefusalCase {
+            "VersionMismatch", [](gwsim::Script& s) { s.handshakeByte = 4; }, GatewayStatus::VersionMismatch },
+        RefusalCase { "Rejected", [](gwsim::Script& s) { s.rejectCause = 5; }, 0x30005 },
+        RefusalCase { "ConfirmRefused", [](gwsim::Script& s) { s.confirmResult = 1; }, GatewayStatus::ConnectRefused },
+        RefusalCase {
+            "NoHandshakeByte", [](gwsim::Script& s) { s.sendHandshakeByte = false; }, GatewayStatus::HandshakeTimeout },
+        RefusalCase { "RegistrationUnanswered", [](gwsim::Script& s) { s.answerRegistration = false; },
+            GatewayStatus::RegistrationTimeout }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkFixture, VersionMismatchStillAnswersTheVersionByte)
@@ -162,7 +160,7 @@ struct NoAttemptCase {
     std::uint32_t status;
 };
 
-class NoAttempt : public LinkFixture, public ::testing::WithParamInterface<NoAttemptCase> {};
+class NoAttempt : public LinkFixture, public ::testing::WithParamInterface<NoAttemptCase> { };
 
 TEST_P(NoAttempt, EveryEntryShowsWhyAndNoConnectIsMade)
 {
@@ -176,13 +174,12 @@ TEST_P(NoAttempt, EveryEntryShowsWhyAndNoConnectIsMade)
     EXPECT_EQ(TheGatewayLink().State(), LinkState::Idle);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Link, NoAttempt,
-    ::testing::Values(NoAttemptCase {"NoEntry", [](ApiConfigValues& c) { c.gateways[0] = GatewayEntry {}; },
-                                     GatewayStatus::InvalidConfiguration},
-                      NoAttemptCase {"PinMissing", [](ApiConfigValues& c) { c.pin = 0; }, GatewayStatus::PinMissing},
-                      NoAttemptCase {"IdentityMissing", [](ApiConfigValues& c) { c.identityPrompt = true; },
-                                     GatewayStatus::IdentityMissing}),
+INSTANTIATE_TEST_SUITE_P(Link, NoAttempt,
+    ::testing::Values(NoAttemptCase { "NoEntry", [](ApiConfigValues& c) { c.gateways[0] = GatewayEntry {}; },
+                          GatewayStatus::InvalidConfiguration },
+        NoAttemptCase { "PinMissing", [](ApiConfigValues& c) { c.pin = 0; }, GatewayStatus::PinMissing },
+        NoAttemptCase {
+            "IdentityMissing", [](ApiConfigValues& c) { c.identityPrompt = true; }, GatewayStatus::IdentityMissing }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkFixture, FirstAttemptWaitsTheIntervalAfterLoading)
@@ -192,6 +189,26 @@ TEST_F(LinkFixture, FirstAttemptWaitsTheIntervalAfterLoading)
     EXPECT_EQ(Sim().Accepted(), 0u);
     EXPECT_EQ(Status(), GatewayStatus::None);
     ASSERT_TRUE(RunUntil([&] { return Sim().Accepted() == 1; }, 20));
+}
+
+TEST_F(LinkFixture, ConnectTimeIsTheLocalTimeOfTheConfirmation)
+{
+    CManualClock clock;
+    PlatformLocalTime local;
+    local.year = 2026;
+    local.month = 12;
+    local.day = 15;
+    local.hour = 7;
+    local.minute = 5;
+    local.second = 9;
+    clock.SetLocalTime(local);
+    SetPlatformClock(&clock);
+    LoadConfiguration();
+    const bool registered = ConnectAndRegister();
+    SetPlatformClock(nullptr);
+    ASSERT_TRUE(registered);
+    const CBoundedString<32> text = TheGatewayLink().ConnectTime();
+    EXPECT_EQ(std::string(text.Data(), text.Length()), "2026-12-15 07:05:09");
 }
 
 TEST_F(LinkFixture, ShutDownSendsTheDeregistrationWithTheOwnTsi)
@@ -206,6 +223,31 @@ TEST_F(LinkFixture, ShutDownSendsTheDeregistrationWithTheOwnTsi)
     EXPECT_EQ(U16At(p, 2), 1);
     EXPECT_EQ(U32At(p, 4), 1001u);
     EXPECT_FALSE(TheGatewayLink().IsConnected());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LinkFixture, PinEnteredAtRunTimeConnectsAndANewOneReconnects)
+{
+    config.pin = kPinEnteredAtRunTime;
+    LoadConfiguration();
+    WaitRetryInterval();
+    Pass();
+    ASSERT_EQ(Status(), GatewayStatus::PinMissing);
+    Sim().GetScript().pin = 1234;
+    ASSERT_EQ(KorvaldenApiEnterPinCode(1234), 0);
+    EXPECT_EQ(Status(), GatewayStatus::None);
+    ASSERT_TRUE(ConnectAndRegister());
+
+    Sim().GetScript().pin = 4321;
+    ASSERT_EQ(KorvaldenApiEnterPinCode(4321), 0);
+    Pass();
+    EXPECT_EQ(Status(), GatewayStatus::ForcedDisconnect);
+    ASSERT_TRUE(ConnectAndRegister());
+    EXPECT_EQ(Sim().Accepted(), 2u);
+    EXPECT_EQ(Sim().CountOfType(11), 2u);
 }
 
 }  // namespace

@@ -13,15 +13,16 @@ TEST_F(LinkFixture, FramesFromSeveralThreadsArriveWhole)
     Sim().ClearReceived();
     constexpr int kThreads = 4;
     constexpr int kFramesEach = 200;
-    std::atomic<int> failures {0};
-    std::atomic<int> running {kThreads};
+    std::atomic<int> failures { 0 };
+    std::atomic<int> running { kThreads };
     std::vector<std::thread> senders;
     for (int t = 0; t < kThreads; ++t)
         senders.emplace_back([t, &failures, &running] {
             std::vector<std::uint8_t> payload(40 + 37 * t, static_cast<std::uint8_t>(t));
             for (int i = 0; i < kFramesEach; ++i)
-                if (TheGatewayLink().SendFrame(static_cast<std::uint16_t>(200 + t), payload.data(),
-                                               static_cast<std::uint16_t>(payload.size())) != 0)
+                if (TheGatewayLink().SendFrame(
+                        static_cast<std::uint16_t>(200 + t), payload.data(), static_cast<std::uint16_t>(payload.size()))
+                    != 0)
                     ++failures;
             --running;
         });
@@ -63,4 +64,4 @@ TEST_F(LinkFixture, FrameThatFitsOnlyInPartDropsTheLink)
     ASSERT_TRUE(ConnectAndRegister());
 }
 
-}  // namespace
+} // namespace

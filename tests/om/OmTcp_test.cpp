@@ -73,7 +73,7 @@ class OmTcpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetOmPin(4711);
+        ResetConfiguration(4711);
         ASSERT_TRUE(terminal.Server().Open(0));
         port = terminal.Server().LocalPort();
         ASSERT_NE(port, 0);
@@ -81,7 +81,7 @@ protected:
     void TearDown() override
     {
         terminal.Close();
-        SetOmPin(1234);
+        ResetConfiguration();
     }
 
     // Polls the terminal until the client has received want (or closed).
@@ -134,8 +134,10 @@ TEST_F(OmTcpTest, WelcomeLoginAndACommand)
     client.Send("0000004711\r\n");
     EXPECT_EQ(PollUntil(client, "Welcome to Korvalden API DLL!\r\n"), "Welcome to Korvalden API DLL!\r\n");
     client.Send("7");
-    client.Send("3\r");
-    EXPECT_EQ(PollUntil(client, "Unimplemented command\r\n"), "Unimplemented command\r\n");
+    client.Send("0\r");
+    const std::string page
+        = "********* Configuration file *********\rLast save status...:  Ok\rLast save date/time:  \r\n";
+    EXPECT_EQ(Visible(PollUntil(client, page)), Visible(page));
     client.Send("A411-\r73\r");
     EXPECT_EQ(PollUntil(client, "Connection closed!!!\r\n"), "Connection closed!!!\r\n");
     EXPECT_TRUE(PollUntilClosed(client));

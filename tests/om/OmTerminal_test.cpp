@@ -373,6 +373,11 @@ TEST(OmLoginGuardTest, CountsWithinTheWindowOnly)
         { "nine", std::vector<std::uint32_t>(9, 0), false },
         { "ten spread just inside the window", std::vector<std::uint32_t>(10, kOmAddressWindowMs / 10 - 1), true },
         { "ten with a window expiring in between", { 0, 0, 0, 0, 0, 0, 0, 0, 0, kOmAddressWindowMs }, false },
+        // The window slides over the last ten failures.
+        { "the first of ten has expired", { 0, kOmAddressWindowMs / 2, 0, 0, 0, 0, 0, 0, 0, kOmAddressWindowMs / 2 },
+            false },
+        { "one more and the last ten are within the window",
+            { 0, kOmAddressWindowMs / 2, 0, 0, 0, 0, 0, 0, 0, kOmAddressWindowMs / 2, 0 }, true },
     };
     for (const Case& c : cases) {
         COmLoginGuard guard;

@@ -1,5 +1,7 @@
 #include "tools/gwsim/GatewaySimulator.h"
 
+#include "tools/gwsim/Bytes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,60 +11,30 @@ namespace gwsim {
 
 namespace {
 
-void PutU16(std::vector<std::uint8_t>& p, std::size_t at, std::uint16_t v)
-{
-    p[at] = static_cast<std::uint8_t>(v);
-    p[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(std::vector<std::uint8_t>& p, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint16_t GetU16(const std::vector<std::uint8_t>& p, std::size_t at)
-{
-    return static_cast<std::uint16_t>(p[at] | (p[at + 1] << 8));
-}
-
-std::uint32_t GetU32(const std::vector<std::uint8_t>& p, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<std::uint32_t>(p[at + i]) << (8 * i);
-    return v;
-}
-
-bool ZeroBetween(const std::vector<std::uint8_t>& p, std::size_t from, std::size_t to)
-{
-    return std::all_of(p.begin() + static_cast<std::ptrdiff_t>(from), p.begin() + static_cast<std::ptrdiff_t>(to),
-                       [](std::uint8_t b) { return b == 0; });
-}
 
 struct MessageNameRow {
     std::uint16_t type;
     const char* name;
 };
 constexpr MessageNameRow kNames[] = {
-    {1, "Registration"},
-    {2, "Deregistration"},
-    {3, "RegistrationAccepted"},
-    {4, "RegistrationRejected"},
-    {6, "PinChallenge"},
-    {11, "PinResponse"},
-    {61, "AudioChannelCount"},
-    {62, "ConnectConfirm"},
-    {63, "AudioChannelAssign"},
-    {77, "RegisterDownloadRequest"},
-    {78, "RegisterData"},
-    {79, "RegisterDataAck"},
-    {80, "OmCommand"},
-    {81, "RegistrationComplete"},
-    {82, "OwnUserInformation"},
+    { 1, "Registration" },
+    { 2, "Deregistration" },
+    { 3, "RegistrationAccepted" },
+    { 4, "RegistrationRejected" },
+    { 6, "PinChallenge" },
+    { 11, "PinResponse" },
+    { 61, "AudioChannelCount" },
+    { 62, "ConnectConfirm" },
+    { 63, "AudioChannelAssign" },
+    { 77, "RegisterDownloadRequest" },
+    { 78, "RegisterData" },
+    { 79, "RegisterDataAck" },
+    { 80, "OmCommand" },
+    { 81, "RegistrationComplete" },
+    { 82, "OwnUserInformation" },
 };
 
-}  // namespace
+} // namespace
 
 const char* MessageName(std::uint16_t type)
 {
@@ -123,7 +95,7 @@ std::uint32_t ExpectedPinAnswer(std::uint32_t pin, const std::array<std::uint8_t
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] ^= challenge[i];
     const Md5Digest d = PlatformMd5(block.data(), block.size());
-    return (std::uint32_t {d[0]} << 24) | (std::uint32_t {d[1]} << 16) | (std::uint32_t {d[2]} << 8) | d[3];
+    return (std::uint32_t { d[0] } << 24) | (std::uint32_t { d[1] } << 16) | (std::uint32_t { d[2] } << 8) | d[3];
 }
 
 std::vector<std::uint8_t> EncodeFrame(std::uint16_t type, const std::vector<std::uint8_t>& payload)
@@ -150,7 +122,10 @@ std::vector<std::uint8_t> NodeInformationPayload(const NodeInformation& node)
     return p;
 }
 
-CGatewaySimulator::~CGatewaySimulator() { Stop(); }
+CGatewaySimulator::~CGatewaySimulator()
+{
+    Stop();
+}
 
 std::int32_t CGatewaySimulator::Start(std::uint16_t port, std::uint32_t address, int backlog)
 {
@@ -194,6 +169,12 @@ void CGatewaySimulator::Violation(Connection& c, const std::string& text)
     Log("violation: " + m_violations.back());
 }
 
+void CGatewaySimulator::ReportViolation(const std::string& text)
+{
+    m_violations.push_back(text);
+    Log("violation: " + text);
+}
+
 bool CGatewaySimulator::Poll()
 {
     if (m_listener == kNoSocket)
@@ -226,7 +207,7 @@ void CGatewaySimulator::Accept()
         SocketSetNoDelay(s);
         Log("connection " + std::to_string(c->id) + " accepted");
         if (m_script.sendHandshakeByte)
-            SendBytes(*c, {m_script.handshakeByte});
+            SendBytes(*c, { m_script.handshakeByte });
         m_connections.push_back(std::move(c));
     }
 }
@@ -280,8 +261,8 @@ void CGatewaySimulator::ParseFrames(Connection& c)
         }
         f.connection = c.id;
         m_received.push_back(f);
-        Log("received " + std::to_string(f.type) + " " + MessageName(f.type) + " (" +
-            std::to_string(f.payload.size()) + " bytes)");
+        Log("received " + std::to_string(f.type) + " " + MessageName(f.type) + " (" + std::to_string(f.payload.size())
+            + " bytes)");
         HandleFrame(c, f);
         if (c.socket == kNoSocket)
             break;
@@ -298,8 +279,9 @@ void CGatewaySimulator::HandleFrame(Connection& c, const Frame& f)
     auto expectLength = [&](std::size_t length) {
         if (p.size() == length)
             return true;
-        Violation(c, std::string(MessageName(f.type)) + " of " + std::to_string(p.size()) + " bytes, expected " +
-                      std::to_string(length));
+        Violation(c,
+            std::string(MessageName(f.type)) + " of " + std::to_string(p.size()) + " bytes, expected "
+                + std::to_string(length));
         return false;
     };
     auto expectPhase = [&](Phase phase) {
@@ -327,7 +309,7 @@ void CGatewaySimulator::HandleFrame(Connection& c, const Frame& f)
         } else {
             Log("wrong PIN answer");
             std::vector<std::uint8_t> reject(10);
-            PutU16(reject, 8, 19);  // authentication failure
+            PutU16(reject, 8, 19); // authentication failure
             SendOn(c, 4, reject);
             c.phase = Phase::Closed;
         }
@@ -385,8 +367,8 @@ void CGatewaySimulator::CheckRegistration(Connection& c, const Frame& f)
         Violation(c, "registration of " + std::to_string(p.size()) + " bytes");
         return;
     }
-    if (GetU32(p, 0) != 0 || GetU32(p, 4) != 3 || !ZeroBetween(p, 8, 16) || !ZeroBetween(p, 20, 28) ||
-        !ZeroBetween(p, 36, 1068))
+    if (GetU32(p, 0) != 0 || GetU32(p, 4) != 3 || !ZeroBetween(p, 8, 16) || !ZeroBetween(p, 20, 28)
+        || !ZeroBetween(p, 36, 1068))
         Violation(c, "registration fixed fields wrong");
     const std::uint32_t word = GetU32(p, 16);
     if (word == 0 || (m_clientWord && *m_clientWord != word))
@@ -493,7 +475,10 @@ std::size_t CGatewaySimulator::CountOfType(std::uint16_t type) const
         std::count_if(m_received.begin(), m_received.end(), [type](const Frame& f) { return f.type == type; }));
 }
 
-bool CGatewaySimulator::HasOpenConnection() const { return Newest() != nullptr; }
+bool CGatewaySimulator::HasOpenConnection() const
+{
+    return Newest() != nullptr;
+}
 
 Phase CGatewaySimulator::CurrentPhase() const
 {
@@ -507,4 +492,4 @@ std::optional<std::uint8_t> CGatewaySimulator::ClientVersionByte() const
     return c != nullptr ? c->clientVersion : std::nullopt;
 }
 
-}  // namespace gwsim
+} // namespace gwsim

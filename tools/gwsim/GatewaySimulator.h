@@ -28,7 +28,7 @@ constexpr std::uint16_t kMaxPayload = 10000;
 struct Frame {
     std::uint16_t type = 0;
     std::vector<std::uint8_t> payload;
-    std::uint32_t connection = 0;  // 1 for the first accepted connection, and so on
+    std::uint32_t connection = 0; // 1 for the first accepted connection, and so on
 };
 
 struct NodeInformation {
@@ -49,7 +49,7 @@ struct Script {
     std::uint8_t handshakeByte = 3;
     // Set: the registration is answered with a PIN challenge for this PIN.
     std::optional<std::uint32_t> pin;
-    std::array<std::uint8_t, 10> challenge {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA};
+    std::array<std::uint8_t, 10> challenge { 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA };
     bool answerRegistration = true;
     // Non-zero: the registration is rejected with this cause.
     std::uint16_t rejectCause = 0;
@@ -137,6 +137,8 @@ public:
     std::size_t CountOfType(std::uint16_t type) const;
     void ClearReceived() { m_received.clear(); }
     const std::vector<std::string>& Violations() const { return m_violations; }
+    // For behaviours added from outside (calls, SDS, ...): a frame the gateway refuses.
+    void ReportViolation(const std::string& text);
     std::uint32_t Accepted() const { return m_accepted; }
     bool HasOpenConnection() const;
     Phase CurrentPhase() const;
@@ -183,7 +185,7 @@ private:
     Logger m_logger;
 };
 
-}  // namespace gwsim
+} // namespace gwsim
 
 #include <mutex>
 #include <thread>
@@ -203,8 +205,7 @@ public:
     std::int32_t Start(std::uint16_t port = 0);
     void Stop();
 
-    template <typename F>
-    auto With(F&& f)
+    template <typename F> auto With(F&& f)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return f(m_sim);
@@ -218,7 +219,7 @@ private:
     std::mutex m_mutex;
     CGatewaySimulator m_sim;
     std::thread m_thread;
-    std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_stop { false };
 };
 
-}  // namespace gwsim
+} // namespace gwsim

@@ -54,4 +54,4 @@ bool CSimulatorThread::WaitFor(const std::function<bool(CGatewaySimulator&)>& co
     }
 }
 
-}  // namespace gwsim
+} // namespace gwsim

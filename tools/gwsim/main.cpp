@@ -11,17 +11,20 @@
 
 namespace {
 
-std::atomic<bool> g_stop {false};
+std::atomic<bool> g_stop { false };
 
-void OnSignal(int) { g_stop = true; }
+void OnSignal(int)
+{
+    g_stop = true;
+}
 
 void Usage()
 {
     std::fprintf(stderr,
-                 "usage: gwsim [--port N] [--pin N | --no-pin] [--ssi N --mcc N --mnc N]\n"
-                 "             [--node-number N] [--node-description TEXT] [--user-number N]\n"
-                 "             [--short-prefix N] [--user-description TEXT] [--reject-cause N] [--quiet]\n"
-                 "Listens on 127.0.0.1 (default port 42380) as one gateway node.\n");
+        "usage: gwsim [--port N] [--pin N | --no-pin] [--ssi N --mcc N --mnc N]\n"
+        "             [--node-number N] [--node-description TEXT] [--user-number N]\n"
+        "             [--short-prefix N] [--user-description TEXT] [--reject-cause N] [--quiet]\n"
+        "Listens on 127.0.0.1 (default port 42380) as one gateway node.\n");
 }
 
 bool Number(const char* text, unsigned long max, unsigned long& value)
@@ -31,7 +34,7 @@ bool Number(const char* text, unsigned long max, unsigned long& value)
     return end != text && *end == '\0' && value <= max;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -115,4 +115,4 @@ TEST_F(LibraryLink, WrongPinShowsTheAuthenticationFailure)
     EXPECT_EQ(std::string(info.statusText.text, info.statusText.length), "GW: Authentication failure");
 }
 
-}  // namespace
+} // namespace
