@@ -424,7 +424,9 @@ TEST(RegisterTexts, WildcardNumbers)
         { 7, "1", false, 0 },
         { 0, "1000000", false, 0 },
         { 0, "12a", false, 0 },
-        { 0, "", false, 0 },
+        { 0, "", true, 0 }, // an empty text is 0, as for every decimal parser
+        { 3, "", true, 3u << 24 },
+        { 2, "-1", false, 0 },
         { 6, "0", true, 6u << 24 },
         { 3, "00012", true, (3u << 24) | 12 },
         { 0, "99999999999999999999", false, 0 },
