@@ -112,6 +112,13 @@ public:
     // request even when a new one comes in while it writes.
     bool TakeSaveRequest() { return m_saveRequest.exchange(false); }
 
+    // Config.txt in the current directory, kept by the terminal's subsystem:
+    // Load runs the file through the terminal's dispatcher, Save rewrites it,
+    // SaveIfRequested saves once per raised request.
+    bool Load();
+    void Save();
+    void SaveIfRequested();
+
     std::uint8_t GetLastSaveStatus();
     CBoundedString<32> GetLastSaveTime();
     void SetLastSave(std::uint8_t status, const CBoundedString<32>& time);
