@@ -1,10 +1,12 @@
 // Steps of the API core whose subsystems are not built yet. Each does no work.
 #include "api/Subsystems.h"
 
-void LinkSendDeregistration() {}
-void LinkClose() {}
-void LinkTask() {}
-bool LinkIsConnected() { return false; }
-std::uint32_t LinkGetCurrentGateway() { return 0xFFFFFFFF; }
 std::int32_t SdsStoresOpen() { return 0; }
 void SdsStoresClose() {}
+std::int32_t VoiceSocketBind(std::uint32_t, std::uint16_t) { return 0; }
+void VoiceSocketGetLocalAddress(std::uint32_t& address, std::uint16_t& port)
+{
+    address = 0;
+    port = 0;
+}
+void VoiceSocketSetPeer(std::uint32_t, std::uint16_t) {}
