@@ -7,22 +7,13 @@
 #include "api/Subsystems.h"
 #include "api/register/RegisterLink.h"
 #include "api/register/RegisterState.h"
-#include "platform/Clock.h"
+#include "textlib/DateTime.h"
 
 namespace {
 
 enum class RegisterDataKind : std::uint8_t { DownloadRecord = 1, DownloadComplete = 2, UpdateRecord = 3 };
 
 constexpr std::uint16_t kDataHeadSize = 5;
-
-std::uint32_t PackedLocalTime()
-{
-    const PlatformLocalTime t = PlatformGetLocalTime();
-    const auto year = static_cast<std::uint32_t>(t.year >= 2000 ? t.year - 2000 : 0) & 0x3F;
-    return (year << 26) | (static_cast<std::uint32_t>(t.month & 0x0F) << 22)
-        | (static_cast<std::uint32_t>(t.day & 0x1F) << 17) | (static_cast<std::uint32_t>(t.hour & 0x1F) << 12)
-        | (static_cast<std::uint32_t>(t.minute & 0x3F) << 6) | static_cast<std::uint32_t>(t.second & 0x3F);
-}
 
 } // namespace
 
@@ -56,7 +47,7 @@ void CRegisterUpdateRing::Append(const RegisterUpdate& update)
 
 bool COmCommandQueue::Put(const CBoundedString<128>& line)
 {
-    const std::uint32_t now = PackedLocalTime();
+    const PackedDateTime now = PackedLocalTimeNow();
     std::lock_guard<std::mutex> lock(m_lock);
     if ((m_write - m_read) % kSlots == kSlots - 1)
         return false;

@@ -6,6 +6,7 @@
 
 #include "api/ByteCursor.h"
 #include "api/register/RegisterState.h"
+#include "textlib/Numbers.h"
 
 namespace {
 
@@ -806,32 +807,18 @@ CBoundedString<16> FormatWildcardNumber(std::uint32_t value)
     if (count == 0)
         return CBoundedString<16>("[None]");
     CBoundedString<16> text;
-    if (number != 0) {
-        char digits[12];
-        std::uint32_t n = 0;
-        for (std::uint32_t v = number; v != 0; v /= 10)
-            digits[n++] = static_cast<char>('0' + v % 10);
-        while (n > 0)
-            text.AppendChar(digits[--n]);
-    }
+    if (number != 0)
+        text = FormatUInt(number);
     for (std::uint32_t i = 0; i < count; ++i)
         text.AppendChar('x');
     return text;
 }
 
-bool ParseWildcardNumber(std::uint32_t wildcards, std::string_view digits, std::uint32_t& value)
+bool ParseWildcardNumber(std::uint32_t wildcards, const CBoundedString<16>& digits, std::uint32_t& value)
 {
-    if (wildcards > kMaxWildcards || digits.empty())
+    std::uint32_t prefix = 0;
+    if (wildcards > kMaxWildcards || !ParseUInt32(digits, &prefix) || prefix > kMaxWildcardPrefix)
         return false;
-    std::uint64_t number = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        number = number * 10 + static_cast<std::uint32_t>(c - '0');
-        if (number > kMaxWildcardPrefix)
-            return false;
-    }
-    const std::uint32_t prefix = static_cast<std::uint32_t>(number);
     if (DecimalDigits(prefix) + wildcards > kMaxWildcardDigits)
         return false;
     value = (wildcards << 24) + prefix;

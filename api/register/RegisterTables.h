@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
-#include <string_view>
 
 #include "api/register/RegisterRecords.h"
 #include "textlib/BoundedString.h"
@@ -206,4 +205,6 @@ const char* MobileServicePermissionText(std::uint32_t bit);
 const char* ApplicationServicePermissionText(std::uint32_t bit);
 const char* DialInServicePermissionText(std::uint32_t bit);
 CBoundedString<16> FormatWildcardNumber(std::uint32_t value);
-bool ParseWildcardNumber(std::uint32_t wildcards, std::string_view digits, std::uint32_t& value);
+// The digit text follows the library's decimal parser: digits only, an empty
+// text is 0.
+bool ParseWildcardNumber(std::uint32_t wildcards, const CBoundedString<16>& digits, std::uint32_t& value);

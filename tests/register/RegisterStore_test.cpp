@@ -424,7 +424,9 @@ TEST(RegisterTexts, WildcardNumbers)
         { 7, "1", false, 0 },
         { 0, "1000000", false, 0 },
         { 0, "12a", false, 0 },
-        { 0, "", false, 0 },
+        { 0, "", true, 0 }, // an empty text is 0, as for every decimal parser
+        { 3, "", true, 3u << 24 },
+        { 2, "-1", false, 0 },
         { 6, "0", true, 6u << 24 },
         { 3, "00012", true, (3u << 24) | 12 },
         { 0, "99999999999999999999", false, 0 },
@@ -434,4 +436,28 @@ TEST(RegisterTexts, WildcardNumbers)
         EXPECT_EQ(ParseWildcardNumber(c.count, c.digits, value), c.ok) << c.count << " " << c.digits;
         EXPECT_EQ(value, c.ok ? c.value : 0xDEADu) << c.count << " " << c.digits;
     }
+}
+
+// A put of a record whose in-use byte is 0 must not leave a slot that is
+// counted but free (counted again by the next put, or handed out again by
+// the free-slot search while indexed).
+TEST_F(RegisterStore, RecordMarkedFreeKeepsCountersRight)
+{
+    const OrganizationRecord freeOrg = Organization(4).U8(0, 0).As<OrganizationRecord>();
+    ASSERT_TRUE(orgs.Put(freeOrg));
+    ASSERT_TRUE(orgs.Put(freeOrg));
+    EXPECT_EQ(orgs.Count(), 0u);
+    ASSERT_TRUE(orgs.Put(Organization(4).As<OrganizationRecord>()));
+    ASSERT_TRUE(orgs.Put(freeOrg));
+    EXPECT_EQ(orgs.Count(), 0u);
+
+    ASSERT_TRUE(profiles.Put(Profile(3, 4).U8(0, 0).As<ProfileRecord>()));
+    EXPECT_EQ(profiles.Count(), 0u);
+    EXPECT_EQ(orgs.HomeProfiles(4), 0u);
+
+    StoreProfile(1);
+    ASSERT_TRUE(PutSsi(Ssi(100, SSI_KIND_MOBILE, 1).U8(0, 0)));
+    ASSERT_TRUE(PutSsi(Ssi(200, SSI_KIND_MOBILE, 1)));
+    EXPECT_EQ(subs.Counters().ssiRecords, 2u);
+    EXPECT_NE(subs.SlotOfSsi(100), subs.SlotOfSsi(200));
 }
