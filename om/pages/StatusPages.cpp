@@ -78,18 +78,6 @@ CBoundedString<128> Labelled(const char* label, const CBoundedString<128>& value
     return CBoundedString<128>(label) + value;
 }
 
-CBoundedString<32> FormatLocalTime(const PlatformLocalTime& t)
-{
-    SystemTime time {};
-    time.year = static_cast<std::uint16_t>(t.year);
-    time.month = static_cast<std::uint16_t>(t.month);
-    time.day = static_cast<std::uint16_t>(t.day);
-    time.hour = static_cast<std::uint16_t>(t.hour);
-    time.minute = static_cast<std::uint16_t>(t.minute);
-    time.second = static_cast<std::uint16_t>(t.second);
-    return FormatSystemTime(time);
-}
-
 CBoundedString<128> NodeText(const ApiStateValues& state)
 {
     return CBoundedString<128>(FormatUIntZeroPadded(state.nodeNumber, 3)) + " [BSC" + FormatUInt(state.bscIndex + 1u)
@@ -230,7 +218,7 @@ void COmTerminal::Cmd01Gateways()
         value("Gateway select.:  ", link.GetForcedGateway() == kAutomaticGateway ? "Auto" : "Forced");
         value("State..........:  ", connected ? "Connected" : "Searching");
         connectedValue("Subscr. Reg. DL:  ", state.registerDownloaded ? "Ok" : "In progress");
-        connectedValue("Connected since:  ", FormatLocalTime(link.ConnectTime()));
+        connectedValue("Connected since:  ", link.ConnectTime());
         OmAppendLine(m_reply, "List:");
         value("Gateway Number.:  ", FormatUInt(current));
         value("IP Address/Port:  ", CBoundedString<128>(FormatIpAddress(entry.ipv4)) + ":" + FormatUInt(entry.port));

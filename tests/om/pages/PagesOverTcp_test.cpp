@@ -180,6 +180,14 @@ TEST_F(PagesOverTcp, BannerAndGatewayPageFollowTheLinkReconnectAndForcedGateway)
     ASSERT_TRUE(WaitFor([&] { return Contains(op.Command("01"), "State..........:  Connected"); }));
     const std::string page = op.Command("01");
     EXPECT_TRUE(Contains(page, "Gateway Number.:  0 ")) << page;
+    const std::size_t since = page.find("Connected since:  ");
+    ASSERT_NE(since, std::string::npos) << page;
+    const std::string time = page.substr(since + 18, 27);
+    EXPECT_EQ(time.size(), 27u);
+    EXPECT_EQ(time.substr(4, 1) + time.substr(7, 1) + time.substr(10, 1) + time.substr(13, 1) + time.substr(16, 1)
+            + time.substr(19),
+        "-- ::        ")
+        << "a local date and time, padded: " << page;
     EXPECT_TRUE(Contains(page, "Description....:  GW-A ")) << page;
     EXPECT_TRUE(Contains(page, "Node Number....:  042 [BSC2] ")) << page;
     EXPECT_TRUE(Contains(page, "Description....:  Harbour ")) << page;
