@@ -1,6 +1,7 @@
 // Time to build the register consistency check on a full register (1,000
 // organizations, 2,000 profiles, 10,000 SSIs: the target is one run of the
-// low-priority task, 10 ms) and each status page (target: under 100 us).
+// low-priority task, 10 ms) and each status page (target: under 100 us),
+// with the allocations each page makes (none).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "api/KorvaldenApi.h"
 #include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
+#include "bench/textlib/CountingAllocator.h"
 #include "om/OmTerminal.h"
 
 namespace {
@@ -86,11 +88,14 @@ void RunLine(benchmark::State& state, const char* line)
     FillFullRegister();
     COmTerminal& terminal = Terminal();
     const OmLine command(line);
+    const std::uint64_t allocationsBefore = AllocationCount();
     for (auto _ : state) {
         terminal.SetCommandLine(command);
         terminal.Dispatch();
         benchmark::DoNotOptimize(terminal.Reply().Length());
     }
+    state.counters["allocations_per_page"]
+        = static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(state.iterations());
     state.counters["reply_chars"] = terminal.Reply().Length();
 }
 

@@ -1,0 +1,62 @@
+// Lines of the page groups from a fixed-seed random source: truncated,
+// oversized and garbled forms each get one reply that fits the framing, and
+// nothing crashes or reads past a field. (The full walk of "20/CHECK" has
+// no fields and runs in the page tests.)
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/om/pages/PagesFixture.h"
+#include "tests/register/RegisterTestSupport.h"
+
+namespace {
+
+using RandomLinesTest = PagesTest;
+
+TEST_F(RandomLinesTest, EveryLineOfTheGroupsGetsOneFramedReply)
+{
+    using namespace regtest;
+    DownloadRecord(PutMessage(SUBSCRIBER_RECORD_PROFILE, 5, Profile(5)));
+    DownloadRecord(PutMessage(SUBSCRIBER_RECORD_SSI, 3003, Ssi(3003, SSI_KIND_MOBILE, 5, 1234567, 0x11)));
+    DownloadComplete();
+
+    const std::string forms[] = { "00/OM", "01/L", "01/5", "09", "20/RELOAD", "20/QUE", "30/SUBSCR/USERNO/1234567",
+        "30/SUBSCR/IPADDR/010.064.000.017", "30/SUBSCR/ORG1/999", "30/SUBSCR/PROF1/0005", "30/SUBSCR/SSI1/00003003",
+        "30/SUBSCR/REG1/00003003", "30/SUBSCR/CMD/22/00003003/DEL", "51/D", "51/22/00003003/PINCODE/1", "66/Q" };
+    const char alphabet[] = "0123456789/.:+-ABCDLQTXabc *\t\x01\xFF";
+    std::mt19937 random(20090219);
+    for (int round = 0; round < 2000; ++round) {
+        std::string line = forms[random() % std::size(forms)];
+        switch (random() % 4) {
+        case 0: // truncated
+            line.resize(random() % (line.size() + 1));
+            break;
+        case 1: // oversized
+            line.append(random() % 140, alphabet[random() % (sizeof(alphabet) - 1)]);
+            break;
+        case 2: // one character changed
+            line[random() % line.size()] = alphabet[random() % (sizeof(alphabet) - 1)];
+            break;
+        default: // random tail after the group
+            line = line.substr(0, 2 + random() % 4);
+            for (int n = static_cast<int>(random() % 40); n > 0; --n)
+                line.push_back(alphabet[random() % (sizeof(alphabet) - 1)]);
+            break;
+        }
+        if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos)
+            continue;
+        const std::string reply = Run(line);
+        if (line.empty() || line[0] == ';')
+            continue;
+        ASSERT_GE(reply.size(), 2u) << line;
+        EXPECT_LE(reply.size(), kOmReplyCapacity) << line;
+        EXPECT_EQ(reply.substr(reply.size() - 2), "\r\n") << line;
+        EXPECT_EQ(reply.find('\n'), reply.size() - 1) << line;
+        EXPECT_EQ(reply.find("PINCODE/1\r"), std::string::npos) << line;
+        CBoundedString<128> queued;
+        while (TheRegisterDownload().Commands().Get(queued)) { }
+        TheLinkWorkingCopy().ClearReconnectRequest();
+    }
+}
+
+} // namespace
