@@ -86,7 +86,7 @@ void COmTerminal::Cmd30ApiCommands()
         Command,
     };
     Form form = Form::None;
-    if (length == 13 && line == "30/CONFIG/GUI")
+    if (line == "30/CONFIG/GUI")
         form = Form::ConfigGui;
     else if (line == "30/SUBSCR/GUI")
         form = Form::SubscriberGui;

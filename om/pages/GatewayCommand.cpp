@@ -58,7 +58,7 @@ CBoundedString<128> OmMaskCommandSecrets(const CBoundedString<128>& line)
     if (pin >= 0) {
         const auto start = static_cast<std::uint16_t>(pin + kPinCode.size());
         const CBoundedString<128> value = masked.Mid(start, kOmLineCapacity);
-        if (!value.IsEmpty() && !(value == "B") && !(value == "-") && !(value == "b"))
+        if (!value.IsEmpty() && value != "B" && value != "b" && value != "-")
             masked = masked.Mid(0, start) + kOmSecretMask;
     }
     // The status letter and the renew and clear forms stay; the key fields
