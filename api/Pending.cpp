@@ -8,7 +8,5 @@ void LinkClearWorkingCopy() {}
 void LinkSendDeregistration() {}
 void LinkClose() {}
 void LinkTask() {}
-std::int32_t SdsStoresOpen() { return 0; }
-void SdsStoresClose() {}
 void RegisterReset() {}
 void RegisterProcessQueuedMessages() {}
