@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -130,6 +132,21 @@ TEST(Version, RecordBytes)
     const unsigned char head[] = {0x6B, 0x8D, 0x32, 0x01, 64, 0, 15, 0};  // 20090219, capacity 64, length 15
     EXPECT_EQ(std::memcmp(bytes, head, sizeof(head)), 0);
     EXPECT_EQ(std::memcmp(bytes + 8, "7.30 2009-02-19", 15), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LibraryTest, TwoThreadsStartingAtOnceStartOnce)
+{
+    std::atomic<int> results[2] = {{99}, {99}};
+    std::thread a([&] { results[0] = KorvaldenApiStartup(20090219); });
+    std::thread b([&] { results[1] = KorvaldenApiStartup(20090219); });
+    a.join();
+    b.join();
+    EXPECT_EQ(std::min(results[0].load(), results[1].load()), -5);
+    EXPECT_EQ(std::max(results[0].load(), results[1].load()), 0);
 }
 
 }  // namespace
