@@ -1,10 +1,10 @@
 #include "api/sds/SdsStore.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
 
-#include "api/sds/ByteCursor.h"
 #include "platform/Clock.h"
 
 // The records are written to the file as their in-memory image.
@@ -12,14 +12,28 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-// Journal: magic, record number, record size, zero, the record image, and a
-// 64-bit FNV-1a hash of everything before it, so a torn journal write is
-// recognised and ignored (the file itself was not touched yet then).
-constexpr std::uint32_t kJournalMagic = 0x314C4E4A; // "JNL1"
+// Journal: a ring of slots, each a magic word, a sequence number, the record
+// number and size, the record image, and a 64-bit FNV-1a hash of the slot
+// before it, so a torn slot is recognised and ignored (the file itself was
+// not touched yet then). A record write flushes its slot only; the file is
+// flushed once per pass round the ring, before a slot is reused, so every
+// slot holds one of the last writes and the ones before them are on disk.
+constexpr std::uint32_t kJournalMagic = 0x324C4E4A; // "JNL2"
 constexpr std::size_t kJournalHeader = 16;
 constexpr std::size_t kJournalHash = 8;
 constexpr std::size_t kMaxRecordSize = sizeof(SdsOutboxRecord);
-constexpr std::size_t kMaxJournal = kJournalHeader + kMaxRecordSize + kJournalHash;
+constexpr std::size_t kMaxSlot = kJournalHeader + kMaxRecordSize + kJournalHash;
+
+void PutLe32(std::uint8_t* at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t GetLe32(const std::uint8_t* at)
+{
+    return at[0] | (at[1] << 8) | (at[2] << 16) | (std::uint32_t { at[3] } << 24);
+}
 
 std::uint64_t Fnv1a(const std::uint8_t* data, std::size_t size)
 {
@@ -130,8 +144,12 @@ std::int32_t CSdsStore::Close()
     m_active = false;
     if (!m_file.IsOpen())
         return 0;
+    // Not needed for safety (the journal holds the unflushed writes), but a
+    // closed store leaves its file complete on disk.
+    const bool flushed = m_unflushed == 0 || m_file.Sync();
+    m_unflushed = 0;
     m_journal.Close();
-    return m_file.Close() ? 0 : -4;
+    return m_file.Close() && flushed ? 0 : -4;
 }
 
 std::int32_t CSdsStore::Open()
@@ -153,8 +171,7 @@ std::int32_t CSdsStore::Open()
     }
     if (size == 0) {
         // A journal left beside a file made anew belongs to an older file.
-        const std::uint8_t none[kJournalHeader] = {};
-        if (!m_journal.WriteAt(0, none, sizeof(none)) || FormatFile() != 0) {
+        if (!ClearJournal() || FormatFile() != 0) {
             CloseFiles();
             return -4;
         }
@@ -182,27 +199,53 @@ std::int32_t CSdsStore::Open()
 
 bool CSdsStore::ReplayJournal()
 {
-    std::uint8_t journal[kMaxJournal];
-    const std::size_t journalSize = kJournalHeader + m_recordSize + kJournalHash;
-    const std::int64_t got = m_journal.ReadAt(0, journal, journalSize);
-    if (got < 0)
-        return false;
-    if (static_cast<std::size_t>(got) != journalSize)
-        return true; // none yet, or cut short: the file was not touched
-    CByteReader r(journal, journalSize);
-    const std::uint32_t magic = r.U32();
-    const std::uint32_t number = r.U32();
-    const std::uint32_t size = r.U32();
-    r.At(kJournalHeader + m_recordSize);
-    const std::uint64_t hash = r.U32() | (std::uint64_t { r.U32() } << 32);
-    if (magic != kJournalMagic || number >= kSdsStoreRecords || size != m_recordSize
-        || hash != Fnv1a(journal, kJournalHeader + m_recordSize))
-        return true;
-    const int n = static_cast<int>(number);
-    std::memcpy(Image(n), journal + kJournalHeader, m_recordSize);
-    if (!IsSound(n))
-        return true;
-    return m_file.WriteAt(static_cast<std::uint64_t>(n) * m_recordSize, Image(n), m_recordSize) && m_file.Sync();
+    struct Entry {
+        std::uint32_t sequence;
+        std::size_t slot;
+    };
+    std::array<Entry, kSdsJournalSlots> valid {};
+    std::size_t count = 0;
+    std::uint8_t slot[kMaxSlot];
+    const std::size_t slotSize = SlotSize();
+    for (std::size_t k = 0; k < kSdsJournalSlots; ++k) {
+        const std::int64_t got = m_journal.ReadAt(k * slotSize, slot, slotSize);
+        if (got < 0)
+            return false;
+        if (static_cast<std::size_t>(got) != slotSize || GetLe32(slot) != kJournalMagic
+            || GetLe32(slot + 8) >= kSdsStoreRecords || GetLe32(slot + 12) != m_recordSize)
+            continue;
+        const std::uint32_t hash = GetLe32(slot + kJournalHeader + m_recordSize);
+        const std::uint32_t hashHigh = GetLe32(slot + kJournalHeader + m_recordSize + 4);
+        if ((hash | (std::uint64_t { hashHigh } << 32)) != Fnv1a(slot, kJournalHeader + m_recordSize))
+            continue;
+        valid[count++] = Entry { GetLe32(slot + 4), k };
+    }
+    std::sort(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(count),
+        [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
+    // Oldest first, so a record written twice ends as its last write.
+    for (std::size_t e = 0; e < count; ++e) {
+        if (m_journal.ReadAt(valid[e].slot * slotSize, slot, slotSize) != static_cast<std::int64_t>(slotSize))
+            return false;
+        const int n = static_cast<int>(GetLe32(slot + 8));
+        std::memcpy(Image(n), slot + kJournalHeader, m_recordSize);
+        if (IsSound(n) && !m_file.WriteAt(static_cast<std::uint64_t>(n) * m_recordSize, Image(n), m_recordSize))
+            return false;
+    }
+    // Slot k holds the writes whose sequence is k modulo the ring's size.
+    m_sequence = count == 0 ? 0 : valid[count - 1].sequence + 1;
+    m_unflushed = 0;
+    return count == 0 || m_file.Sync();
+}
+
+bool CSdsStore::ClearJournal()
+{
+    std::uint8_t none[kMaxSlot] = {};
+    for (std::size_t k = 0; k < kSdsJournalSlots; ++k)
+        if (!m_journal.WriteAt(k * SlotSize(), none, SlotSize()))
+            return false;
+    m_sequence = 0;
+    m_unflushed = 0;
+    return m_journal.Sync();
 }
 
 std::int32_t CSdsStore::FormatFile()
@@ -249,17 +292,31 @@ bool CSdsStore::WriteInParts(
 
 bool CSdsStore::WriteThrough(int n)
 {
-    std::uint8_t journal[kMaxJournal];
+    const std::size_t k = m_sequence % kSdsJournalSlots;
+    // The slot about to be reused described a write of the last pass: those
+    // writes reach the file's disk blocks before any of their slots goes.
+    if (k == 0 && m_unflushed != 0) {
+        if (!Step(SdsWriteStep::FileSync) || !m_file.Sync())
+            return false;
+        m_unflushed = 0;
+    }
+    std::uint8_t slot[kMaxSlot];
     const std::size_t body = kJournalHeader + m_recordSize;
-    CByteWriter w(journal, sizeof(journal));
-    w.U32(kJournalMagic).U32(static_cast<std::uint32_t>(n)).U32(static_cast<std::uint32_t>(m_recordSize)).U32(0);
-    w.Bytes(Image(n), m_recordSize);
-    w.U64(Fnv1a(journal, body));
-    return WriteInParts(m_journal, 0, journal, body + kJournalHash, SdsWriteStep::JournalFirstHalf)
-        && Step(SdsWriteStep::JournalSync) && m_journal.Sync()
-        && WriteInParts(
-            m_file, static_cast<std::uint64_t>(n) * m_recordSize, Image(n), m_recordSize, SdsWriteStep::RecordFirstHalf)
-        && Step(SdsWriteStep::RecordSync) && m_file.Sync();
+    PutLe32(slot, kJournalMagic);
+    PutLe32(slot + 4, m_sequence);
+    PutLe32(slot + 8, static_cast<std::uint32_t>(n));
+    PutLe32(slot + 12, static_cast<std::uint32_t>(m_recordSize));
+    std::memcpy(slot + kJournalHeader, Image(n), m_recordSize);
+    const std::uint64_t hash = Fnv1a(slot, body);
+    PutLe32(slot + body, static_cast<std::uint32_t>(hash));
+    PutLe32(slot + body + 4, static_cast<std::uint32_t>(hash >> 32));
+    if (!WriteInParts(m_journal, k * SlotSize(), slot, SlotSize(), SdsWriteStep::JournalFirstHalf)
+        || !Step(SdsWriteStep::JournalSync) || !m_journal.Sync())
+        return false;
+    ++m_sequence;
+    ++m_unflushed;
+    return WriteInParts(
+        m_file, static_cast<std::uint64_t>(n) * m_recordSize, Image(n), m_recordSize, SdsWriteStep::RecordFirstHalf);
 }
 
 bool CSdsStore::Reopen()

@@ -61,6 +61,8 @@ static_assert(offsetof(SdsOutboxRecord, item) == 15 && offsetof(SdsOutboxRecord,
 static_assert(offsetof(SdsOutboxRecord, checksum) == 412 && offsetof(SdsOutboxRecord, zero414) == 414);
 
 constexpr int kSdsStoreRecords = 256;
+// Slots of the journal ring: the file is flushed once per this many writes.
+constexpr std::size_t kSdsJournalSlots = 32;
 constexpr std::size_t kSdsItemTailOffset = offsetof(SdsItem, source); // items are stored from here on
 constexpr const char* kSdsInboxFile = "Data/SDS_Inbox.dcs";
 constexpr const char* kSdsOutboxFile = "Data/SDS_Outbox.dcs";
@@ -84,20 +86,21 @@ inline bool SdsStampOlder(const SdsTimeStamp& a, const SdsTimeStamp& b)
 // process in the middle of it. With a hook set, each write goes out in two
 // halves so that a stop between them leaves a torn record behind.
 enum class SdsWriteStep {
+    FileSync, // once per pass round the journal, before its first slot is reused
     JournalFirstHalf,
     JournalSecondHalf,
     JournalSync,
     RecordFirstHalf,
     RecordSecondHalf,
-    RecordSync
 };
 // Returns false to make the step fail as an I/O error would.
 using SdsWriteHook = bool (*)(void* context, SdsWriteStep step);
 
 // The file and the records of one store. A record write goes first into a
-// one-record journal beside the file and reaches the disk there, then into
-// the file; an open replays a sound journal, so a crash at any point leaves
-// the old or the new record, never a torn one.
+// journal beside the file ("...dcs-journal", a ring of record slots) and
+// reaches the disk there before the write reports success, then into the
+// file; an open replays the sound slots, so a crash at any point leaves the
+// old or the new record, never a torn one, and the file keeps its format.
 class CSdsStore {
 public:
     CSdsStore(const CSdsStore&) = delete;
@@ -145,6 +148,8 @@ private:
         CPlatformFile& file, std::uint64_t offset, const std::uint8_t* data, std::size_t size, SdsWriteStep first);
     bool WriteThrough(int n);
     bool ReplayJournal();
+    bool ClearJournal();
+    std::size_t SlotSize() const { return 16 + m_recordSize + 8; }
     void CloseFiles();
     bool Reopen();
 
@@ -158,6 +163,10 @@ private:
     bool m_active = false;
     // Records whose memory image may differ from the file after a failure.
     std::bitset<kSdsStoreRecords> m_dirty;
+    // Sequence number of the next journal slot write, and the file writes
+    // since the file was last flushed.
+    std::uint32_t m_sequence = 0;
+    std::uint32_t m_unflushed = 0;
     SdsWriteHook m_hook = nullptr;
     void* m_hookContext = nullptr;
 };

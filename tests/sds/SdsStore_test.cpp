@@ -352,7 +352,8 @@ struct CFailAt {
 
 TEST_F(SdsStoreTest, FailedWriteLosesNothingReportedStored)
 {
-    for (int s = 0; s <= static_cast<int>(SdsWriteStep::RecordSync); ++s) {
+    for (int s = static_cast<int>(SdsWriteStep::JournalFirstHalf);
+         s <= static_cast<int>(SdsWriteStep::RecordSecondHalf); ++s) {
         SCOPED_TRACE(s);
         std::remove(inboxPath.c_str());
         CSdsInbox inbox(inboxPath);
@@ -406,14 +407,15 @@ TEST_F(SdsStoreTest, StoppedWriteLeavesTheOldOrTheNewRecord)
     struct Case {
         SdsWriteStep stopAt;
         bool newRecordSurvives;
+        int writesBefore = 1;
     };
     const Case cases[] = {
-        { SdsWriteStep::JournalFirstHalf, false },
-        { SdsWriteStep::JournalSecondHalf, false }, // torn journal: ignored
+        // The flush of the file before the journal's first slot is reused.
+        { SdsWriteStep::FileSync, false, static_cast<int>(kSdsJournalSlots) },
+        { SdsWriteStep::JournalFirstHalf, false }, { SdsWriteStep::JournalSecondHalf, false }, // torn journal: ignored
         { SdsWriteStep::JournalSync, true }, // written, not yet flushed: a process crash keeps it
         { SdsWriteStep::RecordFirstHalf, true },
         { SdsWriteStep::RecordSecondHalf, true }, // torn record: the journal restores it
-        { SdsWriteStep::RecordSync, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.stopAt));
@@ -422,6 +424,8 @@ TEST_F(SdsStoreTest, StoppedWriteLeavesTheOldOrTheNewRecord)
             CSdsOutbox outbox(outboxPath);
             ASSERT_EQ(outbox.Open(), 0);
             ASSERT_EQ(outbox.AddItem(TaggedItem(1), true, false, 0), 0);
+            for (int w = 1; w < c.writesBefore; ++w)
+                ASSERT_EQ(outbox.WriteRecord(9, outbox.Record(9)), 0);
             CFailAt fail { c.stopAt };
             outbox.SetWriteHook(&CFailAt::Hook, &fail);
             EXPECT_EQ(outbox.MarkDelivered(0), -4);
@@ -432,6 +436,37 @@ TEST_F(SdsStoreTest, StoppedWriteLeavesTheOldOrTheNewRecord)
         ASSERT_EQ(reopened.ReadItem(0, &item), 0);
         EXPECT_EQ(TagOf(item), 1u);
         EXPECT_EQ(item.reportStatus, c.newRecordSurvives ? 0u : 0xFFFFFFFFu);
+    }
+}
+
+// The file's copy of a record lost after many writes of it, the journal's
+// ring wrapped round more than once: the open restores the last write.
+TEST_F(SdsStoreTest, JournalRestoresTheLastOfManyWritesOfARecord)
+{
+    for (int writes : { 3, 31, 32, 33, 70 }) {
+        SCOPED_TRACE(writes);
+        std::remove(inboxPath.c_str());
+        {
+            CSdsInbox inbox(inboxPath);
+            ASSERT_EQ(inbox.Open(), 0);
+            for (int k = 1; k <= writes; ++k) {
+                SdsInboxRecord r = inbox.Record(k % 2 ? 4 : 5);
+                r.item.bitLength = static_cast<std::uint16_t>(k);
+                ComputeRecordChecksum(
+                    reinterpret_cast<std::uint8_t*>(&r), sizeof(r), offsetof(SdsInboxRecord, checksum));
+                ASSERT_EQ(inbox.WriteRecord(k % 2 ? 4 : 5, r), 0);
+            }
+        }
+        // As if the last writes never reached the file's blocks.
+        std::vector<std::uint8_t> bytes = ReadBytes(inboxPath);
+        std::fill(bytes.begin() + 406 * 4, bytes.begin() + 406 * 6, 0);
+        WriteBytes(inboxPath, bytes);
+
+        CSdsInbox inbox(inboxPath);
+        ASSERT_EQ(inbox.Open(), 0);
+        const int last4 = writes % 2 ? writes : writes - 1;
+        EXPECT_EQ(inbox.Record(4).item.bitLength, last4);
+        EXPECT_EQ(inbox.Record(5).item.bitLength, writes % 2 ? writes - 1 : writes);
     }
 }
 
