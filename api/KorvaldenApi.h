@@ -97,13 +97,86 @@ typedef struct SdsItem {
 
 /* ---- API state and connection ---------------------------------------- */
 
+/* Bounded texts of 24 and 32 characters, laid out like KorvaldenText64. */
+typedef struct KorvaldenText24 {
+    uint16_t capacity;
+    uint16_t length;
+    char text[24];
+} KorvaldenText24;
+
+typedef struct KorvaldenText32 {
+    uint16_t capacity;
+    uint16_t length;
+    char text[32];
+} KorvaldenText32;
+
+/* Connection record of KorvaldenApiGetConnectionStatus2. */
+typedef struct KorvaldenApiConnectionRecord {
+    uint32_t gatewayIndex;            /* 0: current gateway 0..9, 0 when none */
+    uint16_t nodeNumber;              /* 4 */
+    uint8_t bscNumber;                /* 6: BSC index + 1 */
+    uint8_t reserved7;                /* 7: not written */
+    KorvaldenText32 nodeDescription;  /* 8 */
+} KorvaldenApiConnectionRecord;
+
+/* Gateway information record of KorvaldenApiGetGatewayInformation. */
+typedef struct KorvaldenApiGatewayInformation {
+    uint32_t status;             /* 0 */
+    KorvaldenText32 statusText;  /* 4: cut at 32 characters */
+} KorvaldenApiGatewayInformation;
+
+/* User information record of KorvaldenApiGetUserInformation. */
+typedef struct KorvaldenApiUserInformation {
+    uint32_t ownSsi;                  /* 0: written only when the own identity is a TSI */
+    TetraAddress ownTsi;              /* 4: all zero unless the own identity is a TSI */
+    TetraAddress longUserNumber;      /* 36: all zero unless one is known */
+    KorvaldenText24 userDescription;  /* 68 */
+} KorvaldenApiUserInformation;
+
 /* ---- Configuration ----------------------------------------------------- */
+
+/* Gateway record of ConfigGetGatewayParameters and ConfigSetGatewayParameters. */
+typedef struct ConfigGatewayParameters {
+    uint32_t ipv4;                /* 0: most significant byte is the first octet; 0 no gateway */
+    uint16_t port;                /* 4 */
+    uint8_t reserved6[2];         /* 6 */
+    KorvaldenText24 description;  /* 8 */
+} ConfigGatewayParameters;
+
+/* User parameter record of ConfigGetUserParameters and ConfigSetUserParameters. */
+typedef struct ConfigUserParameters {
+    TetraAddress identity;    /* 0: kind 0 TSI, or kind 1 with the user number's digits */
+    uint32_t identityPrompt;  /* 32: 0 or 1 */
+    uint32_t pin;             /* 36: 0 entered at run time, 0xFFFFFFFF none, else 1..999999999 */
+} ConfigUserParameters;
 
 /* ---- SDS exports ------------------------------------------------------- */
 
 /* ---- Calls ------------------------------------------------------------- */
 
+/* The call description of CallGetNewIncomingCall and CallGetCallParameter. */
+typedef struct CallInfo {
+    uint8_t reserved0[8];      /* 0 */
+    uint8_t phase;             /* 8: 1 set-up, 0 connected, 2 released, 255 no call */
+    uint8_t ownCall;           /* 9: made by this terminal */
+    uint8_t callType;          /* 10: 0 duplex, 1 simplex, 2 group, 3 broadcast, 4 marked simplex */
+    uint8_t talkState;         /* 11: 0 nobody, 1 another party, 2 own terminal, 3 duplex granted */
+    uint8_t pttState;          /* 12 */
+    uint8_t priority;          /* 13 */
+    uint8_t disconnectCause;   /* 14: when released */
+    uint8_t flags;             /* 15: bit 0 queued, bit 1 receive muted, bit 2 hook signalling */
+    TetraAddress calledParty;  /* 16 */
+    TetraAddress callingParty; /* 48 */
+    TetraAddress talkingParty; /* 80: in talk states 1 and 2 */
+} CallInfo;
+
 /* ---- DGNA and enable/disable ------------------------------------------- */
+
+/* One group of a DGNA command with its result (196 until answered). */
+typedef struct DgnaGroupResult {
+    TetraAddress group;
+    uint32_t result;
+} DgnaGroupResult;
 
 /* ---- Subscriber register ----------------------------------------------- */
 
@@ -119,11 +192,54 @@ typedef struct KorvaldenApiVersionRecord {
 
 #pragma pack(pop)
 
+/* API state and connection. */
+KORVALDEN_API int32_t KorvaldenApiGetConnectionStatus(uint16_t* nodeNumber, uint8_t* bscNumber, uint32_t* gatewayIpv4,
+                                                      uint16_t* gatewayPort, const char** nodeDescription);
+KORVALDEN_API int32_t KorvaldenApiGetConnectionStatus2(KorvaldenApiConnectionRecord* record);
+KORVALDEN_API int32_t KorvaldenApiGetGatewayInformation(uint32_t gatewayIndex, KorvaldenApiGatewayInformation* record);
+KORVALDEN_API int32_t KorvaldenApiGetUserInformation(KorvaldenApiUserInformation* record);
+KORVALDEN_API int32_t ConfigGetUserTsi(TetraAddress* tsi);
+KORVALDEN_API int32_t ConfigGetUserNumberLong(TetraAddress* userNumber);
+KORVALDEN_API int32_t ConfigGetUserNumberShort(TetraAddress* userNumber);
+KORVALDEN_API int32_t ConfigGetUserDescription(const char** description);
+KORVALDEN_API int32_t ConfigGetUserDescription2(KorvaldenText24* description);
+KORVALDEN_API int32_t ConfigOpenGuiWindow(void);
+
+/* Configuration, PIN and identity entry. */
+KORVALDEN_API int32_t ConfigGetGatewayParameters(uint32_t gatewayIndex, ConfigGatewayParameters* record);
+KORVALDEN_API int32_t ConfigSetGatewayParameters(uint32_t gatewayIndex, ConfigGatewayParameters record);
+KORVALDEN_API int32_t ConfigGetUserParameters(ConfigUserParameters* record);
+KORVALDEN_API int32_t ConfigSetUserParameters(ConfigUserParameters record);
+KORVALDEN_API int32_t KorvaldenApiEnterPinCode(uint32_t pin);
+KORVALDEN_API int32_t KorvaldenApiEnterUserIdentity(TetraAddress identity);
+
 /* Start-up, shut-down and version. */
 KORVALDEN_API int32_t KorvaldenApiStartup(uint32_t interfaceVersion);
 KORVALDEN_API void KorvaldenApiShutdown(void);
 KORVALDEN_API int32_t KorvaldenApiGetVersion(const char** versionText, uint32_t* versionNumber);
 KORVALDEN_API int32_t KorvaldenApiGetVersion2(KorvaldenApiVersionRecord* record);
+
+/* Calls. Handles are 1 to 255. */
+KORVALDEN_API int32_t CallSetup(TetraAddress* party, uint8_t priority, uint8_t callType);
+KORVALDEN_API int32_t CallSetup2(TetraAddress* party, uint8_t priority, uint8_t callType, uint32_t hook);
+KORVALDEN_API int32_t CallGetNewIncomingCall(CallInfo* info);
+KORVALDEN_API int32_t CallGetCallParameter(int32_t handle, CallInfo* info);
+KORVALDEN_API int32_t CallActivatePtt(int32_t handle, uint8_t priority);
+KORVALDEN_API int32_t CallReleasePtt(int32_t handle);
+KORVALDEN_API int32_t CallIncomingCallConnect(int32_t handle);
+KORVALDEN_API int32_t CallDisconnect(int32_t handle, uint8_t cause);
+KORVALDEN_API int32_t CallDeleteItem(int32_t handle);
+
+/* DGNA and enable/disable. The handle is always 1. */
+KORVALDEN_API int32_t DgnaSendCommand(TetraAddress target, uint32_t groupCount, TetraAddress* groups,
+                                      uint8_t command, uint8_t parameter);
+KORVALDEN_API int32_t DgnaGetResult(int32_t handle, TetraAddress* target, uint8_t* command, uint8_t* parameter,
+                                    uint32_t* groupCount, DgnaGroupResult** groups);
+KORVALDEN_API int32_t DgnaDeleteItem(int32_t handle);
+KORVALDEN_API int32_t EnableDisableSendCommand(TetraAddress target, uint8_t command, uint8_t mode);
+KORVALDEN_API int32_t EnableDisableGetResult(int32_t handle, TetraAddress* target, uint8_t* command, uint8_t* mode,
+                                             uint32_t* result, uint8_t* value1, uint8_t* value2);
+KORVALDEN_API int32_t EnableDisableDeleteItem(int32_t handle);
 
 #ifdef __cplusplus
 }  /* extern "C" */
@@ -143,6 +259,30 @@ static_assert(offsetof(SdsItem, kind) == 128 && offsetof(SdsItem, protocolOrStat
 static_assert(offsetof(SdsItem, bitLength) == 134 && offsetof(SdsItem, userData) == 136);
 static_assert(offsetof(SdsItem, deliveryReport) == 392 && offsetof(SdsItem, consumedReport) == 393);
 static_assert(offsetof(SdsItem, validity) == 394);
+static_assert(sizeof(CallInfo) == 112);
+static_assert(offsetof(CallInfo, phase) == 8 && offsetof(CallInfo, ownCall) == 9);
+static_assert(offsetof(CallInfo, callType) == 10 && offsetof(CallInfo, talkState) == 11);
+static_assert(offsetof(CallInfo, pttState) == 12 && offsetof(CallInfo, priority) == 13);
+static_assert(offsetof(CallInfo, disconnectCause) == 14 && offsetof(CallInfo, flags) == 15);
+static_assert(offsetof(CallInfo, calledParty) == 16 && offsetof(CallInfo, callingParty) == 48);
+static_assert(offsetof(CallInfo, talkingParty) == 80);
+static_assert(sizeof(DgnaGroupResult) == 36);
+static_assert(sizeof(KorvaldenText24) == 28 && offsetof(KorvaldenText24, text) == 4);
+static_assert(sizeof(KorvaldenText32) == 36 && offsetof(KorvaldenText32, text) == 4);
+static_assert(sizeof(KorvaldenApiConnectionRecord) == 44);
+static_assert(offsetof(KorvaldenApiConnectionRecord, nodeNumber) == 4);
+static_assert(offsetof(KorvaldenApiConnectionRecord, bscNumber) == 6);
+static_assert(offsetof(KorvaldenApiConnectionRecord, nodeDescription) == 8);
+static_assert(sizeof(KorvaldenApiGatewayInformation) == 40);
+static_assert(offsetof(KorvaldenApiGatewayInformation, statusText) == 4);
+static_assert(sizeof(KorvaldenApiUserInformation) == 96);
+static_assert(offsetof(KorvaldenApiUserInformation, ownTsi) == 4);
+static_assert(offsetof(KorvaldenApiUserInformation, longUserNumber) == 36);
+static_assert(offsetof(KorvaldenApiUserInformation, userDescription) == 68);
+static_assert(sizeof(ConfigGatewayParameters) == 36);
+static_assert(offsetof(ConfigGatewayParameters, port) == 4 && offsetof(ConfigGatewayParameters, description) == 8);
+static_assert(sizeof(ConfigUserParameters) == 40);
+static_assert(offsetof(ConfigUserParameters, identityPrompt) == 32 && offsetof(ConfigUserParameters, pin) == 36);
 static_assert(sizeof(KorvaldenText64) == 68);
 static_assert(offsetof(KorvaldenText64, length) == 2 && offsetof(KorvaldenText64, text) == 4);
 static_assert(sizeof(KorvaldenApiVersionRecord) == 72);

@@ -4,3 +4,4 @@
 void GuiThreadStart() {}
 void GuiThreadStop() {}
 void GuiPostOpenSubscriberWindowIfRequested() {}
+void GuiPostOpenConfigWindow() {}

@@ -14,18 +14,16 @@ std::uint64_t MonotonicNs()
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u + static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
-}  // namespace
-
-std::uint32_t CSystemClock::TickCountMs() { return static_cast<std::uint32_t>(MonotonicNs() / 1000000u); }
-
-std::uint64_t CSystemClock::PerformanceCounter() { return MonotonicNs() / 100u; }
-
-PlatformLocalTime CSystemClock::LocalTime()
+// The calendar time of now, in the local zone or in UTC.
+PlatformLocalTime CalendarTime(bool utc)
 {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};
-    localtime_r(&ts.tv_sec, &local);
+    if (utc)
+        gmtime_r(&ts.tv_sec, &local);
+    else
+        localtime_r(&ts.tv_sec, &local);
     PlatformLocalTime result;
     result.year = local.tm_year + 1900;
     result.month = local.tm_mon + 1;
@@ -37,6 +35,16 @@ PlatformLocalTime CSystemClock::LocalTime()
     result.weekday = local.tm_wday;
     return result;
 }
+
+}  // namespace
+
+std::uint32_t CSystemClock::TickCountMs() { return static_cast<std::uint32_t>(MonotonicNs() / 1000000u); }
+
+std::uint64_t CSystemClock::PerformanceCounter() { return MonotonicNs() / 100u; }
+
+PlatformLocalTime CSystemClock::LocalTime() { return CalendarTime(false); }
+
+PlatformLocalTime CSystemClock::UtcTime() { return CalendarTime(true); }
 
 IClockSource& PlatformClock() { return *g_clock.load(std::memory_order_acquire); }
 

@@ -24,6 +24,9 @@ public:
     // Monotonic counter in 100 ns units.
     virtual std::uint64_t PerformanceCounter() = 0;
     virtual PlatformLocalTime LocalTime() = 0;
+    // The same record in UTC. A source without a zone of its own (a test
+    // fake) reports its local time.
+    virtual PlatformLocalTime UtcTime() { return LocalTime(); }
 };
 
 // CLOCK_MONOTONIC and the local time zone.
@@ -32,6 +35,7 @@ public:
     std::uint32_t TickCountMs() override;
     std::uint64_t PerformanceCounter() override;
     PlatformLocalTime LocalTime() override;
+    PlatformLocalTime UtcTime() override;
 };
 
 // A clock that moves only when a test moves it.
@@ -40,6 +44,7 @@ public:
     std::uint32_t TickCountMs() override { return static_cast<std::uint32_t>(m_ms.load()); }
     std::uint64_t PerformanceCounter() override { return m_counter.load(); }
     PlatformLocalTime LocalTime() override { return m_local; }
+    PlatformLocalTime UtcTime() override { return m_utc; }
 
     void AdvanceMs(std::uint64_t ms)
     {
@@ -49,11 +54,13 @@ public:
     void AdvanceCounter(std::uint64_t ticks) { m_counter += ticks; }
     void SetTickCountMs(std::uint64_t ms) { m_ms = ms; }
     void SetLocalTime(const PlatformLocalTime& local) { m_local = local; }
+    void SetUtcTime(const PlatformLocalTime& utc) { m_utc = utc; }
 
 private:
     std::atomic<std::uint64_t> m_ms{0};
     std::atomic<std::uint64_t> m_counter{0};
     PlatformLocalTime m_local;
+    PlatformLocalTime m_utc;
 };
 
 // Ticks per second of PerformanceCounter.
@@ -67,3 +74,4 @@ inline std::uint32_t PlatformTickCountMs() { return PlatformClock().TickCountMs(
 inline std::uint64_t PlatformPerformanceCounter() { return PlatformClock().PerformanceCounter(); }
 inline std::uint64_t PlatformPerformanceFrequency() { return kPerformanceFrequency; }
 inline PlatformLocalTime PlatformGetLocalTime() { return PlatformClock().LocalTime(); }
+inline PlatformLocalTime PlatformGetUtcTime() { return PlatformClock().UtcTime(); }

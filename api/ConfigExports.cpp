@@ -1,0 +1,150 @@
+// Exports of the configuration, and the entry of a PIN or an identity that
+// the configuration leaves open.
+#include <cstring>
+
+#include "api/Address.h"
+#include "api/ApiConfig.h"
+#include "api/GatewayStatus.h"
+#include "api/KorvaldenApi.h"
+#include "api/LinkStatus.h"
+#include "api/LinkWorkingCopy.h"
+
+namespace {
+
+constexpr std::uint32_t kMaxUserNumber = 9999999;
+
+// The checks of an identity that an application gives; the user number of a
+// dialled identity (0 for no digits) comes back through userNumber.
+bool CheckIdentity(const TetraAddress& identity, std::uint32_t& userNumber)
+{
+    userNumber = 0;
+    if (identity.kind == TETRA_ADDRESS_TSI)
+        return identity.u.tsi.mcc <= kMaxMcc && identity.u.tsi.mnc <= kMaxMnc && identity.u.tsi.ssi <= kMaxSsi;
+    if (identity.kind != TETRA_ADDRESS_DIALLED || identity.u.dialled.count > kMaxUserNumberDigits)
+        return false;
+    for (std::uint8_t i = 0; i < identity.u.dialled.count; ++i) {
+        const char c = identity.u.dialled.digits[i];
+        if (c < '0' || c > '9')
+            return false;
+        userNumber = userNumber * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return true;
+}
+
+bool IsConfigurablePin(std::uint32_t pin)
+{
+    return pin <= kMaxPin || pin == kNoPin;
+}
+
+// After an entered PIN or identity: a connected link reconnects to use it,
+// and the gateways that failed for want of it are tried as new.
+void AfterEntry()
+{
+    const std::uint32_t current = TheLinkStatus().CurrentGateway();
+    CGatewayStatusTable& status = TheGatewayStatus();
+    if (status.Get(current) == GatewayStatus::Connected)
+        TheLinkWorkingCopy().RaiseReconnectRequest();
+    status.ResetNotConnected();
+}
+
+} // namespace
+
+extern "C" KORVALDEN_API std::int32_t ConfigGetGatewayParameters(
+    std::uint32_t gatewayIndex, ConfigGatewayParameters* record)
+{
+    if (record == nullptr)
+        return -1;
+    if (gatewayIndex >= kGatewayCount)
+        return -2;
+    const GatewayEntry entry = TheApiConfig().GetGateway(gatewayIndex);
+    const CBoundedString<24> description(entry.description); // zeros behind the length
+    static_assert(sizeof(description) == sizeof(record->description));
+    record->ipv4 = entry.ipv4;
+    record->port = static_cast<std::uint16_t>(entry.port);
+    std::memcpy(&record->description, &description, sizeof(description));
+    return 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t ConfigSetGatewayParameters(
+    std::uint32_t gatewayIndex, ConfigGatewayParameters record)
+{
+    if (gatewayIndex >= kGatewayCount)
+        return -2;
+    if (record.description.capacity != 24 || record.description.length > 24)
+        return -1;
+    GatewayEntry entry;
+    entry.ipv4 = record.ipv4;
+    entry.port = record.port;
+    entry.description.Append(record.description.text, record.description.length);
+    CApiConfig& config = TheApiConfig();
+    config.SetGateway(gatewayIndex, entry);
+    config.RaiseSaveRequest();
+    return 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t ConfigGetUserParameters(ConfigUserParameters* record)
+{
+    if (record == nullptr)
+        return -1;
+    const ApiConfigValues config = TheApiConfig().Values();
+    TetraAddress identity {};
+    if (config.identityIsTsi) {
+        identity = MakeTsiAddress(
+            config.ssi, static_cast<std::uint16_t>(config.mnc), static_cast<std::uint16_t>(config.mcc));
+    } else {
+        if (config.userNumber > kMaxUserNumber)
+            return -1;
+        identity = MakeUserNumberAddress(config.userNumber);
+    }
+    // Every byte of the address is written: the layout's zeros included.
+    record->identity = identity;
+    record->identityPrompt = config.identityPrompt ? 1 : 0;
+    record->pin = config.pin;
+    return 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t ConfigSetUserParameters(ConfigUserParameters record)
+{
+    std::uint32_t userNumber = 0;
+    if (!CheckIdentity(record.identity, userNumber) || record.identityPrompt > 1 || !IsConfigurablePin(record.pin))
+        return -1;
+    CApiConfig& config = TheApiConfig();
+    {
+        // One update: the link task sees the old identity or the new one.
+        CLockGuard guard(config);
+        config.SetIdentityPrompt(record.identityPrompt == 1);
+        if (record.identity.kind == TETRA_ADDRESS_TSI)
+            config.SetIdentityTsi(record.identity.u.tsi.ssi, record.identity.u.tsi.mnc, record.identity.u.tsi.mcc);
+        else
+            config.SetIdentityUserNumber(userNumber);
+        config.SetPin(record.pin);
+    }
+    config.RaiseSaveRequest();
+    return 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t KorvaldenApiEnterPinCode(std::uint32_t pin)
+{
+    if (TheApiConfig().GetPin() != kPinEnteredAtRunTime)
+        return -2;
+    if (!IsConfigurablePin(pin))
+        return -1;
+    TheLinkWorkingCopy().EnterPin(pin);
+    AfterEntry();
+    return 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t KorvaldenApiEnterUserIdentity(TetraAddress identity)
+{
+    if (!TheApiConfig().GetIdentityPrompt())
+        return -2;
+    std::uint32_t userNumber = 0;
+    if (!CheckIdentity(identity, userNumber))
+        return -1;
+    if (identity.kind == TETRA_ADDRESS_TSI)
+        TheLinkWorkingCopy().EnterTsi(identity.u.tsi.ssi, identity.u.tsi.mnc, identity.u.tsi.mcc);
+    else
+        TheLinkWorkingCopy().EnterUserNumber(userNumber);
+    AfterEntry();
+    return 0;
+}

@@ -1,0 +1,409 @@
+#include "api/calls/CallRecord.h"
+
+#include <cstring>
+
+#include "api/Address.h"
+#include "api/ApiState.h"
+#include "api/calls/CallEnvironment.h"
+#include "api/calls/CallMessages.h"
+#include "platform/Timer.h"
+
+namespace {
+
+constexpr std::uint32_t kCallTimeoutSeconds[16] = {0, 30, 45, 60, 120, 180, 240, 300,
+                                                   360, 480, 600, 720, 900, 1200, 1800, 0};
+constexpr std::uint32_t kSetupTimeoutSeconds[8] = {60, 1, 2, 5, 10, 20, 30, 60};
+
+constexpr TetraAddress kNoAddress{};
+
+}  // namespace
+
+std::uint32_t CallTimeoutSeconds(std::uint32_t code) { return code < 16 ? kCallTimeoutSeconds[code] : 0; }
+
+std::uint32_t SetupTimeoutSeconds(std::uint32_t code) { return code < 8 ? kSetupTimeoutSeconds[code] : 60; }
+
+bool CCallRecord::Begin(const TetraAddress& party, CallType type, std::uint8_t priority, std::uint8_t receiveMuted,
+                        std::uint16_t callId)
+{
+    CLockGuard lock(*this);
+    if (m_state != CallState::Free)
+        return false;
+    // A new call's id comes from the network: only live ids start a call.
+    if (callId != 0 && !IsLiveCallId(callId))
+        return false;
+    StopAllTimers();
+    m_callId = 0;
+    m_called = m_calling = m_talking = kNoAddress;
+    m_callTimeout = 0;
+    m_queued = 0;
+    m_reported = 0;
+    m_type = type;
+    m_priority = priority;
+    m_receiveMuted = receiveMuted;
+    const TetraAddress own = TheApiState().GetOwnTsi();
+    if (callId == 0) {
+        m_state = CallState::OutgoingSetup;
+        m_called = party;
+        m_calling = own;
+    } else {
+        m_state = CallState::IncomingSetup;
+        m_callId = callId;
+        m_calling = party;
+        if (type == CallType::IndividualDuplex || type == CallType::IndividualSimplex)
+            m_called = own;
+    }
+    return true;
+}
+
+bool CCallRecord::BeginSecondary(std::uint16_t callId)
+{
+    CLockGuard lock(*this);
+    if (m_state != CallState::Free)
+        return false;
+    StopAllTimers();
+    m_callId = callId;
+    m_called = m_calling = m_talking = kNoAddress;
+    m_type = CallType::IndividualDuplex;
+    m_priority = 0;
+    m_receiveMuted = 0;
+    return true;
+}
+
+bool CCallRecord::SetCallId(std::uint16_t id)
+{
+    CLockGuard lock(*this);
+    if (m_state == CallState::Free)
+        return false;
+    m_callId = id;
+    return true;
+}
+
+bool CCallRecord::SetCallType(CallType type)
+{
+    CLockGuard lock(*this);
+    if (m_state == CallState::Free)
+        return false;
+    m_type = type;
+    return true;
+}
+
+bool CCallRecord::SetHookOption(std::uint8_t option)
+{
+    CLockGuard lock(*this);
+    if (m_state == CallState::Free)
+        return false;
+    m_hookOption = option;
+    return true;
+}
+
+bool CCallRecord::SetPriority(std::uint8_t priority)
+{
+    CLockGuard lock(*this);
+    if (m_state == CallState::Free)
+        return false;
+    m_priority = priority;
+    return true;
+}
+
+bool CCallRecord::SetReceiveMuted(std::uint8_t muted)
+{
+    CLockGuard lock(*this);
+    if (m_state == CallState::Free)
+        return false;
+    m_receiveMuted = muted;
+    return true;
+}
+
+bool CCallRecord::IsOwnCall() const
+{
+    const TetraAddress own = TheApiState().GetOwnTsi();
+    return m_state != CallState::Free && CompareTetraAddress(&m_calling, &own);
+}
+
+bool CCallRecord::SetCalledParty(const TetraAddress& party)
+{
+    CLockGuard lock(*this);
+    if (m_state == CallState::Free || IsOwnCall())
+        return false;
+    m_called = party;
+    return true;
+}
+
+bool CCallRecord::MarkReported()
+{
+    CLockGuard lock(*this);
+    const bool was = m_reported != 0;
+    m_reported = 1;
+    return was;
+}
+
+void CCallRecord::SetState(CallState state)
+{
+    m_state = state;
+    UpdateAudio();
+}
+
+bool CCallRecord::SetTransmission(bool granted)
+{
+    CLockGuard lock(*this);
+    if (m_state == CallState::Free)
+        return false;
+    if (m_type == CallType::IndividualDuplex) {
+        SetState(granted ? CallState::DuplexGranted : CallState::DuplexNotGranted);
+    } else if (granted) {
+        m_talking = TheApiState().GetOwnTsi();
+        SetState(CallState::OwnTransmission);
+    } else {
+        m_talking = kNoAddress;
+        SetState(CallState::NobodyTalking);
+    }
+    return true;
+}
+
+static bool IsSimplexConnected(CallState s)
+{
+    return s == CallState::OtherTalking || s == CallState::OwnTransmission || s == CallState::NobodyTalking;
+}
+
+bool CCallRecord::SetTalkingParty(const TetraAddress& party)
+{
+    CLockGuard lock(*this);
+    if (!IsSimplexConnected(m_state))
+        return false;
+    const TetraAddress own = TheApiState().GetOwnTsi();
+    if (CompareTetraAddress(&party, &own)) {
+        m_talking = own;
+        SetState(CallState::OwnTransmission);
+    } else {
+        m_talking = party;
+        SetState(CallState::OtherTalking);
+    }
+    return true;
+}
+
+bool CCallRecord::SetOtherTalking()
+{
+    CLockGuard lock(*this);
+    if (!IsSimplexConnected(m_state))
+        return false;
+    m_talking = kNoAddress;
+    SetState(CallState::OtherTalking);
+    return true;
+}
+
+bool CCallRecord::SetNobodyTalking()
+{
+    CLockGuard lock(*this);
+    if (!IsSimplexConnected(m_state))
+        return false;
+    m_talking = kNoAddress;
+    SetState(CallState::NobodyTalking);
+    return true;
+}
+
+void CCallRecord::UpdateAudio() { CallEnvironment().UpdateAudio(*this); }
+
+bool CCallRecord::StartTimer(CallTimer slot, std::uint32_t seconds)
+{
+    CLockGuard lock(*this);
+    if (m_state == CallState::Free)
+        return false;
+    StopTimer(slot);
+    if (seconds == 0)
+        return true;
+    const TimerCallback callback = slot == CallTimer::Transmission ? &OnTransmissionTimer : &OnCallSetupTimer;
+    const std::uint32_t id = PlatformTimers().SetOneShot(seconds * 1000, callback, this);
+    m_timers[static_cast<std::size_t>(slot)] = id;
+    return id != 0;
+}
+
+void CCallRecord::StopTimer(CallTimer slot)
+{
+    CLockGuard lock(*this);
+    std::uint32_t& id = m_timers[static_cast<std::size_t>(slot)];
+    if (id != 0)
+        PlatformTimers().Kill(id);
+    // Cleared whether or not the cancel caught the timer: a callback that
+    // is already waiting for this lock then finds no matching id.
+    id = 0;
+}
+
+void CCallRecord::StopAllTimers()
+{
+    StopTimer(CallTimer::Connect);
+    StopTimer(CallTimer::Setup);
+    StopTimer(CallTimer::Transmission);
+}
+
+void CCallRecord::ReleaseWithCause(std::uint8_t cause)
+{
+    CLockGuard lock(*this);
+    StopAllTimers();
+    m_callId = static_cast<std::uint16_t>(65535 - (cause & 31));
+    UpdateAudio();
+}
+
+void CCallRecord::Release()
+{
+    CLockGuard lock(*this);
+    ICallEnvironment& env = CallEnvironment();
+    StopAllTimers();
+    const std::uint16_t id = m_callId;
+    if (IsLiveCallId(id)) {
+        if (IsIndividualType(m_type))
+            SendDisconnect(id, 0);
+        else if (m_state == CallState::OwnTransmission)
+            SendTransmissionCease(id);
+    }
+    m_callId = 0;
+    m_state = CallState::Free;
+    if (m_audioChannel != kNoAudioChannel) {
+        if (m_audioChannel < env.GrantedChannelCount() && IsLiveCallId(id))
+            env.SendChannelAssignment(0, id, m_audioChannel);
+        // Closed whatever the granted count is now, so a channel bound under
+        // a larger count is never left open.
+        env.CloseAudioChannel(m_audioChannel);
+        m_audioChannel = kNoAudioChannel;
+    }
+}
+
+void CCallRecord::Reclaim()
+{
+    CLockGuard lock(*this);
+    StopAllTimers();
+    m_callId = 0;
+    m_state = CallState::Free;
+    m_called = m_calling = m_talking = kNoAddress;
+    m_ptt = PttState::Idle;
+    m_queued = 0;
+    m_reported = 0;
+}
+
+void CCallRecord::OnCallSetupTimer(void* context, std::uint32_t id)
+{
+    auto* record = static_cast<CCallRecord*>(context);
+    CLockGuard lock(*record);
+    if (id == 0 || !record->InUse())
+        return;
+    if (id != record->m_timers[0] && id != record->m_timers[1])
+        return;
+    const std::uint16_t callId = record->m_callId;
+    record->ReleaseWithCause(8);
+    if (IsLiveCallId(callId))
+        SendDisconnect(callId, 8);
+}
+
+void CCallRecord::OnTransmissionTimer(void* context, std::uint32_t id)
+{
+    auto* record = static_cast<CCallRecord*>(context);
+    CLockGuard lock(*record);
+    if (id == 0 || !record->InUse() || id != record->m_timers[2])
+        return;
+    record->m_timers[2] = 0;
+    record->SetTransmission(false);
+    if (record->m_type != CallType::IndividualDuplex && IsLiveCallId(record->m_callId))
+        SendTransmissionCease(record->m_callId);
+}
+
+CCallTables& TheCallTables()
+{
+    static CCallTables tables;
+    return tables;
+}
+
+namespace {
+
+template <typename Predicate>
+CallLock FindIn(std::array<CCallRecord, kCallRecords>& table, Predicate matches)
+{
+    for (CCallRecord& record : table) {
+        CallLock lock(record);
+        if (matches(record))
+            return lock;
+    }
+    return CallLock();
+}
+
+}  // namespace
+
+CallLock FindFreeCallRecord()
+{
+    return FindIn(TheCallTables().api, [](const CCallRecord& r) { return r.IsFree(); });
+}
+
+CallLock FindCallRecordById(std::uint16_t id)
+{
+    if (id == 0)
+        return FindIn(TheCallTables().api,
+                      [](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == 0; });
+    return FindIn(TheCallTables().api,
+                  [id](const CCallRecord& r) { return r.State() != CallState::Free && r.CallId() == id; });
+}
+
+CallLock FindOutgoingCallRecord(std::uint16_t id)
+{
+    CallLock lock = FindIn(TheCallTables().api, [id](const CCallRecord& r) {
+        return r.State() == CallState::OutgoingSetup && r.CallId() == id;
+    });
+    if (lock.owns_lock() || !IsLiveCallId(id))
+        return lock;
+    lock = FindIn(TheCallTables().api,
+                  [](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == 0; });
+    if (lock.owns_lock())
+        lock.mutex()->SetCallId(id);
+    return lock;
+}
+
+CallLock FindFreeSecondaryCallRecord()
+{
+    // A record whose call ended and holds no audio channel is free again, so
+    // the second table never runs out after 255 such calls.
+    CallLock lock = FindIn(TheCallTables().second, [](const CCallRecord& r) {
+        return r.IsFree() || (IsEndedCallId(r.CallId()) && r.AudioChannel() == kNoAudioChannel);
+    });
+    if (lock.owns_lock())
+        lock.mutex()->Reclaim();
+    return lock;
+}
+
+CallLock FindSecondaryCallRecordById(std::uint16_t id)
+{
+    if (id == 0)
+        return CallLock();
+    return FindIn(TheCallTables().second, [id](const CCallRecord& r) { return r.CallId() == id; });
+}
+
+void ReleaseAllCallsOnLinkLoss()
+{
+    for (CCallRecord& record : TheCallTables().api) {
+        CLockGuard lock(record);
+        if (record.InUse() && !IsEndedCallId(record.CallId()))
+            record.ReleaseWithCause(15);
+    }
+    for (CCallRecord& record : TheCallTables().second) {
+        CLockGuard lock(record);
+        if (record.InUse() && !IsEndedCallId(record.CallId()))
+            record.ReleaseWithCause(15);
+    }
+}
+
+void ReleaseAllCallsAfterSendFailure()
+{
+    for (CCallRecord& record : TheCallTables().api) {
+        CLockGuard lock(record);
+        if (record.State() != CallState::Free && !IsEndedCallId(record.CallId()))
+            record.ReleaseWithCause(0);
+    }
+}
+
+void ResetCallTables()
+{
+    CCallTables& tables = TheCallTables();
+    for (auto* table : {&tables.api, &tables.second}) {
+        for (CCallRecord& record : *table) {
+            CLockGuard lock(record);
+            record.Reclaim();
+            record.SetAudioChannel(kNoAudioChannel);
+        }
+    }
+}

@@ -1,0 +1,57 @@
+// DGNA and enable/disable commands: one record of each kind, one command
+// pending at a time, handle always 1. The record's lock is held over the
+// check, the send and the fill, so an answer that comes back at once is
+// never lost and two threads cannot both send.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "api/KorvaldenApi.h"
+#include "platform/Lock.h"
+
+constexpr std::uint16_t kMsgEnableDisableRequest = 65;
+constexpr std::uint16_t kMsgEnableDisableResult = 66;
+constexpr std::uint16_t kMsgDgnaRequest = 73;
+constexpr std::uint16_t kMsgDgnaResult = 74;
+constexpr std::uint16_t kLenDgnaRequest = 996;
+constexpr std::uint16_t kLenEnableDisableRequest = 44;
+constexpr std::size_t kMaxDgnaGroups = 40;
+constexpr std::uint32_t kDgnaResultPending = 196;
+constexpr std::uint8_t kDgnaResultPerGroup = 199;
+
+class CCommandRecord : public CCriticalSection {
+public:
+    std::uint8_t inUse = 0;
+    std::uint8_t resultReady = 0;
+    TetraAddress target{};
+    std::uint8_t command = 0;
+};
+
+class CDgnaCommand : public CCommandRecord {
+public:
+    std::uint8_t parameter = 0;
+    std::array<DgnaGroupResult, 1> groups{};
+    std::uint16_t groupCount = 0;
+};
+
+class CEnableDisableCommand : public CCommandRecord {
+public:
+    std::uint8_t mode = 0;
+    std::uint32_t result = 0;
+    std::uint8_t value1 = 0;
+    std::uint8_t value2 = 0;
+};
+
+CDgnaCommand& TheDgnaCommand();
+CEnableDisableCommand& TheEnableDisableCommand();
+
+// Message 73 with up to 40 groups: -2 for more, -3 when it cannot be sent, 0.
+std::int32_t SendDgna(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
+                      std::uint8_t command, std::uint8_t parameter);
+// Message 65: -3 when it cannot be sent, 0.
+std::int32_t SendEnableDisable(const TetraAddress& target, std::uint8_t command, std::uint8_t mode);
+
+void OnDgnaResult(const std::uint8_t* payload, std::size_t length);
+void OnEnableDisableResult(const std::uint8_t* payload, std::size_t length);

@@ -1,0 +1,55 @@
+#include "api/Address.h"
+#include "api/ApiConfig.h"
+#include "api/ApiState.h"
+#include "api/GatewayStatus.h"
+#include "api/LinkStatus.h"
+#include "api/Startup.h"
+#include "om/OmTerminal.h"
+#include "textlib/Addresses.h"
+#include "textlib/Numbers.h"
+
+CBoundedString<64> OmIdentityText()
+{
+    const ApiConfigValues config = TheApiConfig().Values();
+    if (config.identityPrompt)
+        return "User Prompted";
+    if (!config.identityIsTsi)
+        return FormatUInt(config.userNumber);
+    return CBoundedString<64>(FormatUInt(config.mcc)) + ":" + FormatUInt(config.mnc) + ":" + FormatUInt(config.ssi);
+}
+
+bool OmGatewayConnected()
+{
+    const std::uint32_t current = TheLinkStatus().CurrentGateway();
+    return current < kGatewayCount && TheGatewayStatus().Get(current) == GatewayStatus::Connected;
+}
+
+CBoundedString<1024> OmBuildBanner()
+{
+    CBoundedString<1024> banner;
+    auto line = [&banner](const CBoundedString<128>& text) {
+        banner += text;
+        banner += "\r";
+    };
+    line("********************************************");
+    line("***        Nusk Korvalden API DLL        ***");
+    line("********************************************");
+    line(CBoundedString<128>("ID..........:  ") + OmIdentityText());
+    if (OmGatewayConnected()) {
+        const ApiStateValues state = TheApiState().Snapshot();
+        line(CBoundedString<128>("Gateway Node:  ") + FormatUIntZeroPadded(state.nodeNumber, 3) + " [BSC"
+            + FormatUInt(state.bscIndex + 1u) + "]");
+        line(CBoundedString<128>("Node Descr..:  ") + state.nodeDescription);
+        PackedDialDigits digits {};
+        TetraAddressToDialDigits(&digits, state.longUserNumber);
+        line(CBoundedString<128>("User Number.:  ") + FormatDialString(digits));
+        line(CBoundedString<128>("User Descr..:  ") + state.userDescription);
+        line(CBoundedString<128>("ASSI........:  ") + FormatUInt(state.ownTsi.u.tsi.ssi));
+        line(CBoundedString<128>("TSI.........:  ") + FormatUInt(state.ownTsi.u.tsi.mcc) + ":"
+            + FormatUInt(state.ownTsi.u.tsi.mnc) + ":" + FormatUInt(state.ownTsi.u.tsi.ssi));
+    } else {
+        line("Gateway Node:  Not connected!");
+    }
+    line(CBoundedString<128>("DLL Version.:  ") + kApiVersionText);
+    return banner;
+}

@@ -1,0 +1,415 @@
+#include "om/OmTerminal.h"
+
+#include "api/ApiConfig.h"
+#include "api/Log.h"
+#include "api/Scheduler.h"
+#include "textlib/Numbers.h"
+
+namespace {
+
+constexpr char kAllInUse[] = "Error: All BSC connections in use\r\n";
+constexpr char kKeepAlive[] = "@\r\n";
+constexpr char kPinPrompt[] = "Please enter PIN Code:\r\n";
+constexpr char kPinWelcome[] = "Welcome to Korvalden API DLL!\r\n";
+constexpr char kPinWrong[] = "Wrong PIN Code, please re-enter:\r\n";
+constexpr char kClosing[] = "A411-";
+constexpr char kClosed[] = "Connection closed!!!\r";
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+// ---- Login guard ---------------------------------------------------------
+
+bool COmLoginGuard::BlockRunning(const Entry& entry, std::uint32_t nowMs)
+{
+    return entry.blocked && nowMs - entry.blockedSinceMs < kOmAddressBlockMs;
+}
+
+int COmLoginGuard::IndexOf(std::uint32_t address) const
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].used && m_entries[i].address == address)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool COmLoginGuard::IsBlocked(std::uint32_t address, std::uint32_t nowMs) const
+{
+    const int index = IndexOf(address);
+    return index >= 0 && BlockRunning(m_entries[static_cast<std::size_t>(index)], nowMs);
+}
+
+COmLoginGuard::Entry& COmLoginGuard::FindOrMake(std::uint32_t address, std::uint32_t nowMs)
+{
+    const int index = IndexOf(address);
+    if (index >= 0)
+        return m_entries[static_cast<std::size_t>(index)];
+    // A free entry, else the unblocked one idle longest, else the oldest.
+    Entry* victim = nullptr;
+    for (auto& entry : m_entries) {
+        if (!entry.used) {
+            victim = &entry;
+            break;
+        }
+    }
+    for (int pass = 0; victim == nullptr && pass < 2; ++pass) {
+        for (auto& entry : m_entries) {
+            if (pass == 0 && BlockRunning(entry, nowMs))
+                continue;
+            if (victim == nullptr || nowMs - entry.lastFailureMs > nowMs - victim->lastFailureMs)
+                victim = &entry;
+        }
+    }
+    *victim = Entry {};
+    victim->used = true;
+    victim->address = address;
+    return *victim;
+}
+
+bool COmLoginGuard::RecordWrongPin(std::uint32_t address, std::uint32_t nowMs)
+{
+    Entry& entry = FindOrMake(address, nowMs);
+    if (entry.blocked && !BlockRunning(entry, nowMs))
+        entry.blocked = false;
+    entry.failures[entry.next] = nowMs;
+    entry.next = (entry.next + 1) % kOmAddressWrongPinLimit;
+    if (entry.count < kOmAddressWrongPinLimit)
+        ++entry.count;
+    entry.lastFailureMs = nowMs;
+    const std::uint32_t oldest = entry.failures[entry.next];
+    if (entry.count < kOmAddressWrongPinLimit || nowMs - oldest >= kOmAddressWindowMs)
+        return false;
+    entry.count = 0;
+    entry.blocked = true;
+    entry.blockedSinceMs = nowMs;
+    return true;
+}
+
+void COmLoginGuard::RecordLogin(std::uint32_t address)
+{
+    const int index = IndexOf(address);
+    if (index >= 0 && !m_entries[static_cast<std::size_t>(index)].blocked)
+        m_entries[static_cast<std::size_t>(index)] = Entry {};
+}
+
+// ---- Client records ------------------------------------------------------
+
+void COmTcpClient::Attach(ITcpServerTransport& transport, const TcpAcceptedPeer& peer, std::uint32_t nowMs)
+{
+    m_transport = &transport;
+    m_socket = peer.socket;
+    m_connected = true;
+    m_remoteAddress = peer.address;
+    m_remotePort = peer.port;
+    m_lastActivity = nowMs;
+    m_wrongPins = 0;
+}
+
+void COmTcpClient::Send(const char* data, std::size_t size)
+{
+    if (m_connected && m_transport != nullptr)
+        m_transport->Send(m_socket, data, size);
+}
+
+bool COmTcpClient::Receive(OmLine& buffer, std::uint32_t nowMs)
+{
+    if (!m_connected || m_transport == nullptr)
+        return false;
+    char bytes[kOmLineCapacity];
+    const TcpIoResult result = m_transport->Receive(m_socket, bytes, sizeof(bytes));
+    if (result.status == TcpIoStatus::WouldBlock)
+        return false;
+    // A peer that closed its side would otherwise hold the record until a
+    // keep-alive fails.
+    if (result.status == TcpIoStatus::Failed || result.count == 0) {
+        Close();
+        return false;
+    }
+    buffer.Clear();
+    buffer.Append(bytes, result.count);
+    m_lastActivity = nowMs;
+    return true;
+}
+
+void COmTcpClient::Close()
+{
+    if (m_socket != kNoTcpServerSocket && m_transport != nullptr)
+        m_transport->Close(m_socket);
+    m_socket = kNoTcpServerSocket;
+    m_connected = false;
+}
+
+void COmTcpClient::KeepAlive(std::uint32_t nowMs)
+{
+    if (!m_connected || nowMs - m_lastActivity <= kOmKeepAliveIdleMs)
+        return;
+    const TcpIoResult result = m_transport->Send(m_socket, kKeepAlive, sizeof(kKeepAlive) - 1);
+    if (result.status == TcpIoStatus::Failed)
+        Close();
+    else
+        m_lastActivity = nowMs;
+}
+
+// ---- Server --------------------------------------------------------------
+
+bool COmTcpServer::Open(std::uint16_t port)
+{
+    CloseAll();
+    const TcpListenResult result = m_transport->Listen(port, kOmTypeOfService);
+    const char* text = nullptr;
+    switch (result.failedStep) {
+    case TcpListenStep::None:
+        m_listener = result.socket;
+        return true;
+    case TcpListenStep::Bind:
+        text = "==>OM TCP Bind error:  ";
+        break;
+    case TcpListenStep::TypeOfService:
+        text = "==>OM TCP TOS field setup error:  ";
+        break;
+    case TcpListenStep::Listen:
+        text = "==>OM TCP Listen error:  ";
+        break;
+    case TcpListenStep::Create:
+    case TcpListenStep::NonBlocking:
+        break;
+    }
+    if (text != nullptr)
+        LogLine(OmLine(text) + FormatUIntRightAligned(result.error, 5));
+    return false;
+}
+
+int COmTcpServer::Accept(std::uint32_t nowMs)
+{
+    if (m_listener == kNoTcpServerSocket)
+        return -1;
+    TcpAcceptedPeer peer;
+    if (!m_transport->Accept(m_listener, peer))
+        return -1;
+    if (m_loginGuard.IsBlocked(peer.address, nowMs)) {
+        m_transport->Close(peer.socket);
+        return -1;
+    }
+    for (std::size_t i = 0; i < kOmClientCount; ++i) {
+        if (!m_clients[i].IsConnected()) {
+            m_clients[i].Attach(*m_transport, peer, nowMs);
+            return static_cast<int>(i);
+        }
+    }
+    m_transport->Send(peer.socket, kAllInUse, sizeof(kAllInUse) - 1);
+    m_transport->Close(peer.socket);
+    return -1;
+}
+
+void COmTcpServer::KeepAlive(std::uint32_t nowMs)
+{
+    for (auto& client : m_clients)
+        client.KeepAlive(nowMs);
+}
+
+void COmTcpServer::CloseAll()
+{
+    for (auto& client : m_clients)
+        client.Close();
+    if (m_listener != kNoTcpServerSocket)
+        m_transport->Close(m_listener);
+    m_listener = kNoTcpServerSocket;
+}
+
+std::uint16_t COmTcpServer::LocalPort() const
+{
+    return m_listener == kNoTcpServerSocket ? 0 : m_transport->LocalPort(m_listener);
+}
+
+// ---- Terminal ------------------------------------------------------------
+
+bool COmTerminal::Open()
+{
+    if (m_server.Open(static_cast<std::uint16_t>(TheApiConfig().GetOmPort())))
+        return true;
+    LogLine("==>Error open socket for OM Tcp");
+    return false;
+}
+
+void COmTerminal::Close()
+{
+    m_server.CloseAll();
+}
+
+void COmTerminal::Poll()
+{
+    const int accepted = m_server.Accept(GetMsTick());
+    if (accepted >= 0)
+        Welcome(static_cast<std::size_t>(accepted));
+    m_server.KeepAlive(GetMsTick());
+    for (std::uint32_t slot = 0; slot < kOmSlotCount; ++slot) {
+        m_currentSlot = slot;
+        ReceiveSlot();
+    }
+}
+
+void COmTerminal::Welcome(std::size_t client)
+{
+    CBoundedString<1024> text("\r\n");
+    text += OmBuildBanner();
+    text += "\r\n";
+    if (TheApiConfig().GetOmPin() != 0) {
+        m_slots[client].pinAccepted = false;
+        text += kPinPrompt;
+    } else {
+        m_slots[client].pinAccepted = true;
+    }
+    m_server.Client(client).Send(text);
+    ResetSlotLine(static_cast<std::uint32_t>(client));
+}
+
+void COmTerminal::ReceiveSlot()
+{
+    if (m_currentSlot >= kOmClientCount)
+        return;
+    OmLine received;
+    if (m_server.Client(m_currentSlot).Receive(received, GetMsTick()))
+        AssembleLines(received);
+}
+
+void COmTerminal::AssembleLines(const OmLine& received)
+{
+    OmSlot& slot = CurrentSlotRecord();
+    const bool fromClient = m_currentSlot < kOmClientCount;
+    for (const char c : received.View()) {
+        if (c == '\n')
+            continue;
+        if (c != '\r') {
+            slot.line.AppendChar(c);
+            continue;
+        }
+        m_commandLine = slot.line;
+        slot.line.Clear();
+        ExecuteLine();
+        // What followed the closing line must not run.
+        if (fromClient && !m_server.Client(m_currentSlot).IsConnected())
+            return;
+    }
+}
+
+void COmTerminal::ExecuteLine()
+{
+    Dispatch();
+    if (!m_reply.IsEmpty()) {
+        TerminateReply(m_reply);
+        SendReply(m_reply, m_currentSlot);
+        m_reply.Clear();
+    }
+    if (m_closeAfterReply && m_currentSlot < kOmClientCount)
+        m_server.Client(m_currentSlot).Close();
+    m_closeAfterReply = false;
+}
+
+void COmTerminal::TerminateReply(OmReply& reply)
+{
+    const std::uint16_t length = reply.Length();
+    if (length == 0)
+        return;
+    const char last = reply[static_cast<std::uint16_t>(length - 1)];
+    if (last == '\n')
+        return;
+    if (last == '\r' && length < kOmReplyCapacity) {
+        reply.AppendChar('\n');
+        return;
+    }
+    if (last != '\r' && length <= kOmReplyCapacity - 2) {
+        reply += "\r\n";
+        return;
+    }
+    reply = reply.Mid(0, kOmReplyCapacity - 2);
+    reply += "\r\n";
+}
+
+void COmTerminal::SendReply(const OmReply& reply, std::uint32_t slot)
+{
+    if (slot < kOmClientCount)
+        m_server.Client(slot).Send(reply);
+}
+
+void COmTerminal::ResetSlotLine(std::uint32_t slot)
+{
+    if (slot < kOmSlotCount)
+        m_slots[slot].line.Clear();
+}
+
+void COmTerminal::Dispatch()
+{
+    m_reply.Clear();
+    m_closeAfterReply = false;
+    if (m_commandLine.IsEmpty())
+        return;
+    const bool fromClient = m_currentSlot < kOmClientCount;
+    if (fromClient && !m_slots[m_currentSlot].pinAccepted) {
+        Login();
+        return;
+    }
+    if (m_commandLine[0] == ';')
+        return;
+    if (fromClient && m_commandLine == kClosing) {
+        m_reply = kClosed;
+        m_closeAfterReply = true;
+        return;
+    }
+    if (m_commandLine.Length() >= 2 && IsDigit(m_commandLine[0]) && IsDigit(m_commandLine[1])) {
+        const std::uint32_t group
+            = static_cast<std::uint32_t>((m_commandLine[0] - '0') * 10 + (m_commandLine[1] - '0'));
+        (this->*OmFindGroupHandler(group))();
+        return;
+    }
+    ReplyInvalidCommand();
+}
+
+void COmTerminal::Login()
+{
+    COmTcpClient& client = m_server.Client(m_currentSlot);
+    std::uint32_t pin = 0;
+    if (ParseUInt32(m_commandLine.Mid(0, 10), &pin) && pin == TheApiConfig().GetOmPin()) {
+        m_slots[m_currentSlot].pinAccepted = true;
+        m_server.LoginGuard().RecordLogin(client.RemoteAddress());
+        m_reply = kPinWelcome;
+        return;
+    }
+    m_reply = kPinWrong;
+    m_server.LoginGuard().RecordWrongPin(client.RemoteAddress(), GetMsTick());
+    if (client.AddWrongPin() >= kOmConnectionWrongPinLimit)
+        m_closeAfterReply = true;
+}
+
+void COmTerminal::ReplyInvalidCommand()
+{
+    m_reply = "Invalid command";
+}
+void COmTerminal::ReplyUnimplementedCommand()
+{
+    m_reply = "Unimplemented command";
+}
+void COmTerminal::ReplyInvalidParameter()
+{
+    m_reply = "Invalid parameter";
+}
+void COmTerminal::ReplyQueued(bool queued)
+{
+    m_reply = queued ? "Command sent to Gateway" : "Error: Output Queue full!";
+}
+
+namespace {
+
+// Built when the library is loaded, so that it outlives the unload guard
+// that shuts the library down.
+COmTerminal g_omTerminal;
+
+} // namespace
+
+COmTerminal& TheOmTerminal()
+{
+    return g_omTerminal;
+}

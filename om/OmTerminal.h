@@ -1,0 +1,213 @@
+// The operation-and-maintenance terminal: a line-oriented text service over
+// TCP for five clients, polled by the low-priority task every 10 ms, never
+// blocking. Only CR ends a line; a reply ends in CR LF. The same dispatcher
+// runs the lines of Config.txt as slot 5, which needs no login and whose
+// replies are never sent.
+//
+// The terminal holds no lock: Poll and everything it reaches run on the
+// low-priority task thread, Open, Close and the Config.txt load on the thread
+// that starts or stops the library while the task threads do not run.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/TcpServer.h"
+#include "textlib/BoundedString.h"
+
+constexpr std::size_t kOmClientCount = 5;
+constexpr std::size_t kOmSlotCount = 7;
+constexpr std::uint32_t kOmConfigFileSlot = 5;
+constexpr std::uint16_t kOmLineCapacity = 128;
+constexpr std::uint16_t kOmReplyCapacity = 4096;
+constexpr std::uint32_t kOmKeepAliveIdleMs = 10000;
+constexpr std::uint8_t kOmTypeOfService = 0x38;
+
+// Login limits. A connection that sends this many wrong PINs is closed; an
+// address that sends kOmAddressWrongPinLimit wrong PINs within the window is
+// refused new connections for the block time.
+constexpr std::uint32_t kOmConnectionWrongPinLimit = 5;
+constexpr std::uint32_t kOmAddressWrongPinLimit = 10;
+constexpr std::uint32_t kOmAddressWindowMs = 10 * 60 * 1000;
+constexpr std::uint32_t kOmAddressBlockMs = 10 * 60 * 1000;
+constexpr std::size_t kOmTrackedAddresses = 32;
+
+using OmLine = CBoundedString<kOmLineCapacity>;
+using OmReply = CBoundedString<kOmReplyCapacity>;
+
+// The source of one stream of terminal lines.
+struct OmSlot {
+    enum Cursor : std::size_t { Organization, Profile, Ssi, UserNumber, IpHostPart, CursorCount };
+
+    bool pinAccepted = false;
+    OmLine line;
+    std::array<std::uint32_t, CursorCount> cursors {};
+};
+
+// Wrong PINs per remote address, in a fixed table: an address whose last
+// kOmAddressWrongPinLimit wrong PINs all fell within kOmAddressWindowMs is
+// blocked for kOmAddressBlockMs. When the table is full, the entry with the
+// oldest last failure makes room, never one that is blocked while another
+// could go.
+class COmLoginGuard {
+public:
+    bool IsBlocked(std::uint32_t address, std::uint32_t nowMs) const;
+    // Returns true when this failure blocks the address.
+    bool RecordWrongPin(std::uint32_t address, std::uint32_t nowMs);
+    void RecordLogin(std::uint32_t address);
+
+private:
+    struct Entry {
+        bool used = false;
+        std::uint32_t address = 0;
+        // The last failures' ticks, a ring with next as its oldest slot.
+        std::array<std::uint32_t, kOmAddressWrongPinLimit> failures {};
+        std::uint32_t count = 0;
+        std::uint32_t next = 0;
+        std::uint32_t lastFailureMs = 0;
+        bool blocked = false;
+        std::uint32_t blockedSinceMs = 0;
+    };
+    int IndexOf(std::uint32_t address) const;
+    Entry& FindOrMake(std::uint32_t address, std::uint32_t nowMs);
+    static bool BlockRunning(const Entry& entry, std::uint32_t nowMs);
+
+    std::array<Entry, kOmTrackedAddresses> m_entries {};
+};
+
+class COmTcpClient {
+public:
+    void Attach(ITcpServerTransport& transport, const TcpAcceptedPeer& peer, std::uint32_t nowMs);
+    // One send call when connected; its result is not looked at.
+    void Send(const char* data, std::size_t size);
+    template <std::uint16_t N> void Send(const CBoundedString<N>& text) { Send(text.Data(), text.Length()); }
+    // One receive of at most 128 bytes into buffer; true when bytes came.
+    // A failed receive or a peer that closed its side closes the client.
+    bool Receive(OmLine& buffer, std::uint32_t nowMs);
+    void Close();
+    // The keep-alive ping after more than kOmKeepAliveIdleMs of silence.
+    void KeepAlive(std::uint32_t nowMs);
+
+    bool IsConnected() const { return m_connected; }
+    TcpServerSocket Socket() const { return m_socket; }
+    std::uint32_t RemoteAddress() const { return m_remoteAddress; }
+    std::uint32_t RemotePort() const { return m_remotePort; }
+    std::uint32_t LastActivity() const { return m_lastActivity; }
+    std::uint32_t WrongPins() const { return m_wrongPins; }
+    std::uint32_t AddWrongPin() { return ++m_wrongPins; }
+
+private:
+    ITcpServerTransport* m_transport = nullptr;
+    TcpServerSocket m_socket = kNoTcpServerSocket;
+    bool m_connected = false;
+    std::uint32_t m_remoteAddress = 0;
+    std::uint32_t m_remotePort = 0;
+    std::uint32_t m_lastActivity = 0;
+    std::uint32_t m_wrongPins = 0;
+};
+
+class COmTcpServer {
+public:
+    explicit COmTcpServer(ITcpServerTransport& transport)
+        : m_transport(&transport)
+    {
+    }
+
+    bool Open(std::uint16_t port);
+    // Takes at most one waiting connection. Returns the index of the client
+    // record it filled, or -1 (none waiting, all in use, address blocked).
+    int Accept(std::uint32_t nowMs);
+    void KeepAlive(std::uint32_t nowMs);
+    void CloseAll();
+
+    COmTcpClient& Client(std::size_t index) { return m_clients[index]; }
+    const COmTcpClient& Client(std::size_t index) const { return m_clients[index]; }
+    COmLoginGuard& LoginGuard() { return m_loginGuard; }
+    bool IsListening() const { return m_listener != kNoTcpServerSocket; }
+    // The bound port, so that a test can listen on port 0.
+    std::uint16_t LocalPort() const;
+
+private:
+    ITcpServerTransport* m_transport;
+    TcpServerSocket m_listener = kNoTcpServerSocket;
+    std::array<COmTcpClient, kOmClientCount> m_clients {};
+    COmLoginGuard m_loginGuard;
+};
+
+class COmTerminal;
+using OmGroupHandler = void (COmTerminal::*)();
+
+// The handler of a two-digit command group; ReplyUnimplementedCommand for a
+// group that has none yet.
+OmGroupHandler OmFindGroupHandler(std::uint32_t group);
+
+class COmTerminal {
+public:
+    explicit COmTerminal(ITcpServerTransport& transport = PlatformTcpServerTransport())
+        : m_server(transport)
+    {
+    }
+    COmTerminal(const COmTerminal&) = delete;
+    COmTerminal& operator=(const COmTerminal&) = delete;
+
+    bool Open();
+    void Close();
+    void Poll();
+    void ReceiveSlot();
+    void ExecuteLine();
+    void Dispatch();
+    void SendReply(const OmReply& reply, std::uint32_t slot);
+    void ResetSlotLine(std::uint32_t slot);
+
+    // Ends a reply in CR LF without letting it grow past its capacity.
+    static void TerminateReply(OmReply& reply);
+
+    void ReplyInvalidCommand();
+    void ReplyUnimplementedCommand();
+    void ReplyInvalidParameter();
+    void ReplyQueued(bool queued);
+
+    // Command groups (the dispatch table is in OmDispatch.cpp).
+    void Cmd70ConfigFile();
+    void Cmd71CommonConfig();
+    void Cmd72Gateways();
+    void ShowCommonConfig();
+    void ShowGatewayConfig();
+
+    std::uint32_t CurrentSlot() const { return m_currentSlot; }
+    void SetCurrentSlot(std::uint32_t slot) { m_currentSlot = slot; }
+    const OmLine& CommandLine() const { return m_commandLine; }
+    void SetCommandLine(const OmLine& line) { m_commandLine = line; }
+    OmReply& Reply() { return m_reply; }
+    const OmReply& Reply() const { return m_reply; }
+    OmSlot& Slot(std::size_t index) { return m_slots[index]; }
+    OmSlot& CurrentSlotRecord() { return m_slots[m_currentSlot < kOmSlotCount ? m_currentSlot : kOmSlotCount - 1]; }
+    COmTcpServer& Server() { return m_server; }
+    const COmTcpServer& Server() const { return m_server; }
+
+private:
+    void Welcome(std::size_t client);
+    void Login();
+    // Runs the bytes of one receive of the current slot through line assembly.
+    void AssembleLines(const OmLine& received);
+
+    std::uint32_t m_currentSlot = 0;
+    OmLine m_commandLine;
+    OmReply m_reply;
+    std::array<OmSlot, kOmSlotCount> m_slots {};
+    COmTcpServer m_server;
+    // Set by the closing command and the last allowed wrong PIN: the client
+    // is closed once the reply has gone out.
+    bool m_closeAfterReply = false;
+};
+
+// The library's terminal.
+COmTerminal& TheOmTerminal();
+
+// The banner that greets every client and answers "00".
+CBoundedString<1024> OmBuildBanner();
+// The configured identity as the banner and the gateway page show it.
+CBoundedString<64> OmIdentityText();
+// The link's current gateway has the status Connected.
+bool OmGatewayConnected();

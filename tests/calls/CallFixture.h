@@ -1,0 +1,142 @@
+// A fake environment for the call records: it records every message the
+// calls send and lets a test play the gateway's messages in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "api/ApiState.h"
+#include "api/calls/CallEnvironment.h"
+#include "api/calls/CallMessages.h"
+#include "api/calls/CallRecord.h"
+#include "platform/Timer.h"
+
+struct SentMessage {
+    std::uint16_t type;
+    std::vector<std::uint8_t> payload;
+    std::uint16_t U16(std::size_t at) const { return static_cast<std::uint16_t>(payload[at] | (payload[at + 1] << 8)); }
+    std::uint32_t U32(std::size_t at) const
+    {
+        return static_cast<std::uint32_t>(U16(at)) | (static_cast<std::uint32_t>(U16(at + 2)) << 16);
+    }
+};
+
+class CFakeCallEnvironment : public ICallEnvironment {
+public:
+    bool IsConnected() override { return connected; }
+    bool Send(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!sendSucceeds)
+            return false;
+        sent.push_back({type, std::vector<std::uint8_t>(payload, payload + length)});
+        return true;
+    }
+    std::uint16_t GrantedChannelCount() override { return granted; }
+    bool SendChannelAssignment(std::uint32_t reference, std::uint16_t callId, std::uint16_t channel) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        assignments.push_back({reference, callId, channel});
+        return true;
+    }
+    void CloseAudioChannel(std::uint16_t channel) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closed.push_back(channel);
+    }
+    void UpdateAudio(const CCallRecord&) override {}
+
+    std::vector<SentMessage> Take()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<SentMessage> out;
+        out.swap(sent);
+        return out;
+    }
+
+    struct Assignment {
+        std::uint32_t reference;
+        std::uint16_t callId;
+        std::uint16_t channel;
+    };
+    std::mutex mutex;
+    bool connected = true;
+    bool sendSucceeds = true;
+    TetraAddress own{};
+    std::uint16_t granted = 4;
+    std::vector<SentMessage> sent;
+    std::vector<Assignment> assignments;
+    std::vector<std::uint16_t> closed;
+};
+
+// Fields of packed records are read by value: a reference to one may be misaligned.
+template <typename T>
+T Value(T v)
+{
+    return v;
+}
+
+inline TetraAddress Tsi(std::uint32_t ssi, std::uint16_t mnc = 1, std::uint16_t mcc = 262)
+{
+    TetraAddress a{};
+    a.kind = TETRA_ADDRESS_TSI;
+    a.u.tsi.ssi = ssi;
+    a.u.tsi.mnc = mnc;
+    a.u.tsi.mcc = mcc;
+    return a;
+}
+
+// A gateway message built field by field.
+class CMessage {
+public:
+    explicit CMessage(std::size_t length) : bytes(length, 0) {}
+    CMessage& U8(std::size_t at, std::uint8_t v)
+    {
+        bytes[at] = v;
+        return *this;
+    }
+    CMessage& U16(std::size_t at, std::uint16_t v)
+    {
+        bytes[at] = static_cast<std::uint8_t>(v);
+        bytes[at + 1] = static_cast<std::uint8_t>(v >> 8);
+        return *this;
+    }
+    CMessage& U32(std::size_t at, std::uint32_t v)
+    {
+        U16(at, static_cast<std::uint16_t>(v));
+        return U16(at + 2, static_cast<std::uint16_t>(v >> 16));
+    }
+    CMessage& Tsi(std::size_t at, const TetraAddress& a)
+    {
+        U16(at, a.u.tsi.mcc);
+        U16(at + 2, a.u.tsi.mnc);
+        return U32(at + 4, a.u.tsi.ssi);
+    }
+    void Deliver(std::uint16_t type) const { OnCallMessage(type, bytes.data(), bytes.size()); }
+    std::vector<std::uint8_t> bytes;
+};
+
+class CallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.own = Tsi(1001);
+        TheApiState().SetOwnTsi(env.own);
+        SetCallEnvironment(&env);
+        timers.Start();
+        SetPlatformTimers(&timers);
+        ResetCallTables();
+    }
+    void TearDown() override
+    {
+        ResetCallTables();
+        SetPlatformTimers(nullptr);
+        SetCallEnvironment(nullptr);
+        TheApiState().Reset();
+    }
+    CFakeCallEnvironment env;
+    CManualTimerSource timers;
+};

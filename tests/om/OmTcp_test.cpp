@@ -1,0 +1,240 @@
+// The terminal over real TCP on the loopback address, polled step by step.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "api/Log.h"
+#include "api/Scheduler.h"
+#include "om/OmTerminal.h"
+#include "tests/om/TestSupport.h"
+
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(5);
+
+// A plain TCP client, as an operator's terminal program is.
+class CTestClient {
+public:
+    explicit CTestClient(std::uint16_t port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
+    }
+    ~CTestClient() { Close(); }
+
+    void Send(const std::string& bytes)
+    {
+        ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    // Reads what arrived without waiting; false once the terminal closed.
+    bool Drain()
+    {
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (n > 0)
+                received.append(buffer, static_cast<std::size_t>(n));
+            else
+                return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+
+    std::string Take()
+    {
+        std::string text;
+        text.swap(received);
+        return text;
+    }
+
+    std::string received;
+
+private:
+    int m_fd = -1;
+};
+
+class OmTcpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetConfiguration(4711);
+        ASSERT_TRUE(terminal.Server().Open(0));
+        port = terminal.Server().LocalPort();
+        ASSERT_NE(port, 0);
+    }
+    void TearDown() override
+    {
+        terminal.Close();
+        ResetConfiguration();
+    }
+
+    // Polls the terminal until the client has received want (or closed).
+    std::string PollUntil(CTestClient& client, const std::string& want)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (client.received.size() < want.size() && std::chrono::steady_clock::now() < deadline) {
+            terminal.Poll();
+            if (!client.Drain())
+                break;
+            ::poll(nullptr, 0, 1);
+        }
+        return client.Take();
+    }
+
+    // Polls until the terminal closed the client's connection.
+    bool PollUntilClosed(CTestClient& client)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (std::chrono::steady_clock::now() < deadline) {
+            terminal.Poll();
+            if (!client.Drain())
+                return true;
+            ::poll(nullptr, 0, 1);
+        }
+        return false;
+    }
+
+    template <typename Condition> bool PollFor(Condition condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (!condition() && std::chrono::steady_clock::now() < deadline) {
+            terminal.Poll();
+            ::poll(nullptr, 0, 1);
+        }
+        return condition();
+    }
+
+    std::string Welcome() const { return "\r\n" + Str(OmBuildBanner()) + "\r\nPlease enter PIN Code:\r\n"; }
+
+    COmTerminal terminal;
+    std::uint16_t port = 0;
+};
+
+TEST_F(OmTcpTest, WelcomeLoginAndACommand)
+{
+    CTestClient client(port);
+    EXPECT_EQ(Visible(PollUntil(client, Welcome())), Visible(Welcome()));
+    EXPECT_EQ(terminal.Server().Client(0).RemoteAddress(), 0x7F000001u);
+    client.Send("0000004711\r\n");
+    EXPECT_EQ(PollUntil(client, "Welcome to Korvalden API DLL!\r\n"), "Welcome to Korvalden API DLL!\r\n");
+    client.Send("7");
+    client.Send("0\r");
+    const std::string page
+        = "********* Configuration file *********\rLast save status...:  Ok\rLast save date/time:  \r\n";
+    EXPECT_EQ(Visible(PollUntil(client, page)), Visible(page));
+    client.Send("A411-\r73\r");
+    EXPECT_EQ(PollUntil(client, "Connection closed!!!\r\n"), "Connection closed!!!\r\n");
+    EXPECT_TRUE(PollUntilClosed(client));
+    EXPECT_EQ(client.received, "");
+}
+
+TEST_F(OmTcpTest, SixthConnectionRefused)
+{
+    std::vector<std::unique_ptr<CTestClient>> clients;
+    for (std::size_t i = 0; i < kOmClientCount; ++i) {
+        clients.push_back(std::make_unique<CTestClient>(port));
+        EXPECT_EQ(PollUntil(*clients.back(), Welcome()), Welcome()) << i;
+    }
+    CTestClient sixth(port);
+    EXPECT_TRUE(PollUntilClosed(sixth));
+    EXPECT_EQ(sixth.received, "Error: All BSC connections in use\r\n");
+    for (auto& client : clients) {
+        client->Send("4711\r");
+        EXPECT_EQ(PollUntil(*client, "Welcome to Korvalden API DLL!\r\n"), "Welcome to Korvalden API DLL!\r\n");
+    }
+}
+
+TEST_F(OmTcpTest, KeepAliveAfterTenSecondsOfTheTick)
+{
+    CTestClient client(port);
+    PollUntil(client, Welcome());
+    const std::uint32_t accepted = terminal.Server().Client(0).LastActivity();
+    AdvanceMsTick(accepted + kOmKeepAliveIdleMs - GetMsTick());
+    for (int i = 0; i < 20; ++i)
+        terminal.Poll();
+    client.Drain();
+    EXPECT_EQ(client.Take(), "");
+    AdvanceMsTick(1);
+    EXPECT_EQ(PollUntil(client, "@\r\n"), "@\r\n");
+}
+
+TEST_F(OmTcpTest, PeerCloseFreesTheRecord)
+{
+    CTestClient first(port);
+    PollUntil(first, Welcome());
+    first.Close();
+    EXPECT_TRUE(PollFor([&] { return !terminal.Server().Client(0).IsConnected(); }));
+    CTestClient second(port);
+    EXPECT_EQ(PollUntil(second, Welcome()), Welcome());
+    EXPECT_TRUE(terminal.Server().Client(0).IsConnected());
+}
+
+TEST_F(OmTcpTest, WrongPinLimits)
+{
+    for (int connection = 0; connection < 2; ++connection) {
+        CTestClient client(port);
+        PollUntil(client, Welcome());
+        for (std::uint32_t attempt = 0; attempt < kOmConnectionWrongPinLimit; ++attempt)
+            client.Send("1\r");
+        std::string expected;
+        for (std::uint32_t attempt = 0; attempt < kOmConnectionWrongPinLimit; ++attempt)
+            expected += "Wrong PIN Code, please re-enter:\r\n";
+        EXPECT_EQ(PollUntil(client, expected), expected);
+        EXPECT_TRUE(PollUntilClosed(client)) << connection;
+    }
+    // Ten wrong PINs from 127.0.0.1: the address is refused without a word.
+    CTestClient refused(port);
+    EXPECT_TRUE(PollUntilClosed(refused));
+    EXPECT_EQ(refused.received, "");
+    AdvanceMsTick(kOmAddressBlockMs);
+    CTestClient later(port);
+    EXPECT_EQ(PollUntil(later, Welcome()), Welcome());
+}
+
+std::size_t OpenDescriptors()
+{
+    std::size_t count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (::readdir(dir) != nullptr)
+            ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+void CollectLog(void* context, const CBoundedString<128>& line)
+{
+    static_cast<std::vector<std::string>*>(context)->push_back(Str(line));
+}
+
+TEST_F(OmTcpTest, ListenerThatCannotBindLogsAndLeavesNoSocket)
+{
+    std::vector<std::string> log;
+    SetLogObserver(&CollectLog, &log);
+    COmTerminal second;
+    const std::size_t before = OpenDescriptors();
+    EXPECT_FALSE(second.Server().Open(port));
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_FALSE(second.Server().IsListening());
+    SetLogObserver(nullptr, nullptr);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "==>OM TCP Bind error:  10048");
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// The library started on a Config.txt: the terminal listens on the port the
+// file names, asks for the file's OM PIN, and a change made at the terminal
+// is written back by the running low-priority task.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "api/KorvaldenApi.h"
+#include "api/Startup.h"
+#include "tests/om/TestSupport.h"
+#include "textlib/Numbers.h"
+
+namespace {
+
+std::uint16_t FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local));
+    socklen_t length = sizeof(local);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+    ::close(fd);
+    return ntohs(local.sin_port);
+}
+
+// Reads until want has arrived or the peer closed; at most 5 s.
+std::string ReceiveUntil(int fd, const std::string& want)
+{
+    std::string received;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (received.find(want) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    return received;
+}
+
+template <typename Condition> bool WaitFor(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return condition();
+}
+
+TEST(OmStartupTest, ConfigFileGivesPortAndPinAndChangesAreSaved)
+{
+    CTemporaryFolder folder;
+    ResetConfiguration();
+    const std::uint16_t port = FreePort();
+    const std::string file
+        = "; written by hand\r\n71/OMPORT/" + Str(FormatUIntZeroPadded(port, 5)) + "\r\n71/OMPIN/0000004711\r\n";
+    WriteFile("Config.txt", file);
+
+    ASSERT_EQ(KorvaldenApiStartup(kApiVersionNumber), 0);
+    EXPECT_FALSE(TheApiConfig().IsSaveRequested()) << "loading is no change";
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
+    EXPECT_NE(
+        ReceiveUntil(fd, "Please enter PIN Code:\r\n").find("Gateway Node:  Not connected!\r"), std::string::npos);
+    const std::string login = "4711\r\n";
+    ::send(fd, login.data(), login.size(), MSG_NOSIGNAL);
+    EXPECT_NE(ReceiveUntil(fd, "Welcome to Korvalden API DLL!\r\n").find("Welcome"), std::string::npos);
+    EXPECT_EQ(ReadFile("Config.txt"), file) << "an unchanged file is not rewritten";
+
+    const std::string change = "72/0/127.000.000.001/gwsim\r\n";
+    ::send(fd, change.data(), change.size(), MSG_NOSIGNAL);
+    EXPECT_NE(ReceiveUntil(fd, "9:  ").find("0:  127.000.000.001  gwsim"), std::string::npos);
+    EXPECT_TRUE(
+        WaitFor([] { return ReadFile("Config.txt").find("\r\n72/0/127.000.000.001/gwsim\r\n") != std::string::npos; }));
+
+    KorvaldenApiShutdown();
+    // Shut-down closes the client.
+    ReceiveUntil(fd, "never");
+    char byte;
+    EXPECT_EQ(::recv(fd, &byte, 1, MSG_DONTWAIT), 0);
+    ::close(fd);
+    ResetConfiguration();
+}
+
+} // namespace
