@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/Clock.h"
+#include "api/SdsTimeStamp.h"
 
 // The records are written to the file as their in-memory image.
 static_assert(std::endian::native == std::endian::little);
@@ -128,9 +128,7 @@ CSdsStore::CSdsStore(std::string path, std::size_t recordSize)
 
 SdsTimeStamp CSdsStore::Now()
 {
-    const PlatformLocalTime t = PlatformGetLocalTime();
-    return SdsTimeStamp { static_cast<std::uint32_t>((t.year * 100 + t.month) * 100 + t.day),
-        static_cast<std::uint32_t>((t.hour * 60 + t.minute) * 60 + t.second) };
+    return GetSdsTimeStamp();
 }
 
 void CSdsStore::CloseFiles()
@@ -401,7 +399,7 @@ std::int32_t CSdsInbox::AddItem(
     int chosen = -1;
     for (int n = 0; n < kSdsStoreRecords; ++n) {
         const SdsInboxRecord& r = m_records[static_cast<std::size_t>(n)];
-        if (r.inUse == 0 && (chosen < 0 || SdsStampOlder(r.item.time, Record(chosen).item.time)))
+        if (r.inUse == 0 && (chosen < 0 || IsOlder(r.item.time, Record(chosen).item.time)))
             chosen = n;
     }
     if (chosen < 0)
@@ -460,7 +458,7 @@ std::int32_t CSdsInbox::ReadNewItem(SdsItem* item, std::uint8_t* messageReferenc
     int chosen = -1;
     for (int n = 0; n < kSdsStoreRecords; ++n) {
         const SdsInboxRecord& r = m_records[static_cast<std::size_t>(n)];
-        if (r.inUse != 0 && r.fetched == 0 && (chosen < 0 || SdsStampOlder(r.item.time, Record(chosen).item.time)))
+        if (r.inUse != 0 && r.fetched == 0 && (chosen < 0 || IsOlder(r.item.time, Record(chosen).item.time)))
             chosen = n;
     }
     if (chosen < 0)
@@ -556,7 +554,7 @@ std::int32_t CSdsOutbox::AddItem(
     int chosen = -1;
     for (int n = 0; n < kSdsStoreRecords; ++n) {
         const SdsOutboxRecord& r = m_records[static_cast<std::size_t>(n)];
-        if (r.inUse == 0 && (chosen < 0 || SdsStampOlder(r.item.time, Record(chosen).item.time)))
+        if (r.inUse == 0 && (chosen < 0 || IsOlder(r.item.time, Record(chosen).item.time)))
             chosen = n;
     }
     if (chosen < 0)

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "api/KorvaldenApi.h"
+#include "api/SdsTimeStamp.h"
 #include "platform/File.h"
 #include "platform/Lock.h"
 
@@ -75,12 +76,6 @@ bool VerifyRecordChecksum(const std::uint8_t* record, std::size_t size);
 // The stamp plus the period of a validity code (0 and codes above 30 add
 // nothing), carried across days, months and years.
 SdsTimeStamp ComputeSdsExpiry(std::uint32_t validityCode, SdsTimeStamp stamp);
-
-// The older of two stamps: the smaller date, then the smaller seconds.
-inline bool SdsStampOlder(const SdsTimeStamp& a, const SdsTimeStamp& b)
-{
-    return a.date != b.date ? a.date < b.date : a.seconds < b.seconds;
-}
 
 // Steps of one record write, for tests that make a step fail or stop the
 // process in the middle of it. With a hook set, each write goes out in two
