@@ -1,7 +1,15 @@
-// The SDS senders' way to the gateway. The gateway link is not part of the
-// library yet, so there is never a link to send on: every send fails as it
-// does while the link is down. With the link this becomes
-// TheGatewayLink().SendFrame(type, payload, length).
+// The SDS senders' way to the gateway: the link's SendFrame. A build without
+// the gateway link has no link to send on, and every send fails as it does
+// while the link is down.
 #include "api/sds/SdsService.h"
 
+#if __has_include("api/link/GatewayLink.h")
+#include "api/link/GatewayLink.h"
+
+std::int32_t SendSdsFrameOnLink(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
+{
+    return TheGatewayLink().SendFrame(type, payload, length);
+}
+#else
 std::int32_t SendSdsFrameOnLink(std::uint16_t, const std::uint8_t*, std::uint16_t) { return -1; }
+#endif
