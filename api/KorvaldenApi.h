@@ -163,7 +163,7 @@ KORVALDEN_API int32_t SdsInboxReadNewItem(SdsItem* out);
 /* Report type 0 delivered, 2 consumed, any other 0..255: 0 sent or nothing
  * to send; -2 free; -99; -3 not sent; -4 not recorded. */
 KORVALDEN_API int32_t SdsInboxItemSendReport(int32_t item, uint32_t reportType);
-/* Item 0 deletes every item: 0, -4 file. */
+/* Item 0 deletes every item: 0, -1 a damaged record, -4 file. */
 KORVALDEN_API int32_t SdsInboxDeleteItem(int32_t item);
 /* The item number; -3 outbox full or not sent; -4 file. */
 KORVALDEN_API int32_t SdsOutboxWriteItem(SdsItem item);
