@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "textlib/BoundedString.h"
+
 // Terminal and Config.txt.
 void ConfigLoadFile();
 void ConfigClearSaveRequest();
@@ -33,6 +35,19 @@ void SdsStoresClose();
 // Subscriber register.
 void RegisterReset();
 void RegisterProcessQueuedMessages();
+// The gateway's register messages, as the link's handler hands them over.
+void RegisterApplyDownloadRecord(const CBoundedString<380>& message);
+void RegisterSetDownloadComplete();
+void RegisterQueueUpdate(const CBoundedString<380>& message);
+// The reload request: true once per request, which it clears.
+bool RegisterTakeReloadRequest();
+// The oldest queued terminal command line for the gateway.
+bool OmCommandQueueGet(CBoundedString<128>& line);
+
+// Voice socket, bound after each TCP connect to the link's local address.
+std::int32_t VoiceSocketBind(std::uint32_t address, std::uint16_t port);
+void VoiceSocketGetLocalAddress(std::uint32_t& address, std::uint16_t& port);
+void VoiceSocketSetPeer(std::uint32_t address, std::uint16_t port);
 
 // Audio: false from CheckCpuFeatures when the speech codec cannot run.
 bool CheckCpuFeatures();

@@ -1,5 +1,7 @@
 #include "platform/TcpServer.h"
 
+#include "platform/Socket.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -11,53 +13,7 @@
 
 namespace {
 
-struct ErrnoToWinSock {
-    int error;
-    std::uint32_t winsock;
-};
-
-// The WinSock numbers of the errors a listener and its clients meet.
-constexpr ErrnoToWinSock kWinSockErrors[] = {
-    { EINTR, 10004 },
-    { EBADF, 10009 },
-    { EACCES, 10013 },
-    { EFAULT, 10014 },
-    { EINVAL, 10022 },
-    { EMFILE, 10024 },
-    { ENFILE, 10024 },
-    { EAGAIN, 10035 },
-    { EINPROGRESS, 10036 },
-    { EALREADY, 10037 },
-    { ENOTSOCK, 10038 },
-    { EMSGSIZE, 10040 },
-    { EOPNOTSUPP, 10045 },
-    { EAFNOSUPPORT, 10047 },
-    { EADDRINUSE, 10048 },
-    { EADDRNOTAVAIL, 10049 },
-    { ENETDOWN, 10050 },
-    { ENETUNREACH, 10051 },
-    { ECONNABORTED, 10053 },
-    { ECONNRESET, 10054 },
-    { EPIPE, 10054 },
-    { ENOBUFS, 10055 },
-    { ENOMEM, 10055 },
-    { EISCONN, 10056 },
-    { ENOTCONN, 10057 },
-    { ESHUTDOWN, 10058 },
-    { ETIMEDOUT, 10060 },
-    { ECONNREFUSED, 10061 },
-    { EHOSTDOWN, 10064 },
-    { EHOSTUNREACH, 10065 },
-};
-
-std::uint32_t WinSockNumber(int error)
-{
-    for (const auto& entry : kWinSockErrors)
-        if (entry.error == error)
-            return entry.winsock;
-    // Unknown errno values stay distinguishable.
-    return 10000u + static_cast<std::uint32_t>(error);
-}
+std::uint32_t WinSockNumber(int error) { return static_cast<std::uint32_t>(WinSockErrorFromErrno(error)); }
 
 bool IsWouldBlock(int error)
 {

@@ -1,9 +1,17 @@
-// Until the gateway link and the audio channels are in place, calls see a
-// link that is down and channels that do nothing.
+// Until the audio channels are in place, calls see channels that do nothing.
 #include "api/calls/CallLinkHooks.h"
 
-bool CallLinkIsConnected() { return false; }
-bool CallLinkSend(std::uint16_t, const std::uint8_t*, std::uint16_t) { return false; }
-bool CallLinkSendChannelAssignment(std::uint32_t, std::uint16_t, std::uint16_t) { return false; }
+#include "api/link/GatewayLink.h"
+#include "api/link/GatewayMessages.h"
+
+bool CallLinkIsConnected() { return TheGatewayLink().IsConnected(); }
+bool CallLinkSend(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
+{
+    return TheGatewayLink().SendFrame(type, payload, length) == 0;
+}
+bool CallLinkSendChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, std::uint16_t channel)
+{
+    return channel <= 0xFF && SendAudioChannelAssignment(voiceReference, callId, static_cast<std::uint8_t>(channel)) == 0;
+}
 void CallAudioCloseChannel(std::uint16_t) {}
 void CallAudioUpdate(const CCallRecord&) {}

@@ -9,18 +9,19 @@
 #include <span>
 
 #include "api/KorvaldenApi.h"
+#include "api/link/GatewayMessages.h"
 
 namespace SdsMessageType {
-constexpr std::uint16_t StatusSend = 33;
-constexpr std::uint16_t StatusReceived = 34;
-constexpr std::uint16_t SdsSend = 41;
-constexpr std::uint16_t SdsReceived = 42;
-constexpr std::uint16_t SdsTlSend = 43;
-constexpr std::uint16_t SdsTlReceived = 44;
-constexpr std::uint16_t SdsTlReport = 45;
-constexpr std::uint16_t SdsTlReportReceived = 46;
-constexpr std::uint16_t NetworkAck = 48;
-constexpr std::uint16_t SdsTlReportAck = 49;
+constexpr std::uint16_t StatusSend = ToWire(GatewayMessageType::SdsStatusSend);
+constexpr std::uint16_t StatusReceived = ToWire(GatewayMessageType::SdsStatusReceived);
+constexpr std::uint16_t SdsSend = ToWire(GatewayMessageType::SdsType4Send);
+constexpr std::uint16_t SdsReceived = ToWire(GatewayMessageType::SdsType4Received);
+constexpr std::uint16_t SdsTlSend = ToWire(GatewayMessageType::SdsTlSend);
+constexpr std::uint16_t SdsTlReceived = ToWire(GatewayMessageType::SdsTlReceived);
+constexpr std::uint16_t SdsTlReport = ToWire(GatewayMessageType::SdsTlReport);
+constexpr std::uint16_t SdsTlReportReceived = ToWire(GatewayMessageType::SdsTlReportReceived);
+constexpr std::uint16_t NetworkAck = ToWire(GatewayMessageType::SdsNetworkAck);
+constexpr std::uint16_t SdsTlReportAck = ToWire(GatewayMessageType::SdsTlReportAck);
 } // namespace SdsMessageType
 
 // Sizes of the messages the library sends.

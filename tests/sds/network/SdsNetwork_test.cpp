@@ -9,10 +9,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/gwsim/GatewaySimulator.h"
+#include "tools/gwsim/SdsNetwork.h"
 
 namespace {
 
@@ -86,6 +88,13 @@ protected:
         ASSERT_EQ(chdir(folder.c_str()), 0);
         ASSERT_EQ(sim.Start(), 0);
         port = sim.With([](CGatewaySimulator& s) { return s.Port(); });
+        // Checks the size and fields of every SDS message the library sends,
+        // and acknowledges its SDS-TL messages as delivered.
+        sim.With([&](CGatewaySimulator& s) {
+            net = std::make_unique<gwsim::CSdsNetwork>(s);
+            net->terminal = gwsim::Tsi { kOwnSsi, kOwnMnc, kOwnMcc };
+            return 0;
+        });
     }
     void TearDown() override
     {
@@ -95,6 +104,7 @@ protected:
             return 0;
         });
         sim.Stop();
+        net.reset();
         ASSERT_EQ(chdir(previous), 0);
         std::system(("rm -rf '" + folder + "'").c_str());
     }
@@ -144,6 +154,7 @@ protected:
     }
 
     gwsim::CSimulatorThread sim;
+    std::unique_ptr<gwsim::CSdsNetwork> net;
     std::uint16_t port = 0;
     std::string folder;
     char previous[4096] = {};
@@ -212,17 +223,6 @@ TEST_F(SdsNetwork, FullInboxRefusesAnSdsTlToTheOwnIdentityAndDropsAStatus)
 
 TEST_F(SdsNetwork, OutboxItemsArriveWithExactBytesAndFollowTheirReports)
 {
-    // The network acknowledges every SDS-TL as delivered and its recipient
-    // reports it consumed, asking for an acknowledgement of the report.
-    sim.With([](CGatewaySimulator& s) {
-        s.OnFrame(43, [](CGatewaySimulator& g, const gwsim::Frame& f) {
-            const std::uint8_t reference = f.payload.at(84);
-            const std::uint32_t ssi = U32At(f.payload, 4);
-            g.Send(48, CPayload(29).U32(24, 2).U8(28, reference).bytes);
-            g.Send(46, CPayload(69).Tsi(0, ssi).U8(24, 130).U8(60, reference).U32(64, 1).U8(68, 2).bytes);
-        });
-        return 0;
-    });
     StartRegistered();
 
     SdsItem status {};
@@ -247,6 +247,15 @@ TEST_F(SdsNetwork, OutboxItemsArriveWithExactBytesAndFollowTheirReports)
     tl.consumedReport = 1;
     ASSERT_EQ(SdsOutboxWriteItem(tl), 3);
 
+    // The network has acknowledged the SDS-TL as delivered; its recipient
+    // now reports it consumed and asks for an acknowledgement of the report.
+    ASSERT_TRUE(sim.WaitFor(
+        [](CGatewaySimulator& s) {
+            SdsItem item {};
+            return s.CountOfType(43) == 1 && SdsOutboxReadItem(3, &item) == 0 && item.reportStatus == 0;
+        },
+        kWaitMs));
+    Send(46, CPayload(69).Tsi(0, 4242).U8(24, 130).U8(60, 2).U32(64, 1).U8(68, 2).bytes);
     ASSERT_TRUE(sim.WaitFor([](CGatewaySimulator& s) { return s.CountOfType(49) == 1; }, kWaitMs));
     Bytes expected = CPayload(40)
                          .U16(0, kOwnMcc)

@@ -1,0 +1,554 @@
+#include "api/link/GatewayLink.h"
+
+#include <cstring>
+
+#include "api/ApiConfig.h"
+#include "api/ApiState.h"
+#include "api/ByteCursor.h"
+#include "api/LinkWorkingCopy.h"
+#include "api/Scheduler.h"
+#include "api/Subsystems.h"
+#include "api/calls/CallRecord.h"
+#include "api/link/GatewayMessages.h"
+#include "textlib/DateTime.h"
+
+namespace {
+
+struct LinkStateName {
+    LinkState state;
+    const char* name;
+};
+constexpr LinkStateName kStateNames[] = {
+    { LinkState::Idle, "idle" },
+    { LinkState::Connecting, "connecting" },
+    { LinkState::Handshake, "handshake" },
+    { LinkState::Registering, "registering" },
+    { LinkState::Connected, "connected" },
+};
+
+struct LinkTransition {
+    LinkState from;
+    LinkState to;
+};
+// Every failure leads back to idle; forward moves only one way.
+constexpr LinkTransition kTransitions[] = {
+    { LinkState::Idle, LinkState::Connecting },
+    { LinkState::Idle, LinkState::Handshake }, // connect completed at once
+    { LinkState::Connecting, LinkState::Handshake },
+    { LinkState::Handshake, LinkState::Registering },
+    { LinkState::Registering, LinkState::Connected },
+    { LinkState::Connecting, LinkState::Idle },
+    { LinkState::Handshake, LinkState::Idle },
+    { LinkState::Registering, LinkState::Idle },
+    { LinkState::Connected, LinkState::Idle },
+};
+
+// The waiting states' time-outs and the status each expiry leaves.
+struct LinkStateTimer {
+    LinkState state;
+    std::uint32_t timeoutMs;
+    std::uint32_t status;
+};
+constexpr LinkStateTimer kStateTimers[] = {
+    { LinkState::Connecting, kConnectTimeoutMs, GatewayStatus::WinSockError + kWsaTimedOut },
+    { LinkState::Handshake, kHandshakeTimeoutMs, GatewayStatus::HandshakeTimeout },
+    { LinkState::Registering, kRegistrationTimeoutMs, GatewayStatus::RegistrationTimeout },
+};
+
+const LinkStateTimer* TimerOf(LinkState state)
+{
+    for (const LinkStateTimer& t : kStateTimers)
+        if (t.state == state)
+            return &t;
+    return nullptr;
+}
+
+std::uint32_t WinSockStatus(std::int32_t error)
+{
+    return GatewayStatus::WinSockError + (static_cast<std::uint32_t>(error) & 0xFFFF);
+}
+
+} // namespace
+
+const char* LinkStateName(LinkState state)
+{
+    for (const auto& n : kStateNames)
+        if (n.state == state)
+            return n.name;
+    return "?";
+}
+
+bool IsAllowedLinkTransition(LinkState from, LinkState to)
+{
+    if (from == to)
+        return from == LinkState::Idle;
+    for (const LinkTransition& t : kTransitions)
+        if (t.from == from && t.to == to)
+            return true;
+    return false;
+}
+
+CGatewayLink::CGatewayLink()
+{
+    m_lastAttempt = GetMsTick();
+}
+
+CGatewayLink::~CGatewayLink()
+{
+    CLockGuard lock(m_sendLock);
+    SocketClose(m_socket);
+}
+
+CGatewayLink& TheGatewayLink()
+{
+    static CGatewayLink link;
+    return link;
+}
+
+void CGatewayLink::Enter(LinkState next)
+{
+    if (!IsAllowedLinkTransition(m_state, next))
+        ++m_badTransitions;
+    m_state = next;
+    m_stateEntered = GetMsTick();
+}
+
+void CGatewayLink::SetCurrentStatus(std::uint32_t value)
+{
+    if (m_currentGateway < kGatewayCount)
+        TheGatewayStatus().Set(m_currentGateway, value);
+}
+
+std::int32_t CGatewayLink::SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
+{
+    if (length > kGatewayMaxPayload)
+        return kSendTooLong;
+    if (type == ToWire(GatewayMessageType::OmCommand)) {
+        // Only the used part of the 132-byte command buffer travels.
+        if (length < 4)
+            return kSendTooLong;
+        const std::uint16_t text = static_cast<std::uint16_t>(payload[0] | (payload[1] << 8));
+        if (text > kOmCommandMaxText)
+            return kSendTextTooLong;
+        if (length >= kOmCommandPayloadSize)
+            length = static_cast<std::uint16_t>(length - kOmCommandMaxText + text);
+        else if (length > 4 + text)
+            length = static_cast<std::uint16_t>(4 + text);
+    }
+    std::uint8_t frame[kGatewayMaxFrame];
+    const std::size_t size = WriteGatewayFrame(frame, type, payload, length);
+
+    // One sender at a time, and never on a handle that is being closed.
+    CLockGuard lock(m_sendLock);
+    if (m_socket == kNoSocket || m_sendFailure != 0)
+        return kSendNoSocket;
+    std::size_t sent = 0;
+    const std::int32_t error = SocketSendAll(m_socket, frame, size, kSendTimeoutMs, sent);
+    if (error == 0)
+        return 0;
+    if (sent != 0) {
+        // Part of a frame is on the wire: the stream is lost. The link task
+        // closes the handle and reports the loss.
+        m_sendFailure = error;
+        SocketShutdown(m_socket);
+    }
+    return error;
+}
+
+bool CGatewayLink::IsConnected() const
+{
+    const LinkState s = m_state;
+    return s == LinkState::Registering || s == LinkState::Connected;
+}
+
+std::uint8_t CGatewayLink::GetCurrentGateway() const
+{
+    const std::uint32_t g = m_currentGateway;
+    return g < kGatewayCount ? static_cast<std::uint8_t>(g) : 0;
+}
+
+std::uint32_t CGatewayLink::GetCurrentGatewayAddress() const
+{
+    const std::uint32_t g = m_currentGateway;
+    return g < kGatewayCount ? TheApiConfig().GetGateway(g).ipv4 : 0;
+}
+
+std::uint16_t CGatewayLink::GetCurrentGatewayPort() const
+{
+    const std::uint32_t g = m_currentGateway;
+    return g < kGatewayCount ? static_cast<std::uint16_t>(TheApiConfig().GetGateway(g).port) : 0;
+}
+
+void CGatewayLink::SetForcedGateway(std::int16_t k)
+{
+    if (k < kAutomaticGateway || k >= static_cast<std::int16_t>(kGatewayCount))
+        return;
+    m_forcedGateway = k;
+    if (k != kAutomaticGateway && static_cast<std::uint32_t>(k) != m_currentGateway)
+        TheLinkWorkingCopy().RaiseReconnectRequest();
+}
+
+CBoundedString<32> CGatewayLink::ConnectTime() const
+{
+    CLockGuard lock(m_sendLock);
+    return m_connectTime;
+}
+
+void CGatewayLink::Close()
+{
+    {
+        CLockGuard lock(m_sendLock);
+        SocketClose(m_socket);
+        m_sendFailure = 0;
+    }
+    if (m_state != LinkState::Idle)
+        Enter(LinkState::Idle);
+    m_assembler.Reset();
+    if (m_currentGateway < kGatewayCount && TheGatewayStatus().Get(m_currentGateway) == GatewayStatus::Connected)
+        SetCurrentStatus(GatewayStatus::LinkLost);
+}
+
+void CGatewayLink::SetLastAttemptToNow()
+{
+    m_lastAttempt = GetMsTick();
+}
+
+void CGatewayLink::ResetToLoaded()
+{
+    Close();
+    m_currentGateway = kNoGateway;
+    m_forcedGateway = kAutomaticGateway;
+    m_badTransitions = 0;
+    SetLastAttemptToNow();
+}
+
+void CGatewayLink::Reconnect()
+{
+    Close();
+    const std::uint32_t now = GetMsTick();
+    const std::uint64_t until = static_cast<std::uint64_t>(m_lastAttempt) + kLinkRetryIntervalMs;
+    if (until <= 0xFFFFFFFFu && m_lastAttempt <= now && now <= until)
+        return;
+    m_lastAttempt = now;
+    CLinkWorkingCopy& copy = TheLinkWorkingCopy();
+    if (copy.IsIdentityMissing()) {
+        TheGatewayStatus().SetAll(GatewayStatus::IdentityMissing);
+        return;
+    }
+    if (copy.Values().pin == kPinEnteredAtRunTime) {
+        TheGatewayStatus().SetAll(GatewayStatus::PinMissing);
+        return;
+    }
+    const std::int32_t result = Connect();
+    if (result == 0 || result == kConnectNoUsableEntry)
+        return;
+    if (result == kWsaWouldBlock)
+        SetCurrentStatus(GatewayStatus::ConnectInProgress);
+    else
+        SetCurrentStatus(WinSockStatus(result));
+}
+
+std::int32_t CGatewayLink::Connect()
+{
+    m_assembler.Reset();
+    SocketHandle s = kNoSocket;
+    const std::int32_t opened = TcpSocketOpen(s);
+    if (opened != 0)
+        return opened;
+    SocketSetTypeOfService(s, kGatewayLinkTypeOfService);
+    SocketSetKeepAlive(s, kKeepAliveIdleSeconds, kKeepAliveIntervalSeconds, kKeepAliveProbes);
+    // Frames are whole messages; holding one back for the next delays call
+    // control for nothing.
+    SocketSetNoDelay(s);
+
+    const LinkConfigValues work = TheLinkWorkingCopy().Values();
+    const std::int16_t forced = m_forcedGateway;
+    std::uint32_t tries = kGatewayCount;
+    if (forced != kAutomaticGateway) {
+        TheGatewayStatus().SetAll(GatewayStatus::None);
+        tries = 1;
+    }
+    bool found = false;
+    for (std::uint32_t i = 0; i < tries && !found; ++i) {
+        std::uint32_t entry = 0;
+        if (forced != kAutomaticGateway)
+            entry = static_cast<std::uint32_t>(forced);
+        else if (m_currentGateway < kGatewayCount)
+            entry = (m_currentGateway + 1) % kGatewayCount;
+        m_currentGateway = entry;
+        if (work.gateways[entry].ipv4 == 0)
+            SetCurrentStatus(GatewayStatus::InvalidConfiguration);
+        else
+            found = true;
+    }
+    if (!found) {
+        SocketClose(s);
+        return kConnectNoUsableEntry;
+    }
+    {
+        CLockGuard lock(m_sendLock);
+        m_socket = s;
+        m_sendFailure = 0;
+    }
+    const LinkGatewayAddress& g = work.gateways[m_currentGateway];
+    const std::int32_t result = TcpConnectStart(s, g.ipv4, static_cast<std::uint16_t>(g.port));
+    if (result == 0)
+        return OnConnected();
+    if (result == kWsaWouldBlock) {
+        Enter(LinkState::Connecting);
+        return kWsaWouldBlock;
+    }
+    Close();
+    return result;
+}
+
+std::int32_t CGatewayLink::OnConnected()
+{
+    std::int32_t error = SocketGetLocalAddress(m_socket, m_localAddress, m_localPort);
+    if (error == 0) {
+        Enter(LinkState::Handshake);
+        error = VoiceSocketBind(m_localAddress, 0);
+    }
+    if (error != 0)
+        Close();
+    return error;
+}
+
+bool CGatewayLink::TimedOut() const
+{
+    const LinkStateTimer* t = TimerOf(m_state);
+    return t != nullptr && GetMsElapsed(m_stateEntered) >= t->timeoutMs;
+}
+
+void CGatewayLink::LinkLoss()
+{
+    RunLinkLossActions();
+    Reconnect();
+}
+
+std::int32_t CGatewayLink::Receive(void* buffer, std::size_t size)
+{
+    std::int32_t error = 0;
+    const std::int32_t n = SocketReceive(m_socket, buffer, size, error);
+    if (n > 0)
+        return n;
+    if (n < 0 && error == kWsaWouldBlock)
+        return 0;
+    SetCurrentStatus(n == 0 ? GatewayStatus::LinkLost : WinSockStatus(error));
+    LinkLoss();
+    return -1;
+}
+
+void CGatewayLink::Step()
+{
+    if (const std::int32_t broken = m_sendFailure; broken != 0) {
+        SetCurrentStatus(WinSockStatus(broken));
+        LinkLoss();
+        return;
+    }
+    if (m_state == LinkState::Idle) {
+        // The attempt takes the working copy and the forced gateway as they
+        // are now, so a request raised meanwhile is already served; left
+        // standing it would drop the new connection at once.
+        TheLinkWorkingCopy().ClearReconnectRequest();
+        Reconnect();
+        return;
+    }
+    if (TheLinkWorkingCopy().TakeReconnectRequest()) {
+        RunLinkLossActions();
+        SetCurrentStatus(GatewayStatus::ForcedDisconnect);
+        Reconnect();
+        return;
+    }
+    if (TimedOut()) {
+        SetCurrentStatus(TimerOf(m_state)->status);
+        LinkLoss();
+        return;
+    }
+    if (m_state == LinkState::Connecting) {
+        std::int32_t error = 0;
+        switch (TcpConnectPoll(m_socket, error)) {
+        case ConnectProgress::Pending:
+            return;
+        case ConnectProgress::Connected:
+            error = OnConnected();
+            if (error == 0)
+                return;
+            break;
+        case ConnectProgress::Failed:
+            break;
+        }
+        SetCurrentStatus(WinSockStatus(error));
+        LinkLoss();
+        return;
+    }
+    if (m_state == LinkState::Handshake) {
+        StepHandshake();
+        if (m_state != LinkState::Registering)
+            return;
+    }
+    CBoundedString<128> line;
+    if (OmCommandQueueGet(line))
+        SendOmCommand(line);
+    if (ReceiveFrameBytes())
+        HandleFrame();
+}
+
+void CGatewayLink::StepHandshake()
+{
+    std::uint8_t version = 0;
+    if (Receive(&version, 1) <= 0)
+        return;
+    const std::uint8_t own = kGatewayFrameMarker;
+    {
+        CLockGuard lock(m_sendLock);
+        std::size_t sent = 0;
+        SocketSendAll(m_socket, &own, 1, kSendTimeoutMs, sent);
+    }
+    if (version != kGatewayFrameMarker) {
+        SetCurrentStatus(GatewayStatus::VersionMismatch);
+        LinkLoss();
+        return;
+    }
+    Enter(LinkState::Registering);
+    const LinkConfigValues work = TheLinkWorkingCopy().Values();
+    if (work.identityIsTsi)
+        SendRegistration(work.ssi, static_cast<std::uint16_t>(work.mnc), static_cast<std::uint16_t>(work.mcc), 0);
+    else
+        SendRegistration(0, 0, 0, work.userNumber);
+}
+
+bool CGatewayLink::ReceiveFrameBytes()
+{
+    // The header first; the payload in the same pass once the header is in.
+    for (int part = 0; part < 2; ++part) {
+        if (m_assembler.HeaderComplete() && m_assembler.Missing() == 0)
+            return true;
+        const std::int32_t n = Receive(m_assembler.NextBuffer(), m_assembler.Missing());
+        if (n <= 0)
+            return false;
+        switch (m_assembler.Commit(static_cast<std::size_t>(n))) {
+        case CGatewayFrameAssembler::Result::Complete:
+            return true;
+        case CGatewayFrameAssembler::Result::Incomplete:
+            if (!m_assembler.HeaderComplete())
+                return false;
+            break;
+        case CGatewayFrameAssembler::Result::BadMarker:
+        case CGatewayFrameAssembler::Result::Oversized:
+            // The stream's framing is gone; whatever follows would be read
+            // as headers. Treat it like any other loss of the link.
+            SetCurrentStatus(GatewayStatus::LinkLost);
+            LinkLoss();
+            return false;
+        }
+    }
+    return m_assembler.Missing() == 0;
+}
+
+void CGatewayLink::HandleFrame()
+{
+    const std::uint16_t type = m_assembler.Type();
+    const GatewayPayload payload(m_assembler.Payload(), m_assembler.Length());
+    m_assembler.Reset();
+    if (!GatewayPayloadLongEnough(type, payload.size()))
+        return;
+    CByteReader r(payload.data(), payload.size());
+    switch (static_cast<GatewayMessageType>(type)) {
+    case GatewayMessageType::RegistrationAccepted: {
+        std::uint32_t voiceAddress = 0;
+        std::uint16_t voicePort = 0;
+        VoiceSocketGetLocalAddress(voiceAddress, voicePort);
+        SendAudioChannelCount(voiceAddress, voicePort, kOfferedAudioChannels);
+        r.Seek(8);
+        const std::uint16_t mcc = r.GetU16();
+        const std::uint16_t mnc = r.GetU16();
+        const std::uint32_t ssi = r.GetU32();
+        TetraAddress own {};
+        own.kind = TETRA_ADDRESS_TSI;
+        own.u.tsi.ssi = ssi;
+        own.u.tsi.mnc = mnc;
+        own.u.tsi.mcc = mcc;
+        TheApiState().SetOwnTsi(own);
+        SendRegistrationAck();
+        break;
+    }
+    case GatewayMessageType::RegistrationRejected:
+        r.Seek(8);
+        SetCurrentStatus(GatewayStatus::RegistrationRejected + r.GetU16());
+        LinkLoss();
+        return;
+    case GatewayMessageType::ConnectConfirm: {
+        TheApiState().SetGrantedAudioChannels(0);
+        const std::uint8_t result = r.GetU8();
+        if (result != 0) {
+            SetCurrentStatus(GatewayStatus::ConnectRefused);
+            LinkLoss();
+            return;
+        }
+        r.Seek(4);
+        const std::uint32_t address = r.GetU32();
+        const std::uint16_t port = r.GetU16();
+        const std::uint8_t channels = r.GetU8();
+        VoiceSocketSetPeer(address, port);
+        TheApiState().SetGrantedAudioChannels(channels);
+        SetCurrentStatus(GatewayStatus::Connected);
+        {
+            CLockGuard lock(m_sendLock);
+            m_connectTime = FormatLocalNow();
+        }
+        if (m_state == LinkState::Registering)
+            Enter(LinkState::Connected);
+        break;
+    }
+    default:
+        break;
+    }
+    if (m_state != LinkState::Idle)
+        DispatchGatewayMessage(type, payload);
+}
+
+void RunLinkLossActions()
+{
+    ReleaseAllCallsOnLinkLoss();
+    TheGatewayLink().SetLastAttemptToNow();
+    TheApiState().ForgetGatewayData();
+    RegisterReset();
+    TheApiState().SetRegisterDownloaded(false);
+}
+
+void LinkTask()
+{
+    // A change raises the reconnect request, which Step carries out.
+    TheLinkWorkingCopy().MirrorConfiguration(TheApiConfig().LinkValues());
+    CGatewayLink& link = TheGatewayLink();
+    if (RegisterTakeReloadRequest()) {
+        TheApiState().SetRegisterDownloaded(false);
+        RegisterReset();
+        if (link.GetCurrentGatewayIndex() < kGatewayCount
+            && TheGatewayStatus().Get(link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
+            SendRegisterDownloadRequest();
+    }
+    link.Step();
+}
+
+void LinkSendDeregistration()
+{
+    const TetraAddress own = TheApiState().GetOwnTsi();
+    SendDeregistration(own.u.tsi.ssi, own.u.tsi.mnc, own.u.tsi.mcc);
+}
+
+void LinkClose()
+{
+    TheGatewayLink().Close();
+}
+
+bool LinkIsConnected()
+{
+    return TheGatewayLink().IsConnected();
+}
+
+std::uint32_t LinkGetCurrentGateway()
+{
+    return TheGatewayLink().GetCurrentGatewayIndex();
+}

@@ -1,0 +1,127 @@
+// CGatewayLink: the library's one TCP link to a gateway node. The link task
+// connects, exchanges the version byte, registers and reads frames; any
+// thread sends frames.
+//
+// Lock: m_sendLock guards the socket handle against a close while another
+// thread sends; nothing else is taken while it is held.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "api/GatewayStatus.h"
+#include "api/link/GatewayFrame.h"
+#include "platform/Lock.h"
+#include "platform/Socket.h"
+#include "textlib/BoundedString.h"
+
+// Time-outs of the states that wait on the gateway; each expiry is a link
+// loss with its own status.
+constexpr std::uint32_t kLinkRetryIntervalMs = 2000;
+constexpr std::uint32_t kConnectTimeoutMs = 5000;
+constexpr std::uint32_t kHandshakeTimeoutMs = 5000;
+constexpr std::uint32_t kRegistrationTimeoutMs = 15000;
+// How long a sender waits for room in the socket before the link is dropped.
+constexpr std::uint32_t kSendTimeoutMs = 100;
+// TCP keep-alive finds a gateway that vanished without a reset.
+constexpr int kKeepAliveIdleSeconds = 10;
+constexpr int kKeepAliveIntervalSeconds = 2;
+constexpr int kKeepAliveProbes = 3;
+constexpr int kGatewayLinkTypeOfService = 120;
+
+// Expiries of the handshake and registration waits, beside the statuses
+// the status table already names.
+namespace GatewayStatus {
+// The gateway accepted the TCP connection but sent no version byte in time.
+constexpr std::uint32_t HandshakeTimeout = 0x1FFFB;
+// The registration was not confirmed (message 62) in time.
+constexpr std::uint32_t RegistrationTimeout = 0x1FFFC;
+} // namespace GatewayStatus
+
+constexpr std::uint32_t kNoGateway = 0xFFFFFFFF;
+constexpr std::int16_t kAutomaticGateway = -1;
+constexpr std::uint8_t kReleaseCauseLinkLost = 15;
+
+// SendFrame results beside 0 and the socket's error numbers.
+constexpr std::int32_t kSendNoSocket = -1;
+constexpr std::int32_t kSendTooLong = -2;
+constexpr std::int32_t kSendTextTooLong = -3;
+// Connect's result when no entry has an address.
+constexpr std::int32_t kConnectNoUsableEntry = -1;
+
+enum class LinkState : std::uint8_t { Idle, Connecting, Handshake, Registering, Connected };
+const char* LinkStateName(LinkState state);
+bool IsAllowedLinkTransition(LinkState from, LinkState to);
+
+class CGatewayLink : public CCriticalSection {
+public:
+    CGatewayLink();
+    ~CGatewayLink();
+    CGatewayLink(const CGatewayLink&) = delete;
+    CGatewayLink& operator=(const CGatewayLink&) = delete;
+
+    // 0 when the whole frame went to the socket; kSendNoSocket, kSendTooLong,
+    // kSendTextTooLong (type 80), or the socket error. A frame that went out
+    // in part drops the link: the gateway could no longer find the framing.
+    std::int32_t SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);
+
+    bool IsConnected() const;
+    std::uint8_t GetCurrentGateway() const;
+    std::uint32_t GetCurrentGatewayIndex() const { return m_currentGateway; }
+    std::uint32_t GetCurrentGatewayAddress() const;
+    std::uint16_t GetCurrentGatewayPort() const;
+    void SetForcedGateway(std::int16_t k);
+    std::int16_t GetForcedGateway() const { return m_forcedGateway; }
+    LinkState State() const { return m_state; }
+    // Local date and time at which the connection was last confirmed.
+    CBoundedString<32> ConnectTime() const;
+
+    // Used by the link task alone.
+    void Close();
+    std::int32_t Connect();
+    void Reconnect();
+    std::int32_t OnConnected();
+    void Step();
+    // The link-loss actions, then Reconnect.
+    void LinkLoss();
+
+    // Forgets every attempt and choice: as after loading, with the last
+    // attempt at now.
+    void ResetToLoaded();
+    std::uint32_t LastAttempt() const { return m_lastAttempt; }
+    void SetLastAttemptToNow();
+    // Counts transitions that the table does not allow; a test keeps it 0.
+    std::uint32_t BadTransitions() const { return m_badTransitions; }
+
+private:
+    void Enter(LinkState next);
+    void SetCurrentStatus(std::uint32_t value);
+    bool TimedOut() const;
+    void StepHandshake();
+    // Reads what the current frame misses; true when a frame is complete.
+    bool ReceiveFrameBytes();
+    void HandleFrame();
+    // Receive outcome of the link task: n > 0 bytes, or a link loss already run.
+    std::int32_t Receive(void* buffer, std::size_t size);
+
+    mutable CCriticalSection m_sendLock;
+    SocketHandle m_socket = kNoSocket;
+    std::atomic<LinkState> m_state { LinkState::Idle };
+    std::atomic<std::uint32_t> m_currentGateway { kNoGateway };
+    std::atomic<std::int16_t> m_forcedGateway { kAutomaticGateway };
+    std::uint32_t m_lastAttempt = 0;
+    std::uint32_t m_stateEntered = 0;
+    // Error of a send that broke the framing; the link task drops the link.
+    std::atomic<std::int32_t> m_sendFailure { 0 };
+    std::uint32_t m_badTransitions = 0;
+    std::uint32_t m_localAddress = 0;
+    std::uint16_t m_localPort = 0;
+    CBoundedString<32> m_connectTime;
+    CGatewayFrameAssembler m_assembler;
+};
+
+CGatewayLink& TheGatewayLink();
+
+// The link-loss actions: every call released with cause 15, the next attempt
+// 2,000 ms away, the gateway's data forgotten, the register gone.
+void RunLinkLossActions();

@@ -1,0 +1,686 @@
+#include "audio/codec/SpeechBasicOps.h"
+#include "audio/codec/SpeechCodec.h"
+#include "audio/codec/SpeechEncoderSteps.h"
+#include "codec/SpeechTables.h"
+
+#include <algorithm>
+
+using namespace speech;
+
+namespace {
+
+constexpr int kWindow = 256;
+constexpr int kFrameOffset = 10; // first sample of the coded frame in the speech buffer
+constexpr int kWindowOffset = 34; // first sample of the analysis window
+constexpr int kLspSplit[4] = { 0, 3, 6, 10 };
+constexpr std::int16_t kSqrt2Q14 = 23170; // 1.414 in Q14
+
+// Double precision on the full 32-bit scale (hi * 65536 + lo * 2): the
+// Levinson recursion's 2.0 and its Q31 reflection coefficients need the top bit.
+DoubleWord Split(std::int32_t x)
+{
+    std::int16_t hi = extract_h(x);
+    return { hi, extract_l(L_msu(L_shr(x, 1), hi, 16384)) };
+}
+std::int32_t Join(DoubleWord d)
+{
+    return L_mac(L_deposit_h(d.hi), d.lo, 1);
+}
+std::int32_t Mul(DoubleWord a, DoubleWord b)
+{
+    return Mpy_32(a.hi, a.lo, b.hi, b.lo);
+}
+std::int32_t Div(std::int32_t num, DoubleWord den)
+{
+    std::int16_t approx = div_s(0x3FFF, den.hi);
+    std::int32_t t = L_sub(kMax32, Mpy_32_16(den.hi, den.lo, approx));
+    DoubleWord e = Split(t);
+    t = Mpy_32_16(e.hi, e.lo, approx);
+    return L_shl(Mul(Split(num), Split(t)), 2);
+}
+
+// x * y / 2^30 in the 15-bit-low double format (y a Q30 factor), saturated.
+std::int32_t MulQ30(std::int32_t x, std::int32_t y)
+{
+    const std::int64_t xh = x >> 15, xl = x & 0x7FFF, yh = y >> 15, yl = y & 0x7FFF;
+    return saturate32(xh * yh + ((xh * yl) >> 15) + ((xl * yh) >> 15));
+}
+
+// Chebyshev evaluation of the Q11 polynomial f at the cosine x: a Q24
+// recursion whose products with the cosine use the 15-bit-low double format,
+// as the LSP-to-LPC conversion does; result in Q14.
+std::int16_t Chebps(std::int16_t x, const std::int16_t* f)
+{
+    auto twice = [x](std::int32_t b) {
+        DoubleWord d = L_Extract(b);
+        return 2 * std::int32_t(d.hi) * x + 4 * ((std::int32_t(d.lo) * x) >> 16);
+    };
+    std::int32_t b2 = 1 << 24;
+    std::int32_t b1 = L_add(std::int32_t(x) * 1024, std::int32_t(f[1]) * 8192);
+    for (int i = 2; i < 5; i++) {
+        std::int32_t b0 = L_add(L_sub(twice(b1), b2), std::int32_t(f[i]) * 8192);
+        b2 = b1;
+        b1 = b0;
+    }
+    DoubleWord d = L_Extract(b1);
+    std::int32_t t = std::int32_t(d.hi) * x + 2 * ((std::int32_t(d.lo) * x) >> 16);
+    t = L_add(L_sub(t, b2), std::int32_t(f[5]) * 4096);
+    return extract_h(L_shl(t, 6));
+}
+
+// Normalised ratio <x, y> / <y, y> in Q12 as the pitch and code gains use
+// it. A sum that overflows is formed again with y / 4 in place of y and its
+// exponent corrected.
+std::int16_t GainRatio(const std::int16_t* x, const std::int16_t* y, bool limit)
+{
+    auto dot = [](const std::int16_t* a, const std::int16_t* b) {
+        std::int32_t s = 1;
+        bool overflow = false;
+        for (int n = 0; n < kSubframe; n++) {
+            std::int64_t t = std::int64_t(s) + 2 * std::int32_t(a[n]) * b[n];
+            overflow |= t > kMax32 || t < kMin32;
+            s = saturate32(t);
+        }
+        return std::pair { s, overflow };
+    };
+    std::int16_t y4[kSubframe];
+    for (int n = 0; n < kSubframe; n++)
+        y4[n] = shr(y[n], 2);
+    auto [yy, yyOverflow] = dot(y, y);
+    if (yyOverflow)
+        yy = dot(y4, y4).first;
+    auto [xy, xyOverflow] = dot(x, y);
+    if (xyOverflow)
+        xy = dot(x, y4).first;
+
+    std::int16_t expYy = norm_l(yy);
+    std::int16_t nyy = round16(L_shl(yy, expYy));
+    std::int16_t expXy = norm_l(xy);
+    std::int16_t nxy = round16(L_shl(xy, expXy));
+    if (yyOverflow)
+        expYy = static_cast<std::int16_t>(expYy - 4);
+    if (xyOverflow)
+        expXy = static_cast<std::int16_t>(expXy - 2);
+    if (nxy < 4)
+        return 0;
+    std::int16_t gain = div_s(shr(nxy, 1), nyy);
+    // xy / yy = (nxy / nyy) * 2^(expYy - expXy); div_s gave half of nxy / nyy in Q15.
+    gain = shr(gain, static_cast<std::int16_t>(expXy - expYy + 2));
+    if (limit && gain > kPitchGainMax)
+        gain = kPitchGainMax;
+    return gain;
+}
+
+} // namespace
+
+namespace speech {
+
+Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable)
+{
+    std::int16_t y[kWindow];
+    for (int n = 0; n < kWindow; n++)
+        y[n] = mult_r(window[n], tables::kLpcWindow[n]);
+
+    std::int64_t energy;
+    for (;;) {
+        energy = 1;
+        for (int n = 0; n < kWindow; n++)
+            energy += std::int32_t(y[n]) * y[n];
+        if (energy <= kMax32)
+            break;
+        for (int n = 0; n < kWindow; n++)
+            y[n] = static_cast<std::int16_t>(y[n] >> 2);
+    }
+    std::int32_t r0 = static_cast<std::int32_t>(energy);
+    std::int16_t norm = norm_l(r0);
+    // r[0] and r[k] on the 15-bit-low double scale, then doubled to the full scale.
+    DoubleWord r[kOrder + 1];
+    r[0] = Split(static_cast<std::int32_t>(std::uint32_t(r0) << norm) & ~1);
+    for (int k = 1; k <= kOrder; k++) {
+        std::int32_t s = 0;
+        for (int n = k; n < kWindow; n++)
+            s += std::int32_t(y[n]) * y[n - k];
+        std::int32_t held = wrapMul(s >> 1, std::int32_t(1) << norm);
+        r[k] = Split(wrapMul(held, 2));
+        DoubleWord lag { tables::kLagWindow[2 * (k - 1)], tables::kLagWindow[2 * (k - 1) + 1] };
+        r[k] = Split(Mul(r[k], lag));
+    }
+
+    // Levinson-Durbin in double precision, coefficients in Q27.
+    DoubleWord a[kOrder + 1] {}, an[kOrder + 1] {};
+    std::int32_t t1 = Join(r[1]);
+    std::int32_t t0 = Div(L_abs(t1), r[0]);
+    if (t1 > 0)
+        t0 = L_negate(t0);
+    DoubleWord k = Split(t0);
+    if (abs_s(k.hi) > 32750)
+        return lastStable;
+    a[1] = Split(L_shr(t0, 4));
+    t0 = L_sub(kMax32, L_abs(Mul(k, k)));
+    t0 = Mul(r[0], Split(t0));
+    std::int16_t alpExp = norm_l(t0);
+    DoubleWord alp = Split(L_shl(t0, alpExp));
+
+    for (int i = 2; i <= kOrder; i++) {
+        t0 = 0;
+        for (int j = 1; j < i; j++)
+            t0 = L_add(t0, Mul(r[j], a[i - j]));
+        t0 = L_add(L_shl(t0, 4), Join(r[i]));
+        std::int32_t t2 = Div(L_abs(t0), alp);
+        if (t0 > 0)
+            t2 = L_negate(t2);
+        t2 = L_shl(t2, alpExp);
+        k = Split(t2);
+        if (abs_s(k.hi) > 32750)
+            return lastStable;
+        for (int j = 1; j < i; j++)
+            an[j] = Split(L_add(Mul(k, a[i - j]), Join(a[j])));
+        an[i] = Split(L_shr(t2, 4));
+        t0 = L_sub(kMax32, L_abs(Mul(k, k)));
+        t0 = Mul(alp, Split(t0));
+        std::int16_t j = norm_l(t0);
+        alp = Split(L_shl(t0, j));
+        alpExp = add(alpExp, j);
+        for (int m = 1; m <= i; m++)
+            a[m] = an[m];
+    }
+    Lpc out;
+    out[0] = 4096;
+    for (int i = 1; i <= kOrder; i++)
+        out[i] = round16(L_shl(Join(a[i]), 1));
+    lastStable = out;
+    return out;
+}
+
+bool Az_lsp(const Lpc& a, Lsp& lsp)
+{
+    std::int16_t f1[6], f2[6];
+    f1[0] = 2048;
+    f2[0] = 2048;
+    for (int i = 0; i < 5; i++) {
+        f1[i + 1] = sub(extract_h(L_mac(L_mult(a[i + 1], 16384), a[kOrder - i], 16384)), f1[i]);
+        f2[i + 1] = add(extract_h(L_msu(L_mult(a[i + 1], 16384), a[kOrder - i], 16384)), f2[i]);
+    }
+    const std::int16_t* grid = tables::kLspGrid;
+    constexpr int kGridLast = 60;
+    Lsp found {};
+    int nf = 0;
+    const std::int16_t* coef = f1;
+    std::int16_t xlow = grid[0];
+    std::int16_t ylow = Chebps(xlow, coef);
+    int j = 0;
+    while (nf < kOrder && j < kGridLast) {
+        j++;
+        std::int16_t xhigh = xlow, yhigh = ylow;
+        xlow = grid[j];
+        ylow = Chebps(xlow, coef);
+        if (L_mult(ylow, yhigh) > 0)
+            continue;
+        for (int i = 0; i < 4; i++) {
+            std::int16_t xmid = add(shr(xlow, 1), shr(xhigh, 1));
+            std::int16_t ymid = Chebps(xmid, coef);
+            if (L_mult(ylow, ymid) <= 0) {
+                yhigh = ymid;
+                xhigh = xmid;
+            } else {
+                ylow = ymid;
+                xlow = xmid;
+            }
+        }
+        std::int16_t x = sub(xhigh, xlow);
+        std::int16_t y = sub(yhigh, ylow);
+        std::int16_t xint;
+        if (y == 0) {
+            xint = xlow;
+        } else {
+            std::int16_t sign = y;
+            y = abs_s(y);
+            std::int16_t e = norm_s(y);
+            y = div_s(16383, shl(y, e));
+            y = extract_l(L_shr(L_mult(x, y), static_cast<std::int16_t>(20 - e)));
+            if (sign < 0)
+                y = negate(y);
+            xint = sub(xlow, extract_l(L_shr(L_mult(ylow, y), 11)));
+        }
+        found[nf++] = xint;
+        xlow = xint;
+        coef = coef == f1 ? f2 : f1;
+        ylow = Chebps(xlow, coef);
+    }
+    if (nf < kOrder)
+        return false;
+    lsp = found;
+    return true;
+}
+
+void QuantizeLsp(const Lsp& lsp, std::uint16_t index[3])
+{
+    const std::int16_t* dictionaries[3] = { tables::kLspDictionary1, tables::kLspDictionary2, tables::kLspDictionary3 };
+    const int sizes[3] = { 256, 512, 512 };
+    for (int s = 0; s < 3; s++) {
+        const int first = kLspSplit[s], width = kLspSplit[s + 1] - kLspSplit[s];
+        std::int32_t best = kMax32;
+        int bestIndex = 0;
+        for (int e = 0; e < sizes[s]; e++) {
+            const std::int16_t* row = dictionaries[s] + e * width;
+            std::int32_t dist = 0;
+            for (int i = 0; i < width; i++) {
+                std::int16_t d = sub(lsp[first + i], row[i]);
+                dist = L_mac(dist, d, d);
+            }
+            if (dist < best) {
+                best = dist;
+                bestIndex = e;
+            }
+        }
+        index[s] = static_cast<std::uint16_t>(bestIndex);
+    }
+}
+
+std::int16_t OpenLoopLag(const std::int16_t* wsp)
+{
+    // Scaled copy of wsp[-143..239] so that the 16-bit products keep precision.
+    std::int16_t buf[SpeechEncoderState::kWeightedPast + kFrame];
+    std::int16_t* s = buf + SpeechEncoderState::kWeightedPast;
+    std::int32_t energy = 0;
+    for (int i = -142; i < kFrame; i += 2)
+        energy = L_add(energy, std::int32_t(wsp[i]) * wsp[i]);
+    for (int i = -SpeechEncoderState::kWeightedPast; i < kFrame; i++) {
+        if (energy == kMax32)
+            s[i] = static_cast<std::int16_t>(wsp[i] >> 4);
+        else if (energy < 4194304)
+            s[i] = wrap16(std::int32_t(wsp[i]) * 16);
+        else
+            s[i] = wsp[i];
+    }
+
+    struct Range {
+        std::int16_t hi, lo;
+    };
+    static constexpr Range kRanges[3] = { { 142, 80 }, { 79, 40 }, { 39, 20 } };
+    std::int16_t lag[3], norm[3];
+    for (int r = 0; r < 3; r++) {
+        std::int32_t max = kMin32;
+        std::int16_t best = kRanges[r].hi;
+        for (std::int16_t t = kRanges[r].hi; t >= kRanges[r].lo; t--) {
+            std::int32_t c = 0;
+            for (int i = 0; i < kFrame; i += 2)
+                c = L_add(c, std::int32_t(s[i]) * s[i - t]);
+            if (c >= max) {
+                max = c;
+                best = t;
+            }
+        }
+        std::int32_t e = 0;
+        for (int i = 0; i < kFrame; i += 2)
+            e = L_add(e, std::int32_t(s[i - best]) * s[i - best]);
+        lag[r] = best;
+        norm[r] = saturate(MulQ30(max, Inv_sqrt(e)));
+    }
+    std::int16_t t = lag[0], max = norm[0];
+    for (int r = 1; r < 3; r++) {
+        if (mult(max, 27856) < norm[r]) {
+            max = norm[r];
+            t = lag[r];
+        }
+    }
+    return t;
+}
+
+void ComputeCodeSearchInput(const std::int16_t* xn2, const std::int16_t* h2, CodeSearchInput& in)
+{
+    std::int32_t e = 0;
+    for (int n = 0; n < kSubframe; n++)
+        e = L_add(e, std::int32_t(h2[n]) * h2[n]);
+    std::int16_t k = static_cast<std::int16_t>((norm_l(e) - 1) >> 1);
+    std::int16_t h[kSubframe];
+    for (int n = 0; n < kSubframe; n++)
+        h[n] = shl(h2[n], k);
+
+    for (int i = 0; i < 32; i++) {
+        for (int j = i; j < 32; j++) {
+            std::int32_t s = 0;
+            const int pi = 2 * i, pj = 2 * j;
+            for (int n = pj; n < kSubframe; n++)
+                s = L_mac(s, h[n - pi], h[n - pj]);
+            in.rr[i][j] = in.rr[j][i] = extract_h(s);
+        }
+    }
+
+    std::int32_t d[kSubframe];
+    std::int32_t peak = 0;
+    for (int m = 0; m < kSubframe; m++) {
+        std::int32_t s = 0;
+        for (int n = m; n < kSubframe; n++)
+            s = L_add(s, std::int32_t(xn2[n]) * h2[n - m]);
+        d[m] = s;
+        peak = std::max(peak, L_abs(s));
+    }
+    std::int16_t nrm = std::min<std::int16_t>(norm_l(peak), 16);
+    for (int m = 0; m < kSubframe; m++)
+        in.dn[m] = saturate(L_shr(d[m], static_cast<std::int16_t>(18 - nrm)));
+    for (int m = kSubframe; m < 64; m++)
+        in.dn[m] = 0;
+}
+
+CodeSearchResult SearchCode(const CodeSearchInput& in)
+{
+    // Per grid point, the shift-averaged correlation; the first pulse weighs sqrt(2).
+    std::int16_t p[4][8], p0[30];
+    for (int g = 0; g < 30; g++)
+        p0[g] = mult(static_cast<std::int16_t>((in.dn[2 * g] + in.dn[2 * g + 1]) >> 1), kSqrt2Q14);
+    for (int t = 1; t < 4; t++)
+        for (int k = 0; k < 8; k++) {
+            int g = 4 * k + t;
+            p[t][k] = static_cast<std::int16_t>((in.dn[2 * g] + in.dn[2 * g + 1]) >> 1);
+        }
+    auto maxOf = [](const std::int16_t* v, int n) { return *std::max_element(v, v + n); };
+    auto minOf = [](const std::int16_t* v, int n) { return *std::min_element(v, v + n); };
+    // p0 values are Q14-weighted (x 1.414 / 2); bring them to the scale of the others.
+    const std::int32_t max0 = 2 * maxOf(p0, 30), min0 = 2 * minOf(p0, 30);
+    const std::int32_t max1 = maxOf(p[1], 8), min1 = minOf(p[1], 8);
+    const std::int32_t max2 = maxOf(p[2], 8), min2 = minOf(p[2], 8);
+    auto scaled = [](std::int32_t x) { return static_cast<std::int32_t>((std::int64_t(x) * 19200) >> 15); };
+    const std::int32_t th1 = scaled(std::max(max0 - min1, max1 - min0));
+    const std::int32_t th2 = scaled(std::max(max0 - min1 + max2, max1 - min0 - min2));
+
+    auto dn = [&in](int g, int shift) { return std::int32_t(in.dn[2 * g + shift]); };
+    auto w0 = [](std::int32_t x) { return static_cast<std::int32_t>((x * kSqrt2Q14) >> 14); };
+
+    CodeSearchResult result { { 0, 0, 0 }, 0 };
+    std::int32_t bestSq = 0, bestEn = 1;
+    int budget = 350;
+    for (int g0 = 0; g0 < 30 && budget > 0; g0++) {
+        const std::int32_t a0 = 2 * p0[g0];
+        for (int k1 = 0; k1 < 8 && budget > 0; k1++) {
+            const int g1 = 4 * k1 + 1;
+            if (std::abs(a0 - p[1][k1]) <= th1)
+                continue;
+            for (int k2 = 0; k2 < 8 && budget > 0; k2++) {
+                const int g2 = 4 * k2 + 2;
+                if (std::abs(a0 - p[1][k1] + p[2][k2]) <= th2)
+                    continue;
+                std::int32_t c3[2];
+                for (int h = 0; h < 2; h++)
+                    c3[h] = w0(dn(g0, h)) - dn(g1, h) + dn(g2, h);
+                const int h = std::abs(c3[1]) > std::abs(c3[0]) ? 1 : 0;
+                // Energy of the four-pulse vector in Q16 (rr units times 65536);
+                // cross terms of the first pulse weigh 2 x 1.414.
+                const auto& rr = in.rr;
+                const std::int64_t one = 65536, cross0 = 8 * kSqrt2Q14;
+                std::int64_t e3 = 2 * one * rr[g0][g0] + one * (rr[g1][g1] + rr[g2][g2])
+                    + cross0 * (rr[g0][g2] - rr[g0][g1]) - 2 * one * rr[g1][g2];
+                for (int k3 = 0; k3 < 8; k3++) {
+                    const int g3 = 4 * k3 + 3;
+                    std::int32_t d = c3[h] - dn(g3, h);
+                    std::int64_t e = e3 + one * rr[g3][g3] + 2 * one * (rr[g1][g3] - rr[g2][g3]) - cross0 * rr[g0][g3];
+                    std::int32_t sq = static_cast<std::int32_t>((std::int64_t(d) * d) >> 15);
+                    std::int32_t en = static_cast<std::int32_t>(std::max<std::int64_t>(e >> 16, 1));
+                    if (std::int64_t(sq) * bestEn > std::int64_t(bestSq) * en) {
+                        bestSq = sq;
+                        bestEn = en;
+                        result.code.index = static_cast<std::uint16_t>(g0 + 32 * k1 + 256 * k2 + 2048 * k3);
+                        result.code.shift = static_cast<std::uint16_t>(h);
+                        result.code.sign = d < 0 ? 1 : 0;
+                    }
+                }
+                result.completeSets++;
+                budget -= 3;
+            }
+            budget -= 4;
+        }
+    }
+    return result;
+}
+
+} // namespace speech
+
+void SpeechEncoderReset(SpeechEncoderState& state)
+{
+    state.hpX1 = 0;
+    state.hpYHi = 0;
+    state.hpYLo = 0;
+    state.speechBuf.fill(0);
+    state.weighted.fill(0);
+    state.exc.fill(0);
+    std::copy_n(tables::kInitialLsp, kOrder, state.lspOld.begin());
+    state.lspOldQ = state.lspOld;
+    state.lspLastUsable = state.lspOld;
+    state.lastStable.fill(0);
+    state.lastStable[0] = 4096;
+    state.memOpenLoop.fill(0);
+    state.memError.fill(0);
+    state.memSynthesis.fill(0);
+    state.gains = {};
+    state.g095 = MakePowers(31130, 62260);
+    state.g060 = MakePowers(19661, 39322);
+    state.g075 = MakePowers(24576, 49152);
+    state.g085 = MakePowers(27853, 55706);
+    for (auto& row : state.rr)
+        std::fill(std::begin(row), std::end(row), 0);
+}
+
+namespace {
+
+// Closed-loop fractional lag in [tmin, tmax] for the target xn.
+Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t* h, std::int16_t tmin,
+    std::int16_t tmax, bool firstSubframe)
+{
+    const int lo = tmin - 4, hi = tmax + 4;
+    std::int16_t corrStore[kLagMax + 10 + 4];
+    std::int16_t* corr = corrStore - lo;
+    std::int16_t y[kSubframe];
+    for (int n = 0; n < kSubframe; n++) {
+        std::int32_t s = 0;
+        for (int i = 0; i <= n; i++)
+            s = wrapAdd(s, std::int32_t(exc[i - lo]) * h[n - i]);
+        y[n] = wrap16(s >> 12);
+    }
+    for (int t = lo; t <= hi; t++) {
+        std::int32_t c = 0, en = 0;
+        for (int n = 0; n < kSubframe; n++) {
+            c = L_add(c, std::int32_t(xn[n]) * y[n]);
+            en = L_add(en, std::int32_t(y[n]) * y[n]);
+        }
+        // Kept at quarter scale: the standard coder decides the lag on values this coarse.
+        corr[t] = saturate(L_shr(MulQ30(c, Inv_sqrt(en)), 2));
+        if (t == hi)
+            break;
+        const std::int32_t x = exc[-t - 1];
+        for (int n = kSubframe - 1; n > 0; n--)
+            y[n] = wrap16((std::int32_t(y[n - 1]) * 4096 + x * h[n]) >> 12);
+        y[0] = wrap16((x * h[0]) >> 12);
+    }
+
+    std::int16_t t = tmin;
+    std::int16_t max = corr[tmin];
+    for (int i = tmin + 1; i <= tmax; i++)
+        if (corr[i] >= max) {
+            max = corr[i];
+            t = static_cast<std::int16_t>(i);
+        }
+    if (firstSubframe && t >= 85)
+        return { t, 0 };
+
+    const std::int16_t* third = &tables::kCorrelationInterpolation[0];
+    const std::int16_t* twoThirds = &tables::kCorrelationInterpolation[8];
+    auto interpolate = [&](const std::int16_t* filter, int first) {
+        std::int32_t s = 0;
+        for (int k = 0; k < 8; k++)
+            s += std::int32_t(filter[k]) * corr[first + k];
+        return s;
+    };
+    struct Candidate {
+        std::int32_t value;
+        Lag lag;
+    } candidates[4] = {
+        { interpolate(third, t - 3), { t, 1 } },
+        { interpolate(twoThirds, t - 3), { static_cast<std::int16_t>(t + 1), -1 } },
+        { interpolate(third, t - 4), { static_cast<std::int16_t>(t - 1), 1 } },
+        { interpolate(twoThirds, t - 4), { t, -1 } },
+    };
+    std::int32_t best = std::int32_t(max) * 32768;
+    Lag lag { t, 0 };
+    for (const Candidate& c : candidates)
+        if (c.value >= best) {
+            best = c.value;
+            lag = c.lag;
+        }
+    return lag;
+}
+
+std::uint16_t QuantizeGains(std::int16_t gp, std::int16_t gc, GainTerms terms, const GainMemory& mem)
+{
+    Predictions p = PredictGains(mem);
+    std::int16_t e, f;
+    Log2(std::int32_t(gp) * gp + 1, e, f);
+    std::int16_t tp = wrap16((((std::int32_t(e) - 24) * 32768 + f) * 2 >> 8) + terms.lv - p.pp);
+    Log2(std::int32_t(gc) * gc + 1, e, f);
+    std::int16_t tc = wrap16(((std::int32_t(e) * 32768 + f) * 2 >> 8) + terms.lc - p.pc);
+    std::int32_t best = kMax32;
+    std::uint16_t index = 0;
+    for (int g = 0; g < 64; g++) {
+        std::int16_t dp = sub(tables::kGainTable[2 * g], tp);
+        std::int16_t dc = sub(tables::kGainTable[2 * g + 1], tc);
+        std::int32_t dist = L_add(std::int32_t(dp) * dp, std::int32_t(dc) * dc);
+        if (dist < best) {
+            best = dist;
+            index = static_cast<std::uint16_t>(g);
+        }
+    }
+    return index;
+}
+
+} // namespace
+
+void SpeechEncodeFrame(SpeechParameters& parameters, std::int16_t* synth, SpeechEncoderState& state)
+{
+    parameters.fill(0);
+    std::int16_t* speechFrame = state.speechBuf.data() + kFrameOffset;
+    std::int16_t* wsp = state.weighted.data() + SpeechEncoderState::kWeightedPast;
+    std::int16_t* exc = state.exc.data() + kHistory;
+
+    // LPC analysis, LSPs and their quantization.
+    Lpc a = AnalyseLpc(state.speechBuf.data() + kWindowOffset, state.lastStable);
+    Lsp lspNew = state.lspOld;
+    Az_lsp(a, lspNew);
+    std::uint16_t lspIndex[3];
+    QuantizeLsp(lspNew, lspIndex);
+    Lsp lspQ;
+    if (ReconstructLsp(lspIndex[0], lspIndex[1], lspIndex[2], lspQ))
+        state.lspLastUsable = lspQ;
+    else
+        lspQ = state.lspLastUsable;
+    for (int i = 0; i < 3; i++)
+        parameters[1 + i] = lspIndex[i];
+
+    std::array<Lpc, kSubframes> at, aq;
+    Int_Lpc4(state.lspOld, lspNew, at);
+    Int_Lpc4(state.lspOldQ, lspQ, aq);
+    state.lspOld = lspNew;
+    state.lspOldQ = lspQ;
+
+    // Open-loop lag on the weighted speech of the whole frame.
+    for (int sf = 0; sf < kSubframes; sf++) {
+        std::int16_t res[kSubframe];
+        Residu(Weight_Ai(at[sf], state.g095), speechFrame + sf * kSubframe, res, kSubframe);
+        Syn_filt(Weight_Ai(at[sf], state.g060), res, wsp + sf * kSubframe, kSubframe, state.memOpenLoop.data(), true);
+    }
+    std::int16_t olLag = OpenLoopLag(wsp);
+    std::int16_t tmin = std::max<std::int16_t>(kLagMin, static_cast<std::int16_t>(olLag - 2));
+    std::int16_t tmax = static_cast<std::int16_t>(tmin + 4);
+    if (tmax > kLagMax) {
+        tmax = kLagMax;
+        tmin = kLagMax - 4;
+    }
+
+    std::uint16_t* prm = parameters.data() + 4;
+    for (int sf = 0; sf < kSubframes; sf++, prm += 5) {
+        const Lpc& q = aq[sf];
+        const Lpc ap2 = Weight_Ai(q, state.g085);
+        std::int16_t* e = exc + sf * kSubframe;
+        std::int16_t zero[kOrder] = {};
+
+        std::int16_t h1[kSubframe] = { 4096 };
+        Syn_filt(ap2, h1, h1, kSubframe, zero, false);
+
+        std::int16_t res[kSubframe], xn[kSubframe];
+        Residu(q, speechFrame + sf * kSubframe, res, kSubframe);
+        std::copy_n(res, kSubframe, e);
+        std::int16_t mem[kOrder];
+        std::copy(state.memError.begin(), state.memError.end(), mem);
+        Syn_filt(ap2, res, xn, kSubframe, mem, false);
+
+        Lag lag = Pitch_fr(e, xn, h1, tmin, tmax, sf == 0);
+        if (sf == 0) {
+            prm[0] = EncodeLagAbsolute(lag);
+            tmin = RelativeLagMin(lag.t);
+            tmax = static_cast<std::int16_t>(tmin + 9);
+        } else {
+            prm[0] = EncodeLagRelative(lag, tmin);
+        }
+
+        Pred_Lt(e, lag);
+        std::int16_t y1[kSubframe];
+        Syn_filt(ap2, e, y1, kSubframe, zero, false);
+        std::int16_t gp = GainRatio(xn, y1, true);
+
+        std::int16_t xn2[kSubframe];
+        for (int n = 0; n < kSubframe; n++)
+            xn2[n] = extract_h(L_sub(L_deposit_h(xn[n]), L_shl(L_mult(y1[n], gp), 3)));
+
+        std::int16_t s[kSubframe], h2[kSubframe];
+        PulseShape(q, state.g075, state.g085, lag.t, s);
+        Syn_filt(ap2, s, h2, kSubframe, zero, false);
+
+        CodeSearchInput in;
+        ComputeCodeSearchInput(xn2, h2, in);
+        std::copy(&in.rr[0][0], &in.rr[0][0] + 32 * 32, &state.rr[0][0]);
+        Code code = SearchCode(in).code;
+        prm[1] = code.index;
+        prm[2] = code.sign;
+        prm[3] = code.shift;
+
+        std::int16_t c[kSubframe], y2[kSubframe];
+        CodeVector(s, code, c);
+        CodeVector(h2, code, y2);
+        std::int16_t gc = GainRatio(xn2, y2, false);
+
+        GainTerms terms = ComputeGainTerms(q, e, c);
+        prm[4] = QuantizeGains(gp, gc, terms, state.gains);
+        Gains g = ReconstructGains(prm[4], terms, state.gains);
+
+        BuildExcitation(c, g.gc, e, g.gp, e);
+        std::int16_t err[kSubframe];
+        for (int n = 0; n < kSubframe; n++)
+            err[n] = sub(res[n], e[n]);
+        Syn_filt(ap2, err, err, kSubframe, state.memError.data(), true);
+        Syn_filt(q, e, synth + sf * kSubframe, kSubframe, state.memSynthesis.data(), true);
+    }
+
+    std::copy(state.speechBuf.end() - SpeechEncoderState::kPast, state.speechBuf.end(), state.speechBuf.begin());
+    std::copy(state.weighted.end() - SpeechEncoderState::kWeightedPast, state.weighted.end(), state.weighted.begin());
+    std::copy(state.exc.end() - kHistory, state.exc.end(), state.exc.begin());
+}
+
+void SpeechEncode(const std::int16_t* samples, std::uint8_t* frame, SpeechEncoderState& state, std::int16_t* synth)
+{
+    std::int16_t* x = state.speechBuf.data() + SpeechEncoderState::kPast;
+    for (int n = 0; n < kSpeechFrameSamples; n++) {
+        // y = 0.5 (x - x1) + (32735 / 32768) y1 with a 15-bit low part kept
+        // across samples; the sum wraps like the filter it reproduces.
+        std::int32_t in = samples[n];
+        std::int32_t l = wrapSub(in * 32768, std::int32_t(state.hpX1) * 32768);
+        l = wrapAdd(l, 2 * std::int32_t(state.hpYHi) * 32735);
+        l = wrapAdd(l, ((std::int32_t(state.hpYLo) * 32735) >> 14) & ~1);
+        state.hpX1 = samples[n];
+        state.hpYHi = static_cast<std::int16_t>(l >> 16);
+        state.hpYLo = static_cast<std::int16_t>((l >> 1) - std::int32_t(state.hpYHi) * 32768);
+        x[n] = state.hpYHi;
+    }
+    SpeechParameters parameters;
+    std::int16_t local[kSpeechFrameSamples];
+    SpeechEncodeFrame(parameters, synth ? synth : local, state);
+    SpeechFrame packed = SpeechPackSerial(SpeechParametersToSerial(parameters));
+    std::copy(packed.begin(), packed.end(), frame);
+}

@@ -1,0 +1,34 @@
+// Steps of the speech encoder, visible to its tests.
+#pragma once
+
+#include "audio/codec/SpeechFilters.h"
+#include "audio/codec/SpeechModel.h"
+
+#include <cstdint>
+
+namespace speech {
+
+// LPC analysis of the 256-sample window; falls back to lastStable when the
+// recursion becomes unstable (and updates it otherwise).
+Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable);
+// Roots of the LSP polynomials; false (and lsp untouched) when fewer than 10 are found.
+bool Az_lsp(const Lpc& a, Lsp& lsp);
+void QuantizeLsp(const Lsp& lsp, std::uint16_t index[3]);
+
+// Open-loop lag of the weighted speech wsp[0..239] with wsp[-143..-1] its past.
+std::int16_t OpenLoopLag(const std::int16_t* wsp);
+
+// Correlations the algebraic search works on.
+struct CodeSearchInput {
+    std::int16_t dn[64]; // target correlation per position, 0 beyond 59
+    std::int16_t rr[32][32]; // pulse-shape correlations per grid-point pair
+};
+struct CodeSearchResult {
+    Code code;
+    int completeSets; // (p0, p1, p2) combinations whose p3 points were tried
+};
+void DumpCode(const CodeSearchInput&, Code, Code);
+CodeSearchResult SearchCode(const CodeSearchInput& in);
+void ComputeCodeSearchInput(const std::int16_t* xn2, const std::int16_t* h2, CodeSearchInput& in);
+
+} // namespace speech

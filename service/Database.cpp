@@ -1,0 +1,196 @@
+#include "service/Database.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+const std::string kInsertMessageSql
+    = "INSERT INTO messq (message, fromwho, time) VALUES (:message, :fromwho, datetime('now'))";
+
+std::string BuildInsertLocationSql()
+{
+    std::string columns;
+    std::string values;
+    for (const LipField& field : kLipFields) {
+        columns += field.column;
+        columns += ", ";
+        values += ':';
+        values += field.column;
+        values += ", ";
+    }
+    return "INSERT INTO locations (" + columns + "fromwho, time) VALUES (" + values + ":fromwho, datetime('now'))";
+}
+
+const std::string kInsertLocationSql = BuildInsertLocationSql();
+
+std::string Quoted(std::string_view text)
+{
+    std::string out = "'";
+    for (const char c : text) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
+bool BindText(sqlite3_stmt* statement, const char* name, std::string_view text)
+{
+    const int index = sqlite3_bind_parameter_index(statement, name);
+    return index > 0
+        && sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT)
+        == SQLITE_OK;
+}
+
+} // namespace
+
+CSdsDatabase::~CSdsDatabase()
+{
+    Close();
+}
+
+bool CSdsDatabase::Open(const std::string& path, int busyTimeoutMs, std::string& error)
+{
+    Close();
+    const int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        error = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        Close();
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    return true;
+}
+
+void CSdsDatabase::Close()
+{
+    sqlite3_finalize(m_insertMessage);
+    sqlite3_finalize(m_insertLocation);
+    m_insertMessage = nullptr;
+    m_insertLocation = nullptr;
+    if (m_db != nullptr)
+        sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+std::string CSdsDatabase::LastError() const
+{
+    return m_db != nullptr ? sqlite3_errmsg(m_db) : "no database connection";
+}
+
+bool CSdsDatabase::Execute(const char* sql, std::string& error)
+{
+    if (m_db == nullptr) {
+        error = LastError();
+        return false;
+    }
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = LastError();
+        return false;
+    }
+    return true;
+}
+
+bool CSdsDatabase::Begin(std::string& error)
+{
+    return Execute("BEGIN IMMEDIATE", error);
+}
+
+bool CSdsDatabase::Commit(std::string& error)
+{
+    return Execute("COMMIT", error);
+}
+
+void CSdsDatabase::Rollback()
+{
+    if (InTransaction()) {
+        std::string ignored;
+        Execute("ROLLBACK", ignored);
+    }
+}
+
+bool CSdsDatabase::InTransaction() const
+{
+    return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0;
+}
+
+sqlite3_stmt* CSdsDatabase::Prepared(sqlite3_stmt*& slot, const std::string& sql, std::string& error)
+{
+    if (m_db == nullptr) {
+        error = LastError();
+        return nullptr;
+    }
+    // Kept once prepared; a failure (a table not made yet) is tried again
+    // with the next row.
+    if (slot == nullptr && sqlite3_prepare_v2(m_db, sql.c_str(), -1, &slot, nullptr) != SQLITE_OK) {
+        error = LastError();
+        sqlite3_finalize(slot);
+        slot = nullptr;
+        return nullptr;
+    }
+    sqlite3_reset(slot);
+    sqlite3_clear_bindings(slot);
+    return slot;
+}
+
+bool CSdsDatabase::Step(sqlite3_stmt* statement, std::string& error)
+{
+    const int rc = sqlite3_step(statement);
+    const bool done = rc == SQLITE_DONE;
+    if (!done)
+        error = LastError();
+    sqlite3_reset(statement);
+    return done;
+}
+
+bool CSdsDatabase::InsertMessage(std::string_view message, std::string_view fromwho, std::string& error)
+{
+    sqlite3_stmt* statement = Prepared(m_insertMessage, kInsertMessageSql, error);
+    if (statement == nullptr)
+        return false;
+    if (!BindText(statement, ":message", message) || !BindText(statement, ":fromwho", fromwho)) {
+        error = LastError();
+        return false;
+    }
+    return Step(statement, error);
+}
+
+bool CSdsDatabase::InsertLocation(const LipValues& values, std::string_view fromwho, std::string& error)
+{
+    sqlite3_stmt* statement = Prepared(m_insertLocation, kInsertLocationSql, error);
+    if (statement == nullptr)
+        return false;
+    for (std::size_t i = 0; i < kLipFields.size(); ++i) {
+        const std::string name = std::string(":") + kLipFields[i].column;
+        const int index = sqlite3_bind_parameter_index(statement, name.c_str());
+        if (index <= 0 || sqlite3_bind_int64(statement, index, values[i]) != SQLITE_OK) {
+            error = LastError();
+            return false;
+        }
+    }
+    if (!BindText(statement, ":fromwho", fromwho)) {
+        error = LastError();
+        return false;
+    }
+    return Step(statement, error);
+}
+
+std::string CSdsDatabase::DescribeMessageInsert(std::string_view message, std::string_view fromwho)
+{
+    return "INSERT INTO messq (message, fromwho, time) VALUES (" + Quoted(message) + ", " + Quoted(fromwho)
+        + ", datetime('now'))";
+}
+
+std::string CSdsDatabase::DescribeLocationInsert(const LipValues& values, std::string_view fromwho)
+{
+    std::string columns;
+    std::string text;
+    for (std::size_t i = 0; i < kLipFields.size(); ++i) {
+        columns += kLipFields[i].column;
+        columns += ", ";
+        text += std::to_string(values[i]);
+        text += ", ";
+    }
+    return "INSERT INTO locations (" + columns + "fromwho, time) VALUES (" + text + Quoted(fromwho)
+        + ", datetime('now'))";
+}

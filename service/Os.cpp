@@ -1,0 +1,150 @@
+#include "service/Os.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+std::string ErrnoText(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+sigset_t StopSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGUSR1);
+    return set;
+}
+
+} // namespace
+
+bool AppendToFile(const std::string& path, std::string_view data, unsigned mode)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, data);
+    return ::close(fd) == 0 && written;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view data, unsigned mode, std::string& error)
+{
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) {
+        error = ErrnoText("cannot create " + temporary);
+        return false;
+    }
+    const bool written = WriteAll(fd, data) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    if (::close(fd) != 0 || !written) {
+        error = ErrnoText("cannot write " + temporary);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = ErrnoText("cannot rename " + temporary + " to " + path);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool RemoveFileIfPresent(const std::string& path, std::string& error)
+{
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+        return true;
+    error = ErrnoText("cannot remove " + path);
+    return false;
+}
+
+std::string ProgramPath()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (n <= 0)
+        return {};
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+bool ChangeDirectory(const std::string& path, std::string& error)
+{
+    if (::chdir(path.c_str()) == 0)
+        return true;
+    error = ErrnoText("cannot enter " + path);
+    return false;
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
+}
+
+std::tm LocalTimeNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    return local;
+}
+
+void LowerCurrentThreadPriority()
+{
+    // Per-thread nice value on Linux; a refusal leaves the thread as it is.
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    (void)::setpriority(PRIO_PROCESS, tid, 19);
+}
+
+CSignalStop::CSignalStop()
+{
+    const sigset_t set = StopSignals();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    m_waiter = static_cast<unsigned long>(::pthread_self());
+}
+
+int CSignalStop::Wait()
+{
+    const sigset_t set = StopSignals();
+    for (;;) {
+        int signal = 0;
+        if (::sigwait(&set, &signal) != 0)
+            continue;
+        if (signal == SIGUSR1)
+            return 0;
+        return signal;
+    }
+}
+
+void CSignalStop::WorkerEnded()
+{
+    // Directed at the waiting thread, so no other thread can take it.
+    ::pthread_kill(static_cast<pthread_t>(m_waiter), SIGUSR1);
+}

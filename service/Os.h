@@ -1,0 +1,57 @@
+// The service's seam to the operating system: files with a mode, the
+// program's folder, the current directory, thread priority and the stop
+// signals. Nothing else in the service includes a POSIX header.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// Appends `data` with one write to the file at `path`, creating it with
+// `mode` when missing. False when it cannot be opened or written.
+bool AppendToFile(const std::string& path, std::string_view data, unsigned mode);
+
+// Writes `data` as the whole new content of `path` (through a temporary file
+// renamed over it). False with `error` set when that fails.
+bool WriteWholeFile(const std::string& path, std::string_view data, unsigned mode, std::string& error);
+
+// Removes `path`; a missing file counts as removed.
+bool RemoveFileIfPresent(const std::string& path, std::string& error);
+
+// The absolute path of the running program, or empty.
+std::string ProgramPath();
+
+bool ChangeDirectory(const std::string& path, std::string& error);
+
+// The absolute form of `path` relative to the current directory.
+std::string AbsolutePath(const std::string& path);
+
+std::tm LocalTimeNow();
+
+// Lowers the calling thread to the lowest scheduling priority, best effort.
+void LowerCurrentThreadPriority();
+
+// What ends the service: a stop signal, or the worker ending on its own.
+class IStopSignal {
+public:
+    virtual ~IStopSignal() = default;
+    // Returns the signal that ended the wait, or 0 when the worker ended.
+    virtual int Wait() = 0;
+    // Safe from any thread, before or during Wait.
+    virtual void WorkerEnded() = 0;
+};
+
+// SIGTERM and SIGINT. Construct it on the main thread before any other thread
+// starts: it blocks the stop signals for the process, so every later thread
+// (the library's too) inherits the mask and only the waiting thread takes them.
+class CSignalStop final : public IStopSignal {
+public:
+    CSignalStop();
+    CSignalStop(const CSignalStop&) = delete;
+    CSignalStop& operator=(const CSignalStop&) = delete;
+    int Wait() override;
+    void WorkerEnded() override;
+
+private:
+    unsigned long m_waiter = 0;
+};

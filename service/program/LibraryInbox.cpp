@@ -1,0 +1,30 @@
+#include "service/program/LibraryInbox.h"
+
+#include <cstring>
+
+#include "api/KorvaldenApi.h"
+
+static_assert(sizeof(SdsItem) == kSdsItemSize);
+
+std::int32_t CLibraryInbox::Startup(std::uint32_t interfaceVersion)
+{
+    return KorvaldenApiStartup(interfaceVersion);
+}
+
+void CLibraryInbox::Shutdown()
+{
+    KorvaldenApiShutdown();
+}
+
+std::int32_t CLibraryInbox::ReadItem(std::int32_t number, SdsItemBytes& item)
+{
+    SdsItem record {};
+    const std::int32_t result = SdsInboxReadItem(number, &record);
+    std::memcpy(item.data(), &record, item.size());
+    return result;
+}
+
+std::int32_t CLibraryInbox::DeleteItem(std::int32_t number)
+{
+    return SdsInboxDeleteItem(number);
+}

@@ -1,0 +1,215 @@
+#include "audio/codec/SpeechCodec.h"
+#include "audio/codec/SpeechEncoderSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace speech;
+
+namespace {
+
+std::vector<std::uint8_t> ReadFile(const std::string& name)
+{
+    std::ifstream in(std::string(KORVALDEN_TEST_DATA_DIR) + "/acelp/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+std::vector<std::int16_t> ReadPcm(const std::string& name)
+{
+    std::vector<std::uint8_t> bytes = ReadFile(name);
+    std::vector<std::int16_t> pcm(bytes.size() / 2);
+    for (std::size_t i = 0; i < pcm.size(); i++)
+        pcm[i] = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    return pcm;
+}
+
+struct EncodeRun {
+    std::vector<SpeechFrame> frames;
+    int mismatchedSamples = 0; // decoder output that differs from the local synthesis
+};
+
+// Encodes pcm from a reset and decodes each frame with a decoder that starts
+// from the same initial state (no zero frame), comparing with the local synthesis.
+EncodeRun EncodeAndDecode(const std::vector<std::int16_t>& pcm)
+{
+    EncodeRun run;
+    auto enc = std::make_unique<SpeechEncoderState>();
+    auto dec = std::make_unique<SpeechDecoderState>();
+    SpeechEncoderReset(*enc);
+    SpeechDecoderInitialise(*dec);
+    for (std::size_t n = 0; n + kSpeechFrameSamples <= pcm.size(); n += kSpeechFrameSamples) {
+        SpeechFrame frame;
+        std::int16_t local[kSpeechFrameSamples], out[kSpeechFrameSamples];
+        SpeechEncode(&pcm[n], frame.data(), *enc, local);
+        run.frames.push_back(frame);
+        SpeechDecodeFrame(SpeechSerialToParameters(SpeechUnpackFrame(false, frame.data())), out, *dec);
+        for (int i = 0; i < kSpeechFrameSamples; i++)
+            run.mismatchedSamples += out[i] != local[i];
+    }
+    return run;
+}
+
+struct EncoderVector {
+    const char* input;
+    const char* frames;
+    // Where the coder leaves choices open the reference may choose otherwise;
+    // these floors hold what this encoder reaches so that a change that loses
+    // agreement shows.
+    int leadingEqualFrames;
+    int leastEqualFrames;
+};
+
+class EncoderVectorTest : public ::testing::TestWithParam<EncoderVector> { };
+
+TEST_P(EncoderVectorTest, MatchesTheReferenceFramesAndItsOwnDecoder)
+{
+    std::vector<std::int16_t> pcm = ReadPcm(GetParam().input);
+    std::vector<std::uint8_t> reference = ReadFile(GetParam().frames);
+    EncodeRun run = EncodeAndDecode(pcm);
+    ASSERT_EQ(run.frames.size() * kSpeechFrameBytes, reference.size());
+    EXPECT_EQ(run.mismatchedSamples, 0);
+
+    int differing = 0, leading = -1;
+    int fields[24] = {};
+    for (std::size_t n = 0; n < run.frames.size(); n++) {
+        SpeechFrame want;
+        std::copy_n(&reference[n * kSpeechFrameBytes], kSpeechFrameBytes, want.begin());
+        if (want != run.frames[n]) {
+            if (leading < 0)
+                leading = static_cast<int>(n);
+            differing++;
+            SpeechParameters a = SpeechSerialToParameters(SpeechUnpackFrame(false, run.frames[n].data()));
+            SpeechParameters b = SpeechSerialToParameters(SpeechUnpackFrame(false, want.data()));
+            for (int i = 1; i < 24; i++)
+                fields[i] += a[i] != b[i];
+        }
+    }
+    std::string detail;
+    for (int i = 1; i < 24; i++)
+        detail += std::to_string(fields[i]) + " ";
+    RecordProperty("differing_frames", differing);
+    std::printf("%s: %d of %zu frames differ from the reference; per parameter: %s\n", GetParam().input, differing,
+        run.frames.size(), detail.c_str());
+    EXPECT_GE(leading < 0 ? int(run.frames.size()) : leading, GetParam().leadingEqualFrames);
+    EXPECT_GE(int(run.frames.size()) - differing, GetParam().leastEqualFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, EncoderVectorTest,
+    ::testing::Values(EncoderVector { "speech_a.pcm", "speech_a.frames", 9, 29 },
+        EncoderVector { "tone1k.pcm", "tone1k.frames", 1, 1 }),
+    [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
+
+} // namespace
+
+namespace {
+
+std::vector<std::int16_t> Sine(double period, double amplitude, int frames)
+{
+    std::vector<std::int16_t> pcm(frames * kSpeechFrameSamples);
+    for (std::size_t i = 0; i < pcm.size(); i++)
+        pcm[i] = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * M_PI * i / period)));
+    return pcm;
+}
+
+TEST(SpeechEncoder, ToneOfPeriod25GivesAnOpenLoopLagNear25)
+{
+    // The weighted speech of a steady tone is itself a tone of that period.
+    std::vector<std::int16_t> tone = Sine(25.0, 8000.0, 3);
+    std::int16_t wsp[SpeechEncoderState::kWeightedPast + kFrame];
+    for (int i = 0; i < SpeechEncoderState::kWeightedPast + kFrame; i++)
+        wsp[i] = tone[i];
+    std::int16_t lag = OpenLoopLag(wsp + SpeechEncoderState::kWeightedPast);
+    EXPECT_GE(lag, 24);
+    EXPECT_LE(lag, 26);
+
+    // Through the whole encoder: the first subframe's lag settles near 25 too.
+    EncodeRun run = EncodeAndDecode(Sine(25.0, 8000.0, 12));
+    EXPECT_EQ(run.mismatchedSamples, 0);
+    Lag lag1 = DecodeLagAbsolute(SpeechSerialToParameters(SpeechUnpackFrame(false, run.frames.back().data()))[4]);
+    EXPECT_NEAR(lag1.t + lag1.f / 3.0, 25.0, 1.0);
+}
+
+TEST(SpeechEncoder, FullScaleInputStaysDecodable)
+{
+    // A full-scale sine overflows the autocorrelation; full-scale noise every
+    // correlation of the searches. Both must code into frames the decoder
+    // follows bit for bit.
+    std::mt19937 rng(4711);
+    std::uniform_int_distribution<int> any(-32768, 32767);
+    std::vector<std::int16_t> noise(20 * kSpeechFrameSamples);
+    for (auto& x : noise)
+        x = static_cast<std::int16_t>(any(rng));
+    struct Case {
+        const char* name;
+        std::vector<std::int16_t> pcm;
+    } cases[] = { { "sine", Sine(8.0, 32767.0, 20) }, { "slow sine", Sine(80.0, 32767.0, 20) }, { "noise", noise } };
+    for (const Case& c : cases) {
+        EncodeRun run = EncodeAndDecode(c.pcm);
+        EXPECT_EQ(run.mismatchedSamples, 0) << c.name;
+        std::int64_t energy = 0;
+        auto dec = std::make_unique<SpeechDecoderState>();
+        SpeechDecoderReset(*dec);
+        for (const SpeechFrame& f : run.frames) {
+            std::int16_t out[kSpeechFrameSamples];
+            SpeechDecode(false, f.data(), out, *dec);
+            for (std::int16_t x : out)
+                energy += std::int32_t(x) * x;
+        }
+        EXPECT_GT(energy, 0) << c.name;
+    }
+}
+
+TEST(SpeechEncoder, AnalysisRescalesAnOverflowingWindow)
+{
+    std::vector<std::int16_t> sine = Sine(40.0, 32767.0, 2);
+    Lpc stable { 4096, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    Lpc a = AnalyseLpc(sine.data(), stable);
+    EXPECT_EQ(a, stable); // accepted as the new stable set
+    Lsp lsp;
+    EXPECT_TRUE(Az_lsp(a, lsp));
+    for (int i = 0; i + 1 < kOrder; i++)
+        EXPECT_GT(lsp[i], lsp[i + 1]);
+}
+
+TEST(SpeechEncoder, CodeSearchStaysWithinItsBudget)
+{
+    std::mt19937 rng(5);
+    for (int k = 0; k < 50; k++) {
+        CodeSearchInput in {};
+        std::uniform_int_distribution<int> d(-4000, 4000);
+        for (int m = 0; m < 60; m++)
+            in.dn[m] = static_cast<std::int16_t>(d(rng));
+        for (int i = 0; i < 32; i++)
+            for (int j = 0; j < 32; j++)
+                in.rr[i][j] = static_cast<std::int16_t>(i == j ? 16000 : (i * 7 + j * 3) % 200);
+        EXPECT_LE(SearchCode(in).completeSets, 117);
+    }
+
+    // Only the first pulse's track correlates: every combination passes both
+    // thresholds and the budget alone ends the search. Each (p0, p1) pair costs
+    // 8 x 3 + 4, so 12 pairs are searched whole and the 13th for 5 sets.
+    CodeSearchInput open {};
+    for (int g = 0; g < 30; g += 4)
+        open.dn[2 * g] = open.dn[2 * g + 1] = 3000;
+    for (int i = 0; i < 32; i++)
+        open.rr[i][i] = 8000;
+    EXPECT_EQ(SearchCode(open).completeSets, 12 * 8 + 5);
+
+    // Nothing to correlate: no combination passes, the search keeps its start.
+    CodeSearchInput silent {};
+    CodeSearchResult r = SearchCode(silent);
+    EXPECT_EQ(r.code.index, 0);
+    EXPECT_EQ(r.code.sign, 0);
+    EXPECT_EQ(r.code.shift, 0);
+}
+
+} // namespace

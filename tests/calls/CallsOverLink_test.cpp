@@ -1,0 +1,174 @@
+// Calls and commands against the gateway simulator over loopback, the link
+// task stepped by the test and the call timers on a manual source.
+#include <gtest/gtest.h>
+
+#include "CallFixture.h"
+#include "api/Address.h"
+#include "api/KorvaldenApi.h"
+#include "api/calls/CallRecord.h"
+#include "tests/link/LinkTestSupport.h"
+#include "tools/gwsim/CallNetwork.h"
+
+namespace {
+
+class CallsOverLink : public LinkFixture {
+protected:
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        timers.Start();
+        SetPlatformTimers(&timers);
+        ResetCallTables();
+        network = std::make_unique<gwsim::CCallNetwork>(Sim());
+        network->terminal = gwsim::Tsi {1001, 1, 262};
+        LoadConfiguration();
+        ASSERT_TRUE(ConnectAndRegister());
+    }
+    void TearDown() override
+    {
+        ResetCallTables();
+        SetPlatformTimers(nullptr);
+        LinkFixture::TearDown();
+    }
+
+    CallInfo Info(std::int32_t handle)
+    {
+        CallInfo info {};
+        EXPECT_EQ(CallGetCallParameter(handle, &info), 0);
+        return info;
+    }
+    bool Until(const std::function<bool()>& condition) { return RunUntil(condition); }
+
+    CManualTimerSource timers;
+    std::unique_ptr<gwsim::CCallNetwork> network;
+};
+
+TetraAddress Party(std::uint32_t ssi) { return MakeTsiAddress(ssi, 1, 262); }
+
+TEST_F(CallsOverLink, OutgoingSimplexCallWithGrantCeasingAndReleaseByTheApplication)
+{
+    TetraAddress party = Party(2002);
+    const std::int32_t h = CallSetup2(&party, 5, 1, 0);
+    ASSERT_EQ(h, 1);
+    ASSERT_TRUE(Until([&] { return Info(h).phase == 0; }));
+    ASSERT_EQ(network->Setups().size(), 1u);
+    const auto& setup = network->Setups()[0];
+    EXPECT_EQ(setup.called.ssi, 2002u);
+    EXPECT_EQ(setup.hookMethod, 0u);
+    EXPECT_EQ(setup.priority, 5u);
+    EXPECT_EQ(Info(h).talkState, 2) << "direct set-up: the caller holds the transmission";
+
+    EXPECT_EQ(CallReleasePtt(h), 0);
+    ASSERT_TRUE(Until([&] { return Info(h).talkState == 0; })) << "transmission ceased";
+    EXPECT_EQ(CallActivatePtt(h, 1), 0);
+    ASSERT_TRUE(Until([&] { return Info(h).talkState == 2; })) << "granted again";
+    EXPECT_EQ(network->Count(32), 1u);
+
+    EXPECT_EQ(CallDeleteItem(h), 0);
+    ASSERT_TRUE(RunUntil([&] { return network->Count(25) == 1; }));
+    Passes(3);
+    EXPECT_EQ(CallGetCallParameter(h, nullptr), -1);
+}
+
+TEST_F(CallsOverLink, IncomingIndividualCallWithHookSignalling)
+{
+    network->OfferIndividualCall(300, {4004, 1, 262}, true, false);
+    ASSERT_TRUE(Until([&] { return network->Count(21) == 1; })) << "acknowledged at once";
+    CallInfo info {};
+    const std::int32_t h = CallGetNewIncomingCall(&info);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(info.phase, 1);
+    EXPECT_EQ(Value(info.callingParty.u.tsi.ssi), 4004u);
+    EXPECT_EQ(CallIncomingCallConnect(h), 0);
+    ASSERT_TRUE(Until([&] { return network->Count(22) == 1; }));
+    network->TransmissionState(300, 3);
+    ASSERT_TRUE(Until([&] { return Info(h).phase == 0; }));
+    EXPECT_EQ(Info(h).talkState, 1) << "the caller talks";
+    network->Release(300, 1);
+    ASSERT_TRUE(Until([&] { return Info(h).phase == 2; }));
+    EXPECT_EQ(Info(h).disconnectCause, 1);
+}
+
+TEST_F(CallsOverLink, IncomingGroupCallReportedOnce)
+{
+    network->OfferGroupCall(500, {4004, 1, 262}, 9000, 3);
+    CallInfo info {};
+    std::int32_t h = 0;
+    ASSERT_TRUE(Until([&] { return (h = CallGetNewIncomingCall(&info)) > 0; }));
+    EXPECT_EQ(info.callType, 2);
+    EXPECT_EQ(Value(info.calledParty.u.tsi.ssi), 9000u);
+    Passes(5);
+    EXPECT_EQ(CallGetNewIncomingCall(&info), 0);
+}
+
+TEST_F(CallsOverLink, QueuedAndDeniedTransmissionAndHangTime)
+{
+    network->behaviour.connectOutgoing = false;
+    TetraAddress party = Party(9000);
+    const std::int32_t h = CallSetup2(&party, 0, 2, 0);
+    ASSERT_TRUE(Until([&] { return network->Setups().size() == 1; }));
+    const std::uint16_t id = network->Setups()[0].id;
+    network->Alerting(id, 1);
+    ASSERT_TRUE(Until([&] { return (Info(h).flags & 1) != 0; })) << "queued";
+    network->Connect(id, 1, false);
+    ASSERT_TRUE(Until([&] { return Info(h).phase == 0; }));
+    EXPECT_EQ(Info(h).pttState, 2) << "not granted: held back";
+    network->behaviour.demandGrant = 1;
+    EXPECT_EQ(CallActivatePtt(h, 0), 0);
+    ASSERT_TRUE(Until([&] { return network->Count(32) == 1; }));
+    ASSERT_TRUE(Until([&] { return Info(h).pttState == 2; })) << "denied";
+    network->Information(id, 4);
+    ASSERT_TRUE(Until([&] { return Info(h).phase == 2; }));
+    EXPECT_EQ(Info(h).disconnectCause, 13) << "hang time expired";
+}
+
+TEST_F(CallsOverLink, SetupTimerEndsACallTheNetworkNeverAnswers)
+{
+    network->behaviour.connectOutgoing = false;
+    TetraAddress party = Party(2002);
+    const std::int32_t h = CallSetup2(&party, 0, 1, 1);
+    ASSERT_TRUE(Until([&] { return network->Setups().size() == 1; }));
+    network->Proceeding(network->Setups()[0].id, 3);  // 5 s
+    ASSERT_TRUE(Until([&] { return TheCallTables().api[0].CallId() != 0; }));
+    timers.Advance(5000);
+    EXPECT_EQ(Info(h).disconnectCause, 8);
+    ASSERT_TRUE(Until([&] { return network->Count(25) == 1; }));
+}
+
+TEST_F(CallsOverLink, LinkLossEndsEveryCallWithCause15)
+{
+    TetraAddress party = Party(2002);
+    const std::int32_t h = CallSetup2(&party, 0, 1, 0);
+    ASSERT_TRUE(Until([&] { return Info(h).phase == 0; }));
+    network->OtherCall(700);
+    ASSERT_TRUE(Until([&] { return FindSecondaryCallRecordById(700).owns_lock(); }));
+    Sim().CloseConnection();
+    ASSERT_TRUE(Until([&] { return Info(h).phase == 2; }));
+    EXPECT_EQ(Info(h).disconnectCause, 15);
+    EXPECT_EQ(TheCallTables().second[0].CallId(), 65535 - 15);
+    EXPECT_EQ(CallActivatePtt(h, 0), -3) << "the link is down";
+}
+
+TEST_F(CallsOverLink, DgnaAndEnableDisableRoundTrips)
+{
+    network->behaviour.dgnaResult = 7;
+    TetraAddress group = Party(9000);
+    ASSERT_EQ(DgnaSendCommand(Party(2002), 1, &group, 1, 0), 1);
+    TetraAddress target {};
+    std::uint8_t command = 0, parameter = 0;
+    std::uint32_t count = 0;
+    DgnaGroupResult* groups = nullptr;
+    ASSERT_TRUE(Until([&] { return DgnaGetResult(1, &target, &command, &parameter, &count, &groups) == 1; }));
+    EXPECT_EQ(Value(groups[0].result), 7u);
+    EXPECT_EQ(DgnaDeleteItem(1), 0);
+
+    network->behaviour.enableDisableResult = 2;
+    ASSERT_EQ(EnableDisableSendCommand(Party(2002), 2, 1), 1);
+    std::uint8_t mode = 0, v1 = 0, v2 = 0;
+    std::uint32_t result = 0;
+    ASSERT_TRUE(Until([&] { return EnableDisableGetResult(1, &target, &command, &mode, &result, &v1, &v2) == 1; }));
+    EXPECT_EQ(result, 2u);
+    EXPECT_EQ(EnableDisableDeleteItem(1), 0);
+}
+
+}  // namespace

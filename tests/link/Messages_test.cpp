@@ -1,0 +1,224 @@
+// Message table, PIN answer and the payload parsers fed damaged input.
+#include <random>
+#include <set>
+
+#include "tests/link/LinkTestSupport.h"
+
+namespace {
+
+TEST(GatewayMessageTable, HoldsEveryTypeOnceWithItsName)
+{
+    const std::set<std::uint16_t> expected { 1, 2, 3, 4, 6, 11, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
+        30, 31, 32, 33, 34, 41, 42, 43, 44, 45, 46, 48, 49, 61, 62, 63, 65, 66, 73, 74, 77, 78, 79, 80, 81, 82, 83, 84,
+        85, 89, 91, 92 };
+    std::set<std::uint16_t> types;
+    std::set<std::string> names;
+    for (const auto& d : GatewayMessageTable()) {
+        types.insert(ToWire(d.type));
+        names.insert(d.name);
+        EXPECT_EQ(FindGatewayMessage(ToWire(d.type)), &d);
+    }
+    EXPECT_EQ(types, expected);
+    EXPECT_EQ(names.size(), expected.size());
+    EXPECT_EQ(FindGatewayMessage(5), nullptr);
+    EXPECT_EQ(FindGatewayMessage(0xFFFF), nullptr);
+    EXPECT_STREQ(GatewayMessageName(82), "OwnUserInformation");
+    EXPECT_STREQ(GatewayMessageName(7), "unknown");
+}
+
+struct PinCase {
+    std::uint32_t pin;
+    std::array<std::uint8_t, 10> challenge;
+    std::uint32_t answer; // digest bytes 0-3 of an independent MD5
+};
+
+TEST(PinAnswer, IsTheMd5OfPinXorChallengeReadMostSignificantFirst)
+{
+    const PinCase cases[] = {
+        { 1234, {}, 0xEDEA23D8 },
+        { 1234, { 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA }, 0x49301641 },
+        { 0xFFFFFFFF, {}, 0x4698ED2F },
+    };
+    for (const PinCase& c : cases) {
+        EXPECT_EQ(ComputePinAnswer(c.pin, c.challenge.data()), c.answer) << c.pin;
+        EXPECT_EQ(gwsim::ExpectedPinAnswer(c.pin, c.challenge), c.answer) << "simulator, " << c.pin;
+    }
+}
+
+class Handlers : public ::testing::Test {
+protected:
+    void SetUp() override { LinkFixture::ResetLinkSurroundings(); }
+    void TearDown() override { LinkFixture::ResetLinkSurroundings(); }
+};
+
+struct UserInformationCase {
+    const char* name;
+    std::uint32_t prefix;
+    std::uint32_t longNumber;
+    const char* longText;
+    const char* shortText;
+};
+
+TEST_F(Handlers, UserInformationForms)
+{
+    const UserInformationCase cases[] = {
+        { "prefixOfFourDigits", 4711, 47110815, "47110815", "0815" },
+        { "noPrefix", 0, 123, "123", "123" },
+        { "noUserNumber", 0, 0, "", "" },
+        { "prefixLongerThanNumber", 12345, 99, "99", "" },
+        { "prefixAsLongAsNumber", 12, 99, "99", "" },
+    };
+    for (const auto& c : cases) {
+        gwsim::NodeInformation node;
+        node.shortNumberPrefix = c.prefix;
+        node.longUserNumber = c.longNumber;
+        node.userDescription = "after";
+        node.networkBaseAddress = 0x0A000000;
+        const auto p = gwsim::NodeInformationPayload(node);
+        DispatchGatewayMessage(82, p);
+        const ApiStateValues s = TheApiState().Snapshot();
+        EXPECT_EQ(s.longUserNumber.kind, TETRA_ADDRESS_DIALLED) << c.name;
+        EXPECT_EQ(DialledText(s.longUserNumber), c.longText) << c.name;
+        EXPECT_EQ(DialledText(s.shortUserNumber), c.shortText) << c.name;
+        // The steps after the short number run in every case.
+        EXPECT_EQ(std::string(s.userDescription.Data(), s.userDescription.Length()), "after") << c.name;
+        EXPECT_EQ(s.networkBaseAddress, 0x0A000000u) << c.name;
+        LinkFixture::ResetLinkSurroundings();
+    }
+}
+
+TEST_F(Handlers, TextsAreReadOnlyInsideTheirFields)
+{
+    std::vector<std::uint8_t> p(88, 'x');
+    for (std::size_t i : { 0, 1, 2, 36, 37, 38, 39, 52, 53, 54, 55 })
+        p[i] = 0;
+    for (std::size_t i = 80; i < 88; ++i)
+        p[i] = 0;
+    DispatchGatewayMessage(82, p);
+    const ApiStateValues s = TheApiState().Snapshot();
+    EXPECT_EQ(std::string(s.nodeDescription.Data(), s.nodeDescription.Length()), std::string(32, 'x'));
+    EXPECT_EQ(std::string(s.userDescription.Data(), s.userDescription.Length()), std::string(24, 'x'));
+}
+
+TEST_F(Handlers, ShortFrameNeverReachesItsHandler)
+{
+    gwsim::NodeInformation node;
+    node.nodeNumber = 5;
+    auto p = gwsim::NodeInformationPayload(node);
+    p.resize(87);
+    DispatchGatewayMessage(82, p);
+    EXPECT_EQ(TheApiState().Snapshot().nodeNumber, 0);
+    p.resize(88);
+    DispatchGatewayMessage(82, p);
+    EXPECT_EQ(TheApiState().Snapshot().nodeNumber, 5);
+}
+
+TEST_F(Handlers, RegisterDataClaimingMoreThanTheFrameIsDropped)
+{
+    std::vector<std::uint8_t> p { 2, 0, 10, 0, 0, 1, 2, 3 };
+    DispatchGatewayMessage(78, p);
+    EXPECT_FALSE(TheApiState().Snapshot().registerDownloaded);
+    p[2] = 3;
+    DispatchGatewayMessage(78, p);
+    EXPECT_TRUE(TheApiState().Snapshot().registerDownloaded);
+}
+
+// Every received type with every length up to past its fields, and random
+// payloads: nothing reads outside the payload (the sanitizer build checks).
+TEST_F(Handlers, TruncatedAndRandomPayloadsAreSurvived)
+{
+    std::mt19937 random(20090219);
+    std::vector<std::uint8_t> bytes(600);
+    for (const auto& d : GatewayMessageTable()) {
+        if (d.direction != GatewayDirection::In)
+            continue;
+        for (std::size_t length = 0; length <= d.leastLength + 400u && length <= bytes.size(); ++length) {
+            for (auto& b : bytes)
+                b = static_cast<std::uint8_t>(random());
+            const std::vector<std::uint8_t> exact(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+            DispatchGatewayMessage(ToWire(d.type), exact);
+        }
+    }
+    for (int i = 0; i < 2000; ++i) {
+        std::vector<std::uint8_t> p(random() % 200);
+        for (auto& b : p)
+            b = static_cast<std::uint8_t>(random());
+        DispatchGatewayMessage(static_cast<std::uint16_t>(random() % 130), p);
+    }
+}
+
+TEST(FrameAssembler, RandomStreamNeverYieldsAnOversizedOrMisframedFrame)
+{
+    std::mt19937 random(7);
+    CGatewayFrameAssembler a;
+    int frames = 0;
+    int errors = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const std::size_t want = std::min<std::size_t>(a.Missing(), 1 + random() % 64);
+        std::uint8_t* at = a.NextBuffer();
+        for (std::size_t k = 0; k < want; ++k)
+            at[k] = (random() % 4 == 0) ? 3 : static_cast<std::uint8_t>(random() % 8);
+        switch (a.Commit(want)) {
+        case CGatewayFrameAssembler::Result::Complete:
+            ASSERT_LE(a.Length(), kGatewayMaxPayload);
+            ++frames;
+            a.Reset();
+            break;
+        case CGatewayFrameAssembler::Result::BadMarker:
+        case CGatewayFrameAssembler::Result::Oversized:
+            ++errors;
+            a.Reset();
+            break;
+        case CGatewayFrameAssembler::Result::Incomplete:
+            ASSERT_GT(a.Missing(), 0u);
+            break;
+        }
+    }
+    EXPECT_GT(frames, 0);
+    EXPECT_GT(errors, 0);
+}
+
+TEST(FrameAssembler, AsksOnlyForWhatTheFrameMisses)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        CGatewayFrameAssembler::Result result;
+        std::size_t missing;
+    };
+    using R = CGatewayFrameAssembler::Result;
+    const Case cases[] = {
+        { "partOfHeader", { 3, 1 }, R::Incomplete, 3 },
+        { "headerOfEmptyFrame", { 3, 77, 0, 0, 0 }, R::Complete, 0 },
+        { "headerWaitingForPayload", { 3, 77, 0, 2, 0 }, R::Incomplete, 2 },
+        { "maximum", { 3, 1, 0, 0x10, 0x27 }, R::Incomplete, 10000 },
+        { "oneOverMaximum", { 3, 1, 0, 0x11, 0x27 }, R::Oversized, 0 },
+        { "badMarker", { 2, 1, 0, 0, 0 }, R::BadMarker, 0 },
+    };
+    for (const Case& c : cases) {
+        CGatewayFrameAssembler a;
+        std::memcpy(a.NextBuffer(), c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(a.Commit(c.bytes.size()), c.result) << c.name;
+        if (c.result == R::Incomplete || c.result == R::Complete) {
+            EXPECT_EQ(a.Missing(), c.missing) << c.name;
+        }
+    }
+}
+
+TEST(SimulatorParser, RefusesDamagedStreams)
+{
+    std::mt19937 random(11);
+    for (int i = 0; i < 500; ++i) {
+        gwsim::CFrameParser parser;
+        std::vector<std::uint8_t> bytes(random() % 64);
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(random());
+        parser.Feed(bytes.data(), bytes.size());
+        gwsim::Frame f;
+        std::string error;
+        while (parser.Next(f, error) == gwsim::CFrameParser::Result::Frame)
+            ASSERT_LE(f.payload.size(), gwsim::kMaxPayload);
+    }
+}
+
+} // namespace

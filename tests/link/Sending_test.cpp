@@ -1,0 +1,67 @@
+// Frames from several threads, and a gateway that stops taking them.
+#include <atomic>
+#include <thread>
+
+#include "tests/link/LinkTestSupport.h"
+
+namespace {
+
+TEST_F(LinkFixture, FramesFromSeveralThreadsArriveWhole)
+{
+    LoadConfiguration();
+    ASSERT_TRUE(ConnectAndRegister());
+    Sim().ClearReceived();
+    constexpr int kThreads = 4;
+    constexpr int kFramesEach = 200;
+    std::atomic<int> failures { 0 };
+    std::atomic<int> running { kThreads };
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t)
+        senders.emplace_back([t, &failures, &running] {
+            std::vector<std::uint8_t> payload(40 + 37 * t, static_cast<std::uint8_t>(t));
+            for (int i = 0; i < kFramesEach; ++i)
+                if (TheGatewayLink().SendFrame(
+                        static_cast<std::uint16_t>(200 + t), payload.data(), static_cast<std::uint16_t>(payload.size()))
+                    != 0)
+                    ++failures;
+            --running;
+        });
+    // The link task keeps reading meanwhile, as it does in the library.
+    while (running > 0)
+        Pass();
+    for (auto& s : senders)
+        s.join();
+    EXPECT_EQ(failures, 0);
+    ASSERT_TRUE(RunUntil([&] { return Sim().Received().size() == kThreads * kFramesEach; }));
+    for (const auto& f : Sim().Received()) {
+        const int t = f.type - 200;
+        ASSERT_EQ(f.payload.size(), 40u + 37u * t);
+        ASSERT_EQ(f.payload.front(), t);
+        ASSERT_EQ(f.payload.back(), t);
+    }
+}
+
+TEST_F(LinkFixture, FrameThatFitsOnlyInPartDropsTheLink)
+{
+    LoadConfiguration();
+    ASSERT_TRUE(ConnectAndRegister());
+    Sim().SetStalled(true);
+    std::vector<std::uint8_t> payload(kGatewayMaxPayload, 0x55);
+    std::int32_t result = 0;
+    int sent = 0;
+    for (; sent < 100000 && result == 0; ++sent)
+        result = TheGatewayLink().SendFrame(200, payload.data(), kGatewayMaxPayload);
+    ASSERT_EQ(result, kWsaTimedOut) << "after " << sent << " frames";
+    // Nothing more goes onto a stream whose framing is lost.
+    EXPECT_EQ(TheGatewayLink().SendFrame(200, payload.data(), 1), kSendNoSocket);
+    Pass();
+    EXPECT_EQ(Status(), GatewayStatus::WinSock(kWsaTimedOut));
+    EXPECT_FALSE(TheGatewayLink().IsConnected());
+    // The gateway gets every whole frame before the cut, then the close.
+    Sim().SetStalled(false);
+    ASSERT_TRUE(RunUntil([&] { return !Sim().HasOpenConnection(); }));
+    EXPECT_EQ(Sim().CountOfType(200), static_cast<std::size_t>(sent - 1));
+    ASSERT_TRUE(ConnectAndRegister());
+}
+
+} // namespace

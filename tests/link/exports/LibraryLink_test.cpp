@@ -1,0 +1,118 @@
+// The library, started the way an application starts it, connects to the
+// simulated gateway with its own task threads, registers and deregisters.
+#include "KorvaldenApi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "tools/gwsim/GatewaySimulator.h"
+
+namespace {
+
+constexpr std::uint32_t kWaitMs = 20000;
+
+class LibraryLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/korvalden-link-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        folder = tmpl;
+        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        ASSERT_EQ(sim.Start(), 0);
+        port = sim.With([](gwsim::CGatewaySimulator& s) { return s.Port(); });
+    }
+    void TearDown() override
+    {
+        KorvaldenApiShutdown();
+        sim.Stop();
+        ASSERT_EQ(chdir(previous), 0);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+
+    void Configure(std::uint32_t pin)
+    {
+        ConfigGatewayParameters gateway {};
+        gateway.ipv4 = 0x7F000001;
+        gateway.port = port;
+        gateway.description.capacity = 24;
+        ASSERT_EQ(ConfigSetGatewayParameters(0, gateway), 0);
+        ConfigUserParameters user {};
+        user.identity.kind = TETRA_ADDRESS_TSI;
+        user.identity.u.tsi.ssi = 3003;
+        user.identity.u.tsi.mnc = 7;
+        user.identity.u.tsi.mcc = 262;
+        user.pin = pin;
+        ASSERT_EQ(ConfigSetUserParameters(user), 0);
+    }
+
+    std::uint32_t Status()
+    {
+        KorvaldenApiGatewayInformation info {};
+        EXPECT_EQ(KorvaldenApiGetGatewayInformation(0, &info), 0);
+        return info.status;
+    }
+
+    gwsim::CSimulatorThread sim;
+    std::uint16_t port = 0;
+    std::string folder;
+    char previous[4096] = {};
+};
+
+TEST_F(LibraryLink, RegistersReportsNodeInformationAndDeregistersAtShutDown)
+{
+    Configure(815);
+    sim.With([](gwsim::CGatewaySimulator& s) {
+        s.GetScript().pin = 815;
+        s.GetScript().node.nodeNumber = 42;
+        s.GetScript().node.bscIndex = 1;
+        s.GetScript().node.nodeDescription = "Harbour";
+        s.GetScript().node.longUserNumber = 5550123;
+        return 0;
+    });
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    ASSERT_TRUE(sim.WaitFor([](gwsim::CGatewaySimulator& s) { return s.CountOfType(77) == 1; }, kWaitMs));
+    EXPECT_EQ(Status(), 1u);
+
+    KorvaldenApiConnectionRecord connection {};
+    EXPECT_EQ(KorvaldenApiGetConnectionStatus2(&connection), 1);
+    EXPECT_EQ(connection.nodeNumber, 42);
+    EXPECT_EQ(connection.bscNumber, 2);
+    EXPECT_EQ(std::string(connection.nodeDescription.text, connection.nodeDescription.length), "Harbour");
+    KorvaldenApiUserInformation user {};
+    ASSERT_EQ(KorvaldenApiGetUserInformation(&user), 0);
+    EXPECT_EQ(user.ownSsi, 3003u);
+    EXPECT_EQ(std::string(user.longUserNumber.u.dialled.digits, user.longUserNumber.u.dialled.count), "5550123");
+
+    KorvaldenApiShutdown();
+    ASSERT_TRUE(sim.WaitFor([](gwsim::CGatewaySimulator& s) { return s.CountOfType(2) == 1; }, kWaitMs));
+    sim.With([](gwsim::CGatewaySimulator& s) {
+        const auto p = s.ReceivedOfType(2).at(0).payload;
+        EXPECT_EQ(p.at(0) | (p.at(1) << 8), 262);
+        EXPECT_EQ(p.at(2) | (p.at(3) << 8), 7);
+        EXPECT_EQ(p.at(4) | (p.at(5) << 8), 3003);
+        EXPECT_TRUE(s.Violations().empty());
+        return 0;
+    });
+}
+
+TEST_F(LibraryLink, WrongPinShowsTheAuthenticationFailure)
+{
+    Configure(816);
+    sim.With([](gwsim::CGatewaySimulator& s) {
+        s.GetScript().pin = 815;
+        return 0;
+    });
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    ASSERT_TRUE(sim.WaitFor([&](gwsim::CGatewaySimulator&) { return Status() == 0x30013; }, kWaitMs)) << Status();
+    KorvaldenApiGatewayInformation info {};
+    ASSERT_EQ(KorvaldenApiGetGatewayInformation(0, &info), 0);
+    EXPECT_EQ(std::string(info.statusText.text, info.statusText.length), "GW: Authentication failure");
+}
+
+} // namespace

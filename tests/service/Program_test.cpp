@@ -1,0 +1,126 @@
+// The real velquist program, linked against libKorvaldenApi.so, in a
+// temporary working folder.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/service/FakeInbox.h"
+
+extern char** environ;
+
+namespace {
+
+#ifdef VELQUIST_PROGRAM_PATH
+
+class CProgram {
+public:
+    explicit CProgram(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> all = { VELQUIST_PROGRAM_PATH };
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&m_pid, VELQUIST_PROGRAM_PATH, nullptr, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+    }
+    ~CProgram()
+    {
+        if (m_pid > 0 && !m_exited) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Running() const { return m_pid > 0; }
+    void Signal(int signal) { ::kill(m_pid, signal); }
+    // The exit status, or -1 when it has not exited in time or died by a signal.
+    int WaitForExit(std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_exited = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_exited = false;
+};
+
+bool WaitForText(
+    const std::string& path, const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (ReadWholeFile(path).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(VelquistProgram, StopsPromptlyOnTermAndInterrupt)
+{
+    for (const int signal : { SIGTERM, SIGINT }) {
+        CTempDir dir;
+        WriteText(dir / "SDSConfig.ini", "[General]\nWaitMessage=3600000\n");
+        CTestDatabase(dir / "SDSLocation.db").CreateFromSchema();
+        CProgram program({ "--dir", dir.Path().string(), "--config", dir / "SDSConfig.ini" });
+        ASSERT_TRUE(program.Running());
+        const std::string log = dir / "Velquist.log.txt";
+        ASSERT_TRUE(WaitForText(log, " : Korvalden Started\n")) << ReadWholeFile(log);
+        ASSERT_TRUE(WaitForText(log, " : Thread create\n"));
+        program.Signal(signal);
+        EXPECT_EQ(program.WaitForExit(std::chrono::seconds(5)), 0) << signal;
+        EXPECT_NE(ReadWholeFile(log).find(" : Thread destroy\n"), std::string::npos);
+        // The library ran in the working folder.
+        EXPECT_TRUE(std::filesystem::exists(dir / "Data"));
+    }
+}
+
+TEST(VelquistProgram, ABadWaitMessageEndsItWithAFailure)
+{
+    CTempDir dir;
+    WriteText(dir / "SDSConfig.ini", "[General]\nWaitMessage=soon\n");
+    CProgram program({ "--dir", dir.Path().string(), "--config", dir / "SDSConfig.ini" });
+    EXPECT_EQ(program.WaitForExit(std::chrono::seconds(10)), 1);
+    EXPECT_NE(ReadWholeFile(dir / "Velquist.log.txt").find("is not a number of milliseconds"), std::string::npos);
+}
+
+TEST(VelquistProgram, InstallsAndUninstallsItsUnit)
+{
+    CTempDir dir;
+    CProgram install({ "--install", "--silent", "--unit-dir", dir.Path().string(), "--dir", "/var/lib/velquist" });
+    ASSERT_EQ(install.WaitForExit(std::chrono::seconds(10)), 0);
+    const std::string unit = ReadWholeFile(dir / "velquist.service");
+    EXPECT_NE(unit.find(std::string("ExecStart=\"") + VELQUIST_PROGRAM_PATH + "\" \"--dir\" \"/var/lib/velquist\""),
+        std::string::npos)
+        << unit;
+    CProgram uninstall({ "--uninstall", "--silent", "--unit-dir", dir.Path().string() });
+    ASSERT_EQ(uninstall.WaitForExit(std::chrono::seconds(10)), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "velquist.service"));
+}
+
+#else
+
+TEST(VelquistProgram, NeedsTheLibrarysInboxExports)
+{
+    GTEST_SKIP() << "velquist is built once api/KorvaldenApi.h declares SdsInboxReadItem and SdsInboxDeleteItem";
+}
+
+#endif
+
+} // namespace

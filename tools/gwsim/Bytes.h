@@ -1,0 +1,42 @@
+// Little-endian fields of the payloads the simulator reads and builds.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace gwsim {
+
+inline void PutU16(std::vector<std::uint8_t>& p, std::size_t at, std::uint16_t v)
+{
+    p[at] = static_cast<std::uint8_t>(v);
+    p[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+inline void PutU32(std::vector<std::uint8_t>& p, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+inline std::uint16_t GetU16(const std::vector<std::uint8_t>& p, std::size_t at)
+{
+    return static_cast<std::uint16_t>(p[at] | (p[at + 1] << 8));
+}
+
+inline std::uint32_t GetU32(const std::vector<std::uint8_t>& p, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(p[at + i]) << (8 * i);
+    return v;
+}
+
+inline bool ZeroBetween(const std::vector<std::uint8_t>& p, std::size_t from, std::size_t to)
+{
+    return std::all_of(p.begin() + static_cast<std::ptrdiff_t>(from), p.begin() + static_cast<std::ptrdiff_t>(to),
+        [](std::uint8_t b) { return b == 0; });
+}
+
+} // namespace gwsim

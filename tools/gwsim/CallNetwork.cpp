@@ -1,0 +1,265 @@
+#include "tools/gwsim/CallNetwork.h"
+
+#include <string>
+
+#include "tools/gwsim/Bytes.h"
+
+namespace gwsim {
+
+namespace {
+
+void PutTsi(std::vector<std::uint8_t>& p, std::size_t at, const Tsi& t)
+{
+    PutU16(p, at, t.mcc);
+    PutU16(p, at + 2, t.mnc);
+    PutU32(p, at + 4, t.ssi);
+}
+
+Tsi GetTsi(const std::vector<std::uint8_t>& p, std::size_t at)
+{
+    return Tsi {GetU32(p, at + 4), GetU16(p, at + 2), GetU16(p, at)};
+}
+
+bool IsLive(std::uint16_t id) { return id >= 1 && id <= 16383; }
+
+// Exact payload sizes of the call messages a terminal sends.
+struct SentCallMessage {
+    std::uint16_t type;
+    std::size_t length;
+};
+constexpr SentCallMessage kSent[] = {
+    {21, 40}, {22, 60}, {25, 68}, {31, 24}, {32, 36}, {89, 1520},
+};
+
+} // namespace
+
+CCallNetwork::CCallNetwork(CGatewaySimulator& sim) : m_sim(sim)
+{
+    sim.OnFrame(23, [this](CGatewaySimulator&, const Frame& f) { OnSetup(f); });
+    for (const SentCallMessage& m : kSent) {
+        const std::size_t length = m.length;
+        sim.OnFrame(m.type, [this, length](CGatewaySimulator&, const Frame& f) { OnCallFrame(f, length); });
+    }
+    sim.OnFrame(73, [this](CGatewaySimulator&, const Frame& f) { OnDgna(f); });
+    sim.OnFrame(65, [this](CGatewaySimulator&, const Frame& f) { OnEnableDisable(f); });
+}
+
+std::size_t CCallNetwork::Count(std::uint16_t type) const
+{
+    const auto it = m_counts.find(type);
+    return it == m_counts.end() ? 0 : it->second;
+}
+
+void CCallNetwork::OnSetup(const Frame& f)
+{
+    ++m_counts[23];
+    const auto& p = f.payload;
+    if (p.size() != 116) {
+        m_sim.ReportViolation("outgoing set-up of " + std::to_string(p.size()) + " bytes");
+        return;
+    }
+    const std::uint32_t hook = GetU32(p, 4), duplex = GetU32(p, 8), comm = GetU32(p, 20);
+    if (hook > 1 || duplex > 1 || (comm != 0 && comm != 1 && comm != 3) || GetU32(p, 12) != 0 || GetU32(p, 16) != 0
+        || GetU32(p, 28) != 0 || GetU32(p, 36) != 2 || GetU32(p, 32) > 16 || (comm != 0 && (duplex != 0 || hook != 0)))
+        m_sim.ReportViolation("malformed outgoing set-up");
+    const std::uint16_t id = m_nextId++;
+    m_live[id] = duplex == 0;
+    m_setups.push_back({id, hook, duplex != 0, comm, GetU32(p, 32), GetTsi(p, 40)});
+    if (!behaviour.connectOutgoing)
+        return;
+    Proceeding(id);
+    Connect(id, behaviour.connectGrant, duplex != 0, behaviour.callTimeoutCode);
+}
+
+void CCallNetwork::OnCallFrame(const Frame& f, std::size_t length)
+{
+    ++m_counts[f.type];
+    const auto& p = f.payload;
+    if (p.size() != length) {
+        m_sim.ReportViolation("call message " + std::to_string(f.type) + " of " + std::to_string(p.size()) + " bytes");
+        return;
+    }
+    const std::uint16_t id = f.type == 89 ? GetU16(p, 164) : GetU16(p, 0);
+    if (!IsLive(id) || !Known(id)) {
+        m_sim.ReportViolation("call message " + std::to_string(f.type) + " for unknown call " + std::to_string(id));
+        return;
+    }
+    switch (f.type) {
+    case 25:
+        if (p[4] > 31)
+            m_sim.ReportViolation("disconnect cause " + std::to_string(p[4]));
+        if (behaviour.releaseOnDisconnect) {
+            m_live.erase(id);
+            Release(id, p[4]);
+        }
+        break;
+    case 31:
+        if (behaviour.answerCeases)
+            TransmissionCeased(id);
+        break;
+    case 32:
+        if (GetU32(p, 4) > 4)
+            m_sim.ReportViolation("transmission demand priority " + std::to_string(GetU32(p, 4)));
+        if (behaviour.grantDemands)
+            TransmissionGranted(id, behaviour.demandGrant, terminal);
+        break;
+    default:
+        break;
+    }
+}
+
+void CCallNetwork::OnDgna(const Frame& f)
+{
+    ++m_counts[73];
+    const auto& p = f.payload;
+    if (p.size() != 996 || p[24] != 1 || p[25] > 4 || GetU16(p, 28) > 40 || p[992] != 0 || p[993] != 0) {
+        m_sim.ReportViolation("malformed DGNA request");
+        return;
+    }
+    if (!behaviour.answerCommands)
+        return;
+    std::vector<std::uint8_t> answer(28);
+    std::copy(p.begin(), p.begin() + 24, answer.begin());
+    answer[24] = behaviour.dgnaResult;
+    Send(74, answer);
+}
+
+void CCallNetwork::OnEnableDisable(const Frame& f)
+{
+    ++m_counts[65];
+    const auto& p = f.payload;
+    if (p.size() != 44 || p[24] != 1 || p[25] > 2 || p[26] > 1 || p[42] > 1 || (p[26] == 0 && p[42] == 0)) {
+        m_sim.ReportViolation("malformed enable/disable request");
+        return;
+    }
+    if (!behaviour.answerCommands)
+        return;
+    std::vector<std::uint8_t> answer(27);
+    std::copy(p.begin(), p.begin() + 24, answer.begin());
+    answer[24] = behaviour.enableDisableResult;
+    Send(66, answer);
+}
+
+void CCallNetwork::Proceeding(std::uint16_t id, std::uint32_t setupTimeoutCode)
+{
+    std::vector<std::uint8_t> p(36);
+    PutU16(p, 0, id);
+    PutU32(p, 4, setupTimeoutCode);
+    Send(16, p);
+}
+
+void CCallNetwork::Alerting(std::uint16_t id, std::optional<std::uint32_t> callStatus)
+{
+    std::vector<std::uint8_t> p(44);
+    PutU16(p, 0, id);
+    PutU32(p, 8, 1);
+    if (callStatus) {
+        PutU32(p, 36, 1);
+        PutU32(p, 40, *callStatus);
+    }
+    Send(17, p);
+}
+
+void CCallNetwork::Connect(std::uint16_t id, std::uint32_t grant, bool duplex, std::uint32_t callTimeoutCode)
+{
+    std::vector<std::uint8_t> p(76);
+    PutU16(p, 0, id);
+    PutU32(p, 4, callTimeoutCode);
+    PutU32(p, 8, 1);
+    PutU32(p, 12, duplex ? 1 : 0);
+    PutU32(p, 16, grant);
+    PutU32(p, 72, 0x1000u + id);
+    Send(18, p);
+}
+
+void CCallNetwork::TransmissionState(std::uint16_t id, std::uint32_t grant, std::uint32_t callTimeoutCode)
+{
+    std::vector<std::uint8_t> p(16);
+    PutU16(p, 0, id);
+    PutU32(p, 4, callTimeoutCode);
+    PutU32(p, 8, grant);
+    Send(19, p);
+}
+
+void CCallNetwork::OfferIndividualCall(std::uint16_t id, const Tsi& caller, bool hookSignalling, bool duplex)
+{
+    m_live[id] = !duplex;
+    std::vector<std::uint8_t> p(192);
+    PutU16(p, 0, id);
+    PutU32(p, 8, hookSignalling ? 1 : 0);
+    PutU32(p, 12, duplex ? 1 : 0);
+    p[48] = 1;
+    PutTsi(p, 52, caller);
+    PutU32(p, 156, 0x2000u + id);
+    Send(20, p);
+}
+
+void CCallNetwork::OfferGroupCall(std::uint16_t id, const Tsi& caller, std::uint32_t groupSsi, std::uint32_t grant)
+{
+    m_live[id] = true;
+    std::vector<std::uint8_t> p(192);
+    PutU16(p, 0, id);
+    PutU32(p, 24, 1);
+    PutU32(p, 32, grant);
+    p[43] = 1;
+    PutU32(p, 44, groupSsi);
+    p[48] = 1;
+    PutTsi(p, 52, caller);
+    PutU32(p, 156, 0x3000u + id);
+    Send(20, p);
+}
+
+void CCallNetwork::Release(std::uint16_t id, std::uint8_t cause)
+{
+    m_live.erase(id);
+    std::vector<std::uint8_t> p(8);
+    PutU16(p, 0, id);
+    p[4] = cause;
+    Send(24, p);
+}
+
+void CCallNetwork::Information(std::uint16_t id, std::uint32_t callStatus)
+{
+    std::vector<std::uint8_t> p(80);
+    PutU16(p, 0, id);
+    PutU32(p, 64, 1);
+    PutU32(p, 68, callStatus);
+    Send(26, p);
+}
+
+void CCallNetwork::TransmissionCeased(std::uint16_t id)
+{
+    std::vector<std::uint8_t> p(8);
+    PutU16(p, 0, id);
+    Send(27, p);
+}
+
+void CCallNetwork::TransmissionGranted(std::uint16_t id, std::uint32_t grant, const Tsi& requester,
+                                       std::optional<Tsi> transmitter)
+{
+    std::vector<std::uint8_t> p(52);
+    PutU16(p, 0, id);
+    PutU32(p, 4, grant);
+    if (transmitter) {
+        PutU32(p, 16, 1);
+        PutTsi(p, 20, *transmitter);
+    }
+    PutTsi(p, 44, requester);
+    Send(28, p);
+}
+
+void CCallNetwork::OtherCall(std::uint16_t id)
+{
+    std::vector<std::uint8_t> p(80);
+    PutU16(p, 2, id);
+    Send(91, p);
+}
+
+void CCallNetwork::OtherCallReleased(std::uint16_t id)
+{
+    std::vector<std::uint8_t> p(80);
+    PutU16(p, 78, id);
+    Send(92, p);
+}
+
+} // namespace gwsim

@@ -1,0 +1,495 @@
+#include "tools/gwsim/GatewaySimulator.h"
+
+#include "tools/gwsim/Bytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Md5.h"
+
+namespace gwsim {
+
+namespace {
+
+
+struct MessageNameRow {
+    std::uint16_t type;
+    const char* name;
+};
+constexpr MessageNameRow kNames[] = {
+    { 1, "Registration" },
+    { 2, "Deregistration" },
+    { 3, "RegistrationAccepted" },
+    { 4, "RegistrationRejected" },
+    { 6, "PinChallenge" },
+    { 11, "PinResponse" },
+    { 61, "AudioChannelCount" },
+    { 62, "ConnectConfirm" },
+    { 63, "AudioChannelAssign" },
+    { 77, "RegisterDownloadRequest" },
+    { 78, "RegisterData" },
+    { 79, "RegisterDataAck" },
+    { 80, "OmCommand" },
+    { 81, "RegistrationComplete" },
+    { 82, "OwnUserInformation" },
+};
+
+} // namespace
+
+const char* MessageName(std::uint16_t type)
+{
+    for (const auto& n : kNames)
+        if (n.type == type)
+            return n.name;
+    return "message";
+}
+
+const char* PhaseName(Phase phase)
+{
+    switch (phase) {
+    case Phase::AwaitVersion:
+        return "await version";
+    case Phase::AwaitRegistration:
+        return "await registration";
+    case Phase::AwaitPinResponse:
+        return "await PIN response";
+    case Phase::AwaitChannelCount:
+        return "await channel count";
+    case Phase::AwaitRegistrationComplete:
+        return "await registration complete";
+    case Phase::Registered:
+        return "registered";
+    case Phase::Closed:
+        return "closed";
+    }
+    return "?";
+}
+
+CFrameParser::Result CFrameParser::Next(Frame& frame, std::string& error)
+{
+    if (m_buffer.size() < 5)
+        return Result::NeedMore;
+    if (m_buffer[0] != 3) {
+        error = "bad frame marker " + std::to_string(m_buffer[0]);
+        return Result::Error;
+    }
+    const std::uint16_t type = GetU16(m_buffer, 1);
+    const std::uint16_t length = GetU16(m_buffer, 3);
+    if (length > kMaxPayload) {
+        error = "frame length " + std::to_string(length) + " over 10000";
+        return Result::Error;
+    }
+    if (m_buffer.size() < 5u + length)
+        return Result::NeedMore;
+    frame.type = type;
+    frame.payload.assign(m_buffer.begin() + 5, m_buffer.begin() + 5 + length);
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + 5 + length);
+    return Result::Frame;
+}
+
+std::uint32_t ExpectedPinAnswer(std::uint32_t pin, const std::array<std::uint8_t, 10>& challenge)
+{
+    std::array<std::uint8_t, 10> block {};
+    for (int i = 0; i < 4; ++i)
+        block[i] = static_cast<std::uint8_t>(pin >> (24 - 8 * i));
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] ^= challenge[i];
+    const Md5Digest d = PlatformMd5(block.data(), block.size());
+    return (std::uint32_t { d[0] } << 24) | (std::uint32_t { d[1] } << 16) | (std::uint32_t { d[2] } << 8) | d[3];
+}
+
+std::vector<std::uint8_t> EncodeFrame(std::uint16_t type, const std::vector<std::uint8_t>& payload)
+{
+    std::vector<std::uint8_t> bytes(5 + payload.size());
+    bytes[0] = 3;
+    PutU16(bytes, 1, type);
+    PutU16(bytes, 3, static_cast<std::uint16_t>(payload.size()));
+    std::copy(payload.begin(), payload.end(), bytes.begin() + 5);
+    return bytes;
+}
+
+std::vector<std::uint8_t> NodeInformationPayload(const NodeInformation& node)
+{
+    std::vector<std::uint8_t> p(88);
+    PutU16(p, 0, node.nodeNumber);
+    p[2] = node.bscIndex;
+    std::memcpy(&p[3], node.nodeDescription.data(), std::min<std::size_t>(node.nodeDescription.size(), 32));
+    PutU32(p, 36, node.shortNumberPrefix & 0xFFFFFF);
+    PutU32(p, 52, node.longUserNumber);
+    std::memcpy(&p[56], node.userDescription.data(), std::min<std::size_t>(node.userDescription.size(), 23));
+    PutU32(p, 80, node.networkPrefixBits);
+    PutU32(p, 84, node.networkBaseAddress);
+    return p;
+}
+
+CGatewaySimulator::~CGatewaySimulator()
+{
+    Stop();
+}
+
+std::int32_t CGatewaySimulator::Start(std::uint16_t port, std::uint32_t address, int backlog)
+{
+    Stop();
+    const std::int32_t error = TcpListenerOpen(address, port, backlog, m_listener);
+    if (error != 0)
+        return error;
+    std::uint32_t bound = 0;
+    return SocketGetLocalAddress(m_listener, bound, m_port);
+}
+
+void CGatewaySimulator::Stop()
+{
+    for (auto& c : m_connections)
+        SocketClose(c->socket);
+    m_connections.clear();
+    SocketClose(m_listener);
+}
+
+std::vector<SocketHandle> CGatewaySimulator::Sockets() const
+{
+    std::vector<SocketHandle> sockets;
+    if (m_script.acceptConnections)
+        sockets.push_back(m_listener);
+    if (!m_stalled)
+        for (const auto& c : m_connections)
+            if (c->socket != kNoSocket)
+                sockets.push_back(c->socket);
+    return sockets;
+}
+
+void CGatewaySimulator::Log(const std::string& text)
+{
+    if (m_logger)
+        m_logger(text);
+}
+
+void CGatewaySimulator::Violation(Connection& c, const std::string& text)
+{
+    m_violations.push_back("connection " + std::to_string(c.id) + " (" + PhaseName(c.phase) + "): " + text);
+    Log("violation: " + m_violations.back());
+}
+
+void CGatewaySimulator::ReportViolation(const std::string& text)
+{
+    m_violations.push_back(text);
+    Log("violation: " + text);
+}
+
+bool CGatewaySimulator::Poll()
+{
+    if (m_listener == kNoSocket)
+        return false;
+    bool activity = false;
+    if (m_script.acceptConnections) {
+        const std::uint32_t before = m_accepted;
+        Accept();
+        activity = m_accepted != before;
+    }
+    if (!m_stalled)
+        for (auto& c : m_connections)
+            if (c->socket != kNoSocket && Read(*c))
+                activity = true;
+    std::erase_if(m_connections, [](const auto& c) { return c->socket == kNoSocket; });
+    return activity;
+}
+
+void CGatewaySimulator::Accept()
+{
+    for (;;) {
+        SocketHandle s = kNoSocket;
+        std::uint32_t peer = 0;
+        std::uint16_t peerPort = 0;
+        if (TcpAccept(m_listener, s, peer, peerPort) != 0)
+            return;
+        auto c = std::make_unique<Connection>();
+        c->id = ++m_accepted;
+        c->socket = s;
+        SocketSetNoDelay(s);
+        Log("connection " + std::to_string(c->id) + " accepted");
+        if (m_script.sendHandshakeByte)
+            SendBytes(*c, { m_script.handshakeByte });
+        m_connections.push_back(std::move(c));
+    }
+}
+
+bool CGatewaySimulator::Read(Connection& c)
+{
+    bool activity = false;
+    std::uint8_t buffer[4096];
+    for (;;) {
+        std::int32_t error = 0;
+        const std::int32_t n = SocketReceive(c.socket, buffer, sizeof(buffer), error);
+        if (n < 0 && error == kWsaWouldBlock)
+            break;
+        activity = true;
+        if (n <= 0) {
+            // What arrived before the close still counts.
+            ParseFrames(c);
+            if (c.socket != kNoSocket) {
+                Log("connection " + std::to_string(c.id) + " closed by the client");
+                Drop(c);
+            }
+            return true;
+        }
+        std::size_t offset = 0;
+        if (c.phase == Phase::AwaitVersion && !c.clientVersion) {
+            c.clientVersion = buffer[0];
+            offset = 1;
+            if (buffer[0] != 3)
+                Violation(c, "version byte " + std::to_string(buffer[0]));
+            if (m_script.handshakeByte == 3)
+                c.phase = Phase::AwaitRegistration;
+        }
+        c.parser.Feed(buffer + offset, static_cast<std::size_t>(n) - offset);
+    }
+    ParseFrames(c);
+    return activity;
+}
+
+void CGatewaySimulator::ParseFrames(Connection& c)
+{
+    for (;;) {
+        Frame f;
+        std::string error;
+        const CFrameParser::Result r = c.parser.Next(f, error);
+        if (r == CFrameParser::Result::NeedMore)
+            break;
+        if (r == CFrameParser::Result::Error) {
+            Violation(c, error);
+            Drop(c);
+            break;
+        }
+        f.connection = c.id;
+        m_received.push_back(f);
+        Log("received " + std::to_string(f.type) + " " + MessageName(f.type) + " (" + std::to_string(f.payload.size())
+            + " bytes)");
+        HandleFrame(c, f);
+        if (c.socket == kNoSocket)
+            break;
+    }
+}
+
+void CGatewaySimulator::HandleFrame(Connection& c, const Frame& f)
+{
+    if (auto h = m_handlers.find(f.type); h != m_handlers.end()) {
+        h->second(*this, f);
+        return;
+    }
+    const auto& p = f.payload;
+    auto expectLength = [&](std::size_t length) {
+        if (p.size() == length)
+            return true;
+        Violation(c,
+            std::string(MessageName(f.type)) + " of " + std::to_string(p.size()) + " bytes, expected "
+                + std::to_string(length));
+        return false;
+    };
+    auto expectPhase = [&](Phase phase) {
+        if (c.phase == phase)
+            return true;
+        Violation(c, std::string(MessageName(f.type)) + " while " + PhaseName(c.phase));
+        return false;
+    };
+    switch (f.type) {
+    case 1:
+        if (expectPhase(Phase::AwaitRegistration))
+            CheckRegistration(c, f);
+        break;
+    case 2:
+        if (expectLength(12) && GetU32(p, 8) != 0)
+            Violation(c, "deregistration word at 8 not zero");
+        break;
+    case 11:
+        if (!expectPhase(Phase::AwaitPinResponse) || !expectLength(16))
+            break;
+        if (p[4] != 0 || !ZeroBetween(p, 5, 16))
+            Violation(c, "PIN response flag or value not zero");
+        if (GetU32(p, 0) == ExpectedPinAnswer(*m_script.pin, m_script.challenge)) {
+            AnswerRegistration(c);
+        } else {
+            Log("wrong PIN answer");
+            std::vector<std::uint8_t> reject(10);
+            PutU16(reject, 8, 19); // authentication failure
+            SendOn(c, 4, reject);
+            c.phase = Phase::Closed;
+        }
+        break;
+    case 61:
+        if (!expectPhase(Phase::AwaitChannelCount) || !expectLength(8))
+            break;
+        if (p[6] != 32 || p[7] != 0)
+            Violation(c, "audio channel count " + std::to_string(p[6]));
+        c.phase = Phase::AwaitRegistrationComplete;
+        break;
+    case 81: {
+        if (!expectPhase(Phase::AwaitRegistrationComplete) || !expectLength(1))
+            break;
+        std::vector<std::uint8_t> confirm(12);
+        confirm[0] = m_script.confirmResult;
+        PutU32(confirm, 4, m_script.voiceAddress);
+        PutU16(confirm, 8, m_script.voicePort);
+        confirm[10] = m_script.grantedChannels;
+        SendOn(c, 62, confirm);
+        if (m_script.confirmResult != 0) {
+            c.phase = Phase::Closed;
+            break;
+        }
+        c.phase = Phase::Registered;
+        if (m_script.sendNodeInformation)
+            SendOn(c, 82, NodeInformationPayload(m_script.node));
+        break;
+    }
+    case 77:
+        if (!expectPhase(Phase::Registered) || !expectLength(1))
+            break;
+        for (const auto& record : m_script.registerDownload)
+            SendOn(c, 78, record);
+        break;
+    case 79:
+        if (expectLength(4) && !ZeroBetween(p, 1, 4))
+            Violation(c, "register data acknowledgement bytes 1-3 not zero");
+        break;
+    case 80:
+        if (p.size() < 4 || GetU16(p, 0) > 128 || p.size() != 4u + GetU16(p, 0) || GetU16(p, 2) != 0)
+            Violation(c, "malformed OM command");
+        break;
+    default:
+        if (c.phase != Phase::Registered)
+            Violation(c, std::string("type ") + std::to_string(f.type) + " before registration");
+        break;
+    }
+}
+
+void CGatewaySimulator::CheckRegistration(Connection& c, const Frame& f)
+{
+    const auto& p = f.payload;
+    if (p.size() != 1072) {
+        Violation(c, "registration of " + std::to_string(p.size()) + " bytes");
+        return;
+    }
+    if (GetU32(p, 0) != 0 || GetU32(p, 4) != 3 || !ZeroBetween(p, 8, 16) || !ZeroBetween(p, 20, 28)
+        || !ZeroBetween(p, 36, 1068))
+        Violation(c, "registration fixed fields wrong");
+    const std::uint32_t word = GetU32(p, 16);
+    if (word == 0 || (m_clientWord && *m_clientWord != word))
+        Violation(c, "client identification word changed or zero");
+    m_clientWord = word;
+    c.registeredMcc = GetU16(p, 28);
+    c.registeredMnc = GetU16(p, 30);
+    c.registeredSsi = GetU32(p, 32);
+    const std::uint32_t userNumber = GetU32(p, 1068);
+    const bool tsi = c.registeredSsi != 0 || c.registeredMcc != 0 || c.registeredMnc != 0;
+    if (tsi == (userNumber != 0))
+        Violation(c, "registration needs exactly one of a TSI and a user number");
+    if (!m_script.answerRegistration)
+        return;
+    if (m_script.pin) {
+        SendOn(c, 6, std::vector<std::uint8_t>(m_script.challenge.begin(), m_script.challenge.end()));
+        c.phase = Phase::AwaitPinResponse;
+        return;
+    }
+    AnswerRegistration(c);
+}
+
+void CGatewaySimulator::AnswerRegistration(Connection& c)
+{
+    if (m_script.rejectCause != 0) {
+        std::vector<std::uint8_t> reject(10);
+        PutU16(reject, 8, m_script.rejectCause);
+        SendOn(c, 4, reject);
+        c.phase = Phase::Closed;
+        return;
+    }
+    std::vector<std::uint8_t> accepted(16);
+    const bool echo = m_script.assignedSsi == 0 && c.registeredSsi != 0;
+    PutU16(accepted, 8, echo ? c.registeredMcc : m_script.assignedMcc);
+    PutU16(accepted, 10, echo ? c.registeredMnc : m_script.assignedMnc);
+    PutU32(accepted, 12, echo ? c.registeredSsi : m_script.assignedSsi);
+    SendOn(c, 3, accepted);
+    c.phase = Phase::AwaitChannelCount;
+}
+
+bool CGatewaySimulator::SendOn(Connection& c, std::uint16_t type, const std::vector<std::uint8_t>& payload)
+{
+    Log("sent " + std::to_string(type) + " " + MessageName(type) + " (" + std::to_string(payload.size()) + " bytes)");
+    return SendBytes(c, EncodeFrame(type, payload));
+}
+
+bool CGatewaySimulator::SendBytes(Connection& c, const std::vector<std::uint8_t>& bytes)
+{
+    if (c.socket == kNoSocket)
+        return false;
+    std::size_t sent = 0;
+    return SocketSendAll(c.socket, bytes.data(), bytes.size(), 1000, sent) == 0;
+}
+
+void CGatewaySimulator::Drop(Connection& c)
+{
+    SocketClose(c.socket);
+    c.phase = Phase::Closed;
+}
+
+CGatewaySimulator::Connection* CGatewaySimulator::Newest()
+{
+    for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it)
+        if ((*it)->socket != kNoSocket)
+            return it->get();
+    return nullptr;
+}
+
+const CGatewaySimulator::Connection* CGatewaySimulator::Newest() const
+{
+    return const_cast<CGatewaySimulator*>(this)->Newest();
+}
+
+bool CGatewaySimulator::Send(std::uint16_t type, const std::vector<std::uint8_t>& payload)
+{
+    Connection* c = Newest();
+    return c != nullptr && SendOn(*c, type, payload);
+}
+
+bool CGatewaySimulator::SendRaw(const std::vector<std::uint8_t>& bytes)
+{
+    Connection* c = Newest();
+    return c != nullptr && SendBytes(*c, bytes);
+}
+
+void CGatewaySimulator::CloseConnection()
+{
+    if (Connection* c = Newest())
+        Drop(*c);
+}
+
+std::vector<Frame> CGatewaySimulator::ReceivedOfType(std::uint16_t type) const
+{
+    std::vector<Frame> frames;
+    for (const Frame& f : m_received)
+        if (f.type == type)
+            frames.push_back(f);
+    return frames;
+}
+
+std::size_t CGatewaySimulator::CountOfType(std::uint16_t type) const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_received.begin(), m_received.end(), [type](const Frame& f) { return f.type == type; }));
+}
+
+bool CGatewaySimulator::HasOpenConnection() const
+{
+    return Newest() != nullptr;
+}
+
+Phase CGatewaySimulator::CurrentPhase() const
+{
+    const Connection* c = Newest();
+    return c != nullptr ? c->phase : Phase::Closed;
+}
+
+std::optional<std::uint8_t> CGatewaySimulator::ClientVersionByte() const
+{
+    const Connection* c = Newest();
+    return c != nullptr ? c->clientVersion : std::nullopt;
+}
+
+} // namespace gwsim

@@ -1,0 +1,225 @@
+// The gateway simulator: one gateway node on a loopback TCP port, speaking
+// the link protocol from the gateway's side and checking what it receives as
+// strictly as a gateway does. A test (or the gwsim program) steps it with
+// Poll(); it never blocks.
+//
+// Growing it: a behaviour for a further message type is a handler set with
+// OnFrame(type, ...) (or a built-in one added to HandleFrame); a scripted
+// network event is a frame sent with Send(). Every received frame is kept in
+// Received(), every protocol violation in Violations().
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Socket.h"
+
+namespace gwsim {
+
+constexpr std::uint16_t kMaxPayload = 10000;
+
+struct Frame {
+    std::uint16_t type = 0;
+    std::vector<std::uint8_t> payload;
+    std::uint32_t connection = 0; // 1 for the first accepted connection, and so on
+};
+
+struct NodeInformation {
+    std::uint16_t nodeNumber = 1;
+    std::uint8_t bscIndex = 0;
+    std::string nodeDescription = "Simulated node";
+    std::uint32_t shortNumberPrefix = 0;
+    std::uint32_t longUserNumber = 0;
+    std::string userDescription = "Simulated user";
+    std::uint32_t networkPrefixBits = 0;
+    std::uint32_t networkBaseAddress = 0;
+};
+
+// What the gateway does; a test changes it before or between steps.
+struct Script {
+    bool acceptConnections = true;
+    bool sendHandshakeByte = true;
+    std::uint8_t handshakeByte = 3;
+    // Set: the registration is answered with a PIN challenge for this PIN.
+    std::optional<std::uint32_t> pin;
+    std::array<std::uint8_t, 10> challenge { 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA };
+    bool answerRegistration = true;
+    // Non-zero: the registration is rejected with this cause.
+    std::uint16_t rejectCause = 0;
+    // The TSI given in the registration accepted message; SSI 0 echoes the
+    // registration's TSI.
+    std::uint16_t assignedMcc = 262;
+    std::uint16_t assignedMnc = 1;
+    std::uint32_t assignedSsi = 0;
+    std::uint8_t confirmResult = 0;
+    std::uint32_t voiceAddress = kLoopbackAddress;
+    std::uint16_t voicePort = 42390;
+    std::uint8_t grantedChannels = 32;
+    bool sendNodeInformation = true;
+    NodeInformation node;
+    // Payloads of message 78 sent, in order, for each register download request.
+    std::vector<std::vector<std::uint8_t>> registerDownload;
+};
+
+// Where a connection stands in the gateway's view of the registration.
+enum class Phase {
+    AwaitVersion,
+    AwaitRegistration,
+    AwaitPinResponse,
+    AwaitChannelCount,
+    AwaitRegistrationComplete,
+    Registered,
+    Closed,
+};
+const char* PhaseName(Phase phase);
+
+// Parses a gateway's received byte stream into frames; independent of the
+// library's own framing code so the two check each other.
+class CFrameParser {
+public:
+    enum class Result { Frame, NeedMore, Error };
+    void Feed(const std::uint8_t* data, std::size_t size) { m_buffer.insert(m_buffer.end(), data, data + size); }
+    Result Next(Frame& frame, std::string& error);
+    std::size_t Buffered() const { return m_buffer.size(); }
+
+private:
+    std::vector<std::uint8_t> m_buffer;
+};
+
+// The gateway's own computation of the PIN answer.
+std::uint32_t ExpectedPinAnswer(std::uint32_t pin, const std::array<std::uint8_t, 10>& challenge);
+
+std::vector<std::uint8_t> EncodeFrame(std::uint16_t type, const std::vector<std::uint8_t>& payload);
+std::vector<std::uint8_t> NodeInformationPayload(const NodeInformation& node);
+const char* MessageName(std::uint16_t type);
+
+class CGatewaySimulator {
+public:
+    using FrameHandler = std::function<void(CGatewaySimulator&, const Frame&)>;
+    using Logger = std::function<void(const std::string&)>;
+
+    CGatewaySimulator() = default;
+    ~CGatewaySimulator();
+    CGatewaySimulator(const CGatewaySimulator&) = delete;
+    CGatewaySimulator& operator=(const CGatewaySimulator&) = delete;
+
+    // Listens on address:port (port 0: the system chooses). 0 or the error.
+    std::int32_t Start(std::uint16_t port = 0, std::uint32_t address = kLoopbackAddress, int backlog = 8);
+    void Stop();
+    std::uint16_t Port() const { return m_port; }
+
+    Script& GetScript() { return m_script; }
+    void SetLogger(Logger logger) { m_logger = std::move(logger); }
+    // Replaces the built-in behaviour for a received type.
+    void OnFrame(std::uint16_t type, FrameHandler handler) { m_handlers[type] = std::move(handler); }
+
+    // Accepts, reads and answers whatever is waiting; true when anything happened.
+    bool Poll();
+    // The sockets Poll() reads, for a caller that waits on them.
+    std::vector<SocketHandle> Sockets() const;
+
+    // Scripted network events on the newest open connection.
+    bool Send(std::uint16_t type, const std::vector<std::uint8_t>& payload);
+    bool SendRaw(const std::vector<std::uint8_t>& bytes);
+    void CloseConnection();
+    // A stalled gateway keeps the connection but neither reads nor writes.
+    void SetStalled(bool stalled) { m_stalled = stalled; }
+
+    const std::vector<Frame>& Received() const { return m_received; }
+    std::vector<Frame> ReceivedOfType(std::uint16_t type) const;
+    std::size_t CountOfType(std::uint16_t type) const;
+    void ClearReceived() { m_received.clear(); }
+    const std::vector<std::string>& Violations() const { return m_violations; }
+    // For behaviours added from outside (calls, SDS, ...): a frame the gateway refuses.
+    void ReportViolation(const std::string& text);
+    std::uint32_t Accepted() const { return m_accepted; }
+    bool HasOpenConnection() const;
+    Phase CurrentPhase() const;
+    // The handshake byte that the newest connection sent, if any.
+    std::optional<std::uint8_t> ClientVersionByte() const;
+
+private:
+    struct Connection {
+        std::uint32_t id = 0;
+        SocketHandle socket = kNoSocket;
+        Phase phase = Phase::AwaitVersion;
+        std::optional<std::uint8_t> clientVersion;
+        CFrameParser parser;
+        std::uint32_t registeredSsi = 0;
+        std::uint16_t registeredMnc = 0;
+        std::uint16_t registeredMcc = 0;
+    };
+
+    void Accept();
+    bool Read(Connection& c);
+    void ParseFrames(Connection& c);
+    void HandleFrame(Connection& c, const Frame& f);
+    void CheckRegistration(Connection& c, const Frame& f);
+    void AnswerRegistration(Connection& c);
+    void Violation(Connection& c, const std::string& text);
+    void Log(const std::string& text);
+    bool SendOn(Connection& c, std::uint16_t type, const std::vector<std::uint8_t>& payload);
+    bool SendBytes(Connection& c, const std::vector<std::uint8_t>& bytes);
+    void Drop(Connection& c);
+    Connection* Newest();
+    const Connection* Newest() const;
+
+    SocketHandle m_listener = kNoSocket;
+    std::uint16_t m_port = 0;
+    Script m_script;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    std::map<std::uint16_t, FrameHandler> m_handlers;
+    std::vector<Frame> m_received;
+    std::vector<std::string> m_violations;
+    std::uint32_t m_accepted = 0;
+    bool m_stalled = false;
+    // The one identification word that this kind of client always sends.
+    std::optional<std::uint32_t> m_clientWord;
+    Logger m_logger;
+};
+
+} // namespace gwsim
+
+#include <mutex>
+#include <thread>
+
+namespace gwsim {
+
+// A simulator that polls itself on a thread of its own, for callers that do
+// not step it: the library's own task threads, the demo. Everything that
+// touches the simulator goes through With(), under its lock.
+class CSimulatorThread {
+public:
+    CSimulatorThread() = default;
+    ~CSimulatorThread() { Stop(); }
+    CSimulatorThread(const CSimulatorThread&) = delete;
+    CSimulatorThread& operator=(const CSimulatorThread&) = delete;
+
+    std::int32_t Start(std::uint16_t port = 0);
+    void Stop();
+
+    template <typename F> auto With(F&& f)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return f(m_sim);
+    }
+    // Waits up to timeoutMs for the condition, checked under the lock.
+    bool WaitFor(const std::function<bool(CGatewaySimulator&)>& condition, std::uint32_t timeoutMs);
+
+private:
+    void Loop();
+
+    std::mutex m_mutex;
+    CGatewaySimulator m_sim;
+    std::thread m_thread;
+    std::atomic<bool> m_stop { false };
+};
+
+} // namespace gwsim
