@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/WorkingFolder.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,20 +29,14 @@ class SdsStartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/korvalden-sds-startup-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        folder = tmpl;
-        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-        ASSERT_EQ(chdir(folder.c_str()), 0);
+        ASSERT_TRUE(workingFolder.Enter("korvalden-sds-startup"));
     }
     void TearDown() override
     {
         KorvaldenApiShutdown();
-        ASSERT_EQ(chdir(previous), 0);
-        std::system(("rm -rf '" + folder + "'").c_str());
+        EXPECT_TRUE(workingFolder.Leave());
     }
-    std::string folder;
-    char previous[4096] = {};
+    CWorkingFolder workingFolder;
 };
 
 TEST_F(SdsStartupTest, StartCreatesBothFilesPrivateAndFull)

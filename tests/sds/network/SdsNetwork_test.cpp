@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/WorkingFolder.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -81,11 +83,7 @@ class SdsNetwork : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/korvalden-sds-net-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        folder = tmpl;
-        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-        ASSERT_EQ(chdir(folder.c_str()), 0);
+        ASSERT_TRUE(workingFolder.Enter("korvalden-sds-net"));
         ASSERT_EQ(sim.Start(), 0);
         port = sim.With([](CGatewaySimulator& s) { return s.Port(); });
         // Checks the size and fields of every SDS message the library sends,
@@ -105,8 +103,7 @@ protected:
         });
         sim.Stop();
         net.reset();
-        ASSERT_EQ(chdir(previous), 0);
-        std::system(("rm -rf '" + folder + "'").c_str());
+        EXPECT_TRUE(workingFolder.Leave());
     }
 
     // Starts the library on the simulator and waits for its registration.
@@ -156,8 +153,7 @@ protected:
     gwsim::CSimulatorThread sim;
     std::unique_ptr<gwsim::CSdsNetwork> net;
     std::uint16_t port = 0;
-    std::string folder;
-    char previous[4096] = {};
+    CWorkingFolder workingFolder;
 };
 
 TEST_F(SdsNetwork, IncomingMessagesLandInTheInboxAndSurviveARestart)
