@@ -152,6 +152,24 @@ typedef struct ConfigUserParameters {
 
 /* ---- SDS exports ------------------------------------------------------- */
 
+/* Item numbers are 1 to 256. Results: see each export; -1 is always a bad
+ * argument. */
+KORVALDEN_API int32_t SdsInboxGetNumberOfEntries(uint32_t* count);
+KORVALDEN_API int32_t SdsOutboxGetNumberOfEntries(uint32_t* count);
+/* 0; -2 free; -99 the read mark could not be stored (the item is copied). */
+KORVALDEN_API int32_t SdsInboxReadItem(int32_t item, SdsItem* out);
+/* The number of the oldest unread item copied, 0 when none is left, -99. */
+KORVALDEN_API int32_t SdsInboxReadNewItem(SdsItem* out);
+/* Report type 0 delivered, 2 consumed, any other 0..255: 0 sent or nothing
+ * to send; -2 free; -99; -3 not sent; -4 not recorded. */
+KORVALDEN_API int32_t SdsInboxItemSendReport(int32_t item, uint32_t reportType);
+/* Item 0 deletes every item: 0, -1 a damaged record, -4 file. */
+KORVALDEN_API int32_t SdsInboxDeleteItem(int32_t item);
+/* The item number; -3 outbox full or not sent; -4 file. */
+KORVALDEN_API int32_t SdsOutboxWriteItem(SdsItem item);
+KORVALDEN_API int32_t SdsOutboxReadItem(int32_t item, SdsItem* out);
+KORVALDEN_API int32_t SdsOutboxDeleteItem(int32_t item);
+
 /* ---- Calls ------------------------------------------------------------- */
 
 /* The call description of CallGetNewIncomingCall and CallGetCallParameter. */

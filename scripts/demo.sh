@@ -1,13 +1,70 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the library: it is loaded with
-# dlopen, started, shows its version and a few seconds of scheduler
-# statistics, and is shut down again.
+# The main job on a simulated network: installs what is missing, builds,
+# starts a simulated gateway node, and runs the Velquist service (with the
+# library) against it in a fresh working folder. The network sends text
+# messages and LIP location reports; the service stores them in SQLite. The
+# script prints both tables, stops everything it started and says where the
+# folder is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+top=$(pwd)
 ./scripts/deps.sh
 cmake -S . -B build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/normal -j"$(nproc)"
 
+bin=$top/build/normal
 work=$(mktemp -d /tmp/korvalden-demo-XXXXXX)
-echo "Working folder: $work"
-(cd "$work" && "$OLDPWD/build/normal/tools/demo/korvalden-demo" "$OLDPWD/build/normal/libKorvaldenApi.so")
+# A loopback address of its own, so the demo meets no other gateway on the
+# library's default gateway port.
+address_hex=7F4D0001   # 127.77.0.1
+pin=4711
+
+# Config.txt: the sample, with gateway 0 at the simulated node and a PIN.
+sed -e 's#^72/0/.*#72/0/127.077.000.001/Demo gateway\r#' -e "s#^71/PIN/-#71/PIN/$pin#" \
+    tools/Config.txt > "$work/Config.txt"
+printf '[General]\r\nWaitMessage=500\r\nLogActivated=1\r\n' > "$work/SDSConfig.ini"
+sqlite3 "$work/SDSLocation.db" < service/schema.sql
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+"$bin/tools/demo/korvalden-demo-network" --address "$address_hex" --port 42380 --pin "$pin" \
+  > "$work/network.log" 2>&1 &
+pids+=($!)
+"$bin/velquist" --dir "$work" --config "$work/SDSConfig.ini" > "$work/velquist.out" 2>&1 &
+velquist=$!
+pids+=($velquist)
+
+echo "Waiting for the messages to reach the database ..."
+for _ in $(seq 1 150); do
+  texts=$(sqlite3 "$work/SDSLocation.db" "SELECT count(*) FROM messq;")
+  places=$(sqlite3 "$work/SDSLocation.db" "SELECT count(*) FROM locations;")
+  [ "$texts" -ge 3 ] && [ "$places" -ge 3 ] && break
+  sleep 0.2
+done
+
+echo
+echo "== messq"
+sqlite3 -header -column "$work/SDSLocation.db" "SELECT * FROM messq;"
+echo
+echo "== locations"
+sqlite3 -header -column "$work/SDSLocation.db" "SELECT * FROM locations;"
+
+kill -TERM "$velquist"
+status=0
+wait "$velquist" || status=$?
+echo
+echo "velquist stopped with exit status $status"
+echo "== Velquist.log.txt"
+cat "$work/Velquist.log.txt" 2>/dev/null || true
+cleanup
+trap - EXIT
+echo
+echo "== the network's last lines"
+tail -n 3 "$work/network.log"
+echo
+echo "Working folder: $work (Config.txt, SDSConfig.ini, SDSLocation.db, Data/, logs)"

@@ -85,6 +85,31 @@ bool IncomingIndividualFrom(const TetraAddress& party)
     return false;
 }
 
+// The frame of the PTT exports: the link must be up (otherwise every live
+// call ends with cause 0), and the call a connected simplex or group call.
+// The action returns false when its message could not be sent, which ends
+// every live call too.
+template <typename Action>
+std::int32_t PttExport(CCallRecord& r, bool refuseMarkedType, Action action)
+{
+    if (!CallEnvironment().IsConnected()) {
+        ReleaseAllCallsAfterSendFailure();
+        return -3;
+    }
+    CallLock lock(r);
+    const CallState state = r.State();
+    if ((refuseMarkedType && r.Type() == CallType::IndividualSimplexMarked) || state == CallState::DuplexGranted ||
+        state == CallState::DuplexNotGranted)
+        return -1;
+    if (!IsConnectedState(state) || !IsLiveCallId(r.CallId()))
+        return -2;
+    if (action(r))
+        return 0;
+    lock.unlock();
+    ReleaseAllCallsAfterSendFailure();
+    return -3;
+}
+
 }  // namespace
 
 std::int32_t GetActiveCallId(std::int32_t handle, std::uint16_t* callId)
@@ -193,30 +218,18 @@ extern "C" KORVALDEN_API std::int32_t CallActivatePtt(std::int32_t handle, std::
     CCallRecord* r = RecordOf(handle);
     if (r == nullptr || priority > 4)
         return -1;
-    if (!CallEnvironment().IsConnected()) {
-        ReleaseAllCallsAfterSendFailure();
-        return -3;
-    }
-    CallLock lock(*r);
-    const CallState state = r->State();
-    if (r->Type() == CallType::IndividualSimplexMarked || state == CallState::DuplexGranted ||
-        state == CallState::DuplexNotGranted)
-        return -1;
-    if (!IsConnectedState(state) || !IsLiveCallId(r->CallId()))
-        return -2;
-    if (r->Ptt() == PttState::Requested || r->Ptt() == PttState::Transmitting)
-        return 0;
-    if (r->Queued()) {
-        r->SetPtt(PttState::HeldBack);
-        return 0;
-    }
-    if (SendTransmissionDemand(r->CallId(), priority)) {
-        r->SetPtt(PttState::Requested);
-        return 0;
-    }
-    lock.unlock();
-    ReleaseAllCallsAfterSendFailure();
-    return -3;
+    return PttExport(*r, true, [priority](CCallRecord& call) {
+        if (call.Ptt() == PttState::Requested || call.Ptt() == PttState::Transmitting)
+            return true;
+        if (call.Queued()) {
+            call.SetPtt(PttState::HeldBack);
+            return true;
+        }
+        if (!SendTransmissionDemand(call.CallId(), priority))
+            return false;
+        call.SetPtt(PttState::Requested);
+        return true;
+    });
 }
 
 extern "C" KORVALDEN_API std::int32_t CallReleasePtt(std::int32_t handle)
@@ -224,27 +237,13 @@ extern "C" KORVALDEN_API std::int32_t CallReleasePtt(std::int32_t handle)
     CCallRecord* r = RecordOf(handle);
     if (r == nullptr)
         return -1;
-    if (!CallEnvironment().IsConnected()) {
-        ReleaseAllCallsAfterSendFailure();
-        return -3;
-    }
-    CallLock lock(*r);
-    const CallState state = r->State();
-    if (state == CallState::DuplexGranted || state == CallState::DuplexNotGranted)
-        return -1;
-    if (!IsConnectedState(state) || !IsLiveCallId(r->CallId()))
-        return -2;
-    if (r->Ptt() != PttState::Requested && r->Ptt() != PttState::Transmitting) {
-        r->SetPtt(PttState::Idle);
-        return 0;
-    }
-    if (SendTransmissionCease(r->CallId())) {
-        r->SetPtt(PttState::Idle);
-        return 0;
-    }
-    lock.unlock();
-    ReleaseAllCallsAfterSendFailure();
-    return -3;
+    return PttExport(*r, false, [](CCallRecord& call) {
+        if ((call.Ptt() == PttState::Requested || call.Ptt() == PttState::Transmitting) &&
+            !SendTransmissionCease(call.CallId()))
+            return false;
+        call.SetPtt(PttState::Idle);
+        return true;
+    });
 }
 
 extern "C" KORVALDEN_API std::int32_t CallIncomingCallConnect(std::int32_t handle)

@@ -137,6 +137,22 @@ void AdjustDuplex(CallType& type, std::uint32_t duplexField)
         type = CallType::IndividualSimplex;
 }
 
+// The common start of the set-up progress messages: the set-up timer stops,
+// then the basic service check and the duplex adjustment give the call type.
+// False when the check ended the call (the lock is then given up).
+bool ProgressCallType(CallLock& lock, const BasicService& service, std::uint32_t duplexField, bool freeChannel)
+{
+    CCallRecord& r = *lock.mutex();
+    r.StopTimer(CallTimer::Setup);
+    CallType type = r.Type();
+    if (!CheckBasicService(lock, service, type, freeChannel))
+        return false;
+    AdjustDuplex(type, duplexField);
+    if (type != r.Type())
+        r.SetCallType(type);
+    return true;
+}
+
 enum class TalkerSource { CalledParty, OtherParty, CallingParty };
 
 // Grant handling of a simplex or group call (connect and transmission state).
@@ -213,14 +229,9 @@ void OnProgress(const CPayloadView& m, bool alerting)
     if (!lock.owns_lock())
         return;
     CCallRecord& r = *lock.mutex();
-    r.StopTimer(CallTimer::Setup);
-    CallType type = r.Type();
     const BasicService service{m.U32(16) != 0, m.U32(20), m.U32(24), m.U32(28), m.U8(32)};
-    if (!CheckBasicService(lock, service, type, false))
+    if (!ProgressCallType(lock, service, m.U32(alerting ? 12 : 8), false))
         return;
-    AdjustDuplex(type, m.U32(alerting ? 12 : 8));
-    if (type != r.Type())
-        r.SetCallType(type);
     if (alerting) {
         ApplyCallStatus(lock, m.U32(36) != 0, m.U32(40));
         if (!lock.owns_lock())
@@ -243,13 +254,10 @@ void OnConnect(const CPayloadView& m)
     if (!lock.owns_lock())
         return;
     CCallRecord& r = *lock.mutex();
-    r.StopTimer(CallTimer::Setup);
-    CallType type = r.Type();
     const BasicService service{m.U8(30) != 0, m.U32(32), m.U32(36), m.U32(40), m.U8(44)};
-    if (!CheckBasicService(lock, service, type, true))
+    if (!ProgressCallType(lock, service, m.U32(12), true))
         return;
-    AdjustDuplex(type, m.U32(12));
-    r.SetCallType(type);
+    const CallType type = r.Type();
     if (m.U8(28) != 0)
         r.SetPriority(m.U8(29));
     const std::uint32_t grant = m.U32(16);

@@ -6,6 +6,8 @@
 #include "api/calls/CallMessages.h"
 #include "api/calls/CommandRecord.h"
 #include "api/link/GatewayMessages.h"
+#include "api/sds/SdsMessages.h"
+#include "api/sds/SdsService.h"
 
 namespace {
 
@@ -58,14 +60,14 @@ constexpr std::array kTable = std::to_array<GatewayMessageDescriptor>({
     { T::TransmissionCeaseRequest, "TransmissionCeaseRequest", Out, 24, nullptr },
     { T::TransmissionDemand, "TransmissionDemand", Out, 36, nullptr },
     { T::SdsStatusSend, "SdsStatusSend", Out, 40, nullptr },
-    { T::SdsStatusReceived, "SdsStatusReceived", In, 0, nullptr },
+    { T::SdsStatusReceived, "SdsStatusReceived", In, kStatusSdsReceivedFixed, &OnStatusSdsReceived },
     { T::SdsType4Send, "SdsType4Send", Out, 296, nullptr },
-    { T::SdsType4Received, "SdsType4Received", In, 0, nullptr },
+    { T::SdsType4Received, "SdsType4Received", In, kSdsReceivedFixed, &OnSdsReceived },
     { T::SdsTlSend, "SdsTlSend", Out, 344, nullptr },
-    { T::SdsTlReceived, "SdsTlReceived", In, 0, nullptr },
+    { T::SdsTlReceived, "SdsTlReceived", In, kSdsTlReceivedFixed, &OnSdsTlReceived },
     { T::SdsTlReport, "SdsTlReport", Out, 344, nullptr },
-    { T::SdsTlReportReceived, "SdsTlReportReceived", In, 0, nullptr },
-    { T::SdsNetworkAck, "SdsNetworkAck", In, 0, nullptr },
+    { T::SdsTlReportReceived, "SdsTlReportReceived", In, kSdsTlReportReceivedFixed, &OnSdsReportReceived },
+    { T::SdsNetworkAck, "SdsNetworkAck", In, kNetworkAckReceivedFixed, &OnSdsAckReceived },
     { T::SdsTlReportAck, "SdsTlReportAck", Out, 44, nullptr },
     { T::AudioChannelCount, "AudioChannelCount", Out, kAudioChannelCountPayloadSize, nullptr },
     { T::ConnectConfirm, "ConnectConfirm", In, 11, nullptr },

@@ -202,7 +202,7 @@ public:
     CSimulatorThread(const CSimulatorThread&) = delete;
     CSimulatorThread& operator=(const CSimulatorThread&) = delete;
 
-    std::int32_t Start(std::uint16_t port = 0);
+    std::int32_t Start(std::uint16_t port = 0, std::uint32_t address = kLoopbackAddress);
     void Stop();
 
     template <typename F> auto With(F&& f)

@@ -4,10 +4,10 @@
 
 namespace gwsim {
 
-std::int32_t CSimulatorThread::Start(std::uint16_t port)
+std::int32_t CSimulatorThread::Start(std::uint16_t port, std::uint32_t address)
 {
     Stop();
-    const std::int32_t error = With([port](CGatewaySimulator& sim) { return sim.Start(port); });
+    const std::int32_t error = With([port, address](CGatewaySimulator& sim) { return sim.Start(port, address); });
     if (error != 0)
         return error;
     m_stop = false;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/WorkingFolder.h"
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -39,20 +41,14 @@ class LibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/korvalden-lifecycle-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        folder = tmpl;
-        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-        ASSERT_EQ(chdir(folder.c_str()), 0);
+        ASSERT_TRUE(workingFolder.Enter("korvalden-lifecycle"));
     }
     void TearDown() override
     {
         KorvaldenApiShutdown();
-        ASSERT_EQ(chdir(previous), 0);
-        std::system(("rm -rf '" + folder + "'").c_str());
+        EXPECT_TRUE(workingFolder.Leave());
     }
-    std::string folder;
-    char previous[4096] = {};
+    CWorkingFolder workingFolder;
 };
 
 TEST_F(LibraryTest, StartsOnceAndStopsAgain)

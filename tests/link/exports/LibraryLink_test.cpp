@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/WorkingFolder.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,11 +21,7 @@ class LibraryLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/korvalden-link-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        folder = tmpl;
-        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-        ASSERT_EQ(chdir(folder.c_str()), 0);
+        ASSERT_TRUE(workingFolder.Enter("korvalden-link"));
         ASSERT_EQ(sim.Start(), 0);
         port = sim.With([](gwsim::CGatewaySimulator& s) { return s.Port(); });
     }
@@ -31,8 +29,7 @@ protected:
     {
         KorvaldenApiShutdown();
         sim.Stop();
-        ASSERT_EQ(chdir(previous), 0);
-        std::system(("rm -rf '" + folder + "'").c_str());
+        EXPECT_TRUE(workingFolder.Leave());
     }
 
     void Configure(std::uint32_t pin)
@@ -60,8 +57,7 @@ protected:
 
     gwsim::CSimulatorThread sim;
     std::uint16_t port = 0;
-    std::string folder;
-    char previous[4096] = {};
+    CWorkingFolder workingFolder;
 };
 
 TEST_F(LibraryLink, RegistersReportsNodeInformationAndDeregistersAtShutDown)

@@ -1,0 +1,353 @@
+// SDS exports, senders and handlers. A store's lock is held around each store
+// operation only: never while a frame goes out and never together with the
+// API state's lock (the own identity is read before or after).
+#include "api/sds/SdsService.h"
+
+#include <array>
+#include <atomic>
+
+#include "api/Address.h"
+#include "api/ApiState.h"
+#include "api/sds/SdsMessages.h"
+#include "api/sds/SdsStore.h"
+
+namespace {
+
+struct SenderSlot {
+    SdsFrameSender sender;
+    void* context;
+};
+std::atomic<SenderSlot*> g_sender { nullptr };
+SenderSlot g_slots[2];
+std::atomic<int> g_nextSlot { 0 };
+
+std::int32_t Send(std::uint16_t type, std::span<const std::uint8_t> payload, std::size_t size)
+{
+    if (size == 0)
+        return -1;
+    const SenderSlot* slot = g_sender.load(std::memory_order_acquire);
+    if (slot != nullptr)
+        return slot->sender(slot->context, type, payload.data(), static_cast<std::uint16_t>(size));
+    return SendSdsFrameOnLink(type, payload.data(), static_cast<std::uint16_t>(size));
+}
+
+bool IsOwnTsi(const TetraAddress& own, const TetraAddress& destination)
+{
+    return own.kind == TETRA_ADDRESS_TSI && destination.u.tsi.ssi == own.u.tsi.ssi
+        && destination.u.tsi.mnc == own.u.tsi.mnc && destination.u.tsi.mcc == own.u.tsi.mcc;
+}
+
+// A report may move an outbox record only when it comes from the party the
+// item went to. A dialled destination is resolved by the network, so its
+// reporting party cannot be checked against it.
+bool ReportFromDestination(const TetraAddress& destination, const TetraAddress& completedParty)
+{
+    return destination.kind != TETRA_ADDRESS_TSI || CompareTetraAddress(&destination, &completedParty);
+}
+
+bool ValidItemNumber(std::int32_t n)
+{
+    return n >= 1 && n <= kSdsStoreRecords;
+}
+
+} // namespace
+
+void SetSdsFrameSender(SdsFrameSender sender, void* context)
+{
+    if (sender == nullptr) {
+        g_sender.store(nullptr, std::memory_order_release);
+        return;
+    }
+    // Two slots, so a sender being replaced stays readable by a thread that
+    // has just loaded it.
+    SenderSlot* slot = &g_slots[g_nextSlot.fetch_add(1) % 2];
+    slot->sender = sender;
+    slot->context = context;
+    g_sender.store(slot, std::memory_order_release);
+}
+
+// ---- Senders -------------------------------------------------------------
+
+std::int32_t SendStatusSds(const TetraAddress& destination, std::uint16_t status)
+{
+    std::array<std::uint8_t, kStatusSdsSendSize> payload {};
+    return Send(SdsMessageType::StatusSend, payload, BuildStatusSdsPayload(payload, destination, status));
+}
+
+std::int32_t SendSdsMessage(
+    const TetraAddress& destination, std::uint8_t protocol, std::uint16_t bits, const std::uint8_t* data)
+{
+    std::array<std::uint8_t, kSdsSendSize> payload {};
+    return Send(SdsMessageType::SdsSend, payload, BuildSdsPayload(payload, destination, protocol, bits, data));
+}
+
+std::int32_t SendSdsTlMessage(const TetraAddress& destination, bool deliveryReport, bool consumedReport,
+    std::uint8_t reference, std::uint8_t protocol, std::uint16_t bits, const std::uint8_t* data)
+{
+    std::array<std::uint8_t, kSdsTlSendSize> payload {};
+    return Send(SdsMessageType::SdsTlSend, payload,
+        BuildSdsTlPayload(payload, destination, deliveryReport, consumedReport, reference, protocol, bits, data));
+}
+
+std::int32_t SendSdsTlReport(
+    const TetraAddress& destination, std::uint8_t reference, std::uint8_t protocol, std::uint32_t deliveryStatus)
+{
+    std::array<std::uint8_t, kSdsTlReportSize> payload {};
+    return Send(SdsMessageType::SdsTlReport, payload,
+        BuildSdsTlReportPayload(payload, destination, reference, protocol, deliveryStatus));
+}
+
+std::int32_t SendSdsReportAck(
+    const TetraAddress& destination, std::uint8_t reference, std::uint8_t protocol, std::uint32_t value)
+{
+    std::array<std::uint8_t, kSdsReportAckSize> payload {};
+    return Send(SdsMessageType::SdsTlReportAck, payload,
+        BuildSdsReportAckPayload(payload, destination, reference, protocol, value));
+}
+
+// ---- Handlers ------------------------------------------------------------
+
+namespace {
+
+std::int32_t StoreIncoming(const IncomingSds& in, bool addressedToOwn)
+{
+    CSdsInbox& inbox = TheSdsInbox();
+    CLockGuard guard(inbox.Lock());
+    return inbox.AddItem(in.item, in.reference, in.consumedReportWanted, addressedToOwn);
+}
+
+// Status and SDS: a full inbox drops the message silently.
+void OnPlainIncoming(std::span<const std::uint8_t> payload, bool (*parse)(std::span<const std::uint8_t>, IncomingSds&))
+{
+    IncomingSds in;
+    if (!parse(payload, in))
+        return;
+    const bool own = IsOwnTsi(TheApiState().GetOwnTsi(), in.item.destination);
+    StoreIncoming(in, own);
+}
+
+} // namespace
+
+void OnStatusSdsReceived(std::span<const std::uint8_t> payload)
+{
+    OnPlainIncoming(payload, &ParseStatusSdsPayload);
+}
+
+void OnSdsReceived(std::span<const std::uint8_t> payload)
+{
+    OnPlainIncoming(payload, &ParseSdsPayload);
+}
+
+void OnSdsTlReceived(std::span<const std::uint8_t> payload)
+{
+    IncomingSds in;
+    if (!ParseSdsTlPayload(payload, in))
+        return;
+    const bool own = IsOwnTsi(TheApiState().GetOwnTsi(), in.item.destination);
+    if (StoreIncoming(in, own) < 0 && own)
+        SendSdsTlReport(
+            in.item.source, in.reference, static_cast<std::uint8_t>(in.item.protocolOrStatus), kSdsStatusInboxFull);
+}
+
+void OnSdsReportReceived(std::span<const std::uint8_t> payload)
+{
+    IncomingSdsReport report;
+    if (!ParseSdsTlReportPayload(payload, report))
+        return;
+    // Completed before the store's lock is taken: it reads the own network.
+    TetraAddress party = report.party;
+    CompleteWithOwnNetwork(party);
+    {
+        CSdsOutbox& outbox = TheSdsOutbox();
+        CLockGuard guard(outbox.Lock());
+        SdsItem item {};
+        if (outbox.ReadItem(report.reference, &item) >= 0 && item.kind == SDS_KIND_SDS_TL
+            && ReportFromDestination(item.destination, party))
+            outbox.ApplyReport(report.reference, report.deliveryStatus);
+    }
+    if (report.acknowledge)
+        SendSdsReportAck(report.party, report.reference, report.protocol, 0);
+}
+
+void OnSdsAckReceived(std::span<const std::uint8_t> payload)
+{
+    IncomingNetworkAck ack;
+    std::uint8_t status = 0;
+    if (!ParseNetworkAckPayload(payload, ack) || !NetworkAckStatus(ack.type, status))
+        return;
+    CSdsOutbox& outbox = TheSdsOutbox();
+    CLockGuard guard(outbox.Lock());
+    outbox.ApplyReport(ack.reference, status);
+}
+
+// ---- Exports -------------------------------------------------------------
+
+extern "C" KORVALDEN_API std::int32_t SdsInboxGetNumberOfEntries(std::uint32_t* count)
+{
+    if (count == nullptr)
+        return -1;
+    *count = kSdsStoreRecords;
+    return 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t SdsOutboxGetNumberOfEntries(std::uint32_t* count)
+{
+    return SdsInboxGetNumberOfEntries(count);
+}
+
+extern "C" KORVALDEN_API std::int32_t SdsInboxReadItem(std::int32_t item, SdsItem* out)
+{
+    if (!ValidItemNumber(item) || out == nullptr)
+        return -1;
+    std::int32_t result;
+    {
+        CSdsInbox& inbox = TheSdsInbox();
+        CLockGuard guard(inbox.Lock());
+        result = inbox.ReadItem(item - 1, false, out, nullptr, nullptr);
+    }
+    if (result == -1)
+        return -2;
+    StripOwnNetwork(out->source);
+    return result == -4 ? -99 : 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t SdsInboxReadNewItem(SdsItem* out)
+{
+    if (out == nullptr)
+        return -1;
+    std::int32_t result;
+    {
+        CSdsInbox& inbox = TheSdsInbox();
+        CLockGuard guard(inbox.Lock());
+        result = inbox.ReadNewItem(out, nullptr, nullptr);
+    }
+    if (result == -1)
+        return 0;
+    StripOwnNetwork(out->source);
+    return result == -4 ? -99 : result + 1;
+}
+
+extern "C" KORVALDEN_API std::int32_t SdsInboxItemSendReport(std::int32_t item, std::uint32_t reportType)
+{
+    if (!ValidItemNumber(item) || reportType > 255)
+        return -1;
+    CSdsInbox& inbox = TheSdsInbox();
+    SdsItem copy {};
+    std::uint8_t reference = 0;
+    bool own = false;
+    std::int32_t result;
+    {
+        CLockGuard guard(inbox.Lock());
+        result = inbox.ReadItem(item - 1, reportType == 2, &copy, &reference, &own);
+    }
+    if (result == -1)
+        return -2;
+    if (result == -4)
+        return -99;
+    if (copy.kind != SDS_KIND_SDS_TL)
+        return 0;
+    bool wanted;
+    if (reportType == 0)
+        wanted = copy.deliveryReport != 0 || copy.consumedReport != 0;
+    else if (reportType == 2)
+        wanted = copy.consumedReport != 0;
+    else
+        wanted = own;
+    if (!wanted)
+        return 0;
+    if (SendSdsTlReport(copy.source, reference, static_cast<std::uint8_t>(copy.protocolOrStatus), reportType) != 0)
+        return -3;
+    CLockGuard guard(inbox.Lock());
+    return inbox.StoreReport(item - 1, static_cast<std::uint8_t>(reportType)) != 0 ? -4 : 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t SdsInboxDeleteItem(std::int32_t item)
+{
+    if (item < 0 || item > kSdsStoreRecords)
+        return -1;
+    CSdsInbox& inbox = TheSdsInbox();
+    CLockGuard guard(inbox.Lock());
+    return item == 0 ? inbox.DeleteAll() : inbox.DeleteItem(item - 1);
+}
+
+extern "C" KORVALDEN_API std::int32_t SdsOutboxWriteItem(SdsItem item)
+{
+    if (ValidateTetraAddress(&item.destination) != 0)
+        return -1;
+    item.time = SdsTimeStamp {};
+    item.reportTime = SdsTimeStamp {};
+    item.reportStatus = 0;
+    CompleteWithOwnNetwork(item.destination);
+    item.source = TheApiState().GetOwnTsi();
+
+    bool delivery = false;
+    bool consumed = false;
+    std::uint8_t validity = 0;
+    switch (item.kind) {
+    case SDS_KIND_SDS:
+        if (item.protocolOrStatus > 127 || item.bitLength > 2039)
+            return -1;
+        break;
+    case SDS_KIND_SDS_TL:
+        if (item.protocolOrStatus < 128 || item.protocolOrStatus > 255 || item.bitLength > 2023 || item.validity > 30)
+            return -1;
+        delivery = item.deliveryReport != 0;
+        consumed = item.consumedReport != 0;
+        validity = item.validity;
+        break;
+    case SDS_KIND_STATUS:
+        break;
+    default:
+        return -1;
+    }
+
+    CSdsOutbox& outbox = TheSdsOutbox();
+    std::int32_t record;
+    {
+        CLockGuard guard(outbox.Lock());
+        record = outbox.AddItem(item, delivery, consumed, validity);
+    }
+    if (record < 0)
+        return record;
+
+    const auto protocol = static_cast<std::uint8_t>(item.protocolOrStatus);
+    std::int32_t sent;
+    if (item.kind == SDS_KIND_STATUS)
+        sent = SendStatusSds(item.destination, item.protocolOrStatus);
+    else if (item.kind == SDS_KIND_SDS)
+        sent = SendSdsMessage(item.destination, protocol, item.bitLength, item.userData);
+    else
+        sent = SendSdsTlMessage(item.destination, delivery, consumed, static_cast<std::uint8_t>(record), protocol,
+            item.bitLength, item.userData);
+    if (sent != 0) {
+        CLockGuard guard(outbox.Lock());
+        outbox.DeleteItem(record);
+        return -3;
+    }
+    return record + 1;
+}
+
+extern "C" KORVALDEN_API std::int32_t SdsOutboxReadItem(std::int32_t item, SdsItem* out)
+{
+    if (!ValidItemNumber(item) || out == nullptr)
+        return -1;
+    std::int32_t result;
+    {
+        CSdsOutbox& outbox = TheSdsOutbox();
+        CLockGuard guard(outbox.Lock());
+        result = outbox.ReadItem(item - 1, out);
+    }
+    if (result < 0)
+        return -2;
+    StripOwnNetwork(out->destination);
+    return 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t SdsOutboxDeleteItem(std::int32_t item)
+{
+    if (item < 0 || item > kSdsStoreRecords)
+        return -1;
+    CSdsOutbox& outbox = TheSdsOutbox();
+    CLockGuard guard(outbox.Lock());
+    return item == 0 ? outbox.DeleteAll() : outbox.DeleteItem(item - 1);
+}

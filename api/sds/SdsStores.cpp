@@ -1,0 +1,37 @@
+// The two global stores and their opening at start-up and closing at
+// shut-down.
+#include "api/Subsystems.h"
+#include "api/sds/SdsStore.h"
+
+CSdsInbox& TheSdsInbox()
+{
+    static CSdsInbox inbox;
+    return inbox;
+}
+
+CSdsOutbox& TheSdsOutbox()
+{
+    static CSdsOutbox outbox;
+    return outbox;
+}
+
+std::int32_t SdsStoresOpen()
+{
+    {
+        CLockGuard guard(TheSdsInbox().Lock());
+        if (TheSdsInbox().Open() != 0)
+            return -3;
+    }
+    CLockGuard guard(TheSdsOutbox().Lock());
+    return TheSdsOutbox().Open() != 0 ? -3 : 0;
+}
+
+void SdsStoresClose()
+{
+    {
+        CLockGuard guard(TheSdsInbox().Lock());
+        TheSdsInbox().Close();
+    }
+    CLockGuard guard(TheSdsOutbox().Lock());
+    TheSdsOutbox().Close();
+}

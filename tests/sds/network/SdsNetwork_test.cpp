@@ -1,0 +1,322 @@
+// SDS end to end: the library, started as an application starts it, on the
+// simulated gateway, whose test-side handlers act as the network does for
+// SDS (acknowledgements and reports) and record what arrives.
+#include "KorvaldenApi.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/WorkingFolder.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/gwsim/GatewaySimulator.h"
+#include "tools/gwsim/SdsNetwork.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using gwsim::CGatewaySimulator;
+
+constexpr std::uint32_t kWaitMs = 20000;
+constexpr std::uint32_t kOwnSsi = 3003;
+constexpr std::uint16_t kOwnMnc = 7;
+constexpr std::uint16_t kOwnMcc = 262;
+
+struct CPayload {
+    Bytes bytes;
+    explicit CPayload(std::size_t size)
+        : bytes(size, 0)
+    {
+    }
+    CPayload& U8(std::size_t at, std::uint8_t v)
+    {
+        bytes[at] = v;
+        return *this;
+    }
+    CPayload& U16(std::size_t at, std::uint16_t v) { return U8(at, v & 0xFF).U8(at + 1, v >> 8); }
+    CPayload& U32(std::size_t at, std::uint32_t v) { return U16(at, v & 0xFFFF).U16(at + 2, v >> 16); }
+    CPayload& Tsi(std::size_t at, std::uint32_t ssi, std::uint16_t mnc = kOwnMnc, std::uint16_t mcc = kOwnMcc)
+    {
+        return U16(at, mcc).U16(at + 2, mnc).U32(at + 4, ssi);
+    }
+    CPayload& Text(std::size_t at, const char* text)
+    {
+        std::memcpy(bytes.data() + at, text, std::strlen(text));
+        return *this;
+    }
+};
+
+Bytes Status(std::uint32_t from, std::uint16_t value)
+{
+    return CPayload(36).Tsi(0, from).U16(24, value).Tsi(28, kOwnSsi).bytes;
+}
+Bytes Sds(std::uint32_t from, const char* text, std::uint16_t bits = 0)
+{
+    const std::size_t n = std::strlen(text);
+    return CPayload(38 + n).Tsi(0, from).U8(24, 12).Tsi(28, kOwnSsi).U16(36, bits ? bits : 8 * n).Text(38, text).bytes;
+}
+Bytes SdsTl(std::uint32_t from, std::uint8_t reference, std::uint32_t request, const char* text)
+{
+    const std::size_t n = std::strlen(text);
+    return CPayload(82 + n)
+        .Tsi(0, from)
+        .U8(24, 130)
+        .U32(28, request)
+        .U8(68, reference)
+        .Tsi(72, kOwnSsi)
+        .U16(80, 8 * n)
+        .Text(82, text)
+        .bytes;
+}
+std::uint32_t U32At(const Bytes& b, std::size_t at)
+{
+    return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) | (std::uint32_t { b.at(at + 3) } << 24);
+}
+
+class SdsNetwork : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(workingFolder.Enter("korvalden-sds-net"));
+        ASSERT_EQ(sim.Start(), 0);
+        port = sim.With([](CGatewaySimulator& s) { return s.Port(); });
+        // Checks the size and fields of every SDS message the library sends,
+        // and acknowledges its SDS-TL messages as delivered.
+        sim.With([&](CGatewaySimulator& s) {
+            net = std::make_unique<gwsim::CSdsNetwork>(s);
+            net->terminal = gwsim::Tsi { kOwnSsi, kOwnMnc, kOwnMcc };
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        KorvaldenApiShutdown();
+        sim.With([](CGatewaySimulator& s) {
+            EXPECT_TRUE(s.Violations().empty()) << s.Violations().front();
+            return 0;
+        });
+        sim.Stop();
+        net.reset();
+        EXPECT_TRUE(workingFolder.Leave());
+    }
+
+    // Starts the library on the simulator and waits for its registration.
+    void StartRegistered()
+    {
+        ConfigGatewayParameters gateway {};
+        gateway.ipv4 = 0x7F000001;
+        gateway.port = port;
+        gateway.description.capacity = 24;
+        ASSERT_EQ(ConfigSetGatewayParameters(0, gateway), 0);
+        ConfigUserParameters user {};
+        user.identity.kind = TETRA_ADDRESS_TSI;
+        user.identity.u.tsi.ssi = kOwnSsi;
+        user.identity.u.tsi.mnc = kOwnMnc;
+        user.identity.u.tsi.mcc = kOwnMcc;
+        user.pin = 0xFFFFFFFF;
+        ASSERT_EQ(ConfigSetUserParameters(user), 0);
+        ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+        ASSERT_TRUE(sim.WaitFor([](CGatewaySimulator& s) { return s.CountOfType(77) == 1; }, kWaitMs));
+    }
+    void Send(std::uint16_t type, const Bytes& payload)
+    {
+        ASSERT_TRUE(sim.With([&](CGatewaySimulator& s) { return s.Send(type, payload); }));
+    }
+    // Waits until the inbox holds count items (reading them does not change that).
+    bool WaitForInbox(int count)
+    {
+        return sim.WaitFor([&](CGatewaySimulator&) { return InboxInUse() == count; }, kWaitMs);
+    }
+    static int InboxInUse()
+    {
+        int n = 0;
+        SdsItem item {};
+        for (int i = 1; i <= 256; ++i)
+            n += SdsInboxReadItem(i, &item) == 0;
+        return n;
+    }
+    Bytes OnlyFrameOfType(std::uint16_t type)
+    {
+        return sim.With([&](CGatewaySimulator& s) {
+            const auto frames = s.ReceivedOfType(type);
+            EXPECT_EQ(frames.size(), 1u) << "frames of type " << type;
+            return frames.empty() ? Bytes {} : frames.front().payload;
+        });
+    }
+
+    gwsim::CSimulatorThread sim;
+    std::unique_ptr<gwsim::CSdsNetwork> net;
+    std::uint16_t port = 0;
+    CWorkingFolder workingFolder;
+};
+
+TEST_F(SdsNetwork, IncomingMessagesLandInTheInboxAndSurviveARestart)
+{
+    StartRegistered();
+    Send(34, Status(501, 0x8001));
+    Send(42, Sds(502, "plain"));
+    Send(44, SdsTl(503, 17, 3, "with reports"));
+    ASSERT_TRUE(WaitForInbox(3));
+    SdsItem item {};
+    ASSERT_EQ(SdsInboxReadItem(1, &item), 0);
+    EXPECT_EQ(item.source.u.tsi.mnc, 0) << "own network stripped";
+    KorvaldenApiShutdown();
+
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    ASSERT_EQ(SdsInboxReadItem(1, &item), 0);
+    EXPECT_EQ(item.kind, SDS_KIND_STATUS);
+    EXPECT_EQ(item.protocolOrStatus, 0x8001);
+    EXPECT_EQ(item.source.u.tsi.ssi, 501u);
+    ASSERT_EQ(SdsInboxReadItem(2, &item), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(item.userData), item.bitLength / 8), "plain");
+    ASSERT_EQ(SdsInboxReadItem(3, &item), 0);
+    EXPECT_EQ(item.kind, SDS_KIND_SDS_TL);
+    EXPECT_EQ(item.deliveryReport, 1);
+    EXPECT_EQ(item.consumedReport, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(item.userData), item.bitLength / 8), "with reports");
+}
+
+TEST_F(SdsNetwork, ConsumedReportRequestGivesOneReportOnTheWire)
+{
+    StartRegistered();
+    Send(44, SdsTl(503, 17, 2, "consume me"));
+    ASSERT_TRUE(WaitForInbox(1));
+    ASSERT_EQ(SdsInboxItemSendReport(1, 2), 0);
+    ASSERT_TRUE(sim.WaitFor([](CGatewaySimulator& s) { return s.CountOfType(45) == 1; }, kWaitMs));
+    const Bytes report = OnlyFrameOfType(45);
+    ASSERT_EQ(report.size(), 344u);
+    EXPECT_EQ(U32At(report, 4), 503u);
+    EXPECT_EQ(report[36], 130);
+    EXPECT_EQ(report[72], 17);
+    EXPECT_EQ(U32At(report, 80), 2u);
+}
+
+TEST_F(SdsNetwork, FullInboxRefusesAnSdsTlToTheOwnIdentityAndDropsAStatus)
+{
+    StartRegistered();
+    for (std::uint32_t i = 0; i < 256; ++i)
+        Send(34, Status(1000 + i, 1));
+    ASSERT_TRUE(WaitForInbox(256));
+    Send(34, Status(600, 2));
+    Send(44, SdsTl(601, 44, 0, "no room"));
+    ASSERT_TRUE(sim.WaitFor([](CGatewaySimulator& s) { return s.CountOfType(45) == 1; }, kWaitMs));
+    const Bytes refusal = OnlyFrameOfType(45);
+    EXPECT_EQ(U32At(refusal, 4), 601u);
+    EXPECT_EQ(refusal[72], 44);
+    EXPECT_EQ(U32At(refusal, 80), 82u);
+    SdsItem item {};
+    for (int i = 1; i <= 256; ++i) {
+        ASSERT_EQ(SdsInboxReadItem(i, &item), 0);
+        ASSERT_NE(item.source.u.tsi.ssi, 600u) << "the status message was stored";
+    }
+}
+
+TEST_F(SdsNetwork, OutboxItemsArriveWithExactBytesAndFollowTheirReports)
+{
+    StartRegistered();
+
+    SdsItem status {};
+    status.kind = SDS_KIND_STATUS;
+    status.protocolOrStatus = 0x8005;
+    status.destination.kind = TETRA_ADDRESS_DIALLED;
+    status.destination.u.dialled.count = 4;
+    std::memcpy(status.destination.u.dialled.digits, "*31#", 4);
+    ASSERT_EQ(SdsOutboxWriteItem(status), 1);
+
+    SdsItem sds {};
+    sds.kind = SDS_KIND_SDS;
+    sds.protocolOrStatus = 12;
+    sds.bitLength = 20;
+    sds.destination.u.tsi.ssi = 4242;
+    std::memcpy(sds.userData, "\x11\x22\x33\x44", 4);
+    ASSERT_EQ(SdsOutboxWriteItem(sds), 2);
+
+    SdsItem tl = sds;
+    tl.kind = SDS_KIND_SDS_TL;
+    tl.protocolOrStatus = 130;
+    tl.consumedReport = 1;
+    ASSERT_EQ(SdsOutboxWriteItem(tl), 3);
+
+    // The network has acknowledged the SDS-TL as delivered; its recipient
+    // now reports it consumed and asks for an acknowledgement of the report.
+    ASSERT_TRUE(sim.WaitFor(
+        [](CGatewaySimulator& s) {
+            SdsItem item {};
+            return s.CountOfType(43) == 1 && SdsOutboxReadItem(3, &item) == 0 && item.reportStatus == 0;
+        },
+        kWaitMs));
+    Send(46, CPayload(69).Tsi(0, 4242).U8(24, 130).U8(60, 2).U32(64, 1).U8(68, 2).bytes);
+    ASSERT_TRUE(sim.WaitFor([](CGatewaySimulator& s) { return s.CountOfType(49) == 1; }, kWaitMs));
+    Bytes expected = CPayload(40)
+                         .U16(0, kOwnMcc)
+                         .U16(2, kOwnMnc)
+                         .U32(4, 0xFFFFE0)
+                         .U8(8, 4)
+                         .U8(9, 0xA3)
+                         .U8(10, 0x1B)
+                         .U16(36, 0x8005)
+                         .bytes;
+    EXPECT_EQ(OnlyFrameOfType(33), expected);
+    expected = CPayload(296).Tsi(0, 4242).U8(36, 12).U16(38, 20).U8(40, 0x11).U8(41, 0x22).U8(42, 0x33).bytes;
+    EXPECT_EQ(OnlyFrameOfType(41), expected);
+    expected = CPayload(344)
+                   .Tsi(0, 4242)
+                   .U8(36, 130)
+                   .U32(40, 2)
+                   .U32(44, 1)
+                   .U8(84, 2)
+                   .U16(86, 20)
+                   .U8(88, 0x11)
+                   .U8(89, 0x22)
+                   .U8(90, 0x33)
+                   .bytes;
+    EXPECT_EQ(OnlyFrameOfType(43), expected);
+    const Bytes ack = OnlyFrameOfType(49);
+    EXPECT_EQ(U32At(ack, 4), 4242u);
+    EXPECT_EQ(ack[36], 130);
+    EXPECT_EQ(ack[37], 2);
+
+    ASSERT_TRUE(sim.WaitFor(
+        [](CGatewaySimulator&) {
+            SdsItem item {};
+            return SdsOutboxReadItem(3, &item) == 0 && item.reportStatus == 2;
+        },
+        kWaitMs));
+    SdsItem item {};
+    ASSERT_EQ(SdsOutboxReadItem(1, &item), 0);
+    EXPECT_EQ(item.reportStatus, 0xFFFFFFFFu) << "a status item takes no report";
+    EXPECT_EQ(item.source.u.tsi.ssi, kOwnSsi);
+}
+
+TEST_F(SdsNetwork, WriteWithTheLinkDownLeavesNoRecord)
+{
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0); // no gateway configured
+    SdsItem status {};
+    status.kind = SDS_KIND_STATUS;
+    status.destination.u.tsi.ssi = 4242;
+    EXPECT_EQ(SdsOutboxWriteItem(status), -3);
+    for (int i = 1; i <= 256; ++i)
+        ASSERT_EQ(SdsOutboxReadItem(i, &status), -2);
+}
+
+TEST_F(SdsNetwork, OversizedBitLengthAndShortFrameAreDropped)
+{
+    StartRegistered();
+    Bytes oversized = Sds(502, "x", 2041);
+    oversized.resize(38 + 256, 'x');
+    Send(42, oversized);
+    Send(44, Bytes(50, 0));
+    Send(34, Status(501, 9)); // and the link still works
+    ASSERT_TRUE(WaitForInbox(1));
+    SdsItem item {};
+    ASSERT_EQ(SdsInboxReadItem(1, &item), 0);
+    EXPECT_EQ(item.protocolOrStatus, 9);
+}
+
+} // namespace

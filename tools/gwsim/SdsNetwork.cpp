@@ -1,0 +1,103 @@
+#include "tools/gwsim/SdsNetwork.h"
+
+#include <algorithm>
+#include <string>
+
+#include "tools/gwsim/Bytes.h"
+
+namespace gwsim {
+
+namespace {
+
+void PutParty(std::vector<std::uint8_t>& p, std::size_t at, const Tsi& t)
+{
+    PutU16(p, at, t.mcc);
+    PutU16(p, at + 2, t.mnc);
+    PutU32(p, at + 4, t.ssi);
+}
+
+void PutData(std::vector<std::uint8_t>& p, std::size_t bitsAt, std::size_t dataAt, const std::vector<std::uint8_t>& d)
+{
+    const std::size_t n = std::min<std::size_t>(d.size(), 255);
+    p.resize(dataAt + n);
+    PutU16(p, bitsAt, static_cast<std::uint16_t>(8 * n));
+    std::copy(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(n), p.begin() + static_cast<std::ptrdiff_t>(dataAt));
+}
+
+// Exact sizes of what a terminal sends.
+struct SentSds {
+    std::uint16_t type;
+    std::size_t length;
+};
+constexpr SentSds kSent[] = {{33, 40}, {41, 296}, {43, 344}, {45, 344}, {49, 44}};
+
+} // namespace
+
+CSdsNetwork::CSdsNetwork(CGatewaySimulator& sim) : m_sim(sim)
+{
+    for (const SentSds& s : kSent) {
+        const std::size_t length = s.length;
+        sim.OnFrame(s.type, [this, length](CGatewaySimulator&, const Frame& f) { Check(f, length); });
+    }
+}
+
+std::size_t CSdsNetwork::Count(std::uint16_t type) const
+{
+    return static_cast<std::size_t>(std::count(m_seen.begin(), m_seen.end(), type));
+}
+
+void CSdsNetwork::Check(const Frame& f, std::size_t length)
+{
+    m_seen.push_back(f.type);
+    const auto& p = f.payload;
+    if (p.size() != length) {
+        m_sim.ReportViolation("SDS message " + std::to_string(f.type) + " of " + std::to_string(p.size()) + " bytes");
+        return;
+    }
+    if (f.type == 43) {
+        if (GetU32(p, 44) != 1 || GetU32(p, 40) > 3 || GetU16(p, 86) > 2040)
+            m_sim.ReportViolation("malformed SDS-TL");
+        if (behaviour.acknowledgeSdsTl >= 0) {
+            std::vector<std::uint8_t> ack(29);
+            PutU32(ack, 24, static_cast<std::uint32_t>(behaviour.acknowledgeSdsTl));
+            ack[28] = p[84];
+            m_sim.Send(48, ack);
+        }
+    } else if (f.type == 41 && GetU16(p, 38) > 2040) {
+        m_sim.ReportViolation("SDS of more than 2040 bits");
+    }
+}
+
+void CSdsNetwork::Status(const Tsi& from, std::uint16_t value)
+{
+    std::vector<std::uint8_t> p(36);
+    PutParty(p, 0, from);
+    PutU16(p, 24, value);
+    PutParty(p, 28, terminal);
+    m_sim.Send(34, p);
+}
+
+void CSdsNetwork::Sds(const Tsi& from, std::uint8_t protocol, const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> p(38);
+    PutParty(p, 0, from);
+    p[24] = protocol;
+    PutParty(p, 28, terminal);
+    PutData(p, 36, 38, data);
+    m_sim.Send(42, p);
+}
+
+void CSdsNetwork::SdsTl(const Tsi& from, std::uint8_t protocol, std::uint8_t reference, std::uint32_t reportRequest,
+                        const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> p(82);
+    PutParty(p, 0, from);
+    p[24] = protocol;
+    PutU32(p, 28, reportRequest);
+    p[68] = reference;
+    PutParty(p, 72, terminal);
+    PutData(p, 80, 82, data);
+    m_sim.Send(44, p);
+}
+
+} // namespace gwsim
