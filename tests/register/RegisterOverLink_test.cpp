@@ -5,6 +5,7 @@
 
 #include "RegisterTestSupport.h"
 #include "api/register/RegisterState.h"
+#include "tools/gwsim/RegisterScript.h"
 
 using namespace regtest;
 
@@ -116,27 +117,46 @@ TEST_F(RegisterOverLink, DownloadUpdatesCommandsAndLinkLoss)
 // message acknowledged, counters and indexes as the records say.
 TEST_F(RegisterOverLink, FullSizeRegisterFromTheSimulator)
 {
-    auto& script = Download();
-    for (std::uint16_t n = 0; n < kOrganizationCount; ++n)
-        script.push_back(DataPayload(1, PutMessage(1, n, Organization(n))));
-    for (std::uint16_t n = 0; n < kProfileCount; ++n)
-        script.push_back(DataPayload(1, PutMessage(2, n, Profile(n, static_cast<std::uint16_t>(n % 1000)))));
-    for (std::uint32_t i = 0; i < kSubscriberSlots; ++i) {
-        const std::uint32_t ssi = 1000 + i * 1597;
-        script.push_back(DataPayload(1,
-            PutMessage(3, ssi, Ssi(ssi, SSI_KIND_MOBILE, static_cast<std::uint16_t>(i % 2000), 1000000 + i, 1 + i))));
-    }
-    script.push_back(DataPayload(2, {}));
+    gwsim::CRegisterFeeder feeder(gwsim::GeneratedRegister({ 1000, 2000, 10000 }));
+    feeder.Attach(Sim());
     ASSERT_TRUE(ConnectAndRegister());
-    ASSERT_TRUE(RunUntil([&] { return RegisterStateIsDownloaded(); }, 40000));
-    ASSERT_TRUE(RunUntil([&] { return Sim().CountOfType(79) == script.size(); }, 1000));
-    const SubscriberCounters& c = TheRegister().subscribers.Counters();
-    EXPECT_EQ(TheRegister().organizations.Count(), 1000u);
-    EXPECT_EQ(TheRegister().profiles.Count(), 2000u);
+    // The gateway keeps a few frames ahead of the link's one per pass.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            feeder.Pump(Sim(), 4);
+            return Sim().CountOfType(79) == feeder.Download().size();
+        },
+        40000));
+    ASSERT_TRUE(RegisterStateIsDownloaded());
+    EXPECT_EQ(feeder.Requests(), 1u);
+    std::vector<std::uint8_t> kinds;
+    for (const auto& payload : feeder.Download())
+        kinds.push_back(payload.at(0));
+    EXPECT_EQ(AckKinds(), kinds) << "every register message acknowledged once, with its kind";
+    const CSubscriberRegister& reg = TheRegister();
+    const SubscriberCounters& c = reg.subscribers.Counters();
+    EXPECT_EQ(reg.organizations.Count(), 1000u);
+    EXPECT_EQ(reg.profiles.Count(), 2000u);
     EXPECT_EQ(c.ssiRecords, 10000u);
-    EXPECT_EQ(c.userNumbers, 10000u);
-    EXPECT_EQ(c.ipHosts, 10000u);
-    std::uint32_t ssi = 0;
-    ASSERT_EQ(SubscriberGetSsiFromUserNo(1000000 + 9999, &ssi), 0);
-    EXPECT_EQ(ssi, 1000u + 9999u * 1597u);
+    EXPECT_EQ(c.mobile, 2000u);
+    EXPECT_EQ(c.emergency, 2000u);
+    std::uint32_t userNumbers = 0;
+    std::uint32_t hosts = 0;
+    for (std::uint32_t i = 0; i < 10000; ++i) {
+        std::uint32_t ssi = 0;
+        if (gwsim::GeneratedUserNumber(i) != 0) {
+            ++userNumbers;
+            ASSERT_EQ(SubscriberGetSsiFromUserNo(gwsim::GeneratedUserNumber(i), &ssi), 0) << i;
+            ASSERT_EQ(ssi, gwsim::GeneratedSsi(i));
+        }
+        if (gwsim::GeneratedIpHost(i) != 0) {
+            ++hosts;
+            ASSERT_EQ(reg.subscribers.SlotOfIpHost(gwsim::GeneratedIpHost(i)),
+                reg.subscribers.SlotOfSsi(gwsim::GeneratedSsi(i)));
+        }
+        RegistrationRecord r {};
+        ASSERT_EQ(SubscriberGetRegistrationRecord1(gwsim::GeneratedSsi(i), &r), i % 2 == 0 ? 0 : -4) << i;
+    }
+    EXPECT_EQ(c.userNumbers, userNumbers);
+    EXPECT_EQ(c.ipHosts, hosts);
 }
