@@ -414,7 +414,9 @@ CodeSearchResult SearchCode(const CodeSearchInput& in)
                     const int g3 = 4 * k3 + 3;
                     std::int32_t d = c3[h] - dn(g3, h);
                     std::int64_t e = e3 + one * rr[g3][g3] + 2 * one * (rr[g1][g3] - rr[g2][g3]) - cross0 * rr[g0][g3];
-                    std::int32_t sq = static_cast<std::int32_t>((std::int64_t(d) * d) >> 15);
+                    // The correlation is squared at half scale, as the standard coder rounds it.
+                    const std::int32_t half = d >> 1;
+                    std::int32_t sq = static_cast<std::int32_t>((std::int64_t(half) * half) >> 15);
                     std::int32_t en = static_cast<std::int32_t>(std::max<std::int64_t>(e >> 16, 1));
                     if (std::int64_t(sq) * bestEn > std::int64_t(bestSq) * en) {
                         bestSq = sq;

@@ -27,7 +27,6 @@ struct CodeSearchResult {
     Code code;
     int completeSets; // (p0, p1, p2) combinations whose p3 points were tried
 };
-void DumpCode(const CodeSearchInput&, Code, Code);
 CodeSearchResult SearchCode(const CodeSearchInput& in);
 void ComputeCodeSearchInput(const std::int16_t* xn2, const std::int16_t* h2, CodeSearchInput& in);
 

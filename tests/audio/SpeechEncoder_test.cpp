@@ -104,8 +104,8 @@ TEST_P(EncoderVectorTest, MatchesTheReferenceFramesAndItsOwnDecoder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EncoderVectorTest,
-    ::testing::Values(EncoderVector { "speech_a.pcm", "speech_a.frames", 9, 29 },
-        EncoderVector { "tone1k.pcm", "tone1k.frames", 1, 1 }),
+    ::testing::Values(EncoderVector { "speech_a.pcm", "speech_a.frames", 9, 27 },
+        EncoderVector { "tone1k.pcm", "tone1k.frames", 10, 10 }),
     [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
 
 } // namespace
