@@ -13,7 +13,9 @@ constexpr int kWindow = 256;
 constexpr int kFrameOffset = 10; // first sample of the coded frame in the speech buffer
 constexpr int kWindowOffset = 34; // first sample of the analysis window
 constexpr int kLspSplit[4] = { 0, 3, 6, 10 };
-constexpr std::int16_t kSqrt2Q14 = 23170; // 1.414 in Q14
+// 1.414 in Q14: the first pulse's weight of the code vector (2896 / 2048), which
+// the search must share to rank the candidates as the reference coder does.
+constexpr std::int16_t kSqrt2Q14 = 23168;
 
 // Double precision on the full 32-bit scale (hi * 65536 + lo * 2): the
 // Levinson recursion's 2.0 and its Q31 reflection coefficients need the top bit.
