@@ -50,7 +50,8 @@ std::int32_t MulQ30(std::int32_t x, std::int32_t y)
 
 // Chebyshev evaluation of the Q11 polynomial f at the cosine x: a Q24
 // recursion whose products with the cosine use the 15-bit-low double format,
-// as the LSP-to-LPC conversion does; result in Q14.
+// as the LSP-to-LPC conversion does; result in Q13. The reference frames
+// place the roots as this coarse a value does, not as a Q15 one would.
 std::int16_t Chebps(std::int16_t x, const std::int16_t* f)
 {
     auto twice = [x](std::int32_t b) {
@@ -67,7 +68,7 @@ std::int16_t Chebps(std::int16_t x, const std::int16_t* f)
     DoubleWord d = L_Extract(b1);
     std::int32_t t = std::int32_t(d.hi) * x + 2 * ((std::int32_t(d.lo) * x) >> 16);
     t = L_add(L_sub(t, b2), std::int32_t(f[5]) * 4096);
-    return extract_h(L_shl(t, 6));
+    return extract_h(L_shl(t, 5));
 }
 
 // Normalised ratio <x, y> / <y, y> in Q12 as the pitch and code gains use
