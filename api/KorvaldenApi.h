@@ -198,6 +198,139 @@ typedef struct DgnaGroupResult {
 
 /* ---- Subscriber register ----------------------------------------------- */
 
+/* Bounded texts as the register records embed them. */
+typedef struct RegisterText16 {
+    uint16_t capacity;
+    uint16_t length;
+    char text[16];
+} RegisterText16;
+
+typedef struct RegisterText24 {
+    uint16_t capacity;
+    uint16_t length;
+    char text[24];
+} RegisterText24;
+
+/* The four 256-byte register records, exactly as the gateway sends them.
+ * Reserved bytes are not interpreted and are kept as received. IPv4 values
+ * are host parts under the network base address, except the DNS server. */
+typedef struct OrganizationRecord {
+    uint8_t inUse;                 /* 0: non-zero when configured */
+    uint8_t emptyMark;             /* 1: 1 in an empty record */
+    uint16_t number;               /* 2: 0 to 999, equal to the slot */
+    RegisterText24 description;    /* 4 */
+    uint32_t ssiLow;               /* 32 */
+    uint32_t ssiHigh;              /* 36: 0: no SSI range */
+    uint32_t userNumberLow;        /* 40 */
+    uint32_t userNumberHigh;       /* 44: 0: no user-number range */
+    uint32_t ipHostLow;            /* 48: handed out as base OR host part */
+    uint32_t ipHostHigh;           /* 52: 0: no IP range */
+    uint16_t profileLow;           /* 56 */
+    uint16_t profileHigh;          /* 58: 0: no profile range */
+    uint32_t flags;                /* 60: bit 31 publishing restricted */
+    uint8_t reserved64[192];       /* 64 */
+} OrganizationRecord;
+
+typedef struct ProfileRecord {
+    uint8_t inUse;                           /* 0 */
+    uint8_t emptyMark;                       /* 1 */
+    uint16_t number;                         /* 2: 0 to 1999, equal to the slot */
+    RegisterText24 description;              /* 4 */
+    uint32_t shortNumberFormat;              /* 32: bits 23-0 prefix, 31-24 wildcard digits */
+    uint8_t reserved36[16];                  /* 36 */
+    uint32_t dispatcherUserNumber;           /* 52 */
+    uint32_t flags;                          /* 56: bit 2 associated organizations active */
+    uint32_t dnsServer;                      /* 60: full IPv4 address */
+    uint32_t cellMap[8];                     /* 64: 256 bits */
+    uint16_t homeOrganization;               /* 96: 0 all organizations */
+    uint8_t securityMode;                    /* 98 */
+    uint8_t keyStreamGenerator;              /* 99 */
+    uint16_t associatedOrganizations[16];    /* 100: 0 free */
+    uint8_t callPriority;                    /* 132 */
+    uint8_t groupInactivityTimeout;          /* 133: seconds */
+    uint8_t maxCallDuration;                 /* 134: minutes */
+    uint8_t maxPttDuration;                  /* 135: seconds */
+    uint16_t subscriberClassMask;            /* 136 */
+    uint8_t lateEntryTimer;                  /* 138: seconds, 255 disabled */
+    uint8_t individualInactivityTimeout;     /* 139: tenths of a minute */
+    uint16_t voiceGateway1;                  /* 140 */
+    uint16_t voiceGateway2;                  /* 142 */
+    uint16_t packetDataGateway1;             /* 144 */
+    uint16_t packetDataGateway2;             /* 146 */
+    uint16_t mobileServiceRestrictions;      /* 148 */
+    uint16_t dialInServiceRestrictions;      /* 150 */
+    uint16_t applicationServiceRestrictions; /* 152 */
+    uint8_t reserved154[38];                 /* 154 */
+    uint32_t groupPermissions[16];           /* 192 */
+} ProfileRecord;
+
+/* SsiRecord.kind */
+#define SSI_KIND_MOBILE 1
+#define SSI_KIND_GROUP 2
+#define SSI_KIND_APPLICATION 5
+#define SSI_KIND_DIAL_IN 6
+#define SSI_KIND_EMERGENCY 7
+
+typedef struct SsiRecord {
+    uint8_t inUse;                       /* 0 */
+    uint8_t blocked;                     /* 1 */
+    uint8_t kind;                        /* 2: SSI_KIND_* */
+    uint8_t emptyMark;                   /* 3 */
+    uint32_t ssi;                        /* 4: 1 to 16777215 */
+    uint32_t userNumber;                 /* 8: 0 none */
+    uint32_t ipHost;                     /* 12: handed out as base OR host part */
+    uint16_t profile;                    /* 16 */
+    uint16_t flags;                      /* 18 */
+    RegisterText16 groupText;            /* 20 */
+    RegisterText24 description;          /* 40 */
+    uint32_t pin;                        /* 68 */
+    uint8_t tei[8];                      /* 72 */
+    uint8_t securityFlags;               /* 80 */
+    uint8_t securitySet;                 /* 81 */
+    uint8_t reserved82[42];              /* 82 */
+    uint32_t securitySetTime;            /* 124: packed local date and time */
+    uint8_t simIdentity[10];             /* 128 */
+    uint8_t callTransferTime;            /* 138 */
+    uint8_t callTransferMode;            /* 139 */
+    PackedDialDigits callTransferNumber; /* 140 */
+    uint32_t visitingSsi;                /* 156 */
+    uint16_t visitingMnc;                /* 160 */
+    uint16_t visitingMcc;                /* 162 */
+    uint8_t reserved164[28];             /* 164 */
+    uint32_t groupIncludes[16];          /* 192 */
+} SsiRecord;
+
+typedef struct RegistrationRecord {
+    uint8_t state;               /* 0: 0 no information, 1 update time-out, 2 de-registered,
+                                    3 registered, 4 temporarily disabled */
+    uint8_t reserved1;           /* 1 */
+    uint16_t node;               /* 2 */
+    uint32_t ssi;                /* 4 */
+    uint32_t time;               /* 8: packed local date and time */
+    uint32_t flags;              /* 12 */
+    uint32_t msClass;            /* 16 */
+    uint8_t scchInformation;     /* 20 */
+    uint8_t energyEconomyGroup;  /* 21 */
+    uint8_t reserved22[106];     /* 22 */
+    uint32_t attachedGroups[32]; /* 128 */
+} RegistrationRecord;
+
+/* A command line for the gateway, in the terminal's command language. */
+typedef struct SubscriberCommandText {
+    uint16_t capacity; /* must be 128 */
+    uint16_t length;
+    char text[128];
+} SubscriberCommandText;
+
+/* Record types of SubscriberGetNextDownload and SubscriberGetUpdate. */
+#define SUBSCRIBER_RECORD_ORGANIZATION 1
+#define SUBSCRIBER_RECORD_PROFILE 2
+#define SUBSCRIBER_RECORD_SSI 3
+#define SUBSCRIBER_RECORD_REGISTRATION 4
+/* Actions of SubscriberGetUpdate. */
+#define SUBSCRIBER_ACTION_PUT 1
+#define SUBSCRIBER_ACTION_DELETE 2
+
 /* ---- Audio ------------------------------------------------------------- */
 
 /* ---- Start-up, shut-down and version ---------------------------------- */
@@ -259,6 +392,21 @@ KORVALDEN_API int32_t EnableDisableGetResult(int32_t handle, TetraAddress* targe
                                              uint32_t* result, uint8_t* value1, uint8_t* value2);
 KORVALDEN_API int32_t EnableDisableDeleteItem(int32_t handle);
 
+/* Subscriber register: -2 not downloaded, -1 bad argument (null pointers
+ * included), -3 nothing stored or nothing more, -4 no registration
+ * information (records) or download again (updates). */
+KORVALDEN_API int32_t SubscriberGetOrganizationRecord1(uint32_t number, OrganizationRecord* record);
+KORVALDEN_API int32_t SubscriberGetProfileRecord1(uint32_t number, ProfileRecord* record);
+KORVALDEN_API int32_t SubscriberGetSsiRecord1(uint32_t ssi, SsiRecord* record);
+KORVALDEN_API int32_t SubscriberGetRegistrationRecord1(uint32_t ssi, RegistrationRecord* record);
+KORVALDEN_API int32_t SubscriberGetSsiFromUserNo(uint32_t userNumber, uint32_t* ssi);
+KORVALDEN_API int32_t SubscriberGetSsiFromIpAddr(uint32_t ipAddress, uint32_t* ssi);
+KORVALDEN_API int32_t SubscriberInitDownload(void);
+KORVALDEN_API int32_t SubscriberGetNextDownload(uint32_t* recordType, uint32_t* key);
+KORVALDEN_API int32_t SubscriberGetUpdate(uint32_t* recordType, uint32_t* action, uint32_t* key);
+KORVALDEN_API int32_t SubscriberSendCommand(SubscriberCommandText line);
+KORVALDEN_API int32_t SubscriberOpenGuiWindow(void);
+
 #ifdef __cplusplus
 }  /* extern "C" */
 
@@ -305,6 +453,51 @@ static_assert(sizeof(KorvaldenText64) == 68);
 static_assert(offsetof(KorvaldenText64, length) == 2 && offsetof(KorvaldenText64, text) == 4);
 static_assert(sizeof(KorvaldenApiVersionRecord) == 72);
 static_assert(offsetof(KorvaldenApiVersionRecord, versionText) == 4);
+static_assert(sizeof(RegisterText16) == 20 && sizeof(RegisterText24) == 28);
+static_assert(offsetof(RegisterText24, length) == 2 && offsetof(RegisterText24, text) == 4);
+static_assert(sizeof(OrganizationRecord) == 256);
+static_assert(offsetof(OrganizationRecord, emptyMark) == 1 && offsetof(OrganizationRecord, number) == 2);
+static_assert(offsetof(OrganizationRecord, description) == 4 && offsetof(OrganizationRecord, ssiLow) == 32);
+static_assert(offsetof(OrganizationRecord, ssiHigh) == 36 && offsetof(OrganizationRecord, userNumberLow) == 40);
+static_assert(offsetof(OrganizationRecord, userNumberHigh) == 44 && offsetof(OrganizationRecord, ipHostLow) == 48);
+static_assert(offsetof(OrganizationRecord, ipHostHigh) == 52 && offsetof(OrganizationRecord, profileLow) == 56);
+static_assert(offsetof(OrganizationRecord, profileHigh) == 58 && offsetof(OrganizationRecord, flags) == 60);
+static_assert(sizeof(ProfileRecord) == 256);
+static_assert(offsetof(ProfileRecord, number) == 2 && offsetof(ProfileRecord, description) == 4);
+static_assert(offsetof(ProfileRecord, shortNumberFormat) == 32 && offsetof(ProfileRecord, dispatcherUserNumber) == 52);
+static_assert(offsetof(ProfileRecord, flags) == 56 && offsetof(ProfileRecord, dnsServer) == 60);
+static_assert(offsetof(ProfileRecord, cellMap) == 64 && offsetof(ProfileRecord, homeOrganization) == 96);
+static_assert(offsetof(ProfileRecord, securityMode) == 98 && offsetof(ProfileRecord, keyStreamGenerator) == 99);
+static_assert(offsetof(ProfileRecord, associatedOrganizations) == 100 && offsetof(ProfileRecord, callPriority) == 132);
+static_assert(offsetof(ProfileRecord, groupInactivityTimeout) == 133 && offsetof(ProfileRecord, maxCallDuration) == 134);
+static_assert(offsetof(ProfileRecord, maxPttDuration) == 135 && offsetof(ProfileRecord, subscriberClassMask) == 136);
+static_assert(offsetof(ProfileRecord, lateEntryTimer) == 138);
+static_assert(offsetof(ProfileRecord, individualInactivityTimeout) == 139);
+static_assert(offsetof(ProfileRecord, voiceGateway1) == 140 && offsetof(ProfileRecord, voiceGateway2) == 142);
+static_assert(offsetof(ProfileRecord, packetDataGateway1) == 144 && offsetof(ProfileRecord, packetDataGateway2) == 146);
+static_assert(offsetof(ProfileRecord, mobileServiceRestrictions) == 148);
+static_assert(offsetof(ProfileRecord, dialInServiceRestrictions) == 150);
+static_assert(offsetof(ProfileRecord, applicationServiceRestrictions) == 152);
+static_assert(offsetof(ProfileRecord, groupPermissions) == 192);
+static_assert(sizeof(SsiRecord) == 256);
+static_assert(offsetof(SsiRecord, blocked) == 1 && offsetof(SsiRecord, kind) == 2 && offsetof(SsiRecord, emptyMark) == 3);
+static_assert(offsetof(SsiRecord, ssi) == 4 && offsetof(SsiRecord, userNumber) == 8 && offsetof(SsiRecord, ipHost) == 12);
+static_assert(offsetof(SsiRecord, profile) == 16 && offsetof(SsiRecord, flags) == 18);
+static_assert(offsetof(SsiRecord, groupText) == 20 && offsetof(SsiRecord, description) == 40);
+static_assert(offsetof(SsiRecord, pin) == 68 && offsetof(SsiRecord, tei) == 72);
+static_assert(offsetof(SsiRecord, securityFlags) == 80 && offsetof(SsiRecord, securitySet) == 81);
+static_assert(offsetof(SsiRecord, securitySetTime) == 124 && offsetof(SsiRecord, simIdentity) == 128);
+static_assert(offsetof(SsiRecord, callTransferTime) == 138 && offsetof(SsiRecord, callTransferMode) == 139);
+static_assert(offsetof(SsiRecord, callTransferNumber) == 140 && offsetof(SsiRecord, visitingSsi) == 156);
+static_assert(offsetof(SsiRecord, visitingMnc) == 160 && offsetof(SsiRecord, visitingMcc) == 162);
+static_assert(offsetof(SsiRecord, groupIncludes) == 192);
+static_assert(sizeof(RegistrationRecord) == 256);
+static_assert(offsetof(RegistrationRecord, node) == 2 && offsetof(RegistrationRecord, ssi) == 4);
+static_assert(offsetof(RegistrationRecord, time) == 8 && offsetof(RegistrationRecord, flags) == 12);
+static_assert(offsetof(RegistrationRecord, msClass) == 16 && offsetof(RegistrationRecord, scchInformation) == 20);
+static_assert(offsetof(RegistrationRecord, energyEconomyGroup) == 21);
+static_assert(offsetof(RegistrationRecord, attachedGroups) == 128);
+static_assert(sizeof(SubscriberCommandText) == 132 && offsetof(SubscriberCommandText, text) == 4);
 #endif
 
 #endif /* KORVALDEN_API_H */

@@ -1,13 +1,6 @@
 // Steps of the API core whose subsystems are not built yet. Each does no work.
 #include "api/Subsystems.h"
 
-void RegisterReset() {}
-void RegisterProcessQueuedMessages() {}
-void RegisterApplyDownloadRecord(const CBoundedString<380>&) {}
-void RegisterSetDownloadComplete() {}
-void RegisterQueueUpdate(const CBoundedString<380>&) {}
-bool RegisterTakeReloadRequest() { return false; }
-bool OmCommandQueueGet(CBoundedString<128>&) { return false; }
 std::int32_t VoiceSocketBind(std::uint32_t, std::uint16_t) { return 0; }
 void VoiceSocketGetLocalAddress(std::uint32_t& address, std::uint16_t& port)
 {

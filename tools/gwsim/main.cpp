@@ -1,13 +1,16 @@
 // gwsim: the gateway simulator as a program, for the demo and for trying the
 // library by hand. It runs until SIGINT or SIGTERM and prints every frame.
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "tools/gwsim/GatewaySimulator.h"
+#include "tools/gwsim/RegisterScript.h"
 
 namespace {
 
@@ -23,7 +26,8 @@ void Usage()
     std::fprintf(stderr,
         "usage: gwsim [--port N] [--pin N | --no-pin] [--ssi N --mcc N --mnc N]\n"
         "             [--node-number N] [--node-description TEXT] [--user-number N]\n"
-        "             [--short-prefix N] [--user-description TEXT] [--reject-cause N] [--quiet]\n"
+        "             [--short-prefix N] [--user-description TEXT] [--reject-cause N]\n"
+        "             [--register SSIS] [--quiet]\n"
         "Listens on 127.0.0.1 (default port 42380) as one gateway node.\n");
 }
 
@@ -42,6 +46,7 @@ int main(int argc, char** argv)
     gwsim::Script& script = sim.GetScript();
     unsigned long port = 42380;
     bool quiet = false;
+    std::optional<gwsim::CRegisterFeeder> feeder;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -71,7 +76,11 @@ int main(int argc, char** argv)
             script.node.userDescription = argv[++i];
         else if (arg == "--reject-cause" && number(65535))
             script.rejectCause = static_cast<std::uint16_t>(v);
-        else if (arg == "--quiet")
+        else if (arg == "--register" && number(10000)) {
+            const auto ssis = static_cast<std::uint32_t>(v);
+            feeder.emplace(gwsim::GeneratedRegister(
+                { std::max(1u, std::min(1000u, ssis / 10)), std::max(1u, std::min(2000u, ssis / 5)), ssis }));
+        } else if (arg == "--quiet")
             quiet = true;
         else {
             Usage();
@@ -90,12 +99,17 @@ int main(int argc, char** argv)
     }
     std::printf("gwsim: listening on 127.0.0.1:%u\n", sim.Port());
     std::fflush(stdout);
+    if (feeder)
+        feeder->Attach(sim);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     while (!g_stop) {
+        // A register download goes out at about the library's pace of one
+        // frame per 5 ms pass, so that the socket never fills.
+        const bool feeding = feeder && feeder->Pump(sim, 1);
         if (!sim.Poll()) {
             const auto sockets = sim.Sockets();
-            SocketWaitAnyReadable(sockets.data(), sockets.size(), 50);
+            SocketWaitAnyReadable(sockets.data(), sockets.size(), feeding ? 5 : 50);
         }
     }
     sim.Stop();

@@ -1,0 +1,326 @@
+#include "api/register/RegisterDownload.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "api/ByteCursor.h"
+#include "api/Subsystems.h"
+#include "api/register/RegisterLink.h"
+#include "api/register/RegisterState.h"
+#include "textlib/DateTime.h"
+
+namespace {
+
+enum class RegisterDataKind : std::uint8_t { DownloadRecord = 1, DownloadComplete = 2, UpdateRecord = 3 };
+
+constexpr std::uint16_t kDataHeadSize = 5;
+
+} // namespace
+
+// ---- Queues and ring --------------------------------------------------------
+
+bool CRegisterMessageQueue::Put(const RegisterMessage& message)
+{
+    const std::uint32_t write = m_write.load(std::memory_order_relaxed);
+    if ((write - m_read.load(std::memory_order_acquire)) % kSlots == kSlots - 1)
+        return false;
+    m_slots[write % kSlots] = message;
+    m_write.store((write + 1) % kSlots, std::memory_order_release);
+    return true;
+}
+
+bool CRegisterMessageQueue::Take(RegisterMessage& message)
+{
+    const std::uint32_t read = m_read.load(std::memory_order_relaxed);
+    if (read == m_write.load(std::memory_order_acquire))
+        return false;
+    message = m_slots[read];
+    m_read.store((read + 1) % kSlots, std::memory_order_release);
+    return true;
+}
+
+void CRegisterUpdateRing::Append(const RegisterUpdate& update)
+{
+    m_entries[m_written % kEntries] = update;
+    ++m_written;
+}
+
+bool COmCommandQueue::Put(const CBoundedString<128>& line)
+{
+    const PackedDateTime now = PackedLocalTimeNow();
+    std::lock_guard<std::mutex> lock(m_lock);
+    if ((m_write - m_read) % kSlots == kSlots - 1)
+        return false;
+    m_slots[m_write] = line;
+    m_write = (m_write + 1) % kSlots;
+    m_lastLine = line;
+    m_lastLineTime = now;
+    return true;
+}
+
+bool COmCommandQueue::Get(CBoundedString<128>& line)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_read == m_write)
+        return false;
+    line = m_slots[m_read];
+    m_read = (m_read + 1) % kSlots;
+    return true;
+}
+
+std::uint32_t COmCommandQueue::Waiting() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return (m_write - m_read) % kSlots;
+}
+
+CBoundedString<128> COmCommandQueue::LastLine() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lastLine;
+}
+
+std::uint32_t COmCommandQueue::LastLineTime() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lastLineTime;
+}
+
+void COmCommandQueue::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_read = m_write;
+}
+
+// ---- Download ---------------------------------------------------------------
+
+void CRegisterDownload::Reset()
+{
+    // Not downloaded first, so that no reader or apply step starts on the
+    // tables once they are being cleared.
+    RegisterStateSetDownloaded(false);
+    CRegisterWriteLock lock(m_register.Lock());
+    m_register.ClearAll();
+    m_messages.DropAll();
+}
+
+void CRegisterDownload::ApplyLocked(bool notify, const RegisterMessage& message)
+{
+    // A message shorter than its head has no type, action or key to announce.
+    const RegisterMessageHead head = ReadRegisterMessageHead(message);
+    if (!head.valid)
+        return;
+    RegisterUpdate update;
+    update.recordType = head.type;
+    update.action = head.action;
+    update.key = head.key;
+
+    switch (static_cast<RegisterRecordType>(update.recordType)) {
+    case RegisterRecordType::Organization:
+        m_register.organizations.ApplyUpdate(message);
+        break;
+    case RegisterRecordType::Profile:
+        m_register.profiles.ApplyUpdate(message);
+        break;
+    case RegisterRecordType::Ssi:
+    case RegisterRecordType::Registration:
+        m_register.subscribers.ApplyUpdate(message);
+        break;
+    default:
+        return;
+    }
+    // Announced also when the table refused the record.
+    if (notify)
+        m_ring.Append(update);
+}
+
+void CRegisterDownload::ApplyMessage(bool notify, const RegisterMessage& message)
+{
+    CRegisterWriteLock lock(m_register.Lock());
+    ApplyLocked(notify, message);
+}
+
+void CRegisterDownload::SetDownloadComplete()
+{
+    {
+        CRegisterWriteLock lock(m_register.Lock());
+        m_apiCursor.reloadPending = 1;
+        m_guiCursor.reloadPending = 1;
+    }
+    // Downloaded only once both readers are asked to download again.
+    RegisterStateSetDownloaded(true);
+}
+
+void CRegisterDownload::ProcessQueuedMessages()
+{
+    // One message per lock, so that readers get in between; a run that finds
+    // nothing takes no lock at all.
+    RegisterMessage message;
+    while (m_messages.Waiting() > 0 && RegisterStateIsDownloaded()) {
+        CRegisterWriteLock lock(m_register.Lock());
+        if (!m_messages.Take(message))
+            break;
+        ApplyLocked(true, message);
+    }
+}
+
+// The cursors' steps check the downloaded flag before they take the lock: a
+// reset that comes in between leaves them empty tables, never torn ones.
+std::int32_t CRegisterDownload::InitDownload(CRegisterCursor& cursor)
+{
+    if (!RegisterStateIsDownloaded())
+        return -2;
+    CRegisterWriteLock lock(m_register.Lock());
+    cursor.reloadPending = 0;
+    cursor.organization = 0;
+    cursor.profile = 0;
+    cursor.ssiSlot = 0;
+    cursor.ringRead = m_ring.Written();
+    return 0;
+}
+
+std::int32_t CRegisterDownload::NextDownload(CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& key)
+{
+    if (!RegisterStateIsDownloaded())
+        return -2;
+    CRegisterWriteLock lock(m_register.Lock());
+    for (; cursor.organization < kOrganizationCount; ++cursor.organization) {
+        if (m_register.organizations.Slot(cursor.organization).inUse != 0) {
+            type = SUBSCRIBER_RECORD_ORGANIZATION;
+            key = cursor.organization++;
+            return 0;
+        }
+    }
+    for (; cursor.profile < kProfileCount; ++cursor.profile) {
+        if (m_register.profiles.Slot(cursor.profile).inUse != 0) {
+            type = SUBSCRIBER_RECORD_PROFILE;
+            key = cursor.profile++;
+            return 0;
+        }
+    }
+    for (; cursor.ssiSlot < kSubscriberSlots; ++cursor.ssiSlot) {
+        const SsiRecord& record = m_register.subscribers.Slot(cursor.ssiSlot);
+        if (record.inUse != 0) {
+            type = SUBSCRIBER_RECORD_SSI;
+            key = record.ssi;
+            ++cursor.ssiSlot;
+            return 0;
+        }
+    }
+    return -3;
+}
+
+std::int32_t CRegisterDownload::NextUpdate(
+    CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& action, std::uint32_t& key)
+{
+    if (!RegisterStateIsDownloaded())
+        return -2;
+    CRegisterWriteLock lock(m_register.Lock());
+    // A reader overtaken by the ring has lost updates: it must download again.
+    if (m_ring.Written() - cursor.ringRead > CRegisterUpdateRing::kEntries)
+        cursor.reloadPending = 1;
+    if (cursor.reloadPending != 0)
+        return -4;
+    if (cursor.ringRead == m_ring.Written())
+        return -3;
+    const RegisterUpdate& update = m_ring.At(cursor.ringRead++);
+    type = update.recordType;
+    action = update.action;
+    key = update.key;
+    return 0;
+}
+
+CRegisterDownload& TheRegisterDownload()
+{
+    static CRegisterDownload theDownload(TheRegister());
+    return theDownload;
+}
+
+std::int32_t RegisterSendCommand(const CBoundedString<128>& line)
+{
+    if (!RegisterStateIsDownloaded())
+        return -2;
+    if (line.Length() < 2)
+        return -1;
+    return TheRegisterDownload().Commands().Put(line) ? 0 : -3;
+}
+
+std::int32_t RequestSubscriberWindow()
+{
+    TheRegisterDownload().RequestSubscriberWindow();
+    return 0;
+}
+
+// ---- The link's side ---------------------------------------------------------
+
+std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
+{
+    if (type != kRegisterDataMessageType || payload == nullptr || length == 0)
+        return -1;
+    CByteReader in(payload, length);
+    const std::uint8_t kind = in.GetU8();
+    in.Skip(1);
+    const std::uint16_t claimed = in.GetU16();
+    in.Skip(1);
+    if (in.Failed())
+        return kind;
+    // The data length word is the gateway's: bounded by what the payload
+    // holds and by the message's capacity.
+    const std::size_t dataLength = std::min<std::size_t>({ claimed, in.Remaining(), RegisterMessage().Capacity() });
+    RegisterMessage message;
+    message.Append(reinterpret_cast<const char*>(payload + in.Position()), dataLength);
+
+    switch (static_cast<RegisterDataKind>(kind)) {
+    case RegisterDataKind::DownloadRecord:
+        RegisterApplyDownloadRecord(message);
+        break;
+    case RegisterDataKind::DownloadComplete:
+        RegisterSetDownloadComplete();
+        break;
+    case RegisterDataKind::UpdateRecord:
+        RegisterQueueUpdate(message);
+        break;
+    }
+    return kind;
+}
+
+bool RegisterTakeOmCommand(CBoundedString<128>& line)
+{
+    return TheRegisterDownload().Commands().Get(line);
+}
+
+void RegisterApplyDownloadRecord(const CBoundedString<380>& message)
+{
+    TheRegisterDownload().ApplyMessage(false, message);
+}
+
+void RegisterSetDownloadComplete()
+{
+    TheRegisterDownload().SetDownloadComplete();
+}
+
+void RegisterQueueUpdate(const CBoundedString<380>& message)
+{
+    if (message.Length() >= kRegisterMessageHeadSize)
+        TheRegisterDownload().QueueMessage(message);
+}
+
+bool RegisterTakeReloadRequest()
+{
+    return TheRegisterDownload().TakeReloadRequest();
+}
+bool OmCommandQueueGet(CBoundedString<128>& line)
+{
+    return RegisterTakeOmCommand(line);
+}
+
+// ---- Task steps ---------------------------------------------------------------
+
+void RegisterReset()
+{
+    TheRegisterDownload().Reset();
+}
+void RegisterProcessQueuedMessages()
+{
+    TheRegisterDownload().ProcessQueuedMessages();
+}

@@ -1,0 +1,160 @@
+// The receiving side of the register (download records, the download
+// complete mark, queued updates), the ring that announces applied updates to
+// the application and the subscriber window, and the queue of OM command
+// lines for the gateway.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "api/register/RegisterTables.h"
+#include "textlib/BoundedString.h"
+
+struct RegisterUpdate {
+    std::uint8_t recordType = 0;
+    std::uint8_t action = 0;
+    std::uint8_t reserved[2] = {};
+    std::uint32_t key = 0;
+};
+static_assert(sizeof(RegisterUpdate) == 8);
+
+// Update messages from the link task, applied by the low-priority task. One
+// producer; the read index moves only under the register lock (the apply and
+// the reset), so a reset on the link task cannot race the apply.
+class CRegisterMessageQueue {
+public:
+    static constexpr std::uint32_t kSlots = 512;
+
+    // False (message dropped) when kSlots - 1 wait.
+    bool Put(const RegisterMessage& message);
+    // Under the register lock only.
+    bool Take(RegisterMessage& message);
+    void DropAll() { m_read.store(m_write.load()); }
+    std::uint32_t Waiting() const { return (m_write.load() - m_read.load()) % kSlots; }
+
+private:
+    std::array<RegisterMessage, kSlots> m_slots {};
+    std::atomic<std::uint32_t> m_write { 0 };
+    std::atomic<std::uint32_t> m_read { 0 };
+};
+
+// Applied updates, written and read under the register lock. Writes and reads
+// are counted with 64-bit counters so that a reader that fell more than a
+// ring behind is noticed instead of reading overwritten entries.
+class CRegisterUpdateRing {
+public:
+    static constexpr std::uint32_t kEntries = 10000;
+
+    void Append(const RegisterUpdate& update);
+    std::uint64_t Written() const { return m_written; }
+    const RegisterUpdate& At(std::uint64_t count) const { return m_entries[count % kEntries]; }
+
+private:
+    std::array<RegisterUpdate, kEntries> m_entries {};
+    std::uint64_t m_written = 0;
+};
+
+// One reader of the register: its download positions, its place in the
+// update ring and its reload-pending mark.
+struct CRegisterCursor {
+    std::uint8_t reloadPending = 1;
+    std::uint32_t organization = 0;
+    std::uint32_t profile = 0;
+    std::uint32_t ssiSlot = 0;
+    std::uint64_t ringRead = 0;
+};
+
+// Command lines for the gateway from the terminal, the windows and the
+// application, sent by the link task. Producers are on several threads: one
+// lock guards the slots, the indexes and the last-line record.
+class COmCommandQueue {
+public:
+    static constexpr std::uint32_t kSlots = 256;
+
+    bool Put(const CBoundedString<128>& line);
+    bool Get(CBoundedString<128>& line);
+    std::uint32_t Waiting() const;
+    CBoundedString<128> LastLine() const;
+    std::uint32_t LastLineTime() const;
+    void Clear();
+
+private:
+    mutable std::mutex m_lock;
+    std::array<CBoundedString<128>, kSlots> m_slots {};
+    std::uint32_t m_write = 0;
+    std::uint32_t m_read = 0;
+    CBoundedString<128> m_lastLine;
+    std::uint32_t m_lastLineTime = 0;
+};
+
+class CRegisterDownload {
+public:
+    explicit CRegisterDownload(CSubscriberRegister& reg)
+        : m_register(reg)
+    {
+    }
+
+    // Clears the tables, drops the queued messages and marks the register
+    // not downloaded, all under the register lock.
+    void Reset();
+    // Applies one record message under the register lock; notify announces
+    // it in the update ring.
+    void ApplyMessage(bool notify, const RegisterMessage& message);
+    // Marks the register downloaded and asks both readers to download again.
+    void SetDownloadComplete();
+    bool QueueMessage(const RegisterMessage& message) { return m_messages.Put(message); }
+    void ProcessQueuedMessages();
+
+    std::int32_t InitApiDownload() { return InitDownload(m_apiCursor); }
+    std::int32_t InitGuiDownload() { return InitDownload(m_guiCursor); }
+    std::int32_t GetApiNextDownload(std::uint32_t& type, std::uint32_t& key)
+    {
+        return NextDownload(m_apiCursor, type, key);
+    }
+    std::int32_t GetGuiNextDownload(std::uint32_t& type, std::uint32_t& key)
+    {
+        return NextDownload(m_guiCursor, type, key);
+    }
+    std::int32_t GetApiUpdate(std::uint32_t& type, std::uint32_t& action, std::uint32_t& key)
+    {
+        return NextUpdate(m_apiCursor, type, action, key);
+    }
+    std::int32_t GetGuiUpdate(std::uint32_t& type, std::uint32_t& action, std::uint32_t& key)
+    {
+        return NextUpdate(m_guiCursor, type, action, key);
+    }
+
+    void RequestReload() { m_reloadRequest = true; }
+    bool TakeReloadRequest() { return m_reloadRequest.exchange(false); }
+    void RequestSubscriberWindow() { m_openWindowRequest = true; }
+    bool TakeSubscriberWindowRequest() { return m_openWindowRequest.exchange(false); }
+
+    COmCommandQueue& Commands() { return m_commands; }
+    CRegisterMessageQueue& Messages() { return m_messages; }
+
+private:
+    std::int32_t InitDownload(CRegisterCursor& cursor);
+    std::int32_t NextDownload(CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& key);
+    std::int32_t NextUpdate(CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& action, std::uint32_t& key);
+    void ApplyLocked(bool notify, const RegisterMessage& message);
+
+    CSubscriberRegister& m_register;
+    std::atomic<bool> m_reloadRequest { false };
+    CRegisterMessageQueue m_messages;
+    CRegisterUpdateRing m_ring;
+    COmCommandQueue m_commands;
+    CRegisterCursor m_apiCursor;
+    std::atomic<bool> m_openWindowRequest { false };
+    CRegisterCursor m_guiCursor;
+};
+
+CRegisterDownload& TheRegisterDownload();
+
+// Queues a command line for the gateway: -2 not downloaded, -1 shorter than
+// two characters, -3 queue full, 0 queued.
+std::int32_t RegisterSendCommand(const CBoundedString<128>& line);
+// The open-window request of the subscriber window; always 0.
+std::int32_t RequestSubscriberWindow();

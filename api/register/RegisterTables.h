@@ -1,0 +1,206 @@
+// The library's copy of the subscriber register: organizations, profiles,
+// SSIs with their registrations, the three look-up indexes and the counters.
+// The tables themselves take no lock; CSubscriberRegister holds the one lock
+// under which they are read and written (see there).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+#include "api/register/RegisterRecords.h"
+#include "textlib/BoundedString.h"
+
+// The data of a register message: type, action, two unused bytes, u32 key,
+// then (puts only) the 256-byte record.
+using RegisterMessage = CBoundedString<380>;
+constexpr std::uint16_t kRegisterMessageHeadSize = 8;
+constexpr std::uint16_t kRegisterPutLength = kRegisterMessageHeadSize + kRecordSize;
+
+struct RegisterMessageHead {
+    std::uint8_t type = 0;
+    std::uint8_t action = 0;
+    std::uint32_t key = 0;
+    bool valid = false; // false: shorter than the head
+};
+RegisterMessageHead ReadRegisterMessageHead(const RegisterMessage& message);
+
+class COrganizationTable {
+public:
+    COrganizationTable();
+
+    void Clear();
+    bool Put(const OrganizationRecord& record);
+    bool Delete(std::uint32_t number);
+    void ApplyUpdate(const RegisterMessage& message);
+
+    // nullptr for a number out of range or a free slot.
+    const OrganizationRecord* Find(std::uint32_t number) const;
+    const OrganizationRecord& Slot(std::uint32_t number) const { return m_records[number]; }
+    std::uint32_t Count() const { return m_count; }
+    std::uint32_t HomeProfiles(std::uint32_t number) const { return m_homeCount[number]; }
+    std::uint32_t AssociatedProfiles(std::uint32_t number) const { return m_associatedCount[number]; }
+
+    static const OrganizationRecord& DefaultRecord();
+
+private:
+    friend class CProfileTable;
+
+    std::unique_ptr<OrganizationRecord[]> m_records;
+    std::unique_ptr<std::uint32_t[]> m_homeCount;
+    std::unique_ptr<std::uint32_t[]> m_associatedCount;
+    std::uint32_t m_count = 0;
+};
+
+class CProfileTable {
+public:
+    explicit CProfileTable(COrganizationTable& organizations);
+
+    void Clear();
+    bool Put(const ProfileRecord& record);
+    bool Delete(std::uint32_t number);
+    void ApplyUpdate(const RegisterMessage& message);
+
+    const ProfileRecord* Find(std::uint32_t number) const;
+    const ProfileRecord& Slot(std::uint32_t number) const { return m_records[number]; }
+    std::uint32_t Count() const { return m_count; }
+    std::uint32_t SsiUsers(std::uint32_t number) const { return m_ssiCount[number]; }
+
+    static const ProfileRecord& DefaultRecord();
+
+private:
+    friend class CSubscriberTable;
+
+    void CountOrganizations(const ProfileRecord& record, int step);
+
+    COrganizationTable& m_organizations;
+    std::unique_ptr<ProfileRecord[]> m_records;
+    std::unique_ptr<std::uint32_t[]> m_ssiCount;
+    std::uint32_t m_count = 0;
+};
+
+struct SubscriberCounters {
+    std::uint32_t ssiRecords = 0;
+    std::uint32_t byKind = 0;
+    std::uint32_t mobile = 0;
+    std::uint32_t group = 0;
+    std::uint32_t application = 0;
+    std::uint32_t dialIn = 0;
+    std::uint32_t emergency = 0;
+    std::uint32_t userNumbers = 0;
+    std::uint32_t ipHosts = 0;
+
+    bool operator==(const SubscriberCounters&) const = default;
+};
+
+class CSubscriberTable {
+public:
+    static constexpr std::uint16_t kNoSlot = 0xFFFF;
+    static constexpr int kNone = -1;
+
+    explicit CSubscriberTable(CProfileTable& profiles);
+
+    void Clear();
+    bool Put(const SsiRecord& record);
+    bool Delete(std::uint32_t ssi);
+    bool PutRegistration(const RegistrationRecord& record);
+    void ApplyUpdate(const RegisterMessage& message);
+
+    // Slot of a key, or kNone; a key out of range never reaches an index.
+    int SlotOfSsi(std::uint32_t ssi) const;
+    int SlotOfUserNumber(std::uint32_t number) const;
+    int SlotOfIpHost(std::uint32_t host) const;
+
+    const SsiRecord& Slot(std::uint32_t slot) const { return m_ssi[slot]; }
+    const RegistrationRecord& Registration(std::uint32_t slot) const { return m_registration[slot]; }
+    const SubscriberCounters& Counters() const { return m_counters; }
+
+    static const SsiRecord& DefaultRecord();
+    static const RegistrationRecord& DefaultRegistration();
+
+    // Bytes the tables and indexes take.
+    static constexpr std::size_t kMemoryBytes = kSubscriberSlots * 2 * kRecordSize
+        + (std::size_t { kSsiIndexSize } + kUserNumberIndexSize + kIpHostIndexSize) * sizeof(std::uint16_t);
+
+private:
+    int FindFreeSlot();
+    int Insert(std::uint32_t ssi, std::uint8_t kind);
+    void SetUserNumber(std::uint32_t slot, std::uint32_t number);
+    void SetIpHost(std::uint32_t slot, std::uint32_t host);
+    void CountType(std::uint8_t kind, int step);
+    std::uint32_t* KindCounter(std::uint8_t kind);
+
+    CProfileTable& m_profiles;
+    std::unique_ptr<SsiRecord[]> m_ssi;
+    std::unique_ptr<RegistrationRecord[]> m_registration;
+    std::unique_ptr<std::uint16_t[]> m_ssiIndex;
+    std::unique_ptr<std::uint16_t[]> m_userIndex;
+    std::unique_ptr<std::uint16_t[]> m_ipIndex;
+    SubscriberCounters m_counters;
+    std::uint32_t m_searchStart = 0;
+    // Set when an index was written since the last clear, so that clearing an
+    // empty register does not sweep 54 MB again.
+    bool m_indexesDirty = true;
+};
+
+// The three tables and their lock. Writers (download records on the link
+// task, updates on the low-priority task, the reset) take it exclusively;
+// accessors, pages and window wrappers take it shared and copy records out.
+// Lock order: no other lock is ever held together with this one.
+class CSubscriberRegister {
+public:
+    CSubscriberRegister()
+        : profiles(organizations)
+        , subscribers(profiles)
+    {
+    }
+
+    COrganizationTable organizations;
+    CProfileTable profiles;
+    CSubscriberTable subscribers;
+
+    std::shared_mutex& Lock() { return m_lock; }
+    void ClearAll()
+    {
+        subscribers.Clear();
+        profiles.Clear();
+        organizations.Clear();
+    }
+
+private:
+    std::shared_mutex m_lock;
+};
+
+// The one register of the library, built (and its indexes allocated) at
+// first use.
+CSubscriberRegister& TheRegister();
+
+using CRegisterReadLock = std::shared_lock<std::shared_mutex>;
+using CRegisterWriteLock = std::unique_lock<std::shared_mutex>;
+inline CRegisterReadLock RegisterReadLock()
+{
+    return CRegisterReadLock(TheRegister().Lock());
+}
+
+// Accessors take the register lock themselves: never call them while holding
+// RegisterReadLock (the lock is not recursive).
+// Accessors: -2 not downloaded (checked first), -1 bad argument (a null
+// output included), -3 nothing stored, -4 no registration information.
+std::int32_t RegisterGetOrganizationRecord(std::uint32_t number, OrganizationRecord* out);
+std::int32_t RegisterGetProfileRecord(std::uint32_t number, ProfileRecord* out);
+std::int32_t RegisterGetSsiRecord(std::uint32_t ssi, SsiRecord* out);
+std::int32_t RegisterGetRegistrationRecord(std::uint32_t ssi, RegistrationRecord* out);
+std::int32_t RegisterGetSsiFromUserNo(std::uint32_t number, std::uint32_t* ssi);
+std::int32_t RegisterGetSsiFromIpAddr(std::uint32_t address, std::uint32_t* ssi);
+bool RegisterGetOwnHomeOrganization(std::uint32_t& organization);
+
+// Texts of the register pages.
+const char* RegistrationStateText(std::uint32_t state);
+const char* MobileServicePermissionText(std::uint32_t bit);
+const char* ApplicationServicePermissionText(std::uint32_t bit);
+const char* DialInServicePermissionText(std::uint32_t bit);
+CBoundedString<16> FormatWildcardNumber(std::uint32_t value);
+// The digit text follows the library's decimal parser: digits only, an empty
+// text is 0.
+bool ParseWildcardNumber(std::uint32_t wildcards, const CBoundedString<16>& digits, std::uint32_t& value);

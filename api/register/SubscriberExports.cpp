@@ -1,0 +1,95 @@
+// The Subscriber* exports: thin forwards to the register's accessors and
+// cursors. Null output pointers are answered with -1.
+#include <cstring>
+
+#include "api/KorvaldenApi.h"
+#include "api/register/RegisterDownload.h"
+#include "api/register/RegisterState.h"
+
+extern "C" KORVALDEN_API std::int32_t SubscriberGetOrganizationRecord1(std::uint32_t number, OrganizationRecord* record)
+{
+    return RegisterGetOrganizationRecord(number, record);
+}
+
+extern "C" KORVALDEN_API std::int32_t SubscriberGetProfileRecord1(std::uint32_t number, ProfileRecord* record)
+{
+    return RegisterGetProfileRecord(number, record);
+}
+
+extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiRecord1(std::uint32_t ssi, SsiRecord* record)
+{
+    return RegisterGetSsiRecord(ssi, record);
+}
+
+extern "C" KORVALDEN_API std::int32_t SubscriberGetRegistrationRecord1(std::uint32_t ssi, RegistrationRecord* record)
+{
+    return RegisterGetRegistrationRecord(ssi, record);
+}
+
+extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiFromUserNo(std::uint32_t userNumber, std::uint32_t* ssi)
+{
+    return RegisterGetSsiFromUserNo(userNumber, ssi);
+}
+
+extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiFromIpAddr(std::uint32_t ipAddress, std::uint32_t* ssi)
+{
+    return RegisterGetSsiFromIpAddr(ipAddress, ssi);
+}
+
+extern "C" KORVALDEN_API std::int32_t SubscriberInitDownload(void)
+{
+    return TheRegisterDownload().InitApiDownload();
+}
+
+extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* recordType, std::uint32_t* key)
+{
+    if (!RegisterStateIsDownloaded())
+        return -2;
+    if (recordType == nullptr || key == nullptr)
+        return -1;
+    std::uint32_t type = 0;
+    std::uint32_t k = 0;
+    const std::int32_t result = TheRegisterDownload().GetApiNextDownload(type, k);
+    if (result == 0) {
+        *recordType = type;
+        *key = k;
+    }
+    return result;
+}
+
+extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(
+    std::uint32_t* recordType, std::uint32_t* action, std::uint32_t* key)
+{
+    if (!RegisterStateIsDownloaded())
+        return -2;
+    if (recordType == nullptr || action == nullptr || key == nullptr)
+        return -1;
+    std::uint32_t type = 0;
+    std::uint32_t act = 0;
+    std::uint32_t k = 0;
+    const std::int32_t result = TheRegisterDownload().GetApiUpdate(type, act, k);
+    if (result == 0) {
+        *recordType = type;
+        *action = act;
+        *key = k;
+    }
+    return result;
+}
+
+extern "C" KORVALDEN_API std::int32_t SubscriberSendCommand(SubscriberCommandText line)
+{
+    if (!RegisterStateIsDownloaded())
+        return -2;
+    // A text from an application must carry its own capacity and a length
+    // that fits it.
+    if (line.capacity != sizeof(line.text) || line.length > sizeof(line.text))
+        return -1;
+    CBoundedString<128> text;
+    text.Append(line.text, line.length);
+    return RegisterSendCommand(text);
+}
+
+extern "C" KORVALDEN_API std::int32_t SubscriberOpenGuiWindow(void)
+{
+    return RequestSubscriberWindow();
+}
