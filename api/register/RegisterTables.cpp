@@ -32,6 +32,21 @@ template <typename Record> Record MessageRecord(const RegisterMessage& message)
     return RecordFromBytes<Record>(message.Data() + kRegisterMessageHeadSize);
 }
 
+// A put or a delete of a table keyed by record number.
+template <typename Record, typename Table> void ApplyTableUpdate(Table& table, const RegisterMessage& message)
+{
+    switch (RoleOf(message)) {
+    case MessageRole::Put:
+        table.Put(MessageRecord<Record>(message));
+        break;
+    case MessageRole::Delete:
+        table.Delete(ReadRegisterMessageHead(message).key);
+        break;
+    case MessageRole::Ignored:
+        break;
+    }
+}
+
 template <std::uint16_t N, typename Field> void SetEmptyText(Field& field)
 {
     static_assert(sizeof(field.text) == N);
@@ -138,19 +153,7 @@ const OrganizationRecord* COrganizationTable::Find(std::uint32_t number) const
     return &m_records[number];
 }
 
-void COrganizationTable::ApplyUpdate(const RegisterMessage& message)
-{
-    switch (RoleOf(message)) {
-    case MessageRole::Put:
-        Put(MessageRecord<OrganizationRecord>(message));
-        break;
-    case MessageRole::Delete:
-        Delete(ReadRegisterMessageHead(message).key);
-        break;
-    case MessageRole::Ignored:
-        break;
-    }
-}
+void COrganizationTable::ApplyUpdate(const RegisterMessage& message) { ApplyTableUpdate<OrganizationRecord>(*this, message); }
 
 // ---- Profiles ---------------------------------------------------------------
 
@@ -231,19 +234,7 @@ const ProfileRecord* CProfileTable::Find(std::uint32_t number) const
     return &m_records[number];
 }
 
-void CProfileTable::ApplyUpdate(const RegisterMessage& message)
-{
-    switch (RoleOf(message)) {
-    case MessageRole::Put:
-        Put(MessageRecord<ProfileRecord>(message));
-        break;
-    case MessageRole::Delete:
-        Delete(ReadRegisterMessageHead(message).key);
-        break;
-    case MessageRole::Ignored:
-        break;
-    }
-}
+void CProfileTable::ApplyUpdate(const RegisterMessage& message) { ApplyTableUpdate<ProfileRecord>(*this, message); }
 
 // ---- Subscribers ------------------------------------------------------------
 

@@ -13,7 +13,9 @@ constexpr int kWindow = 256;
 constexpr int kFrameOffset = 10; // first sample of the coded frame in the speech buffer
 constexpr int kWindowOffset = 34; // first sample of the analysis window
 constexpr int kLspSplit[4] = { 0, 3, 6, 10 };
-constexpr std::int16_t kSqrt2Q14 = 23170; // 1.414 in Q14
+// 1.414 in Q14: the first pulse's weight of the code vector (2896 / 2048), which
+// the search must share to rank the candidates as the reference coder does.
+constexpr std::int16_t kSqrt2Q14 = 23168;
 
 // Double precision on the full 32-bit scale (hi * 65536 + lo * 2): the
 // Levinson recursion's 2.0 and its Q31 reflection coefficients need the top bit.
@@ -48,7 +50,8 @@ std::int32_t MulQ30(std::int32_t x, std::int32_t y)
 
 // Chebyshev evaluation of the Q11 polynomial f at the cosine x: a Q24
 // recursion whose products with the cosine use the 15-bit-low double format,
-// as the LSP-to-LPC conversion does; result in Q14.
+// as the LSP-to-LPC conversion does; result in Q13. The reference frames
+// place the roots as this coarse a value does, not as a Q15 one would.
 std::int16_t Chebps(std::int16_t x, const std::int16_t* f)
 {
     auto twice = [x](std::int32_t b) {
@@ -65,7 +68,7 @@ std::int16_t Chebps(std::int16_t x, const std::int16_t* f)
     DoubleWord d = L_Extract(b1);
     std::int32_t t = std::int32_t(d.hi) * x + 2 * ((std::int32_t(d.lo) * x) >> 16);
     t = L_add(L_sub(t, b2), std::int32_t(f[5]) * 4096);
-    return extract_h(L_shl(t, 6));
+    return extract_h(L_shl(t, 5));
 }
 
 // Normalised ratio <x, y> / <y, y> in Q12 as the pitch and code gains use
@@ -414,7 +417,9 @@ CodeSearchResult SearchCode(const CodeSearchInput& in)
                     const int g3 = 4 * k3 + 3;
                     std::int32_t d = c3[h] - dn(g3, h);
                     std::int64_t e = e3 + one * rr[g3][g3] + 2 * one * (rr[g1][g3] - rr[g2][g3]) - cross0 * rr[g0][g3];
-                    std::int32_t sq = static_cast<std::int32_t>((std::int64_t(d) * d) >> 15);
+                    // The correlation is squared at half scale, as the standard coder rounds it.
+                    const std::int32_t half = d >> 1;
+                    std::int32_t sq = static_cast<std::int32_t>((std::int64_t(half) * half) >> 15);
                     std::int32_t en = static_cast<std::int32_t>(std::max<std::int64_t>(e >> 16, 1));
                     if (std::int64_t(sq) * bestEn > std::int64_t(bestSq) * en) {
                         bestSq = sq;
@@ -553,7 +558,22 @@ std::uint16_t QuantizeGains(std::int16_t gp, std::int16_t gc, GainTerms terms, c
 
 } // namespace
 
-void SpeechEncodeFrame(SpeechParameters& parameters, std::int16_t* synth, SpeechEncoderState& state)
+namespace {
+
+// A decision of the encoder; with a reference, it is counted against the
+// reference's choice and the reference's choice is taken instead.
+template <typename T>
+void Follow(T& mine, T theirs, Agreement& agreement, const SpeechParameters* reference)
+{
+    if (!reference)
+        return;
+    agreement.decisions++;
+    agreement.equal += mine == theirs;
+    mine = theirs;
+}
+
+void EncodeFrame(SpeechParameters& parameters, std::int16_t* synth, SpeechEncoderState& state,
+    const SpeechParameters* reference, EncoderAgreement& agreement)
 {
     parameters.fill(0);
     std::int16_t* speechFrame = state.speechBuf.data() + kFrameOffset;
@@ -566,6 +586,8 @@ void SpeechEncodeFrame(SpeechParameters& parameters, std::int16_t* synth, Speech
     Az_lsp(a, lspNew);
     std::uint16_t lspIndex[3];
     QuantizeLsp(lspNew, lspIndex);
+    for (int i = 0; i < 3; i++)
+        Follow(lspIndex[i], reference ? (*reference)[1 + i] : std::uint16_t(0), agreement.lsp, reference);
     Lsp lspQ;
     if (ReconstructLsp(lspIndex[0], lspIndex[1], lspIndex[2], lspQ))
         state.lspLastUsable = lspQ;
@@ -612,6 +634,11 @@ void SpeechEncodeFrame(SpeechParameters& parameters, std::int16_t* synth, Speech
         Syn_filt(ap2, res, xn, kSubframe, mem, false);
 
         Lag lag = Pitch_fr(e, xn, h1, tmin, tmax, sf == 0);
+        if (reference) {
+            std::uint16_t index = sf == 0 ? EncodeLagAbsolute(lag) : EncodeLagRelative(lag, tmin);
+            Follow(index, (*reference)[4 + 5 * sf], agreement.lag, reference);
+            lag = sf == 0 ? DecodeLagAbsolute(index) : DecodeLagRelative(index, tmin);
+        }
         if (sf == 0) {
             prm[0] = EncodeLagAbsolute(lag);
             tmin = RelativeLagMin(lag.t);
@@ -637,6 +664,12 @@ void SpeechEncodeFrame(SpeechParameters& parameters, std::int16_t* synth, Speech
         ComputeCodeSearchInput(xn2, h2, in);
         std::copy(&in.rr[0][0], &in.rr[0][0] + 32 * 32, &state.rr[0][0]);
         Code code = SearchCode(in).code;
+        if (reference) {
+            std::array<std::uint16_t, 3> mine { code.index, code.sign, code.shift };
+            Follow(mine, { (*reference)[5 + 5 * sf], (*reference)[6 + 5 * sf], (*reference)[7 + 5 * sf] }, agreement.code,
+                reference);
+            code = { mine[0], mine[1], mine[2] };
+        }
         prm[1] = code.index;
         prm[2] = code.sign;
         prm[3] = code.shift;
@@ -648,6 +681,7 @@ void SpeechEncodeFrame(SpeechParameters& parameters, std::int16_t* synth, Speech
 
         GainTerms terms = ComputeGainTerms(q, e, c);
         prm[4] = QuantizeGains(gp, gc, terms, state.gains);
+        Follow(prm[4], reference ? (*reference)[8 + 5 * sf] : std::uint16_t(0), agreement.gain, reference);
         Gains g = ReconstructGains(prm[4], terms, state.gains);
 
         BuildExcitation(c, g.gc, e, g.gp, e);
@@ -663,7 +697,17 @@ void SpeechEncodeFrame(SpeechParameters& parameters, std::int16_t* synth, Speech
     std::copy(state.exc.end() - kHistory, state.exc.end(), state.exc.begin());
 }
 
-void SpeechEncode(const std::int16_t* samples, std::uint8_t* frame, SpeechEncoderState& state, std::int16_t* synth)
+} // namespace
+
+void SpeechEncodeFrame(SpeechParameters& parameters, std::int16_t* synth, SpeechEncoderState& state)
+{
+    EncoderAgreement unused;
+    EncodeFrame(parameters, synth, state, nullptr, unused);
+}
+
+namespace {
+
+void HighPass(const std::int16_t* samples, SpeechEncoderState& state)
 {
     std::int16_t* x = state.speechBuf.data() + SpeechEncoderState::kPast;
     for (int n = 0; n < kSpeechFrameSamples; n++) {
@@ -678,6 +722,26 @@ void SpeechEncode(const std::int16_t* samples, std::uint8_t* frame, SpeechEncode
         state.hpYLo = static_cast<std::int16_t>((l >> 1) - std::int32_t(state.hpYHi) * 32768);
         x[n] = state.hpYHi;
     }
+}
+
+} // namespace
+
+namespace speech {
+
+void SpeechEncodeFollowing(const std::int16_t* samples, const SpeechParameters& reference, SpeechEncoderState& state,
+    EncoderAgreement& agreement)
+{
+    HighPass(samples, state);
+    SpeechParameters parameters;
+    std::int16_t synth[kSpeechFrameSamples];
+    EncodeFrame(parameters, synth, state, &reference, agreement);
+}
+
+} // namespace speech
+
+void SpeechEncode(const std::int16_t* samples, std::uint8_t* frame, SpeechEncoderState& state, std::int16_t* synth)
+{
+    HighPass(samples, state);
     SpeechParameters parameters;
     std::int16_t local[kSpeechFrameSamples];
     SpeechEncodeFrame(parameters, synth ? synth : local, state);

@@ -1,6 +1,7 @@
 // Steps of the speech encoder, visible to its tests.
 #pragma once
 
+#include "audio/codec/SpeechCodec.h"
 #include "audio/codec/SpeechFilters.h"
 #include "audio/codec/SpeechModel.h"
 
@@ -27,8 +28,24 @@ struct CodeSearchResult {
     Code code;
     int completeSets; // (p0, p1, p2) combinations whose p3 points were tried
 };
-void DumpCode(const CodeSearchInput&, Code, Code);
 CodeSearchResult SearchCode(const CodeSearchInput& in);
 void ComputeCodeSearchInput(const std::int16_t* xn2, const std::int16_t* h2, CodeSearchInput& in);
+
+// How many of the encoder's own decisions equal a reference encoder's.
+struct Agreement {
+    int decisions = 0;
+    int equal = 0;
+};
+struct EncoderAgreement {
+    Agreement lsp; // per split
+    Agreement lag; // per subframe, as the coded index
+    Agreement code; // index, sign and shift together
+    Agreement gain;
+};
+// Codes one frame of input samples as SpeechEncode does, but after each
+// decision counts it against the reference frame's and goes on with the
+// reference's choice, so that one early difference does not carry over.
+void SpeechEncodeFollowing(const std::int16_t* samples, const SpeechParameters& reference, SpeechEncoderState& state,
+    EncoderAgreement& agreement);
 
 } // namespace speech

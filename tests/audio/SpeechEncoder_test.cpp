@@ -103,9 +103,49 @@ TEST_P(EncoderVectorTest, MatchesTheReferenceFramesAndItsOwnDecoder)
     EXPECT_GE(int(run.frames.size()) - differing, GetParam().leastEqualFrames);
 }
 
+// One differing decision makes every later frame differ, so the frame counts
+// above say little about the rest; fed the reference's earlier choices, each
+// decision is compared on its own.
+struct FollowedVector {
+    const char* input;
+    const char* frames;
+    int lsp, lag, code, gain; // least equal decisions
+};
+
+class EncoderDecisionTest : public ::testing::TestWithParam<FollowedVector> { };
+
+TEST_P(EncoderDecisionTest, AgreesWithTheReferenceDecisionByDecision)
+{
+    std::vector<std::int16_t> pcm = ReadPcm(GetParam().input);
+    std::vector<std::uint8_t> reference = ReadFile(GetParam().frames);
+    ASSERT_EQ(pcm.size() / kSpeechFrameSamples * kSpeechFrameBytes, reference.size());
+    auto enc = std::make_unique<SpeechEncoderState>();
+    SpeechEncoderReset(*enc);
+    EncoderAgreement agreement;
+    for (std::size_t n = 0; n * kSpeechFrameSamples < pcm.size(); n++) {
+        SpeechParameters want = SpeechSerialToParameters(SpeechUnpackFrame(false, &reference[n * kSpeechFrameBytes]));
+        SpeechEncodeFollowing(&pcm[n * kSpeechFrameSamples], want, *enc, agreement);
+    }
+    const int frames = static_cast<int>(reference.size() / kSpeechFrameBytes);
+    EXPECT_EQ(agreement.lsp.decisions, 3 * frames);
+    EXPECT_EQ(agreement.lag.decisions, 4 * frames);
+    std::printf("%s: equal decisions lsp %d/%d lag %d/%d code %d/%d gain %d/%d\n", GetParam().input, agreement.lsp.equal,
+        agreement.lsp.decisions, agreement.lag.equal, agreement.lag.decisions, agreement.code.equal,
+        agreement.code.decisions, agreement.gain.equal, agreement.gain.decisions);
+    EXPECT_GE(agreement.lsp.equal, GetParam().lsp);
+    EXPECT_GE(agreement.lag.equal, GetParam().lag);
+    EXPECT_GE(agreement.code.equal, GetParam().code);
+    EXPECT_GE(agreement.gain.equal, GetParam().gain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, EncoderDecisionTest,
+    ::testing::Values(FollowedVector { "speech_a.pcm", "speech_a.frames", 645, 841, 843, 864 },
+        FollowedVector { "tone1k.pcm", "tone1k.frames", 260, 331, 348, 352 }),
+    [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
+
 INSTANTIATE_TEST_SUITE_P(Vectors, EncoderVectorTest,
-    ::testing::Values(EncoderVector { "speech_a.pcm", "speech_a.frames", 9, 29 },
-        EncoderVector { "tone1k.pcm", "tone1k.frames", 1, 1 }),
+    ::testing::Values(EncoderVector { "speech_a.pcm", "speech_a.frames", 9, 27 },
+        EncoderVector { "tone1k.pcm", "tone1k.frames", 10, 10 }),
     [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
 
 } // namespace
