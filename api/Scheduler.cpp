@@ -75,6 +75,10 @@ void CTaskScheduler::Start(ITimerSource& timers, std::uint32_t startWaitMs)
     if (!PlatformSetRealtimePriority(m_hp.Handle(), kRealtimePriorityHigh))
         LogLine("==>Error failed to set HpThread Priority");
 
+    // The first period would otherwise run from a count of 0 and stay in the
+    // first window's maximum (and so in the peak hold) long after the peak
+    // reset of the start-up.
+    m_hpStats.SetPreviousStart(GetPerformanceCount());
     m_timers = &timers;
     timers.Start();
     m_eventId = timers.SetPeriodic(kSchedulerPeriodMs, &TimerProc, this);

@@ -53,6 +53,8 @@ public:
 
     void Record(std::uint32_t startCount, std::uint32_t endCount);
     void ResetPeaks();
+    // The first period after a start is measured from here.
+    void SetPreviousStart(std::uint32_t count) { m_previousStart = count; }
 
     const CTaskSeries& Period() const { return m_period; }
     const CTaskSeries& RunTime() const { return m_runTime; }

@@ -180,6 +180,22 @@ TEST_F(SchedulerTest, StatisticsWindowsCloseAtTheirLengthAndPeaksReset)
     EXPECT_EQ(scheduler.Hp().RunTime().PeakHold(), 7u);
 }
 
+TEST(SchedulerStart, FirstPeriodIsMeasuredFromTheStart)
+{
+    CManualClock clock;
+    clock.AdvanceCounter(123456789);  // a counter far from 0 when the scheduler starts
+    SetPlatformClock(&clock);
+    CManualTimerSource timers;
+    CTaskScheduler scheduler{SchedulerTasks{&ProbeHp, &ProbeMp, &ProbeLp}};
+    scheduler.Start(timers, 0);
+    clock.AdvanceCounter(50000);
+    timers.Advance(kSchedulerPeriodMs);
+    scheduler.WaitIdle();
+    EXPECT_EQ(scheduler.Hp().Period().Last(), 50000u);
+    scheduler.Stop();
+    SetPlatformClock(nullptr);
+}
+
 TEST(MsTick, ElapsedAcrossTheWrap)
 {
     const std::uint32_t now = GetMsTick();
