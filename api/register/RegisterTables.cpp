@@ -361,56 +361,63 @@ int CSubscriberTable::Insert(std::uint32_t ssi, std::uint8_t kind)
     return slot;
 }
 
-void CSubscriberTable::SetUserNumber(std::uint32_t slot, std::uint32_t number)
+// The user number or IP host of one SSI moves to key: an SSI that held the
+// key loses it, the old key leaves the index and the new one enters it.
+template <typename Key>
+void CSubscriberTable::MoveSecondaryKey(std::uint32_t slot, std::uint32_t key, std::uint16_t* index,
+    std::uint32_t& count, bool (*inRange)(std::uint32_t), int (CSubscriberTable::*slotOf)(std::uint32_t) const, Key field)
 {
     SsiRecord& record = m_ssi[slot];
-    const std::uint32_t old = record.userNumber;
-    if (number == old)
+    const std::uint32_t old = field.Get(record);
+    if (key == old)
         return;
-    if (IsUserNumberInRange(number)) {
-        const int holder = SlotOfUserNumber(number);
+    if (inRange(key)) {
+        const int holder = (this->*slotOf)(key);
         if (holder != kNone && static_cast<std::uint32_t>(holder) != slot) {
-            m_ssi[holder].userNumber = 0;
-            m_userIndex[number] = kNoSlot;
-            --m_counters.userNumbers;
+            field.Set(m_ssi[holder], 0);
+            index[key] = kNoSlot;
+            --count;
         }
     }
-    if (SlotOfUserNumber(old) == static_cast<int>(slot)) {
-        m_userIndex[old] = kNoSlot;
-        --m_counters.userNumbers;
+    if ((this->*slotOf)(old) == static_cast<int>(slot)) {
+        index[old] = kNoSlot;
+        --count;
     }
-    record.userNumber = number;
-    if (IsUserNumberInRange(number)) {
-        m_userIndex[number] = static_cast<std::uint16_t>(slot);
+    field.Set(record, key);
+    if (inRange(key)) {
+        index[key] = static_cast<std::uint16_t>(slot);
         m_indexesDirty = true;
-        ++m_counters.userNumbers;
+        ++count;
     }
+}
+
+namespace {
+
+// Packed fields are read and written by value.
+struct UserNumberField {
+    static std::uint32_t Get(const SsiRecord& r) { return r.userNumber; }
+    static void Set(SsiRecord& r, std::uint32_t v) { r.userNumber = v; }
+};
+struct IpHostField {
+    static std::uint32_t Get(const SsiRecord& r) { return r.ipHost; }
+    static void Set(SsiRecord& r, std::uint32_t v) { r.ipHost = v; }
+};
+
+bool UserNumberInRange(std::uint32_t number) { return IsUserNumberInRange(number); }
+bool IpHostInRange(std::uint32_t host) { return IsIpHostInRange(host); }
+
+} // namespace
+
+void CSubscriberTable::SetUserNumber(std::uint32_t slot, std::uint32_t number)
+{
+    MoveSecondaryKey(slot, number, m_userIndex.get(), m_counters.userNumbers, &UserNumberInRange,
+        &CSubscriberTable::SlotOfUserNumber, UserNumberField {});
 }
 
 void CSubscriberTable::SetIpHost(std::uint32_t slot, std::uint32_t host)
 {
-    SsiRecord& record = m_ssi[slot];
-    const std::uint32_t old = record.ipHost;
-    if (host == old)
-        return;
-    if (IsIpHostInRange(host)) {
-        const int holder = SlotOfIpHost(host);
-        if (holder != kNone && static_cast<std::uint32_t>(holder) != slot) {
-            m_ssi[holder].ipHost = 0;
-            m_ipIndex[host] = kNoSlot;
-            --m_counters.ipHosts;
-        }
-    }
-    if (SlotOfIpHost(old) == static_cast<int>(slot)) {
-        m_ipIndex[old] = kNoSlot;
-        --m_counters.ipHosts;
-    }
-    record.ipHost = host;
-    if (IsIpHostInRange(host)) {
-        m_ipIndex[host] = static_cast<std::uint16_t>(slot);
-        m_indexesDirty = true;
-        ++m_counters.ipHosts;
-    }
+    MoveSecondaryKey(slot, host, m_ipIndex.get(), m_counters.ipHosts, &IpHostInRange, &CSubscriberTable::SlotOfIpHost,
+        IpHostField {});
 }
 
 bool CSubscriberTable::Put(const SsiRecord& record)

@@ -132,6 +132,9 @@ private:
     int Insert(std::uint32_t ssi, std::uint8_t kind);
     void SetUserNumber(std::uint32_t slot, std::uint32_t number);
     void SetIpHost(std::uint32_t slot, std::uint32_t host);
+    template <typename Key>
+    void MoveSecondaryKey(std::uint32_t slot, std::uint32_t key, std::uint16_t* index, std::uint32_t& count,
+        bool (*inRange)(std::uint32_t), int (CSubscriberTable::*slotOf)(std::uint32_t) const, Key field);
     void CountType(std::uint8_t kind, int step);
     std::uint32_t* KindCounter(std::uint8_t kind);
 
