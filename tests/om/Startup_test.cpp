@@ -3,6 +3,8 @@
 // is written back by the running low-priority task.
 #include <gtest/gtest.h>
 
+#include "tests/support/FreePort.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
@@ -17,19 +19,6 @@
 #include "textlib/Numbers.h"
 
 namespace {
-
-std::uint16_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local {};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local));
-    socklen_t length = sizeof(local);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-    ::close(fd);
-    return ntohs(local.sin_port);
-}
 
 // Reads until want has arrived or the peer closed; at most 5 s.
 std::string ReceiveUntil(int fd, const std::string& want)

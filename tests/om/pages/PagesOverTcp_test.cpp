@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/FreePort.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
@@ -23,19 +25,6 @@ namespace {
 
 constexpr std::uint32_t kWaitMs = 20000;
 constexpr std::uint16_t kOmCommandType = 80;
-
-std::uint16_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local {};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local));
-    socklen_t length = sizeof(local);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-    ::close(fd);
-    return ntohs(local.sin_port);
-}
 
 template <typename Condition> bool WaitFor(Condition condition)
 {
