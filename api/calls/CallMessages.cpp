@@ -462,7 +462,9 @@ CallType InformationTypeRule(CallType type, std::uint32_t commType, bool duplex)
 }
 
 // The basic service check of the information message, with its own type rule.
-bool CheckInformationService(CallLock& lock, const CPayloadView& m)
+// A connected call (states 3, 5 and 6) must fit the service as it is; any
+// other call takes the call type the service gives.
+bool CheckInformationService(CallLock& lock, const CPayloadView& m, bool connectedCall)
 {
     if (m.U32(40) == 0)
         return true;
@@ -474,6 +476,12 @@ bool CheckInformationService(CallLock& lock, const CPayloadView& m)
     }
     if (m.U32(52) != 0) {
         EndCall(lock, 4, true, tellGateway ? 4 : -1);
+        return false;
+    }
+    if (connectedCall) {
+        if (TypeFitsService(r.Type(), m.U32(56), m.U32(44) != 0))
+            return true;
+        EndCall(lock, 7, true, 7);
         return false;
     }
     const CallType type = InformationTypeRule(r.Type(), m.U32(56), m.U32(44) != 0);
@@ -513,32 +521,16 @@ void OnInformation(const CPayloadView& m)
             else
                 r.StartConnectTimer(seconds);
         }
-        if (!CheckInformationService(lock, m))
+        if (!CheckInformationService(lock, m, false))
             return;
         if (IsGroupType(r.Type()) && temporaryAddress)
             r.SetCalledParty(OwnNetworkSsi(m.U32(76)));
         return;
     }
-    if (state == CallState::DuplexGranted || state == CallState::OtherTalking ||
-        state == CallState::OwnTransmission) {
-        if (m.U32(40) != 0) {
-            const bool tellGateway = m.U32(56) == 0 || IsIndividualType(r.Type());
-            if (m.U32(48) != 0 || m.U8(60) != 0) {
-                EndCall(lock, 8, true, tellGateway ? 8 : -1);
-                return;
-            }
-            if (m.U32(52) != 0) {
-                EndCall(lock, 4, true, tellGateway ? 4 : -1);
-                return;
-            }
-            if (!TypeFitsService(r.Type(), m.U32(56), m.U32(44) != 0)) {
-                EndCall(lock, 7, true, 7);
-                return;
-            }
-        }
-    } else if (!CheckInformationService(lock, m)) {
+    const bool connectedCall = state == CallState::DuplexGranted || state == CallState::OtherTalking ||
+        state == CallState::OwnTransmission;
+    if (!CheckInformationService(lock, m, connectedCall))
         return;
-    }
     if (m.U32(4) == 1)
         r.StartTransmissionTimer();
     if (IsGroupType(r.Type()) && temporaryAddress)
