@@ -377,8 +377,12 @@ CodeSearchResult SearchCode(const CodeSearchInput& in)
             int g = 4 * k + t;
             p[t][k] = static_cast<std::int16_t>((in.dn[2 * g] + in.dn[2 * g + 1]) >> 1);
         }
-    auto maxOf = [](const std::int16_t* v, int n) { return *std::max_element(v, v + n); };
-    auto minOf = [](const std::int16_t* v, int n) { return *std::min_element(v, v + n); };
+    // The track extremes start from 0, so a track whose sums all have one sign
+    // keeps 0 as its maximum (or minimum): with a one-signed correlation (a
+    // low-frequency or DC target) the thresholds rise and the budget reaches
+    // further, as the reference coder's choices show.
+    auto maxOf = [](const std::int16_t* v, int n) { return std::max<std::int16_t>(0, *std::max_element(v, v + n)); };
+    auto minOf = [](const std::int16_t* v, int n) { return std::min<std::int16_t>(0, *std::min_element(v, v + n)); };
     // p0 values are Q14-weighted (x 1.414 / 2); bring them to the scale of the others.
     const std::int32_t max0 = 2 * maxOf(p0, 30), min0 = 2 * minOf(p0, 30);
     const std::int32_t max1 = maxOf(p[1], 8), min1 = minOf(p[1], 8);

@@ -125,12 +125,12 @@ TEST_P(EncoderDecisionTest, AgreesWithTheReferenceDecisionByDecision)
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EncoderDecisionTest,
-    ::testing::Values(FollowedVector { "speech_a.pcm", "speech_a.frames", 645, 841, 843, 864 },
-        FollowedVector { "tone1k.pcm", "tone1k.frames", 260, 331, 348, 352 }),
+    ::testing::Values(FollowedVector { "speech_a.pcm", "speech_a.frames", 645, 841, 859, 864 },
+        FollowedVector { "tone1k.pcm", "tone1k.frames", 260, 331, 349, 352 }),
     [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EncoderVectorTest,
-    ::testing::Values(EncoderVector { "speech_a.pcm", "speech_a.frames", 9, 27 },
+    ::testing::Values(EncoderVector { "speech_a.pcm", "speech_a.frames", 9, 48 },
         EncoderVector { "tone1k.pcm", "tone1k.frames", 10, 10 }),
     [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
 
@@ -229,6 +229,16 @@ TEST(SpeechEncoder, CodeSearchStaysWithinItsBudget)
     for (int i = 0; i < 32; i++)
         open.rr[i][i] = 8000;
     EXPECT_EQ(SearchCode(open).completeSets, 12 * 8 + 5);
+
+    // A one-signed correlation (a DC target): the track extremes count 0, so
+    // the pair threshold is 0.586 x 2830 and no pair of the flat -2000 passes
+    // (with extremes taken over the sums alone it would be 0.586 x 830).
+    CodeSearchInput flat {};
+    for (int m = 0; m < 60; m++)
+        flat.dn[m] = -2000;
+    for (int i = 0; i < 32; i++)
+        flat.rr[i][i] = 8000;
+    EXPECT_EQ(SearchCode(flat).completeSets, 0);
 
     // Nothing to correlate: no combination passes, the search keeps its start.
     CodeSearchInput silent {};
