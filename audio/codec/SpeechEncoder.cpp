@@ -411,16 +411,21 @@ CodeSearchResult SearchCode(const CodeSearchInput& in)
                 for (int h = 0; h < 2; h++)
                     c3[h] = w0(dn(g0, h)) - dn(g1, h) + dn(g2, h);
                 const int h = std::abs(c3[1]) > std::abs(c3[0]) ? 1 : 0;
-                // Energy of the four-pulse vector in Q16 (rr units times 65536);
-                // cross terms of the first pulse weigh 2 x 1.414.
+                // Half the energy of the four-pulse vector in Q14: the diagonal
+                // enters as the plain correlation (the matrix holds it doubled,
+                // so its low bit is dropped), weighted 2 for the first pulse and
+                // 1 for the others; the doubled cross terms weigh 1.414 for the
+                // first pulse and 1 for the others. The reference's choices
+                // between near-equal candidates follow this rounding.
                 const auto& rr = in.rr;
-                const std::int64_t one = 65536, cross0 = 8 * kSqrt2Q14;
-                std::int64_t e3 = 2 * one * rr[g0][g0] + one * (rr[g1][g1] + rr[g2][g2])
-                    + cross0 * (rr[g0][g2] - rr[g0][g1]) - 2 * one * rr[g1][g2];
+                auto diag = [&rr](int g) { return std::int64_t(rr[g][g] >> 1); };
+                const std::int64_t one = 16384;
+                std::int64_t e3 = one * (2 * diag(g0) + diag(g1) + diag(g2) - rr[g1][g2])
+                    + kSqrt2Q14 * (rr[g0][g2] - rr[g0][g1]);
                 for (int k3 = 0; k3 < 8; k3++) {
                     const int g3 = 4 * k3 + 3;
                     std::int32_t d = c3[h] - dn(g3, h);
-                    std::int64_t e = e3 + one * rr[g3][g3] + 2 * one * (rr[g1][g3] - rr[g2][g3]) - cross0 * rr[g0][g3];
+                    std::int64_t e = e3 + one * (diag(g3) + rr[g1][g3] - rr[g2][g3]) - kSqrt2Q14 * rr[g0][g3];
                     // The correlation is squared at half scale, as the standard coder rounds it.
                     const std::int32_t half = d >> 1;
                     std::int32_t sq = static_cast<std::int32_t>((std::int64_t(half) * half) >> 15);

@@ -125,8 +125,8 @@ TEST_P(EncoderDecisionTest, AgreesWithTheReferenceDecisionByDecision)
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EncoderDecisionTest,
-    ::testing::Values(FollowedVector { "speech_a.pcm", "speech_a.frames", 645, 841, 859, 864 },
-        FollowedVector { "tone1k.pcm", "tone1k.frames", 260, 331, 349, 352 }),
+    ::testing::Values(FollowedVector { "speech_a.pcm", "speech_a.frames", 645, 841, 862, 864 },
+        FollowedVector { "tone1k.pcm", "tone1k.frames", 260, 331, 350, 352 }),
     [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EncoderVectorTest,
