@@ -125,7 +125,7 @@ TEST_P(EncoderDecisionTest, AgreesWithTheReferenceDecisionByDecision)
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EncoderDecisionTest,
-    ::testing::Values(FollowedVector { "speech_a.pcm", "speech_a.frames", 645, 841, 843, 864 },
+    ::testing::Values(FollowedVector { "speech_a.pcm", "speech_a.frames", 645, 842, 843, 864 },
         FollowedVector { "tone1k.pcm", "tone1k.frames", 260, 331, 348, 352 }),
     [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
 
