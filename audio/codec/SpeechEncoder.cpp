@@ -318,7 +318,10 @@ std::int16_t OpenLoopLag(const std::int16_t* wsp)
         for (int i = 0; i < kFrame; i += 2)
             e = L_add(e, std::int32_t(s[i - best]) * s[i - best]);
         lag[r] = best;
-        norm[r] = saturate(MulQ30(max, Inv_sqrt(e)));
+        // Quarter scale, as the closed-loop search normalises: in quiet frames
+        // the values are a few units, and the reference frames follow the
+        // 0.85 comparisons below on values truncated this coarsely.
+        norm[r] = saturate(L_shr(MulQ30(max, Inv_sqrt(e)), 2));
     }
     std::int16_t t = lag[0], max = norm[0];
     for (int r = 1; r < 3; r++) {
