@@ -125,13 +125,13 @@ TEST_P(EncoderDecisionTest, AgreesWithTheReferenceDecisionByDecision)
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EncoderDecisionTest,
-    ::testing::Values(FollowedVector { "speech_a.pcm", "speech_a.frames", 645, 841, 843, 864 },
-        FollowedVector { "tone1k.pcm", "tone1k.frames", 260, 331, 348, 352 }),
+    ::testing::Values(FollowedVector { "speech_a.pcm", "speech_a.frames", 648, 843, 843, 864 },
+        FollowedVector { "tone1k.pcm", "tone1k.frames", 263, 341, 348, 352 }),
     [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EncoderVectorTest,
-    ::testing::Values(EncoderVector { "speech_a.pcm", "speech_a.frames", 9, 27 },
-        EncoderVector { "tone1k.pcm", "tone1k.frames", 10, 10 }),
+    ::testing::Values(EncoderVector { "speech_a.pcm", "speech_a.frames", 14, 21 },
+        EncoderVector { "tone1k.pcm", "tone1k.frames", 10, 12 }),
     [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
 
 } // namespace
