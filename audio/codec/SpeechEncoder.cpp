@@ -28,10 +28,10 @@ std::int32_t Join(DoubleWord d)
 {
     return L_mac(L_deposit_h(d.hi), d.lo, 1);
 }
-// Product of two doubles, Q31 x Q31 -> Q31. Each cross term with a low part
-// keeps one bit less than Mpy_32 (4 * ((hi * lo) >> 16)), the product form of
-// the LSP-to-LPC conversion: the reference's LPC coefficients, and with them
-// its LSP choices and open-loop lags, follow this form and not Mpy_32's.
+// x * y / 2^31 of two doubles. Each cross term with a low part keeps one bit
+// less than Mpy_32 does (4 * ((hi * lo) >> 16)), the product form of the
+// LSP-to-LPC conversion; the reference coder's LPC coefficients, and with them
+// its LSP and open-loop lag choices, follow this form.
 std::int32_t Mul(DoubleWord a, DoubleWord b)
 {
     auto cross = [](std::int16_t hi, std::int16_t lo) {
@@ -247,10 +247,10 @@ bool Az_lsp(const Lpc& a, Lsp& lsp)
             y = abs_s(y);
             std::int16_t e = norm_s(y);
             y = div_s(16383, shl(y, e));
-            // dx / dy in Q10 saturates when dy is a unit or two (near-double
-            // roots of a pure tone); the correction ylow * dx / dy is then
-            // truncated toward zero, not floored. Both as the reference places
-            // such roots.
+            // dx / dy in Q10, saturated: near a double root (a pure tone) dy
+            // is a unit or two and the ratio would overflow. The correction
+            // ylow * dx / dy is truncated toward zero, not floored; the
+            // reference coder places such roots this way.
             y = saturate(L_shr(L_mult(x, y), static_cast<std::int16_t>(20 - e)));
             if (sign < 0)
                 y = negate(y);
