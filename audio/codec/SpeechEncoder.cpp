@@ -28,9 +28,16 @@ std::int32_t Join(DoubleWord d)
 {
     return L_mac(L_deposit_h(d.hi), d.lo, 1);
 }
+// x * y / 2^31 of two doubles. Each cross term with a low part keeps one bit
+// less than Mpy_32 does (4 * ((hi * lo) >> 16)), the product form of the
+// LSP-to-LPC conversion; the reference coder's LPC coefficients, and with them
+// its LSP and open-loop lag choices, follow this form.
 std::int32_t Mul(DoubleWord a, DoubleWord b)
 {
-    return Mpy_32(a.hi, a.lo, b.hi, b.lo);
+    auto cross = [](std::int16_t hi, std::int16_t lo) {
+        return static_cast<std::int16_t>((std::int32_t(hi) * lo) >> 16);
+    };
+    return L_mac(L_mac(L_mult(a.hi, b.hi), cross(a.hi, b.lo), 2), cross(b.hi, a.lo), 2);
 }
 std::int32_t Div(std::int32_t num, DoubleWord den)
 {
@@ -240,10 +247,16 @@ bool Az_lsp(const Lpc& a, Lsp& lsp)
             y = abs_s(y);
             std::int16_t e = norm_s(y);
             y = div_s(16383, shl(y, e));
-            y = extract_l(L_shr(L_mult(x, y), static_cast<std::int16_t>(20 - e)));
+            // dx / dy in Q10, saturated: near a double root (a pure tone) dy
+            // is a unit or two and the ratio would overflow. The correction
+            // ylow * dx / dy is truncated toward zero, not floored; the
+            // reference coder places such roots this way.
+            y = saturate(L_shr(L_mult(x, y), static_cast<std::int16_t>(20 - e)));
             if (sign < 0)
                 y = negate(y);
-            xint = sub(xlow, extract_l(L_shr(L_mult(ylow, y), 11)));
+            std::int32_t t = L_mult(ylow, y);
+            t = t < 0 ? L_negate(L_shr(L_negate(t), 11)) : L_shr(t, 11);
+            xint = sub(xlow, extract_l(t));
         }
         found[nf++] = xint;
         xlow = xint;
