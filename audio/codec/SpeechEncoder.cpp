@@ -48,11 +48,14 @@ std::int32_t Div(std::int32_t num, DoubleWord den)
     return L_shl(Mul(Split(num), Split(t)), 2);
 }
 
-// x * y / 2^30 in the 15-bit-low double format (y a Q30 factor), saturated.
-std::int32_t MulQ30(std::int32_t x, std::int32_t y)
+// A correlation over the square root of an energy, at quarter scale
+// (corr * Inv_sqrt(energy) / 2^32). The correlation is held as a double, the
+// inverse root on the doubled scale so that it keeps its last bit, and the
+// two are multiplied as Mul does. In quiet subframes these values are a few
+// units, and the reference frames follow their ties and truncations.
+std::int16_t NormalisedCorrelation(std::int32_t corr, std::int32_t energy)
 {
-    const std::int64_t xh = x >> 15, xl = x & 0x7FFF, yh = y >> 15, yl = y & 0x7FFF;
-    return saturate32(xh * yh + ((xh * yl) >> 15) + ((xl * yh) >> 15));
+    return saturate(L_shr(Mul(Split(corr), Split(L_shl(Inv_sqrt(energy), 1))), 2));
 }
 
 // Chebyshev evaluation of the Q11 polynomial f at the cosine x: a Q24
@@ -331,10 +334,8 @@ std::int16_t OpenLoopLag(const std::int16_t* wsp)
         for (int i = 0; i < kFrame; i += 2)
             e = L_add(e, std::int32_t(s[i - best]) * s[i - best]);
         lag[r] = best;
-        // Quarter scale, as the closed-loop search normalises: in quiet frames
-        // the values are a few units, and the reference frames follow the
-        // 0.85 comparisons below on values truncated this coarsely.
-        norm[r] = saturate(L_shr(MulQ30(max, Inv_sqrt(e)), 2));
+        // In quiet frames the 0.85 comparisons below act on values of a unit or two.
+        norm[r] = NormalisedCorrelation(max, e);
     }
     std::int16_t t = lag[0], max = norm[0];
     for (int r = 1; r < 3; r++) {
@@ -512,8 +513,7 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
             c = L_add(c, std::int32_t(xn[n]) * y[n]);
             en = L_add(en, std::int32_t(y[n]) * y[n]);
         }
-        // Kept at quarter scale: the standard coder decides the lag on values this coarse.
-        corr[t] = saturate(L_shr(MulQ30(c, Inv_sqrt(en)), 2));
+        corr[t] = NormalisedCorrelation(c, en);
         if (t == hi)
             break;
         const std::int32_t x = exc[-t - 1];
