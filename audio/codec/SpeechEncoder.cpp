@@ -265,6 +265,12 @@ bool Az_lsp(const Lpc& a, Lsp& lsp)
         xlow = xint;
         coef = coef == f1 ? f2 : f1;
         ylow = Chebps(xlow, coef);
+        // The next interval runs from the root down to the grid point just
+        // passed, so the other polynomial is evaluated at every grid point
+        // too and its next root is bracketed within one grid step. On a pure
+        // tone the roots cluster in neighbouring steps, and the reference's
+        // LSP choices there follow this bracketing.
+        j--;
     }
     if (nf < kOrder)
         return false;
