@@ -50,17 +50,11 @@ std::int32_t Div(std::int32_t num, DoubleWord den)
 
 // A correlation over the square root of an energy, corr * Inv_sqrt(energy) /
 // 2^30: the correlation held as a double, the inverse root on the doubled
-// scale so that it keeps its last bit, the two multiplied as Mul does.
+// scale so that it keeps its last bit, the two multiplied as Mul does. The
+// pitch searches compare lags on this value kept to 16 bits.
 std::int32_t NormalisedCorrelation(std::int32_t corr, std::int32_t energy)
 {
     return Mul(Split(corr), Split(L_shl(Inv_sqrt(energy), 1)));
-}
-// The same at quarter scale, on which the pitch searches pick their lags: in
-// quiet subframes these values are a few units, and the reference frames
-// follow their ties and truncations.
-std::int16_t CoarseCorrelation(std::int32_t normalised)
-{
-    return saturate(L_shr(normalised, 2));
 }
 
 // Chebyshev evaluation of the Q11 polynomial f at the cosine x: a Q24
@@ -339,8 +333,7 @@ std::int16_t OpenLoopLag(const std::int16_t* wsp)
         for (int i = 0; i < kFrame; i += 2)
             e = L_add(e, std::int32_t(s[i - best]) * s[i - best]);
         lag[r] = best;
-        // In quiet frames the 0.85 comparisons below act on values of a unit or two.
-        norm[r] = CoarseCorrelation(NormalisedCorrelation(max, e));
+        norm[r] = saturate(NormalisedCorrelation(max, e));
     }
     std::int16_t t = lag[0], max = norm[0];
     for (int r = 1; r < 3; r++) {
@@ -503,7 +496,7 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
     std::int16_t tmax, bool firstSubframe)
 {
     const int lo = tmin - 4, hi = tmax + 4;
-    // Integer lags are compared on the coarse values, the fractions
+    // Integer lags are compared on the 16-bit values, the fractions
     // interpolated from the full ones.
     std::int32_t fineStore[kLagMax + 10 + 4];
     std::int16_t corrStore[kLagMax + 10 + 4];
@@ -523,7 +516,7 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
             en = L_add(en, std::int32_t(y[n]) * y[n]);
         }
         fine[t] = NormalisedCorrelation(c, en);
-        corr[t] = CoarseCorrelation(fine[t]);
+        corr[t] = saturate(fine[t]);
         if (t == hi)
             break;
         const std::int32_t x = exc[-t - 1];
