@@ -48,14 +48,13 @@ std::int32_t Div(std::int32_t num, DoubleWord den)
     return L_shl(Mul(Split(num), Split(t)), 2);
 }
 
-// A correlation over the square root of an energy, at quarter scale
-// (corr * Inv_sqrt(energy) / 2^32). The correlation is held as a double, the
-// inverse root on the doubled scale so that it keeps its last bit, and the
-// two are multiplied as Mul does. In quiet subframes these values are a few
-// units, and the reference frames follow their ties and truncations.
-std::int16_t NormalisedCorrelation(std::int32_t corr, std::int32_t energy)
+// A correlation over the square root of an energy, corr * Inv_sqrt(energy) /
+// 2^30: the correlation held as a double, the inverse root on the doubled
+// scale so that it keeps its last bit, the two multiplied as Mul does. The
+// pitch searches compare lags on this value kept to 16 bits.
+std::int32_t NormalisedCorrelation(std::int32_t corr, std::int32_t energy)
 {
-    return saturate(L_shr(Mul(Split(corr), Split(L_shl(Inv_sqrt(energy), 1))), 2));
+    return Mul(Split(corr), Split(L_shl(Inv_sqrt(energy), 1)));
 }
 
 // Chebyshev evaluation of the Q11 polynomial f at the cosine x: a Q24
@@ -340,8 +339,7 @@ std::int16_t OpenLoopLag(const std::int16_t* wsp)
         for (int i = 0; i < kFrame; i += 2)
             e = L_add(e, std::int32_t(s[i - best]) * s[i - best]);
         lag[r] = best;
-        // In quiet frames the 0.85 comparisons below act on values of a unit or two.
-        norm[r] = NormalisedCorrelation(max, e);
+        norm[r] = saturate(NormalisedCorrelation(max, e));
     }
     std::int16_t t = lag[0], max = norm[0];
     for (int r = 1; r < 3; r++) {
@@ -504,7 +502,11 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
     std::int16_t tmax, bool firstSubframe)
 {
     const int lo = tmin - 4, hi = tmax + 4;
+    // Integer lags are compared on the 16-bit values, the fractions
+    // interpolated from the full ones.
+    std::int32_t fineStore[kLagMax + 10 + 4];
     std::int16_t corrStore[kLagMax + 10 + 4];
+    std::int32_t* fine = fineStore - lo;
     std::int16_t* corr = corrStore - lo;
     std::int16_t y[kSubframe];
     for (int n = 0; n < kSubframe; n++) {
@@ -519,7 +521,8 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
             c = L_add(c, std::int32_t(xn[n]) * y[n]);
             en = L_add(en, std::int32_t(y[n]) * y[n]);
         }
-        corr[t] = NormalisedCorrelation(c, en);
+        fine[t] = NormalisedCorrelation(c, en);
+        corr[t] = saturate(fine[t]);
         if (t == hi)
             break;
         const std::int32_t x = exc[-t - 1];
@@ -541,13 +544,13 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
     const std::int16_t* third = &tables::kCorrelationInterpolation[0];
     const std::int16_t* twoThirds = &tables::kCorrelationInterpolation[8];
     auto interpolate = [&](const std::int16_t* filter, int first) {
-        std::int32_t s = 0;
+        std::int64_t s = 0;
         for (int k = 0; k < 8; k++)
-            s += std::int32_t(filter[k]) * corr[first + k];
+            s += std::int64_t(filter[k]) * fine[first + k];
         return s;
     };
     struct Candidate {
-        std::int32_t value;
+        std::int64_t value;
         Lag lag;
     } candidates[4] = {
         { interpolate(third, t - 3), { t, 1 } },
@@ -555,7 +558,7 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
         { interpolate(third, t - 4), { static_cast<std::int16_t>(t - 1), 1 } },
         { interpolate(twoThirds, t - 4), { t, -1 } },
     };
-    std::int32_t best = std::int32_t(max) * 32768;
+    std::int64_t best = std::int64_t(fine[t]) * 32768;
     Lag lag { t, 0 };
     for (const Candidate& c : candidates)
         if (c.value >= best) {

@@ -125,12 +125,12 @@ TEST_P(EncoderDecisionTest, AgreesWithTheReferenceDecisionByDecision)
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EncoderDecisionTest,
-    ::testing::Values(FollowedVector { "speech_a.pcm", "speech_a.frames", 648, 855, 862, 864 },
-        FollowedVector { "tone1k.pcm", "tone1k.frames", 264, 344, 350, 352 }),
+    ::testing::Values(FollowedVector { "speech_a.pcm", "speech_a.frames", 648, 864, 862, 864 },
+        FollowedVector { "tone1k.pcm", "tone1k.frames", 264, 347, 350, 352 }),
     [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EncoderVectorTest,
-    ::testing::Values(EncoderVector { "speech_a.pcm", "speech_a.frames", 26, 92 },
+    ::testing::Values(EncoderVector { "speech_a.pcm", "speech_a.frames", 189, 212 },
         EncoderVector { "tone1k.pcm", "tone1k.frames", 10, 10 }),
     [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
 
