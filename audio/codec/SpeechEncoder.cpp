@@ -105,10 +105,13 @@ std::int16_t GainRatio(const std::int16_t* x, const std::int16_t* y, bool limit)
     if (xyOverflow)
         xy = dot(x, y4).first;
 
+    // The normalised sums are truncated to 16 bits, not rounded: the last unit
+    // of the pitch gain moves samples of the second target by one, and the
+    // reference coder's code choices follow the truncated gain.
     std::int16_t expYy = norm_l(yy);
-    std::int16_t nyy = round16(L_shl(yy, expYy));
+    std::int16_t nyy = extract_h(L_shl(yy, expYy));
     std::int16_t expXy = norm_l(xy);
-    std::int16_t nxy = round16(L_shl(xy, expXy));
+    std::int16_t nxy = extract_h(L_shl(xy, expXy));
     if (yyOverflow)
         expYy = static_cast<std::int16_t>(expYy - 4);
     if (xyOverflow)

@@ -126,7 +126,7 @@ TEST_P(EncoderDecisionTest, AgreesWithTheReferenceDecisionByDecision)
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EncoderDecisionTest,
     ::testing::Values(FollowedVector { "speech_a.pcm", "speech_a.frames", 648, 864, 862, 864 },
-        FollowedVector { "tone1k.pcm", "tone1k.frames", 264, 347, 350, 352 }),
+        FollowedVector { "tone1k.pcm", "tone1k.frames", 264, 347, 351, 352 }),
     [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EncoderVectorTest,
