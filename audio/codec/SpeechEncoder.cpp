@@ -505,11 +505,7 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
     std::int16_t tmax, bool firstSubframe)
 {
     const int lo = tmin - 4, hi = tmax + 4;
-    // Integer lags are compared on the 16-bit values, the fractions
-    // interpolated from the full ones.
-    std::int32_t fineStore[kLagMax + 10 + 4];
     std::int16_t corrStore[kLagMax + 10 + 4];
-    std::int32_t* fine = fineStore - lo;
     std::int16_t* corr = corrStore - lo;
     std::int16_t y[kSubframe];
     for (int n = 0; n < kSubframe; n++) {
@@ -524,8 +520,7 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
             c = L_add(c, std::int32_t(xn[n]) * y[n]);
             en = L_add(en, std::int32_t(y[n]) * y[n]);
         }
-        fine[t] = NormalisedCorrelation(c, en);
-        corr[t] = saturate(fine[t]);
+        corr[t] = saturate(NormalisedCorrelation(c, en));
         if (t == hi)
             break;
         const std::int32_t x = exc[-t - 1];
@@ -547,13 +542,13 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
     const std::int16_t* third = &tables::kCorrelationInterpolation[0];
     const std::int16_t* twoThirds = &tables::kCorrelationInterpolation[8];
     auto interpolate = [&](const std::int16_t* filter, int first) {
-        std::int64_t s = 0;
+        std::int32_t s = 0;
         for (int k = 0; k < 8; k++)
-            s += std::int64_t(filter[k]) * fine[first + k];
+            s += std::int32_t(filter[k]) * corr[first + k];
         return s;
     };
     struct Candidate {
-        std::int64_t value;
+        std::int32_t value;
         Lag lag;
     } candidates[4] = {
         { interpolate(third, t - 3), { t, 1 } },
@@ -561,7 +556,7 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
         { interpolate(third, t - 4), { static_cast<std::int16_t>(t - 1), 1 } },
         { interpolate(twoThirds, t - 4), { t, -1 } },
     };
-    std::int64_t best = std::int64_t(fine[t]) * 32768;
+    std::int32_t best = std::int32_t(max) * 32768;
     Lag lag { t, 0 };
     for (const Candidate& c : candidates)
         if (c.value >= best) {
