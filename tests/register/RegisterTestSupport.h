@@ -3,6 +3,7 @@
 // header's field names, so that the tests check the layout too.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -101,18 +102,23 @@ inline CRecordBytes Registration(std::uint32_t ssi, std::uint8_t state)
 // unused, then the register message.
 inline std::vector<std::uint8_t> DataPayload(std::uint8_t kind, const std::vector<std::uint8_t>& data)
 {
-    std::vector<std::uint8_t> payload { kind, 0, static_cast<std::uint8_t>(data.size() & 0xFF),
-        static_cast<std::uint8_t>(data.size() >> 8), 0 };
-    payload.insert(payload.end(), data.begin(), data.end());
+    std::vector<std::uint8_t> payload(5 + data.size());
+    payload[0] = kind;
+    payload[2] = static_cast<std::uint8_t>(data.size() & 0xFF);
+    payload[3] = static_cast<std::uint8_t>(data.size() >> 8);
+    std::copy(data.begin(), data.end(), payload.begin() + 5);
     return payload;
 }
 
 inline std::vector<std::uint8_t> PutMessage(std::uint8_t type, std::uint32_t key, const CRecordBytes& record)
 {
-    std::vector<std::uint8_t> data { type, SUBSCRIBER_ACTION_PUT, 0, 0, static_cast<std::uint8_t>(key),
-        static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key >> 16),
-        static_cast<std::uint8_t>(key >> 24) };
-    data.insert(data.end(), record.Bytes().begin(), record.Bytes().end());
+    const auto& bytes = record.Bytes();
+    std::vector<std::uint8_t> data(8 + bytes.size());
+    data[0] = type;
+    data[1] = SUBSCRIBER_ACTION_PUT;
+    for (int i = 0; i < 4; i++)
+        data[4 + i] = static_cast<std::uint8_t>(key >> (8 * i));
+    std::copy(bytes.begin(), bytes.end(), data.begin() + 8);
     return data;
 }
 

@@ -73,11 +73,11 @@ Bytes RegistrationRecordBytes(std::uint32_t ssi, std::uint8_t state, std::uint16
 
 Bytes RegisterPut(RegisterType type, std::uint32_t key, const Bytes& record)
 {
-    Bytes m(8, 0);
+    Bytes m(8 + record.size(), 0);
     m[0] = static_cast<std::uint8_t>(type);
     m[1] = 1;
     PutU32(m, 4, key);
-    m.insert(m.end(), record.begin(), record.end());
+    std::copy(record.begin(), record.end(), m.begin() + 8);
     return m;
 }
 
@@ -92,10 +92,10 @@ Bytes RegisterDelete(RegisterType type, std::uint32_t key)
 
 Bytes RegisterDataPayload(RegisterKind kind, const Bytes& data)
 {
-    Bytes p(5, 0);
+    Bytes p(5 + data.size(), 0);
     p[0] = static_cast<std::uint8_t>(kind);
     PutU16(p, 2, static_cast<std::uint16_t>(data.size()));
-    p.insert(p.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), p.begin() + 5);
     return p;
 }
 
