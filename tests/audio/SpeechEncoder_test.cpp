@@ -5,9 +5,11 @@
 
 #include "tests/audio/VectorFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -204,6 +206,65 @@ TEST(SpeechEncoder, AnalysisRescalesAnOverflowingWindow)
     EXPECT_TRUE(Az_lsp(a, lsp));
     for (int i = 0; i + 1 < kOrder; i++)
         EXPECT_GT(lsp[i], lsp[i + 1]);
+}
+
+// Roots of the sum and difference polynomials of a, as cosines in Q15, found
+// in double precision on a fine grid.
+std::vector<double> ExactLsp(const Lpc& a)
+{
+    double p[12] = {}, q[12] = {};
+    for (int k = 0; k <= 11; k++) {
+        double ak = k <= 10 ? a[k] / 4096.0 : 0, ar = 11 - k <= 10 ? a[11 - k] / 4096.0 : 0;
+        p[k] = ak + ar;
+        q[k] = ak - ar;
+    }
+    auto fp = [&](double w) {
+        double s = 0;
+        for (int k = 0; k < 6; k++)
+            s += p[k] * std::cos((5.5 - k) * w);
+        return s;
+    };
+    auto fq = [&](double w) {
+        double s = 0;
+        for (int k = 0; k < 6; k++)
+            s += q[k] * std::sin((5.5 - k) * w);
+        return s;
+    };
+    std::vector<double> roots;
+    for (auto f : { std::function<double(double)>(fp), std::function<double(double)>(fq) }) {
+        const int steps = 200000;
+        double prev = f(1e-9);
+        for (int i = 1; i < steps; i++) {
+            double w = M_PI * i / steps, v = f(w);
+            if (prev * v <= 0)
+                roots.push_back(32768 * std::cos(w - M_PI / (2 * steps)));
+            prev = v;
+        }
+    }
+    std::sort(roots.rbegin(), roots.rend());
+    return roots;
+}
+
+TEST(SpeechEncoder, RootSearchPlacesTheCloseRootsOfAToneInOrder)
+{
+    // A steady 1 kHz tone gives five roots within a few grid steps of its
+    // frequency, where the two polynomials differ by a unit or two between
+    // bisection points: the slope ratio must saturate, never wrap.
+    for (double amplitude : { 16000.0, 4000.0 }) {
+        std::vector<std::int16_t> tone = Sine(8.0, amplitude, 2);
+        Lpc stable { 4096, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        Lpc a = AnalyseLpc(tone.data() + 7, stable);
+        Lsp lsp;
+        ASSERT_TRUE(Az_lsp(a, lsp));
+        std::vector<double> exact = ExactLsp(a);
+        ASSERT_EQ(exact.size(), std::size_t(kOrder));
+        for (int i = 0; i < kOrder; i++) {
+            if (i + 1 < kOrder) {
+                EXPECT_GT(lsp[i], lsp[i + 1]) << amplitude << " root " << i;
+            }
+            EXPECT_NEAR(lsp[i], exact[i], 64) << amplitude << " root " << i;
+        }
+    }
 }
 
 TEST(SpeechEncoder, CodeSearchStaysWithinItsBudget)
