@@ -431,10 +431,7 @@ void OnIncomingSetup(const CPayloadView& m)
 
 void OnRelease(const CPayloadView& m)
 {
-    const std::uint16_t id = m.U16(0);
-    if (!IsLiveCallId(id))
-        return;
-    CallLock lock = SecondThenApi(id);
+    CallLock lock = SecondThenApi(m.U16(0));
     if (lock.owns_lock())
         EndCall(lock, m.U8(4), true, -1);
 }
@@ -492,10 +489,7 @@ bool CheckInformationService(CallLock& lock, const CPayloadView& m, bool connect
 
 void OnInformation(const CPayloadView& m)
 {
-    std::uint16_t id = m.U16(0);
-    if (!IsLiveCallId(id))
-        return;
-    CallLock lock = SecondThenApi(id);
+    CallLock lock = SecondThenApi(m.U16(0));
     if (!lock.owns_lock())
         return;
     CCallRecord& r = *lock.mutex();
@@ -504,7 +498,6 @@ void OnInformation(const CPayloadView& m)
         if (!IsLiveCallId(newId))
             return;
         r.SetCallId(newId);
-        id = newId;
     }
     ApplyCallStatus(lock, m.U32(64) != 0, m.U32(68));
     if (!lock.owns_lock())

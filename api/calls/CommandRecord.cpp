@@ -17,6 +17,17 @@ TetraAddress ReadTarget(const std::uint8_t* payload, std::size_t length)
     return GetAddressFromMessage(tsi, digits);
 }
 
+// The delete exports of both command records: the one item has handle 1.
+template <typename Record>
+std::int32_t DeleteCommandItem(Record& record, std::int32_t handle)
+{
+    if (handle != 1)
+        return -1;
+    CLockGuard lock(record);
+    record.inUse = 0;
+    return 0;
+}
+
 }  // namespace
 
 CDgnaCommand& TheDgnaCommand()
@@ -175,12 +186,7 @@ extern "C" KORVALDEN_API std::int32_t DgnaGetResult(std::int32_t handle, TetraAd
 
 extern "C" KORVALDEN_API std::int32_t DgnaDeleteItem(std::int32_t handle)
 {
-    if (handle != 1)
-        return -1;
-    CDgnaCommand& record = TheDgnaCommand();
-    CLockGuard lock(record);
-    record.inUse = 0;
-    return 0;
+    return DeleteCommandItem(TheDgnaCommand(), handle);
 }
 
 extern "C" KORVALDEN_API std::int32_t EnableDisableSendCommand(TetraAddress target, std::uint8_t command,
@@ -231,10 +237,5 @@ extern "C" KORVALDEN_API std::int32_t EnableDisableGetResult(std::int32_t handle
 
 extern "C" KORVALDEN_API std::int32_t EnableDisableDeleteItem(std::int32_t handle)
 {
-    if (handle != 1)
-        return -1;
-    CEnableDisableCommand& record = TheEnableDisableCommand();
-    CLockGuard lock(record);
-    record.inUse = 0;
-    return 0;
+    return DeleteCommandItem(TheEnableDisableCommand(), handle);
 }
