@@ -35,8 +35,8 @@ constexpr std::uint32_t Rejected(std::uint16_t cause)
 }
 } // namespace GatewayStatus
 
-// The text of a status value as the exports give it (the terminal's page has
-// a table of its own).
+// The text of a status value as the exports give it (the terminal's gateway
+// page shows the same texts).
 CBoundedString<64> GatewayStatusText(std::uint32_t status);
 
 class CGatewayStatusTable {

@@ -29,8 +29,8 @@ inline void OmAppendLine(OmReply& reply, const char* text)
     reply += "\r";
 }
 
-// The status text of a gateway entry on page 01/L (the exports have their
-// own table, GatewayStatusText).
+// The status text of a gateway entry on page 01/L: the exports' text
+// (GatewayStatusText), empty for a gateway not scanned yet.
 CBoundedString<32> OmGatewayListStatusText(std::uint32_t status);
 
 class CTaskStatistics;

@@ -35,44 +35,6 @@ constexpr ModuleVersion kModuleVersions[] = {
 };
 constexpr std::uint32_t kNodeL3Messages = 3;
 
-struct CauseText {
-    std::uint16_t cause;
-    const char* text;
-};
-
-constexpr CauseText kRejectCauseTexts[] = {
-    { 1, "ITSI unknown" },
-    { 2, "Illegal subscriber" },
-    { 3, "LA not allowed" },
-    { 4, "LA unknown" },
-    { 5, "Network failure" },
-    { 6, "Congestion" },
-    { 7, "Fwd. reg. failure" },
-    { 8, "Service not subscribed" },
-    { 9, "Mand. element error" },
-    { 10, "Msg. consistency error" },
-    { 11, "Roaming not supported" },
-    { 12, "Migration not supported" },
-    { 19, "Authentication failure" },
-};
-
-struct StatusText {
-    std::uint32_t status;
-    const char* text;
-};
-
-constexpr StatusText kGatewayListTexts[] = {
-    { GatewayStatus::None, "" },
-    { GatewayStatus::Connected, "OK Connected" },
-    { GatewayStatus::VersionMismatch, "DLL Version mismatch" },
-    { GatewayStatus::InvalidConfiguration, "Invalid Configuration" },
-    { GatewayStatus::ConnectInProgress, "Connect in progress" },
-    { GatewayStatus::PinMissing, "PIN code missing" },
-    { GatewayStatus::IdentityMissing, "User Identity missing" },
-    { GatewayStatus::LinkLost, "Gateway link lost" },
-    { GatewayStatus::ForcedDisconnect, "Forced disconnect" },
-};
-
 CBoundedString<128> Labelled(const char* label, const CBoundedString<128>& value)
 {
     return CBoundedString<128>(label) + value;
@@ -121,25 +83,13 @@ void AppendSeries(OmReply& reply, const char* label, const CTaskSeries& series, 
 
 CBoundedString<32> OmGatewayListStatusText(std::uint32_t status)
 {
-    for (const auto& entry : kGatewayListTexts)
-        if (entry.status == status)
-            return entry.text;
-    const std::uint32_t group = status & 0xFFFF0000u;
-    const std::uint32_t detail = status & 0xFFFFu;
-    if (group == GatewayStatus::WinSockError) {
-        if (detail == kWsaTimedOut)
-            return "WS: TCP connect failed";
-        if (detail == kWsaConnectionRefused)
-            return "WS: TCP connect refused";
-        return CBoundedString<32>("WS: ") + FormatUInt(detail);
-    }
-    if (group == GatewayStatus::RegistrationRejected) {
-        for (const auto& entry : kRejectCauseTexts)
-            if (entry.cause == detail)
-                return CBoundedString<32>("GW: ") + entry.text;
-        return CBoundedString<32>("GW: ") + FormatUInt(detail);
-    }
-    return CBoundedString<32>("Error: ") + FormatHex32(status) + "         ";
+    if (status == GatewayStatus::None)
+        return "";
+    CBoundedString<32> text(GatewayStatusText(status));
+    // An unnamed word keeps the width of the page's status column.
+    if (text.View().starts_with("Error: "))
+        text += "         ";
+    return text;
 }
 
 bool OmNumberField(const OmLine& line, std::uint16_t start, std::uint16_t count, std::uint32_t low, std::uint32_t high,
