@@ -106,7 +106,10 @@ inline std::vector<std::uint8_t> DataPayload(std::uint8_t kind, const std::vecto
     payload[0] = kind;
     payload[2] = static_cast<std::uint8_t>(data.size() & 0xFF);
     payload[3] = static_cast<std::uint8_t>(data.size() >> 8);
-    std::copy(data.begin(), data.end(), payload.begin() + 5);
+    // No copy for an empty message: GCC 12 takes the empty copy at the end
+    // of the header for an out-of-bounds write.
+    if (!data.empty())
+        std::copy(data.begin(), data.end(), payload.begin() + 5);
     return payload;
 }
 
