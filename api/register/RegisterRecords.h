@@ -6,6 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "api/Address.h"
 #include "api/KorvaldenApi.h"
 #include "textlib/BoundedString.h"
 
@@ -44,7 +45,8 @@ constexpr std::uint32_t kSubscriberSlots = 10000;
 constexpr std::uint32_t kSsiIndexSize = 1u << 24;
 constexpr std::uint32_t kUserNumberIndexSize = 10000000;
 constexpr std::uint32_t kIpHostIndexSize = 1u << 20;
-constexpr std::uint32_t kMaxSsi = kSsiIndexSize - 1;
+// The SSI index has one slot per SSI value (kMaxSsi of the addresses).
+static_assert(kSsiIndexSize == kMaxSsi + 1);
 constexpr std::uint32_t kMaxUserNumber = kUserNumberIndexSize - 1;
 constexpr std::uint32_t kMaxIpHost = kIpHostIndexSize - 1;
 
