@@ -15,16 +15,9 @@
 #include "api/KorvaldenApi.h"
 #include "api/LinkStatus.h"
 #include "api/LinkWorkingCopy.h"
+#include "tests/support/FakeLinkStatus.h"
 
 namespace {
-
-class CFakeLink final : public ILinkStatus {
-public:
-    bool IsConnected() override { return connected; }
-    std::uint32_t CurrentGateway() override { return current; }
-    bool connected = false;
-    std::uint32_t current = kNoCurrentGateway;
-};
 
 class EntryExportsTest : public ::testing::Test {
 protected:
@@ -65,7 +58,7 @@ protected:
             EXPECT_EQ(status[i], i == 2 ? GatewayStatus::Connected : GatewayStatus::None) << what << ", entry " << i;
     }
 
-    CFakeLink link;
+    CFakeLinkStatus link;
 };
 
 TEST_F(EntryExportsTest, PinWhileConnectedReconnectsAndResetsTheOthers)

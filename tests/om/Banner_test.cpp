@@ -7,16 +7,9 @@
 #include "api/GatewayStatus.h"
 #include "api/LinkStatus.h"
 #include "tests/om/TestSupport.h"
+#include "tests/support/FakeLinkStatus.h"
 
 namespace {
-
-class CFakeLink final : public ILinkStatus {
-public:
-    bool IsConnected() override { return connected; }
-    std::uint32_t CurrentGateway() override { return current; }
-    bool connected = false;
-    std::uint32_t current = kNoCurrentGateway;
-};
 
 class BannerTest : public ::testing::Test {
 protected:
@@ -33,7 +26,7 @@ protected:
         ResetConfiguration();
     }
 
-    CFakeLink link;
+    CFakeLinkStatus link;
 };
 
 TEST_F(BannerTest, NotConnected)

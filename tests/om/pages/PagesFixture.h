@@ -16,15 +16,7 @@
 #include "om/OmTerminal.h"
 #include "tests/om/FakeTransport.h"
 #include "tests/om/TestSupport.h"
-
-class CFakeLinkStatus final : public ILinkStatus {
-public:
-    bool IsConnected() override { return connected; }
-    std::uint32_t CurrentGateway() override { return current; }
-
-    bool connected = false;
-    std::uint32_t current = kNoCurrentGateway;
-};
+#include "tests/support/FakeLinkStatus.h"
 
 inline void ResetSharedState()
 {

@@ -2,6 +2,7 @@
 // file, the edge cases of the forms, and what the actions change.
 #include <gtest/gtest.h>
 
+#include "api/Address.h"
 #include "api/Scheduler.h"
 #include "om/pages/OmPages.h"
 #include "platform/Clock.h"
@@ -9,25 +10,6 @@
 #include "textlib/Numbers.h"
 
 namespace {
-
-TetraAddress Tsi(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc)
-{
-    TetraAddress address {};
-    address.kind = TETRA_ADDRESS_TSI;
-    address.u.tsi.ssi = ssi;
-    address.u.tsi.mnc = mnc;
-    address.u.tsi.mcc = mcc;
-    return address;
-}
-
-TetraAddress Dialled(const char* digits)
-{
-    TetraAddress address {};
-    address.kind = TETRA_ADDRESS_DIALLED;
-    address.u.dialled.count = static_cast<std::uint8_t>(std::strlen(digits));
-    std::memcpy(address.u.dialled.digits, digits, address.u.dialled.count);
-    return address;
-}
 
 class StatusPagesTest : public PagesTest {
 protected:
@@ -55,9 +37,9 @@ protected:
         state.SetNodeNumber(7);
         state.SetBscIndex(1);
         state.SetNodeDescription("Harbour North");
-        state.SetLongUserNumber(Dialled("5550123"));
+        state.SetLongUserNumber(MakeDialledAddress("5550123"));
         state.SetUserDescription("Dispatcher");
-        state.SetOwnTsi(Tsi(3003, 1, 262));
+        state.SetOwnTsi(MakeTsiAddress(3003, 1, 262));
         state.SetNetworkBaseAddress(0x0A400000);
         state.SetNetworkPrefixBits(12);
         RegisterStateSetDownloaded(true);
