@@ -16,6 +16,7 @@
 #include "api/sds/SdsMessages.h"
 #include "api/sds/SdsService.h"
 #include "api/sds/SdsStore.h"
+#include "tests/sds/SdsPayload.h"
 #include "tests/sds/SdsTestSupport.h"
 
 namespace {
@@ -49,24 +50,7 @@ std::uint32_t U32At(const Bytes& b, std::size_t at)
 }
 
 // A received message written field by field.
-struct CPayload {
-    Bytes bytes;
-    explicit CPayload(std::size_t size)
-        : bytes(size, 0)
-    {
-    }
-    CPayload& U8(std::size_t at, std::uint8_t v)
-    {
-        bytes[at] = v;
-        return *this;
-    }
-    CPayload& U16(std::size_t at, std::uint16_t v) { return U8(at, v & 0xFF).U8(at + 1, v >> 8); }
-    CPayload& U32(std::size_t at, std::uint32_t v) { return U16(at, v & 0xFFFF).U16(at + 2, v >> 16); }
-    CPayload& Tsi(std::size_t at, std::uint32_t ssi, std::uint16_t mnc = kOwnMnc, std::uint16_t mcc = kOwnMcc)
-    {
-        return U16(at, mcc).U16(at + 2, mnc).U32(at + 4, ssi);
-    }
-};
+using CPayload = sdstest::CPayloadFor<kOwnMnc, kOwnMcc>;
 
 Bytes StatusFrom(std::uint32_t source, std::uint16_t status, std::uint32_t destination = kOwnSsi)
 {

@@ -11,6 +11,7 @@
 #include "api/Address.h"
 #include "api/ApiState.h"
 #include "api/sds/SdsMessages.h"
+#include "tests/sds/SdsPayload.h"
 
 namespace {
 
@@ -101,30 +102,8 @@ TEST_F(SdsMessagesTest, BuildersRefuseWhatDoesNotFit)
     EXPECT_EQ(BuildSdsReportAckPayload(std::span(out).first(43), tsi, 1, 1, 0), 0u);
 }
 
-// A received message written field by field.
-struct CPayload {
-    Bytes bytes;
-    explicit CPayload(std::size_t size)
-        : bytes(size, 0)
-    {
-    }
-    CPayload& U8(std::size_t at, std::uint8_t v)
-    {
-        bytes[at] = v;
-        return *this;
-    }
-    CPayload& U16(std::size_t at, std::uint16_t v) { return U8(at, v & 0xFF).U8(at + 1, v >> 8); }
-    CPayload& U32(std::size_t at, std::uint32_t v) { return U16(at, v & 0xFFFF).U16(at + 2, v >> 16); }
-    CPayload& Tsi(std::size_t at, std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc)
-    {
-        return U16(at, mcc).U16(at + 2, mnc).U32(at + 4, ssi);
-    }
-    CPayload& Fill(std::size_t at, std::size_t n, std::uint8_t v)
-    {
-        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), n, v);
-        return *this;
-    }
-};
+// A received message written field by field (every TSI with its network).
+using CPayload = sdstest::CPayloadFor<0, 0>;
 
 TEST_F(SdsMessagesTest, IncomingPayloadsBecomeInboxItems)
 {

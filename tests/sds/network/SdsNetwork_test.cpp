@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/sds/SdsPayload.h"
 #include "tools/gwsim/GatewaySimulator.h"
 #include "tools/gwsim/SdsNetwork.h"
 
@@ -28,29 +29,7 @@ constexpr std::uint32_t kOwnSsi = 3003;
 constexpr std::uint16_t kOwnMnc = 7;
 constexpr std::uint16_t kOwnMcc = 262;
 
-struct CPayload {
-    Bytes bytes;
-    explicit CPayload(std::size_t size)
-        : bytes(size, 0)
-    {
-    }
-    CPayload& U8(std::size_t at, std::uint8_t v)
-    {
-        bytes[at] = v;
-        return *this;
-    }
-    CPayload& U16(std::size_t at, std::uint16_t v) { return U8(at, v & 0xFF).U8(at + 1, v >> 8); }
-    CPayload& U32(std::size_t at, std::uint32_t v) { return U16(at, v & 0xFFFF).U16(at + 2, v >> 16); }
-    CPayload& Tsi(std::size_t at, std::uint32_t ssi, std::uint16_t mnc = kOwnMnc, std::uint16_t mcc = kOwnMcc)
-    {
-        return U16(at, mcc).U16(at + 2, mnc).U32(at + 4, ssi);
-    }
-    CPayload& Text(std::size_t at, const char* text)
-    {
-        std::memcpy(bytes.data() + at, text, std::strlen(text));
-        return *this;
-    }
-};
+using CPayload = sdstest::CPayloadFor<kOwnMnc, kOwnMcc>;
 
 Bytes Status(std::uint32_t from, std::uint16_t value)
 {
