@@ -8,14 +8,7 @@ namespace {
 
 PlatformLocalTime At(int year, int month, int day, int hour, int minute, int second)
 {
-    PlatformLocalTime local;
-    local.year = year;
-    local.month = month;
-    local.day = day;
-    local.hour = hour;
-    local.minute = minute;
-    local.second = second;
-    return local;
+    return { .year = year, .month = month, .day = day, .hour = hour, .minute = minute, .second = second };
 }
 
 class SdsTimeStampTest : public ::testing::Test {

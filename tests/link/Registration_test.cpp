@@ -194,13 +194,7 @@ TEST_F(LinkFixture, FirstAttemptWaitsTheIntervalAfterLoading)
 TEST_F(LinkFixture, ConnectTimeIsTheLocalTimeOfTheConfirmation)
 {
     CManualClock clock;
-    PlatformLocalTime local;
-    local.year = 2026;
-    local.month = 12;
-    local.day = 15;
-    local.hour = 7;
-    local.minute = 5;
-    local.second = 9;
+    const PlatformLocalTime local { .year = 2026, .month = 12, .day = 15, .hour = 7, .minute = 5, .second = 9 };
     clock.SetLocalTime(local);
     SetPlatformClock(&clock);
     LoadConfiguration();
@@ -250,4 +244,4 @@ TEST_F(LinkFixture, PinEnteredAtRunTimeConnectsAndANewOneReconnects)
     EXPECT_EQ(Sim().CountOfType(11), 2u);
 }
 
-}  // namespace
+} // namespace

@@ -17,13 +17,7 @@ protected:
     void SetUp() override
     {
         ResetConfiguration();
-        PlatformLocalTime now;
-        now.year = 2026;
-        now.month = 12;
-        now.day = 15;
-        now.hour = 20;
-        now.minute = 45;
-        now.second = 9;
+        const PlatformLocalTime now { .year = 2026, .month = 12, .day = 15, .hour = 20, .minute = 45, .second = 9 };
         clock.SetLocalTime(now);
         SetPlatformClock(&clock);
     }

@@ -264,13 +264,7 @@ TEST_F(RegisterDownloadTest, SendCommandResults)
 TEST_F(RegisterDownloadTest, LastLineCarriesItsLocalTime)
 {
     CManualClock clock;
-    PlatformLocalTime t;
-    t.year = 2009;
-    t.month = 2;
-    t.day = 19;
-    t.hour = 10;
-    t.minute = 30;
-    t.second = 5;
+    const PlatformLocalTime t { .year = 2009, .month = 2, .day = 19, .hour = 10, .minute = 30, .second = 5 };
     clock.SetLocalTime(t);
     SetPlatformClock(&clock);
     ASSERT_TRUE(TheRegisterDownload().Commands().Put("51/X"));

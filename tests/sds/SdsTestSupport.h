@@ -54,13 +54,9 @@ public:
     ~CLocalClock() { SetPlatformClock(nullptr); }
     void Set(int year, int month, int day, int hour, int minute, int second)
     {
-        PlatformLocalTime t;
-        t.year = year;
-        t.month = month;
-        t.day = day;
-        t.hour = hour;
-        t.minute = minute;
-        t.second = second;
+        const PlatformLocalTime t {
+            .year = year, .month = month, .day = day, .hour = hour, .minute = minute, .second = second
+        };
         m_local = t;
         m_clock.SetLocalTime(t);
     }

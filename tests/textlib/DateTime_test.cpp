@@ -56,15 +56,9 @@ class ClockTexts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PlatformLocalTime local;
-        local.year = 2026;
-        local.month = 12;
-        local.day = 15;
-        local.hour = 21;
-        local.minute = 4;
-        local.second = 9;
-        local.millisecond = 42;
-        local.weekday = 2;
+        const PlatformLocalTime local {
+            .year = 2026, .month = 12, .day = 15, .hour = 21, .minute = 4, .second = 9, .millisecond = 42, .weekday = 2
+        };
         PlatformLocalTime utc = local;
         utc.hour = 20;
         utc.millisecond = 43;

@@ -19,13 +19,7 @@ protected:
     void SetUp() override
     {
         PagesTest::SetUp();
-        PlatformLocalTime now;
-        now.year = 2026;
-        now.month = 12;
-        now.day = 15;
-        now.hour = 21;
-        now.minute = 30;
-        now.second = 5;
+        const PlatformLocalTime now { .year = 2026, .month = 12, .day = 15, .hour = 21, .minute = 30, .second = 5 };
         clock.SetLocalTime(now);
         SetPlatformClock(&clock);
     }
