@@ -24,17 +24,6 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The field at start, read as a number within [low, high].
-bool Field(const OmLine& line, std::uint16_t start, std::uint16_t count, std::uint32_t low, std::uint32_t high,
-    std::uint32_t& value)
-{
-    std::uint32_t parsed = 0;
-    if (!ParseUInt32(line.Mid(start, count), &parsed) || parsed < low || parsed > high)
-        return false;
-    value = parsed;
-    return true;
-}
-
 // A page line: the text and its single CR.
 template <std::uint16_t N> void AppendLine(OmReply& reply, const CBoundedString<N>& text)
 {
@@ -79,12 +68,12 @@ void COmTerminal::Cmd71CommonConfig()
     }
     if (length == 13 && line.StartsWith("71/IDPROMPT/") && (line[12] == '+' || line[12] == '-')) {
         config.SetIdentityPrompt(line[12] == '+');
-    } else if (length == 17 && line.StartsWith("71/USERNO/") && Field(line, 10, 7, 1, kMaxUserNumber, value)) {
+    } else if (length == 17 && line.StartsWith("71/USERNO/") && OmNumberField(line, 10, 7, 1, kMaxUserNumber, value)) {
         config.SetIdentityUserNumber(value);
     } else if (length == 26 && line.StartsWith("71/TSI/") && line[11] == ':' && line[17] == ':') {
         std::uint32_t mcc = 0, mnc = 0, ssi = 0;
-        accepted = Field(line, 7, 4, 1, kMaxMcc, mcc) && Field(line, 12, 5, 1, kMaxMnc, mnc)
-            && Field(line, 18, 8, 1, kMaxSsi, ssi);
+        accepted = OmNumberField(line, 7, 4, 1, kMaxMcc, mcc) && OmNumberField(line, 12, 5, 1, kMaxMnc, mnc)
+            && OmNumberField(line, 18, 8, 1, kMaxSsi, ssi);
         if (accepted)
             config.SetIdentityTsi(ssi, mnc, mcc);
     } else if (line == "71/PIN/+") {
@@ -92,11 +81,12 @@ void COmTerminal::Cmd71CommonConfig()
     } else if (line == "71/PIN/-") {
         config.SetPin(kNoPin);
     } else if (length >= 8 && length <= 16 && line.StartsWith("71/PIN/")
-        && Field(line, 7, static_cast<std::uint16_t>(length - 7), 1, 0xFFFFFFFF, value)) {
+        && OmNumberField(line, 7, static_cast<std::uint16_t>(length - 7), 1, 0xFFFFFFFF, value)) {
         config.SetPin(value);
-    } else if (length == 15 && line.StartsWith("71/OMPORT/") && Field(line, 10, 5, kMinOmPort, kMaxOmPort, value)) {
+    } else if (length == 15 && line.StartsWith("71/OMPORT/")
+        && OmNumberField(line, 10, 5, kMinOmPort, kMaxOmPort, value)) {
         config.SetOmPort(value);
-    } else if (length >= 10 && line.StartsWith("71/OMPIN/") && Field(line, 9, 10, 0, 0xFFFFFFFF, value)) {
+    } else if (length >= 10 && line.StartsWith("71/OMPIN/") && OmNumberField(line, 9, 10, 0, 0xFFFFFFFF, value)) {
         config.SetOmPin(value);
     } else {
         accepted = false;

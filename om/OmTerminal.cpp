@@ -22,6 +22,16 @@ bool IsDigit(char c)
 
 } // namespace
 
+bool OmNumberField(const OmLine& line, std::uint16_t start, std::uint16_t count, std::uint32_t low, std::uint32_t high,
+    std::uint32_t& value)
+{
+    std::uint32_t parsed = 0;
+    if (!ParseUInt32(line.Mid(start, count), &parsed) || parsed < low || parsed > high)
+        return false;
+    value = parsed;
+    return true;
+}
+
 // ---- Login guard ---------------------------------------------------------
 
 bool COmLoginGuard::BlockRunning(const Entry& entry, std::uint32_t nowMs)

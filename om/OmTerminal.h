@@ -36,6 +36,10 @@ constexpr std::size_t kOmTrackedAddresses = 32;
 using OmLine = CBoundedString<kOmLineCapacity>;
 using OmReply = CBoundedString<kOmReplyCapacity>;
 
+// The field at start, read as a number within [low, high].
+bool OmNumberField(const OmLine& line, std::uint16_t start, std::uint16_t count, std::uint32_t low, std::uint32_t high,
+    std::uint32_t& value);
+
 // The source of one stream of terminal lines.
 struct OmSlot {
     enum Cursor : std::size_t { Organization, Profile, Ssi, UserNumber, IpHostPart, CursorCount };

@@ -37,10 +37,6 @@ class CTaskStatistics;
 // The CPU page of the three tasks' statistics.
 void OmAppendCpuPage(OmReply& reply, const CTaskStatistics& hp, const CTaskStatistics& mp, const CTaskStatistics& lp);
 
-// The field at start, read as a number within [low, high].
-bool OmNumberField(const OmLine& line, std::uint16_t start, std::uint16_t count, std::uint32_t low, std::uint32_t high,
-    std::uint32_t& value);
-
 // The register's tables and indexes as the consistency check reads them:
 // the library's own, or a test's.
 struct RegisterCheckView {

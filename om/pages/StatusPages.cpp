@@ -92,16 +92,6 @@ CBoundedString<32> OmGatewayListStatusText(std::uint32_t status)
     return text;
 }
 
-bool OmNumberField(const OmLine& line, std::uint16_t start, std::uint16_t count, std::uint32_t low, std::uint32_t high,
-    std::uint32_t& value)
-{
-    std::uint32_t parsed = 0;
-    if (!ParseUInt32(line.Mid(start, count), &parsed) || parsed < low || parsed > high)
-        return false;
-    value = parsed;
-    return true;
-}
-
 // ---- Group 00 --------------------------------------------------------------
 
 void COmTerminal::Cmd00System()
