@@ -30,15 +30,6 @@ Update NextUpdate()
     return u;
 }
 
-SubscriberCommandText CommandText(const std::string& text)
-{
-    SubscriberCommandText line {};
-    line.capacity = 128;
-    line.length = static_cast<std::uint16_t>(text.size());
-    std::memcpy(line.text, text.data(), text.size());
-    return line;
-}
-
 class RegisterDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override { Clean(); }

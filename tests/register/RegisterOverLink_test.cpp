@@ -43,15 +43,6 @@ protected:
     }
 };
 
-SubscriberCommandText CommandText(const std::string& text)
-{
-    SubscriberCommandText line {};
-    line.capacity = 128;
-    line.length = static_cast<std::uint16_t>(text.size());
-    std::memcpy(line.text, text.data(), text.size());
-    return line;
-}
-
 } // namespace
 
 TEST_F(RegisterOverLink, DownloadUpdatesCommandsAndLinkLoss)

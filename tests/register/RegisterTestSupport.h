@@ -23,6 +23,16 @@ inline void SetNetwork(std::uint32_t prefixBits, std::uint32_t base)
     TheApiState().SetNetworkBaseAddress(base);
 }
 
+// A command line as an application hands it to SubscriberSendCommand.
+inline SubscriberCommandText CommandText(const std::string& text)
+{
+    SubscriberCommandText line {};
+    line.capacity = 128;
+    line.length = static_cast<std::uint16_t>(text.size());
+    std::memcpy(line.text, text.data(), text.size());
+    return line;
+}
+
 inline void SetOwnSsi(std::uint32_t ssi)
 {
     TetraAddress own {};

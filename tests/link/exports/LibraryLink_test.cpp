@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/LoopbackGateway.h"
 #include "tests/support/WorkingFolder.h"
 
 #include <cstdlib>
@@ -32,21 +33,7 @@ protected:
         EXPECT_TRUE(workingFolder.Leave());
     }
 
-    void Configure(std::uint32_t pin)
-    {
-        ConfigGatewayParameters gateway {};
-        gateway.ipv4 = 0x7F000001;
-        gateway.port = port;
-        gateway.description.capacity = 24;
-        ASSERT_EQ(ConfigSetGatewayParameters(0, gateway), 0);
-        ConfigUserParameters user {};
-        user.identity.kind = TETRA_ADDRESS_TSI;
-        user.identity.u.tsi.ssi = 3003;
-        user.identity.u.tsi.mnc = 7;
-        user.identity.u.tsi.mcc = 262;
-        user.pin = pin;
-        ASSERT_EQ(ConfigSetUserParameters(user), 0);
-    }
+    void Configure(std::uint32_t pin) { ConfigureLoopbackGateway(port, 3003, 7, 262, pin); }
 
     std::uint32_t Status()
     {

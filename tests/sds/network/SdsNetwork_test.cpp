@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/LoopbackGateway.h"
 #include "tests/support/WorkingFolder.h"
 
 #include <unistd.h>
@@ -88,18 +89,8 @@ protected:
     // Starts the library on the simulator and waits for its registration.
     void StartRegistered()
     {
-        ConfigGatewayParameters gateway {};
-        gateway.ipv4 = 0x7F000001;
-        gateway.port = port;
-        gateway.description.capacity = 24;
-        ASSERT_EQ(ConfigSetGatewayParameters(0, gateway), 0);
-        ConfigUserParameters user {};
-        user.identity.kind = TETRA_ADDRESS_TSI;
-        user.identity.u.tsi.ssi = kOwnSsi;
-        user.identity.u.tsi.mnc = kOwnMnc;
-        user.identity.u.tsi.mcc = kOwnMcc;
-        user.pin = 0xFFFFFFFF;
-        ASSERT_EQ(ConfigSetUserParameters(user), 0);
+        ConfigureLoopbackGateway(port, kOwnSsi, kOwnMnc, kOwnMcc, 0xFFFFFFFF);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
         ASSERT_TRUE(sim.WaitFor([](CGatewaySimulator& s) { return s.CountOfType(77) == 1; }, kWaitMs));
     }
