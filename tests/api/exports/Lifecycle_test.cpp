@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/WorkingFolder.h"
+#include "tests/support/LibraryFolderTest.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -36,20 +36,7 @@ int CountEntries(const char* folder)
 int ThreadCount() { return CountEntries("/proc/self/task") + 1; }
 int FdCount() { return CountEntries("/proc/self/fd"); }
 
-// Each test runs in a fresh folder of its own, as an application's working folder.
-class LibraryTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(workingFolder.Enter("korvalden-lifecycle"));
-    }
-    void TearDown() override
-    {
-        KorvaldenApiShutdown();
-        EXPECT_TRUE(workingFolder.Leave());
-    }
-    CWorkingFolder workingFolder;
-};
+using LibraryTest = CLibraryFolderTest;
 
 TEST_F(LibraryTest, StartsOnceAndStopsAgain)
 {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/WorkingFolder.h"
+#include "tests/support/LibraryFolderTest.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,19 +25,7 @@ std::vector<char> ReadBytes(const char* path)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
-class SdsStartupTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(workingFolder.Enter("korvalden-sds-startup"));
-    }
-    void TearDown() override
-    {
-        KorvaldenApiShutdown();
-        EXPECT_TRUE(workingFolder.Leave());
-    }
-    CWorkingFolder workingFolder;
-};
+using SdsStartupTest = CLibraryFolderTest;
 
 TEST_F(SdsStartupTest, StartCreatesBothFilesPrivateAndFull)
 {
