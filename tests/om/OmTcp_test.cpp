@@ -1,10 +1,8 @@
 // The terminal over real TCP on the loopback address, polled step by step.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <dirent.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include "api/Scheduler.h"
 #include "om/OmTerminal.h"
 #include "tests/om/TestSupport.h"
+#include "tests/support/LoopbackConnect.h"
 
 namespace {
 
@@ -23,12 +22,8 @@ class CTestClient {
 public:
     explicit CTestClient(std::uint16_t port)
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in to {};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
+        m_fd = ConnectLoopback(port);
+        EXPECT_GE(m_fd, 0);
     }
     ~CTestClient() { Close(); }
 

@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/FreePort.h"
+#include "tests/support/LoopbackConnect.h"
 
-#include <arpa/inet.h>
 #include <chrono>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -58,12 +57,8 @@ TEST(OmStartupTest, ConfigFileGivesPortAndPinAndChangesAreSaved)
     ASSERT_EQ(KorvaldenApiStartup(kApiVersionNumber), 0);
     EXPECT_FALSE(TheApiConfig().IsSaveRequested()) << "loading is no change";
 
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
+    const int fd = ConnectLoopback(port);
+    ASSERT_GE(fd, 0);
     EXPECT_NE(
         ReceiveUntil(fd, "Please enter PIN Code:\r\n").find("Gateway Node:  Not connected!\r"), std::string::npos);
     const std::string login = "4711\r\n";

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/FreePort.h"
+#include "tests/support/LoopbackConnect.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -39,12 +38,8 @@ class COperator {
 public:
     explicit COperator(std::uint16_t port)
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in to {};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
+        m_fd = ConnectLoopback(port);
+        EXPECT_GE(m_fd, 0);
     }
     ~COperator() { ::close(m_fd); }
 
