@@ -7,7 +7,6 @@
 #include "tests/support/LoopbackConnect.h"
 
 #include <chrono>
-#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -22,19 +21,8 @@ namespace {
 // Reads until want has arrived or the peer closed; at most 5 s.
 std::string ReceiveUntil(int fd, const std::string& want)
 {
-    std::string received;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (received.find(want) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd p { fd, POLLIN, 0 };
-        if (::poll(&p, 1, 100) <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-        if (n <= 0)
-            break;
-        received.append(buffer, static_cast<std::size_t>(n));
-    }
-    return received;
+    return ::ReceiveUntil(fd, std::chrono::seconds(5),
+        [&want](const std::string& received) { return received.find(want) != std::string::npos; });
 }
 
 template <typename Condition> bool WaitFor(Condition condition)

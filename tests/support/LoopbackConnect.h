@@ -1,12 +1,15 @@
-// A TCP client connection to 127.0.0.1, as an operator's terminal program makes it.
+// A TCP client on 127.0.0.1, as an operator's terminal program is: connect, then read.
 #pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 
 // The connected socket, or -1 when nothing accepts on port.
 inline int ConnectLoopback(std::uint16_t port)
@@ -21,4 +24,22 @@ inline int ConnectLoopback(std::uint16_t port)
         return -1;
     }
     return fd;
+}
+
+// What arrives on fd until done(received) holds, the peer closes or wait ends.
+template <typename Done> std::string ReceiveUntil(int fd, std::chrono::milliseconds wait, Done done)
+{
+    std::string received;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!done(received) && std::chrono::steady_clock::now() < deadline) {
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll(&p, 1, 50) <= 0)
+            continue;
+        char buffer[8192];
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    return received;
 }

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -56,23 +55,10 @@ public:
 private:
     std::string ReceiveReply(bool welcome)
     {
-        std::string received;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        auto complete = [&] {
+        return ReceiveUntil(m_fd, std::chrono::milliseconds(kWaitMs), [welcome](const std::string& received) {
             const std::size_t end = received.rfind("\r\n");
             return end != std::string::npos && end + 2 == received.size() && (!welcome || end > 0);
-        };
-        while (!complete() && std::chrono::steady_clock::now() < deadline) {
-            pollfd p { m_fd, POLLIN, 0 };
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            char buffer[8192];
-            const ssize_t n = ::recv(m_fd, buffer, sizeof(buffer), 0);
-            if (n <= 0)
-                break;
-            received.append(buffer, static_cast<std::size_t>(n));
-        }
-        return received;
+        });
     }
 
     int m_fd = -1;
