@@ -1,6 +1,7 @@
 // Groups 70 (the file), 71 (the common configuration) and 72 (the gateway
 // table). A form is known by its exact length, its prefix and its fixed
 // characters; every accepted change raises the save request.
+#include "api/Address.h"
 #include "api/ApiConfig.h"
 #include "om/OmTerminal.h"
 #include "textlib/Addresses.h"
@@ -13,16 +14,8 @@ namespace {
 constexpr const char* kPinMask = "********";
 
 constexpr std::uint32_t kMaxUserNumber = 9999999;
-constexpr std::uint32_t kMaxMcc = 1023;
-constexpr std::uint32_t kMaxMnc = 16383;
-constexpr std::uint32_t kMaxSsi = 0xFFFFFF;
 constexpr std::uint32_t kMinOmPort = 1024;
 constexpr std::uint32_t kMaxOmPort = 65535;
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // A page line: the text and its single CR.
 template <std::uint16_t N> void AppendLine(OmReply& reply, const CBoundedString<N>& text)
@@ -126,7 +119,7 @@ void COmTerminal::Cmd72Gateways()
         ShowGatewayConfig();
         return;
     }
-    if (length >= 6 && line.StartsWith("72/") && IsDigit(line[3]) && line[4] == '/') {
+    if (length >= 6 && line.StartsWith("72/") && OmIsDigit(line[3]) && line[4] == '/') {
         const std::uint32_t index = static_cast<std::uint32_t>(line[3] - '0');
         GatewayEntry entry = config.GetGateway(index);
         std::uint32_t address = 0;

@@ -15,11 +15,6 @@ constexpr char kPinWrong[] = "Wrong PIN Code, please re-enter:\r\n";
 constexpr char kClosing[] = "A411-";
 constexpr char kClosed[] = "Connection closed!!!\r";
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 } // namespace
 
 bool OmNumberField(const OmLine& line, std::uint16_t start, std::uint16_t count, std::uint32_t low, std::uint32_t high,
@@ -369,7 +364,7 @@ void COmTerminal::Dispatch()
         m_closeAfterReply = true;
         return;
     }
-    if (m_commandLine.Length() >= 2 && IsDigit(m_commandLine[0]) && IsDigit(m_commandLine[1])) {
+    if (m_commandLine.Length() >= 2 && OmIsDigit(m_commandLine[0]) && OmIsDigit(m_commandLine[1])) {
         const std::uint32_t group
             = static_cast<std::uint32_t>((m_commandLine[0] - '0') * 10 + (m_commandLine[1] - '0'));
         (this->*OmFindGroupHandler(group))();

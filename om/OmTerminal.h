@@ -36,6 +36,11 @@ constexpr std::size_t kOmTrackedAddresses = 32;
 using OmLine = CBoundedString<kOmLineCapacity>;
 using OmReply = CBoundedString<kOmReplyCapacity>;
 
+inline bool OmIsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // The field at start, read as a number within [low, high].
 bool OmNumberField(const OmLine& line, std::uint16_t start, std::uint16_t count, std::uint32_t low, std::uint32_t high,
     std::uint32_t& value);

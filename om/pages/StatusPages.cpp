@@ -200,7 +200,7 @@ void COmTerminal::Cmd01Gateways()
         if (actionsAllowed)
             TheGatewayLink().SetForcedGateway(kAutomaticGateway);
         m_reply = "Gateway select:  Auto";
-    } else if (line.Length() == 4 && line.StartsWith("01/") && line[3] >= '0' && line[3] <= '9') {
+    } else if (line.Length() == 4 && line.StartsWith("01/") && OmIsDigit(line[3])) {
         if (actionsAllowed)
             TheGatewayLink().SetForcedGateway(static_cast<std::int16_t>(line[3] - '0'));
         m_reply = CBoundedString<128>("Gateway select:  ") + line.Mid(3, 1) + " Forced";
