@@ -16,8 +16,11 @@ bool CAtomicFileWriter::Open(const char* path)
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof(m_path))
         return false;
     const int tempLength = std::snprintf(m_tempPath, sizeof(m_tempPath), "%s.XXXXXX", path);
-    if (tempLength <= 0 || static_cast<std::size_t>(tempLength) >= sizeof(m_tempPath))
+    if (tempLength <= 0 || static_cast<std::size_t>(tempLength) >= sizeof(m_tempPath)) {
+        // A cut name could be the target itself: never let Abort unlink it.
+        m_tempPath[0] = '\0';
         return false;
+    }
     m_fd = ::mkostemp(m_tempPath, O_CLOEXEC);
     if (m_fd < 0) {
         m_tempPath[0] = '\0';
