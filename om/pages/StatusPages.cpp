@@ -135,9 +135,6 @@ void COmTerminal::Cmd00System()
 void COmTerminal::Cmd01Gateways()
 {
     const OmLine& line = m_commandLine;
-    // Config.txt runs before the link exists: an action would only leave a
-    // request that costs the first connection.
-    const bool actionsAllowed = m_currentSlot < kOmClientCount;
     if (line == "01") {
         const bool connected = OmGatewayConnected();
         const ApiStateValues state = TheApiState().Snapshot();
@@ -189,20 +186,16 @@ void COmTerminal::Cmd01Gateways()
                     + PadRight(entry.description, 24) + "  " + PadRight(OmGatewayListStatusText(status[n]), 28));
         }
     } else if (line == "01/C") {
-        if (actionsAllowed)
-            TheGatewayStatus().ResetNotConnected();
+        TheGatewayStatus().ResetNotConnected();
         m_reply = "Gateway errors cleared!";
     } else if (line == "01/+") {
-        if (actionsAllowed)
-            TheLinkWorkingCopy().RaiseReconnectRequest();
+        TheLinkWorkingCopy().RaiseReconnectRequest();
         m_reply = "Gateway reconnect requested!";
     } else if (line == "01/A") {
-        if (actionsAllowed)
-            TheGatewayLink().SetForcedGateway(kAutomaticGateway);
+        TheGatewayLink().SetForcedGateway(kAutomaticGateway);
         m_reply = "Gateway select:  Auto";
     } else if (line.Length() == 4 && line.StartsWith("01/") && OmIsDigit(line[3])) {
-        if (actionsAllowed)
-            TheGatewayLink().SetForcedGateway(static_cast<std::int16_t>(line[3] - '0'));
+        TheGatewayLink().SetForcedGateway(static_cast<std::int16_t>(line[3] - '0'));
         m_reply = CBoundedString<128>("Gateway select:  ") + line.Mid(3, 1) + " Forced";
     } else {
         ReplyInvalidParameter();

@@ -187,22 +187,33 @@ TEST_F(StatusPagesTest, GatewayActions)
     EXPECT_NE(Run("01").find("Gateway select.:  Auto"), std::string::npos);
 }
 
-// Config.txt runs before the link, the scheduler and the windows exist: its
-// action lines build their replies (which are discarded) and change nothing.
+// Config.txt runs before the link, the scheduler and the windows exist: the
+// lines that would reload, reset the load peaks, call exports or queue
+// gateway commands build their replies (which are discarded) and change
+// nothing.
 TEST_F(StatusPagesTest, ActionsFromConfigFileChangeNothing)
 {
-    TheGatewayStatus().Set(3, GatewayStatus::LinkLost);
-    for (const char* line : { "01/+", "01/5", "01/C", "01/A", "20/RELOAD", "30/SUBSCR/GUI", "30/CONFIG/GUI",
-             "30/SUBSCR/CMD/22/00001234/DEL", "51/22/00001234/DEL", "66/C" })
+    for (const char* line : { "20/RELOAD", "30/SUBSCR/GUI", "30/CONFIG/GUI", "30/SUBSCR/CMD/22/00001234/DEL",
+             "51/22/00001234/DEL", "66/C" })
         Dispatched(line, kOmConfigFileSlot);
-    EXPECT_FALSE(TheLinkWorkingCopy().IsReconnectRequested());
-    EXPECT_EQ(TheGatewayLink().GetForcedGateway(), kAutomaticGateway);
-    EXPECT_EQ(TheGatewayStatus().Get(3), GatewayStatus::LinkLost);
     EXPECT_FALSE(TheRegisterDownload().TakeReloadRequest());
     EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest());
     EXPECT_EQ(TheRegisterDownload().Commands().Waiting(), 0u);
     // The read-only pages still run.
     EXPECT_EQ(Dispatched("09", kOmConfigFileSlot), "192.168.001.010\r192.168.1.10\r");
+}
+
+// The gateway selection is a setting: a Config.txt line may force a gateway
+// or give it back to the automatic choice.
+TEST_F(StatusPagesTest, ConfigFileLinesSelectTheGateway)
+{
+    Dispatched("01/5", kOmConfigFileSlot);
+    EXPECT_EQ(TheGatewayLink().GetForcedGateway(), 5);
+    Dispatched("01/A", kOmConfigFileSlot);
+    EXPECT_EQ(TheGatewayLink().GetForcedGateway(), kAutomaticGateway);
+    TheGatewayStatus().Set(3, GatewayStatus::LinkLost);
+    Dispatched("01/C", kOmConfigFileSlot);
+    EXPECT_EQ(TheGatewayStatus().Get(3), 0u);
 }
 
 TEST_F(StatusPagesTest, ClocksOfGroup66)
