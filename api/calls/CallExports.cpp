@@ -52,7 +52,10 @@ void FillCallInfo(const CCallRecord& r, CallInfo& info, bool newIncoming)
     if (IsEndedCallId(r.CallId())) {
         info.phase = 2;
         info.disconnectCause = static_cast<std::uint8_t>(65535 - r.CallId());
-    } else if (state == CallState::OutgoingSetup || state == CallState::IncomingSetup) {
+    } else if (state == CallState::IncomingSetup
+        || (state == CallState::OutgoingSetup && !newIncoming)) {
+        // A new incoming call is a set-up only in state 2; a group call found
+        // in any other state is reported as running.
         info.phase = 1;
     } else if (state == CallState::Free) {
         info.phase = 255;
@@ -285,9 +288,11 @@ extern "C" KORVALDEN_API std::int32_t CallDisconnect(std::int32_t handle, std::u
     CLockGuard lock(*r);
     if (r->IsFree())
         return -2;
-    if (!IsLiveCallId(r->CallId()))
+    // An outgoing set-up without an id yet (0) is not ended: nothing to send.
+    if (r->CallId() > kMaxLiveCallId)
         return 1;
-    SendDisconnect(r->CallId(), cause);
+    if (IsLiveCallId(r->CallId()))
+        SendDisconnect(r->CallId(), cause);
     return 0;
 }
 

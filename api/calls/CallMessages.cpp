@@ -207,7 +207,7 @@ CallLock SecondThenApi(std::uint16_t id)
     return lock;
 }
 
-void ApplyCallStatus(CallLock& lock, bool present, std::uint32_t status)
+void ApplyCallStatus(CallLock& lock, bool present, std::uint32_t status, bool freeChannel)
 {
     if (!present || !lock.owns_lock())
         return;
@@ -217,7 +217,7 @@ void ApplyCallStatus(CallLock& lock, bool present, std::uint32_t status)
     else if (status == 0 || status == 2 || status == 3)
         r.SetQueued(false);
     else if (status == 4)
-        EndCall(lock, 13, false, IsIndividualType(r.Type()) ? 13 : -1);
+        EndCall(lock, 13, freeChannel, IsIndividualType(r.Type()) ? 13 : -1);
 }
 
 void OnProgress(const CPayloadView& m, bool alerting)
@@ -233,7 +233,7 @@ void OnProgress(const CPayloadView& m, bool alerting)
     if (!ProgressCallType(lock, service, m.U32(alerting ? 12 : 8), false))
         return;
     if (alerting) {
-        ApplyCallStatus(lock, m.U32(36) != 0, m.U32(40));
+        ApplyCallStatus(lock, m.U32(36) != 0, m.U32(40), false);
         if (!lock.owns_lock())
             return;
         r.SetHookOption(m.U32(8) == 0 ? 1 : 0);
@@ -499,7 +499,7 @@ void OnInformation(const CPayloadView& m)
             return;
         r.SetCallId(newId);
     }
-    ApplyCallStatus(lock, m.U32(64) != 0, m.U32(68));
+    ApplyCallStatus(lock, m.U32(64) != 0, m.U32(68), true);
     if (!lock.owns_lock())
         return;
     const bool temporaryAddress = m.U32(72) != 0;

@@ -60,6 +60,8 @@ TEST_F(CallTest, OutgoingSimplexCallWithGrantAndCeasing)
     EXPECT_EQ(sent[0].U32(44), 2002u);
     EXPECT_EQ(Info(h).phase, 1);
     EXPECT_NE(TheCallTables().api[0].TimerId(CallTimer::Setup), 0u);
+    EXPECT_EQ(CallDisconnect(h, 0), 0) << "a set-up without an id yet is not ended";
+    EXPECT_TRUE(env.Take().empty());
 
     Connect(100, 0).Deliver(kMsgCallConnect);
     CallInfo info = Info(h);
@@ -175,6 +177,22 @@ TEST_F(CallTest, IncomingGroupCallIsReportedOnceAndEncryptedOnesAreMuted)
     EXPECT_EQ(TheCallTables().api[1].State(), CallState::Free) << "a repeated set-up takes no second record";
 }
 
+TEST_F(CallTest, OwnGroupCallSetUpIsReportedAsRunning)
+{
+    TetraAddress group = Tsi(9000);
+    const std::int32_t h = CallSetup2(&group, 0, 2, 0);
+    CMessage proceeding(40);
+    proceeding.U16(0, 77);
+    proceeding.Deliver(kMsgCallProceeding);
+    ASSERT_EQ(TheCallTables().api[0].State(), CallState::OutgoingSetup);
+    CallInfo info{};
+    ASSERT_EQ(CallGetNewIncomingCall(&info), h);
+    EXPECT_EQ(info.phase, 0) << "only an incoming set-up is reported as one";
+    EXPECT_EQ(info.talkState, 0);
+    EXPECT_EQ(info.ownCall, 0);
+    EXPECT_EQ(Info(h).phase, 1) << "its own parameters still show the set-up";
+}
+
 TEST_F(CallTest, QueuedAndDeniedTransmission)
 {
     TetraAddress party = Tsi(2002);
@@ -197,6 +215,45 @@ TEST_F(CallTest, QueuedAndDeniedTransmission)
     EXPECT_EQ(CallActivatePtt(h, 1), 0);
     EXPECT_TRUE(env.Take().empty()) << "a queued call sends nothing";
     EXPECT_EQ(Info(h).pttState, 2);
+}
+
+TEST_F(CallTest, HangTimeExpiryFreesTheChannelOnlyInTheInformationMessage)
+{
+    // In the information message the ending frees the call's channel at the
+    // gateway; in the alerting message the call has none yet.
+    struct Case {
+        std::uint16_t type, size, statusAt;
+        bool connected, channelFreed;
+    };
+    for (const Case c :
+        { Case { kMsgCallAlerting, 44, 36, false, false }, Case { kMsgCallInformation, 80, 64, true, true } }) {
+        SCOPED_TRACE(c.type);
+        TetraAddress party = Tsi(2002);
+        const std::int32_t h = CallSetup2(&party, 0, 1, 1);
+        if (c.connected)
+            Connect(41, 0).Deliver(kMsgCallConnect);
+        TheCallTables().api[0].SetAudioChannel(1);
+        env.Take();
+        env.assignments.clear();
+        CMessage status(c.size);
+        status.U16(0, 41).U32(c.statusAt, 1).U32(c.statusAt + 4, 4);
+        status.Deliver(c.type);
+        const CallInfo info = Info(h);
+        EXPECT_EQ(info.phase, 2);
+        EXPECT_EQ(info.disconnectCause, 13);
+        const auto sent = env.Take();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].type, kMsgDisconnect);
+        EXPECT_EQ(sent[0].payload[4], 13);
+        ASSERT_EQ(env.assignments.size(), c.channelFreed ? 1u : 0u);
+        if (c.channelFreed) {
+            EXPECT_EQ(env.assignments[0].reference, 0u);
+            EXPECT_EQ(env.assignments[0].callId, 41);
+            EXPECT_EQ(env.assignments[0].channel, 1);
+        }
+        TheCallTables().api[0].SetAudioChannel(65535);
+        EXPECT_EQ(CallDeleteItem(h), 0);
+    }
 }
 
 TEST_F(CallTest, HangTimeExpiryEndsTheCall)
