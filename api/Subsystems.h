@@ -38,10 +38,9 @@ void SdsStoresClose();
 // Subscriber register.
 void RegisterReset();
 void RegisterProcessQueuedMessages();
-// The gateway's register messages, as the link's handler hands them over.
-void RegisterApplyDownloadRecord(const CBoundedString<380>& message);
-void RegisterSetDownloadComplete();
-void RegisterQueueUpdate(const CBoundedString<380>& message);
+// One received register data message (its payload after the frame header):
+// the kind byte that the acknowledgement carries, or -1 when there is none.
+std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);
 // The reload request: true once per request, which it clears.
 bool RegisterTakeReloadRequest();
 // The oldest queued terminal command line for the gateway.

@@ -216,28 +216,8 @@ void OnUserInformation(GatewayPayload payload)
 
 void OnRegisterData(GatewayPayload payload)
 {
-    CByteReader r(payload.data(), payload.size());
-    const std::uint8_t kind = r.GetU8();
-    r.Skip(1);
-    const std::uint16_t dataLength = r.GetU16();
-    // A record that claims more bytes than the frame carries is damaged:
-    // neither applied nor acknowledged.
-    if (dataLength > payload.size() - 5)
-        return;
-    const std::size_t taken = dataLength < kRegisterMessageMax ? dataLength : kRegisterMessageMax;
-    CBoundedString<380> message;
-    message.Append(reinterpret_cast<const char*>(payload.data() + 5), static_cast<std::uint16_t>(taken));
-    switch (static_cast<RegisterDataKind>(kind)) {
-    case RegisterDataKind::DownloadRecord:
-        RegisterApplyDownloadRecord(message);
-        break;
-    case RegisterDataKind::DownloadComplete:
-        TheApiState().SetRegisterDownloaded(true);
-        RegisterSetDownloadComplete();
-        break;
-    case RegisterDataKind::UpdateRecord:
-        RegisterQueueUpdate(message);
-        break;
-    }
-    SendRegisterDataAck(kind);
+    const std::int32_t kind = RegisterOnGatewayMessage(
+        ToWire(GatewayMessageType::RegisterData), payload.data(), static_cast<std::uint16_t>(payload.size()));
+    if (kind >= 0)
+        SendRegisterDataAck(static_cast<std::uint8_t>(kind));
 }

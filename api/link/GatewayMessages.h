@@ -104,7 +104,6 @@ constexpr std::uint16_t kRegisterDataAckPayloadSize = 4;
 constexpr std::uint16_t kOmCommandPayloadSize = 132;
 constexpr std::uint16_t kOmCommandMaxText = 128;
 constexpr std::size_t kPinChallengeSize = 10;
-constexpr std::size_t kRegisterMessageMax = 380;
 constexpr std::uint8_t kOfferedAudioChannels = 32;
 // Identifies this kind of client to the gateway in every registration.
 constexpr std::uint32_t kClientIdentificationWord = 0x4B415049;

@@ -276,9 +276,11 @@ std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* pa
     in.Skip(1);
     if (in.Failed())
         return kind;
-    // The data length word is the gateway's: bounded by what the payload
-    // holds and by the message's capacity.
-    const std::size_t dataLength = std::min<std::size_t>({ claimed, in.Remaining(), RegisterMessage().Capacity() });
+    // A record cut short would be applied as another record: it is dropped,
+    // though still answered, so that the download goes on.
+    if (claimed > in.Remaining())
+        return kind;
+    const std::size_t dataLength = std::min<std::size_t>(claimed, RegisterMessage().Capacity());
     RegisterMessage message;
     message.Append(reinterpret_cast<const char*>(payload + in.Position()), dataLength);
 

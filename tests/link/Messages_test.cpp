@@ -113,7 +113,7 @@ TEST_F(Handlers, ShortFrameNeverReachesItsHandler)
     EXPECT_EQ(TheApiState().Snapshot().nodeNumber, 5);
 }
 
-TEST_F(Handlers, RegisterDataClaimingMoreThanTheFrameIsDropped)
+TEST_F(Handlers, RegisterDataClaimingMoreThanTheFrameIsNotApplied)
 {
     std::vector<std::uint8_t> p { 2, 0, 10, 0, 0, 1, 2, 3 };
     DispatchGatewayMessage(78, p);

@@ -164,11 +164,19 @@ TEST_F(RegisterDownloadTest, MalformedDataMakesNoEntry)
     // Shorter than the 8-byte head: dropped.
     for (std::size_t n = 0; n < 8; ++n)
         UpdateRecord(std::vector<std::uint8_t>(n, 1));
-    // The length word claims more than the payload holds: bounded by it.
+    // The length word claims more than the payload holds: the record is cut
+    // short, so it is answered but not applied, even where what is there
+    // would make a whole record.
     auto payload = DataPayload(3, { 1, 2, 0, 0 });
     payload[2] = 0xFF;
     payload[3] = 0xFF;
-    Deliver(payload);
+    EXPECT_EQ(Deliver(payload), 3);
+    const std::vector<std::uint8_t> whole = PutMessage(1, 8, Organization(8));
+    auto claimingMore = DataPayload(1, whole);
+    claimingMore[2] = static_cast<std::uint8_t>((whole.size() + 1) & 0xFF);
+    claimingMore[3] = static_cast<std::uint8_t>((whole.size() + 1) >> 8);
+    EXPECT_EQ(Deliver(claimingMore), 1);
+    EXPECT_EQ(TheRegister().organizations.Find(8), nullptr);
     // The same directly to the apply step.
     TheRegisterDownload().ApplyMessage(true, AsMessage({ 1, 2, 0 }));
     RegisterProcessQueuedMessages();
