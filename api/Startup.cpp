@@ -23,11 +23,22 @@ constexpr std::size_t kMaxPath = 260;
 
 char g_versionText[65];
 
+void Shutdown()
+{
+    std::lock_guard<std::mutex> lock(g_startupMutex);
+    if (!g_started)
+        return;
+    g_started = false;
+    ApiShutdownSequence();
+}
+
 // Runs the shut-down sequence when the library is unloaded while started,
-// before any global object is destroyed: it is built at the first start, so
-// after every global, and is therefore destroyed first.
+// before any global object is destroyed: statics go in the reverse order of
+// their construction, so it is built after every global object that the
+// shut-down uses. It calls its own instance's shut-down, not the export,
+// which another copy of the library loaded first would answer.
 struct CUnloadGuard {
-    ~CUnloadGuard() { KorvaldenApiShutdown(); }
+    ~CUnloadGuard() { Shutdown(); }
 };
 
 }  // namespace
@@ -125,23 +136,21 @@ extern "C" KORVALDEN_API std::int32_t KorvaldenApiStartup(std::uint32_t interfac
         return -5;
     if (interfaceVersion > kApiVersionNumber)
         return -8;
-    static CUnloadGuard unloadGuard;
+    BuildGlobalObjects();
     const std::int32_t result = ApiStartupSequence();
     if (result != 0) {
         ApiShutdownSequence();
         return result;
     }
+    // After the sequence, which builds the terminal as well.
+    static CUnloadGuard unloadGuard;
     g_started = true;
     return 0;
 }
 
 extern "C" KORVALDEN_API void KorvaldenApiShutdown(void)
 {
-    std::lock_guard<std::mutex> lock(g_startupMutex);
-    if (!g_started)
-        return;
-    g_started = false;
-    ApiShutdownSequence();
+    Shutdown();
 }
 
 extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetVersion(const char** versionText, std::uint32_t* versionNumber)

@@ -15,6 +15,9 @@
 #include <sstream>
 #include <string>
 
+#include "api/KorvaldenApi.h"
+#include "tools/gwsim/GatewaySimulator.h"
+
 namespace {
 
 std::set<std::string> DefinedDynamicSymbols()
@@ -89,17 +92,45 @@ TEST(Exports, UnloadingAStartedLibraryShutsItDownFirst)
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
     ASSERT_EQ(chdir(folder), 0);
+    gwsim::CSimulatorThread sim;
+    ASSERT_EQ(sim.Start(), 0);
+    const std::uint16_t port = sim.With([](gwsim::CGatewaySimulator& s) { return s.Port(); });
 
     const int threads = ThreadCount();
     void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
-    using Startup = int (*)(unsigned);
-    auto startup = reinterpret_cast<Startup>(dlsym(handle, "KorvaldenApiStartup"));
-    ASSERT_NE(startup, nullptr);
+    auto setGateway
+        = reinterpret_cast<decltype(&ConfigSetGatewayParameters)>(dlsym(handle, "ConfigSetGatewayParameters"));
+    auto setUser = reinterpret_cast<decltype(&ConfigSetUserParameters)>(dlsym(handle, "ConfigSetUserParameters"));
+    auto startup = reinterpret_cast<decltype(&KorvaldenApiStartup)>(dlsym(handle, "KorvaldenApiStartup"));
+    ASSERT_TRUE(setGateway != nullptr && setUser != nullptr && startup != nullptr);
+    ConfigGatewayParameters gateway {};
+    gateway.ipv4 = 0x7F000001;
+    gateway.port = port;
+    gateway.description.capacity = 24;
+    ASSERT_EQ(setGateway(0, gateway), 0);
+    ConfigUserParameters user {};
+    user.identity.kind = TETRA_ADDRESS_TSI;
+    user.identity.u.tsi.ssi = 3003;
+    user.identity.u.tsi.mnc = 7;
+    user.identity.u.tsi.mcc = 262;
+    user.pin = 0xFFFFFFFF;
+    ASSERT_EQ(setUser(user), 0);
     ASSERT_EQ(startup(20090219), 0);
     EXPECT_GT(ThreadCount(), threads);
+    ASSERT_TRUE(sim.WaitFor([](gwsim::CGatewaySimulator& s) { return s.CountOfType(77) == 1; }, 20000));
+
+    // Unloaded without a shut-down: the link still exists when the shut-down
+    // that the unload runs says goodbye to the gateway.
     ASSERT_EQ(dlclose(handle), 0);
     EXPECT_EQ(ThreadCount(), threads) << "the unloaded library left threads running";
+    EXPECT_TRUE(sim.WaitFor([](gwsim::CGatewaySimulator& s) { return s.CountOfType(2) == 1; }, 20000))
+        << "no deregistration reached the gateway";
+    sim.With([](gwsim::CGatewaySimulator& s) {
+        EXPECT_TRUE(s.Violations().empty()) << s.Violations().front();
+        return 0;
+    });
+    sim.Stop();
 
     ASSERT_EQ(chdir(previous), 0);
     std::system(("rm -rf '" + std::string(folder) + "'").c_str());
