@@ -34,12 +34,31 @@ std::string Quoted(std::string_view text)
     return out + "'";
 }
 
-bool BindText(sqlite3_stmt* statement, const char* name, std::string_view text)
+// A missing parameter binds index 0, which SQLite refuses with SQLITE_RANGE.
+int BindText(sqlite3_stmt* statement, const char* name, std::string_view text)
 {
-    const int index = sqlite3_bind_parameter_index(statement, name);
-    return index > 0
-        && sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT)
-        == SQLITE_OK;
+    return sqlite3_bind_text(statement, sqlite3_bind_parameter_index(statement, name), text.data(),
+        static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// Errors of the database's state (its locks, its disk, its file, memory) can
+// clear by a later pass; any other is the statement's own and would come back
+// on every pass.
+InsertOutcome OutcomeOfError(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_PROTOCOL:
+        return InsertOutcome::Retry;
+    default:
+        return InsertOutcome::Rejected;
+    }
 }
 
 } // namespace
@@ -114,65 +133,63 @@ bool CSdsDatabase::InTransaction() const
     return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0;
 }
 
-sqlite3_stmt* CSdsDatabase::Prepared(sqlite3_stmt*& slot, const std::string& sql, std::string& error)
+InsertOutcome CSdsDatabase::Failed(int rc, std::string& error) const
 {
-    if (m_db == nullptr) {
-        error = LastError();
-        return nullptr;
-    }
+    error = LastError();
+    return OutcomeOfError(rc);
+}
+
+int CSdsDatabase::Prepare(sqlite3_stmt*& slot, const std::string& sql)
+{
     // Kept once prepared; a failure (a table not made yet) is tried again
     // with the next row.
-    if (slot == nullptr && sqlite3_prepare_v2(m_db, sql.c_str(), -1, &slot, nullptr) != SQLITE_OK) {
-        error = LastError();
-        sqlite3_finalize(slot);
-        slot = nullptr;
-        return nullptr;
+    if (slot == nullptr) {
+        const int rc = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &slot, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(slot);
+            slot = nullptr;
+            return rc;
+        }
     }
     sqlite3_reset(slot);
     sqlite3_clear_bindings(slot);
-    return slot;
+    return SQLITE_OK;
 }
 
-bool CSdsDatabase::Step(sqlite3_stmt* statement, std::string& error)
+InsertOutcome CSdsDatabase::Step(sqlite3_stmt* statement, std::string& error)
 {
     const int rc = sqlite3_step(statement);
-    const bool done = rc == SQLITE_DONE;
-    if (!done)
-        error = LastError();
+    // The message is read before the reset, which may replace it.
+    const InsertOutcome outcome = rc == SQLITE_DONE ? InsertOutcome::Stored : Failed(rc, error);
     sqlite3_reset(statement);
-    return done;
+    return outcome;
 }
 
-bool CSdsDatabase::InsertMessage(std::string_view message, std::string_view fromwho, std::string& error)
+InsertOutcome CSdsDatabase::InsertMessage(std::string_view message, std::string_view fromwho, std::string& error)
 {
-    sqlite3_stmt* statement = Prepared(m_insertMessage, kInsertMessageSql, error);
-    if (statement == nullptr)
-        return false;
-    if (!BindText(statement, ":message", message) || !BindText(statement, ":fromwho", fromwho)) {
-        error = LastError();
-        return false;
-    }
-    return Step(statement, error);
+    if (m_db == nullptr)
+        return Failed(SQLITE_CANTOPEN, error);
+    int rc = Prepare(m_insertMessage, kInsertMessageSql);
+    if (rc == SQLITE_OK)
+        rc = BindText(m_insertMessage, ":message", message);
+    if (rc == SQLITE_OK)
+        rc = BindText(m_insertMessage, ":fromwho", fromwho);
+    return rc == SQLITE_OK ? Step(m_insertMessage, error) : Failed(rc, error);
 }
 
-bool CSdsDatabase::InsertLocation(const LipValues& values, std::string_view fromwho, std::string& error)
+InsertOutcome CSdsDatabase::InsertLocation(const LipValues& values, std::string_view fromwho, std::string& error)
 {
-    sqlite3_stmt* statement = Prepared(m_insertLocation, kInsertLocationSql, error);
-    if (statement == nullptr)
-        return false;
-    for (std::size_t i = 0; i < kLipFields.size(); ++i) {
+    if (m_db == nullptr)
+        return Failed(SQLITE_CANTOPEN, error);
+    int rc = Prepare(m_insertLocation, kInsertLocationSql);
+    for (std::size_t i = 0; i < kLipFields.size() && rc == SQLITE_OK; ++i) {
         const std::string name = std::string(":") + kLipFields[i].column;
-        const int index = sqlite3_bind_parameter_index(statement, name.c_str());
-        if (index <= 0 || sqlite3_bind_int64(statement, index, values[i]) != SQLITE_OK) {
-            error = LastError();
-            return false;
-        }
+        rc = sqlite3_bind_int64(
+            m_insertLocation, sqlite3_bind_parameter_index(m_insertLocation, name.c_str()), values[i]);
     }
-    if (!BindText(statement, ":fromwho", fromwho)) {
-        error = LastError();
-        return false;
-    }
-    return Step(statement, error);
+    if (rc == SQLITE_OK)
+        rc = BindText(m_insertLocation, ":fromwho", fromwho);
+    return rc == SQLITE_OK ? Step(m_insertLocation, error) : Failed(rc, error);
 }
 
 std::string CSdsDatabase::DescribeMessageInsert(std::string_view message, std::string_view fromwho)

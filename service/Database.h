@@ -13,6 +13,12 @@ struct sqlite3_stmt;
 inline constexpr const char* kDatabaseFileName = "SDSLocation.db";
 inline constexpr int kDefaultBusyTimeoutMs = 1000;
 
+// What became of one row. Retry: the database cannot take it now (locked,
+// full, unreadable or not open) and may on a later pass. Rejected: the
+// statement itself fails (no such table, a constraint or column type of the
+// site's schema) and would fail the same way on every pass.
+enum class InsertOutcome { Stored, Retry, Rejected };
+
 class CSdsDatabase {
 public:
     CSdsDatabase() = default;
@@ -34,8 +40,9 @@ public:
     // False when SQLite ended the transaction itself after a failed statement.
     bool InTransaction() const;
 
-    bool InsertMessage(std::string_view message, std::string_view fromwho, std::string& error);
-    bool InsertLocation(const LipValues& values, std::string_view fromwho, std::string& error);
+    // Stored means inserted in the open transaction, not yet committed.
+    InsertOutcome InsertMessage(std::string_view message, std::string_view fromwho, std::string& error);
+    InsertOutcome InsertLocation(const LipValues& values, std::string_view fromwho, std::string& error);
 
     // The statements with their values written in, for the log only.
     static std::string DescribeMessageInsert(std::string_view message, std::string_view fromwho);
@@ -43,8 +50,9 @@ public:
 
 private:
     bool Execute(const char* sql, std::string& error);
-    sqlite3_stmt* Prepared(sqlite3_stmt*& slot, const std::string& sql, std::string& error);
-    bool Step(sqlite3_stmt* statement, std::string& error);
+    int Prepare(sqlite3_stmt*& slot, const std::string& sql);
+    InsertOutcome Step(sqlite3_stmt* statement, std::string& error);
+    InsertOutcome Failed(int rc, std::string& error) const;
     std::string LastError() const;
 
     sqlite3* m_db = nullptr;

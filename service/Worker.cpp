@@ -82,10 +82,14 @@ PassResult CInboxWorker::RunPass()
     if (entries.empty())
         return result;
 
-    // One transaction per pass; an item of a stored kind is deleted only once
-    // its row is committed, so a locked, missing or full database loses
-    // nothing: the item waits in the inbox for a later pass.
-    std::vector<bool> stored(entries.size(), false);
+    // One transaction per pass. An item of a stored kind is deleted once its
+    // row is committed, so a locked, missing or full database loses nothing:
+    // the item waits in the inbox for a later pass. An item whose statement
+    // fails in itself (no such table, a constraint of the site's schema) is
+    // deleted without its row: it would fail on every pass, and such items
+    // would fill the inbox until the library drops all new traffic.
+    std::vector<InsertOutcome> outcomes(entries.size(), InsertOutcome::Retry);
+    bool committed = false;
     bool anyStorable = false;
     for (const InboxEntry& entry : entries)
         anyStorable = anyStorable || entry.action != InboxItemAction::DeleteOnly;
@@ -97,44 +101,46 @@ PassResult CInboxWorker::RunPass()
         for (std::size_t i = 0; i < entries.size() && open; ++i) {
             const InboxEntry& entry = entries[i];
             std::string described;
-            bool ok = false;
             if (entry.action == InboxItemAction::StoreText) {
-                ok = m_database.InsertMessage(entry.text, entry.fromwho, error);
+                outcomes[i] = m_database.InsertMessage(entry.text, entry.fromwho, error);
                 described = CSdsDatabase::DescribeMessageInsert(entry.text, entry.fromwho);
                 m_log.Write(described);
             } else if (entry.action == InboxItemAction::StoreLocation) {
-                ok = m_database.InsertLocation(entry.location, entry.fromwho, error);
+                outcomes[i] = m_database.InsertLocation(entry.location, entry.fromwho, error);
                 described = CSdsDatabase::DescribeLocationInsert(entry.location, entry.fromwho);
                 m_log.Write("Location:" + described);
             } else {
                 continue;
             }
-            stored[i] = ok;
-            if (!ok) {
+            if (outcomes[i] != InsertOutcome::Stored) {
                 m_log.Write("SQL Error:" + described + ": " + error);
-                if (!m_database.InTransaction()) {
-                    // SQLite rolled the whole transaction back (disk full, I/O
-                    // error): nothing of this pass is stored.
-                    stored.assign(stored.size(), false);
-                    open = false;
-                }
+                // SQLite rolled the whole transaction back (disk full, I/O
+                // error, a trigger's RAISE(ROLLBACK)): no row of this pass is
+                // stored, and the items not yet tried wait for the next pass.
+                open = m_database.InTransaction();
             }
         }
-        if (open && !m_database.Commit(error)) {
-            m_log.Write("SQL Error:COMMIT: " + error);
-            m_database.Rollback();
-            stored.assign(stored.size(), false);
+        if (open) {
+            committed = m_database.Commit(error);
+            if (!committed) {
+                m_log.Write("SQL Error:COMMIT: " + error);
+                m_database.Rollback();
+            }
         }
     }
 
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const InboxEntry& entry = entries[i];
-        if (entry.action != InboxItemAction::DeleteOnly && !stored[i]) {
-            ++result.kept;
-            continue;
+        if (entry.action != InboxItemAction::DeleteOnly) {
+            if (outcomes[i] == InsertOutcome::Rejected) {
+                ++result.rejected;
+            } else if (outcomes[i] == InsertOutcome::Stored && committed) {
+                ++result.stored;
+            } else {
+                ++result.kept;
+                continue;
+            }
         }
-        if (entry.action != InboxItemAction::DeleteOnly)
-            ++result.stored;
         if (m_inbox.DeleteItem(entry.number) == 0) {
             ++result.deleted;
             m_log.Write("Deleted: " + std::to_string(entry.number));

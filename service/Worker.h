@@ -15,6 +15,7 @@ struct PassResult {
     unsigned read = 0; // items copied out of the inbox
     unsigned stored = 0; // rows committed
     unsigned deleted = 0; // items deleted from the inbox
+    unsigned rejected = 0; // storable items deleted unstored: their statement failed in itself
     unsigned kept = 0; // storable items left for the next pass
 };
 

@@ -5,6 +5,7 @@
 
 #include "service/Worker.h"
 #include "tests/service/FakeInbox.h"
+#include "tests/service/WriteFaults.h"
 
 namespace {
 
@@ -106,65 +107,96 @@ TEST_F(WorkerTest, StatusesAndOtherProtocolsAreDeletedWithoutARow)
     EXPECT_TRUE(inbox.Numbers().empty());
 }
 
-TEST_F(WorkerTest, LockedDatabaseLosesNothingAndStoresOnALaterPass)
+// A failed insert keeps its item while the error may pass (the database is
+// locked, full or failing) and deletes it when the statement fails in itself;
+// either way the other rows of the pass are deleted only once committed.
+struct InsertFailureCase {
+    const char* name;
+    const char* siteSql; // run before the passes: the site's schema or damage
+    const char* holdSql; // run on another connection held open through the first pass
+    int writeFault; // every file write fails with this during the first pass; 0 none
+    std::vector<std::int32_t> kept; // left in the inbox by the first pass
+    unsigned rejected; // deleted unstored by the first pass
+    const char* logged; // a tail of a first-pass log line
+    Rows messages; // after a second pass without the hold or fault
+    std::size_t locations;
+};
+
+const InsertFailureCase kInsertFailureCases[] = {
+    { "NoSuchTable", "DROP TABLE messq", "", 0, {}, 2,
+        "SQL Error:INSERT INTO messq (message, fromwho, time) VALUES ('first', '1001', datetime('now')): "
+        "no such table: messq\n",
+        {}, 1 },
+    { "SiteCheckOnTheSender",
+        "DROP TABLE messq; CREATE TABLE messq (message TEXT, "
+        "fromwho TEXT CONSTRAINT numeric_sender CHECK (fromwho NOT GLOB '*[^0-9]*'), time TEXT)",
+        "", 0, {}, 1, "'*31#', datetime('now')): CHECK constraint failed: numeric_sender\n", { { "first", "1001" } },
+        1 },
+    { "SiteStrictColumnType", "DROP TABLE messq; CREATE TABLE messq (message TEXT, fromwho INTEGER, time TEXT) STRICT",
+        "", 0, {}, 1, "'*31#', datetime('now')): cannot store TEXT value in INTEGER column messq.fromwho\n",
+        { { "first", "1001" } }, 1 },
+    // Rolled back with the refused row: the one before it; never tried: the one after.
+    { "SiteTriggerEndsTheTransaction",
+        "CREATE TRIGGER refuse BEFORE INSERT ON locations "
+        "BEGIN SELECT RAISE(ROLLBACK, 'refused by the site'); END",
+        "", 0, { 1, 3 }, 1, "'2002', datetime('now')): refused by the site\n",
+        { { "first", "1001" }, { "second", "*31#" } }, 0 },
+    { "LockedByAnotherWriter", "", "BEGIN IMMEDIATE", 0, { 1, 2, 3 }, 0,
+        " : SQL Error:BEGIN IMMEDIATE: database is locked\n", { { "first", "1001" }, { "second", "*31#" } }, 1 },
+    { "ReadByAnotherConnectionAtCommit", "", "BEGIN; SELECT count(*) FROM messq", 0, { 1, 2, 3 }, 0,
+        " : SQL Error:COMMIT: database is locked\n", { { "first", "1001" }, { "second", "*31#" } }, 1 },
+    { "DiskFull", "", "", SQLITE_FULL, { 1, 2, 3 }, 0, "'1001', datetime('now')): database or disk is full\n",
+        { { "first", "1001" }, { "second", "*31#" } }, 1 },
+    { "WriteFails", "", "", SQLITE_IOERR_WRITE, { 1, 2, 3 }, 0, "'1001', datetime('now')): disk I/O error\n",
+        { { "first", "1001" }, { "second", "*31#" } }, 1 },
+};
+
+void PrintTo(const InsertFailureCase& c, std::ostream* out)
 {
-    inbox.Put(5, CItemBuilder().Text("kept").FromTsi(55));
-    inbox.Put(6, CItemBuilder().Location({ 0x41 }).FromTsi(66));
-    inbox.Put(7, CItemBuilder().Kind(6).Protocol(1).FromTsi(77));
+    *out << c.name;
+}
+
+class WorkerInsertFailureTest : public WorkerTest, public ::testing::WithParamInterface<InsertFailureCase> { };
+
+TEST_P(WorkerInsertFailureTest, KeepsAnItemOnlyWhileItsErrorMayPass)
+{
+    const InsertFailureCase& c = GetParam();
+    CWriteFaults::Install();
+    std::string error;
+    ASSERT_TRUE(database.Open(DbPath(), 0, error)) << error; // again, through the faulty files
+    if (*c.siteSql != '\0') {
+        ASSERT_TRUE(CTestDatabase(DbPath()).Exec(c.siteSql));
+    }
+    inbox.Put(1, CItemBuilder().Text("first").FromTsi(1001));
+    inbox.Put(2, CItemBuilder().Location({ 0x41 }).FromTsi(2002));
+    inbox.Put(3, CItemBuilder().Text("second").FromDialled("*31#", 4));
+    inbox.Put(4, CItemBuilder().Kind(6).Protocol(9).FromTsi(4)); // never stored, always deleted
     CInboxWorker worker(inbox, database, log, 0);
     {
         CTestDatabase holder(DbPath());
-        ASSERT_TRUE(holder.Exec("BEGIN IMMEDIATE; INSERT INTO messq VALUES ('other', '1', 'x')"));
-        const PassResult locked = worker.RunPass();
-        EXPECT_EQ(locked.kept, 2u);
-        EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t> { 5, 6 })); // only the status went
-        EXPECT_NE(Log().find("SQL Error:"), std::string::npos);
-        ASSERT_TRUE(holder.Exec("ROLLBACK"));
+        if (*c.holdSql != '\0') {
+            ASSERT_TRUE(holder.Exec(c.holdSql));
+        }
+        CWriteFaults::Arm(c.writeFault);
+        const PassResult first = worker.RunPass();
+        CWriteFaults::Arm(0);
+        EXPECT_EQ(first.kept, c.kept.size());
+        EXPECT_EQ(first.rejected, c.rejected);
+        EXPECT_EQ(first.stored, 3 - c.kept.size() - c.rejected);
+        EXPECT_EQ(first.deleted, 4 - c.kept.size());
+        EXPECT_EQ(inbox.Numbers(), c.kept);
     }
-    const PassResult later = worker.RunPass();
-    EXPECT_EQ(later.stored, 2u);
-    EXPECT_EQ(Messages(), (Rows { { "kept", "55" } }));
-    EXPECT_EQ(Locations().size(), 1u);
+    const std::string logText = Log();
+    EXPECT_NE(logText.find(c.logged), std::string::npos) << logText;
+    const PassResult second = worker.RunPass();
+    EXPECT_EQ(second.stored, c.kept.size());
     EXPECT_TRUE(inbox.Numbers().empty());
+    EXPECT_EQ(Messages(), c.messages);
+    EXPECT_EQ(Locations().size(), c.locations);
 }
 
-TEST_F(WorkerTest, AFailingInsertKeepsOnlyItsOwnItem)
-{
-    ASSERT_TRUE(CTestDatabase(DbPath()).Exec("DROP TABLE messq"));
-    inbox.Put(1, CItemBuilder().Text("no table").FromTsi(1));
-    inbox.Put(2, CItemBuilder().Location({ 0x41 }).FromTsi(2));
-    CInboxWorker worker(inbox, database, log, 0);
-    const PassResult pass = worker.RunPass();
-    EXPECT_EQ(pass.stored, 1u);
-    EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t> { 1 }));
-    EXPECT_NE(Log().find("SQL Error:INSERT INTO messq (message, fromwho, time) VALUES ('no table', '1', "
-                         "datetime('now')): no such table: messq\n"),
-        std::string::npos);
-    // Once the table exists the item goes through.
-    CTestDatabase(DbPath()).CreateFromSchema();
-    EXPECT_EQ(worker.RunPass().stored, 1u);
-    EXPECT_EQ(Messages(), (Rows { { "no table", "1" } }));
-}
-
-TEST_F(WorkerTest, ATransactionEndedBySqliteKeepsEveryItemOfThePass)
-{
-    // What a full disk or an I/O error does: SQLite rolls back the whole
-    // transaction, rows inserted before the failure included.
-    ASSERT_TRUE(CTestDatabase(DbPath()).Exec("CREATE TRIGGER full BEFORE INSERT ON messq WHEN NEW.message = 'boom' "
-                                             "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END"));
-    inbox.Put(1, CItemBuilder().Location({ 0x41 }).FromTsi(1));
-    inbox.Put(2, CItemBuilder().Text("boom").FromTsi(2));
-    inbox.Put(3, CItemBuilder().Text("after").FromTsi(3));
-    inbox.Put(4, CItemBuilder().Kind(6).Protocol(9).FromTsi(4));
-    CInboxWorker worker(inbox, database, log, 0);
-    EXPECT_EQ(worker.RunPass().kept, 3u);
-    EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t> { 1, 2, 3 }));
-    EXPECT_TRUE(Locations().empty());
-    ASSERT_TRUE(CTestDatabase(DbPath()).Exec("DROP TRIGGER full"));
-    EXPECT_EQ(worker.RunPass().stored, 3u);
-    EXPECT_EQ(Messages(), (Rows { { "boom", "2" }, { "after", "3" } }));
-    EXPECT_TRUE(inbox.Numbers().empty());
-}
+INSTANTIATE_TEST_SUITE_P(Cases, WorkerInsertFailureTest, ::testing::ValuesIn(kInsertFailureCases),
+    [](const ::testing::TestParamInfo<InsertFailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WorkerTest, WithoutADatabaseEveryStoredKindStays)
 {
