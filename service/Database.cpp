@@ -42,7 +42,7 @@ int BindText(sqlite3_stmt* statement, const char* name, std::string_view text)
 }
 
 // Errors of the database's state (its locks, its disk, its file, memory) can
-// clear by a later pass; any other is the statement's own and would come back
+// clear by a later pass, a damaged file once it is repaired; any other is the statement's own and would come back
 // on every pass.
 InsertOutcome OutcomeOfError(int rc)
 {
@@ -55,6 +55,8 @@ InsertOutcome OutcomeOfError(int rc)
     case SQLITE_NOMEM:
     case SQLITE_READONLY:
     case SQLITE_PROTOCOL:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
         return InsertOutcome::Retry;
     default:
         return InsertOutcome::Rejected;
