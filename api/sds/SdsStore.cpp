@@ -18,6 +18,9 @@ namespace {
 // not touched yet then). A record write flushes its slot only; the file is
 // flushed once per pass round the ring, before a slot is reused, so every
 // slot holds one of the last writes and the ones before them are on disk.
+// The one exception, a record whose file write failed, is journaled anew
+// before any other record by each later write, so its newest slot is always
+// the last one written, never the next to be reused.
 constexpr std::uint32_t kJournalMagic = 0x324C4E4A; // "JNL2"
 constexpr std::size_t kJournalHeader = 16;
 constexpr std::size_t kJournalHash = 8;
@@ -153,7 +156,9 @@ std::int32_t CSdsStore::Close()
 std::int32_t CSdsStore::Open()
 {
     Close();
+    // The replay puts whatever only the journal held into the file.
     m_dirty.reset();
+    m_journalOnly = -1;
     const CPlatformFile::OpenResult opened = m_file.OpenLocked(m_path.c_str());
     if (opened != CPlatformFile::OpenResult::Opened && opened != CPlatformFile::OpenResult::Created)
         return -4;
@@ -270,7 +275,7 @@ std::int32_t CSdsStore::LoadRecord(int n)
     if (static_cast<std::size_t>(got) == m_recordSize && IsSound(n))
         return 0;
     MakeEmpty(n, Now());
-    if (!WriteThrough(n)) {
+    if (WriteThrough(n) != WriteResult::Filed) {
         CloseFiles();
         return -4;
     }
@@ -288,14 +293,14 @@ bool CSdsStore::WriteInParts(
         && file.WriteAt(offset + half, data + half, size - half);
 }
 
-bool CSdsStore::WriteThrough(int n)
+CSdsStore::WriteResult CSdsStore::WriteThrough(int n)
 {
     const std::size_t k = m_sequence % kSdsJournalSlots;
     // The slot about to be reused described a write of the last pass: those
     // writes reach the file's disk blocks before any of their slots goes.
     if (k == 0 && m_unflushed != 0) {
         if (!Step(SdsWriteStep::FileSync) || !m_file.Sync())
-            return false;
+            return WriteResult::Failed;
         m_unflushed = 0;
     }
     std::uint8_t slot[kMaxSlot];
@@ -309,12 +314,29 @@ bool CSdsStore::WriteThrough(int n)
     PutLe32(slot + body, static_cast<std::uint32_t>(hash));
     PutLe32(slot + body + 4, static_cast<std::uint32_t>(hash >> 32));
     if (!WriteInParts(m_journal, k * SlotSize(), slot, SlotSize(), SdsWriteStep::JournalFirstHalf)
-        || !Step(SdsWriteStep::JournalSync) || !m_journal.Sync())
-        return false;
+        || !Step(SdsWriteStep::JournalSync) || !m_journal.Sync()) {
+        InvalidateSlot(k);
+        return WriteResult::Failed;
+    }
+    // Committed: an open replays the slot, whatever becomes of the file write.
     ++m_sequence;
     ++m_unflushed;
-    return WriteInParts(
-        m_file, static_cast<std::uint64_t>(n) * m_recordSize, Image(n), m_recordSize, SdsWriteStep::RecordFirstHalf);
+    if (!WriteInParts(m_file, static_cast<std::uint64_t>(n) * m_recordSize, Image(n), m_recordSize,
+            SdsWriteStep::RecordFirstHalf))
+        return WriteResult::Journaled;
+    return WriteResult::Filed;
+}
+
+// A slot whose write or sync failed may be on disk all the same, and the
+// write reports failure: no open may replay it. Its old contents are a write
+// of the last pass, in the flushed file (the journal-only record's newest
+// slot is the one before), and the next write takes its sequence number.
+// Best effort: the journal is failing already.
+void CSdsStore::InvalidateSlot(std::size_t k)
+{
+    const std::uint8_t none[kJournalHeader] = {};
+    if (m_journal.WriteAt(k * SlotSize(), none, sizeof(none)))
+        m_journal.Sync();
 }
 
 bool CSdsStore::Reopen()
@@ -338,16 +360,40 @@ std::int32_t CSdsStore::Persist(int n)
     m_dirty.set(static_cast<std::size_t>(n));
     if (!m_active || (!m_file.IsOpen() && !Reopen()))
         return -4;
-    for (int d = 0; d < kSdsStoreRecords; ++d) {
-        if (!m_dirty.test(static_cast<std::size_t>(d)))
+    // The journal-only record first, even when it is n, so that it is
+    // journaled anew before its slot can come round again; the other records
+    // left behind next; n last, so a failure before it means it was not tried.
+    std::array<int, kSdsStoreRecords> order {};
+    std::size_t count = 0;
+    const int journalOnly = m_journalOnly;
+    if (journalOnly >= 0)
+        order[count++] = journalOnly;
+    for (int d = 0; d < kSdsStoreRecords; ++d)
+        if (m_dirty.test(static_cast<std::size_t>(d)) && d != journalOnly && d != n)
+            order[count++] = d;
+    if (n != journalOnly)
+        order[count++] = n;
+    std::int32_t result = -4;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int d = order[i];
+        const WriteResult written = WriteThrough(d);
+        if (d == n && written != WriteResult::Failed)
+            result = 0;
+        if (written == WriteResult::Filed) {
+            m_dirty.reset(static_cast<std::size_t>(d));
+            if (d == m_journalOnly)
+                m_journalOnly = -1;
             continue;
-        if (!WriteThrough(d)) {
-            CloseFiles();
-            return -4;
         }
-        m_dirty.reset(static_cast<std::size_t>(d));
+        // Journaled: durable but not in the file. It stays dirty, for the
+        // next write that reopens the file or else the next open's replay.
+        // The record journal-only before, if another, was filed just now.
+        if (written == WriteResult::Journaled)
+            m_journalOnly = d;
+        CloseFiles();
+        break;
     }
-    return 0;
+    return result;
 }
 
 // ---- CSdsInbox -----------------------------------------------------------
@@ -415,8 +461,8 @@ std::int32_t CSdsInbox::AddItem(
     r.item.time = Now();
     CopyItemTail(r.item, item);
     if (Seal(chosen) != 0) {
-        // Not stored: the record is free again in memory, and the next write
-        // puts its old image back into the file.
+        // Not durable anywhere, so free again in memory as after a restart;
+        // the record stays dirty, and its next write repeats the old image.
         r = before;
         return -4;
     }
@@ -571,6 +617,7 @@ std::int32_t CSdsOutbox::AddItem(
     r.expiry = ComputeSdsExpiry(validityCode, r.item.time);
     CopyItemTail(r.item, item);
     if (Seal(chosen) != 0) {
+        // As in the inbox: what a restart would find.
         r = before;
         return -4;
     }

@@ -96,6 +96,9 @@ using SdsWriteHook = bool (*)(void* context, SdsWriteStep step);
 // reaches the disk there before the write reports success, then into the
 // file; an open replays the sound slots, so a crash at any point leaves the
 // old or the new record, never a torn one, and the file keeps its format.
+// The synced slot is the commit point: a write whose file part fails still
+// reports success (the next write or open puts the record into the file), and
+// one reported failed leaves no slot that an open would replay.
 class CSdsStore {
 public:
     CSdsStore(const CSdsStore&) = delete;
@@ -127,7 +130,9 @@ protected:
 
     // Writes the memory image of record n, after any record that an earlier
     // failed write left behind; reopens a file closed by a failure first.
-    // 0 or -4 (the file is closed again).
+    // 0 when record n is durable, if need be in the journal alone; -4 when
+    // no part of it is (its journal write failed, or a record before it
+    // failed and it was not tried). Any failure closes the files again.
     std::int32_t Persist(int n);
 
     virtual std::uint8_t* Image(int n) = 0;
@@ -138,10 +143,15 @@ protected:
     static SdsTimeStamp Now();
 
 private:
+    // How far one record write got: nowhere durable, into the journal only
+    // (the file write failed), or into both.
+    enum class WriteResult { Failed, Journaled, Filed };
+
     bool Step(SdsWriteStep step) const { return m_hook == nullptr || m_hook(m_hookContext, step); }
     bool WriteInParts(
         CPlatformFile& file, std::uint64_t offset, const std::uint8_t* data, std::size_t size, SdsWriteStep first);
-    bool WriteThrough(int n);
+    WriteResult WriteThrough(int n);
+    void InvalidateSlot(std::size_t k);
     bool ReplayJournal();
     bool ClearJournal();
     std::size_t SlotSize() const { return 16 + m_recordSize + 8; }
@@ -158,6 +168,10 @@ private:
     bool m_active = false;
     // Records whose memory image may differ from the file after a failure.
     std::bitset<kSdsStoreRecords> m_dirty;
+    // The dirty record whose newest image only the journal holds, or -1.
+    // Persist writes it first, so there is never more than one and its
+    // newest slot is always the last one written.
+    int m_journalOnly = -1;
     // Sequence number of the next journal slot write, and the file writes
     // since the file was last flushed.
     std::uint32_t m_sequence = 0;
@@ -173,7 +187,8 @@ public:
     // Writes record n as given (memory and file): 0 or -4.
     std::int32_t WriteRecord(int n, const SdsInboxRecord& record);
     // Stores the item from its source address on in the free record with the
-    // oldest stamp: the record number, -3 full, -4 (nothing stored).
+    // oldest stamp: the record number, -3 full, -4 (nothing stored, nor
+    // found after a restart).
     std::int32_t AddItem(
         const SdsItem& item, std::uint8_t messageReference, bool consumedReportPending, bool addressedToOwn);
     // Copies the item out and marks it fetched (and consumed): the record

@@ -441,8 +441,8 @@ TEST_F(SdsExportsTest, WriteWithoutALinkOrWithAFailingFileLeavesNoRecord)
     EXPECT_EQ(OutboxInUse(), 0);
 
     link.result = 0;
-    static auto failRecord = [](void*, SdsWriteStep step) { return step != SdsWriteStep::RecordFirstHalf; };
-    TheSdsOutbox().SetWriteHook(failRecord, nullptr);
+    static auto failJournal = [](void*, SdsWriteStep step) { return step != SdsWriteStep::JournalFirstHalf; };
+    TheSdsOutbox().SetWriteHook(failJournal, nullptr);
     EXPECT_EQ(SdsOutboxWriteItem(OutgoingItem(SDS_KIND_STATUS)), -4);
     EXPECT_EQ(OutboxInUse(), 0);
     EXPECT_TRUE(link.frames.empty()) << "what was not stored is not sent";

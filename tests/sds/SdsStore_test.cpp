@@ -2,6 +2,7 @@
 // write failures and the exclusive lock.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <type_traits>
 
 #include "api/sds/SdsStore.h"
 #include "tests/sds/SdsTestSupport.h"
@@ -350,42 +352,162 @@ struct CFailAt {
     }
 };
 
-TEST_F(SdsStoreTest, FailedWriteLosesNothingReportedStored)
+std::int32_t Add(CSdsInbox& inbox, std::uint32_t tag)
 {
-    for (int s = static_cast<int>(SdsWriteStep::JournalFirstHalf);
-         s <= static_cast<int>(SdsWriteStep::RecordSecondHalf); ++s) {
-        SCOPED_TRACE(s);
-        std::remove(inboxPath.c_str());
-        CSdsInbox inbox(inboxPath);
-        ASSERT_EQ(inbox.Open(), 0);
-        clock.AdvanceSeconds(1);
-        ASSERT_EQ(inbox.AddItem(TaggedItem(1), 0, false, false), 0);
-        ASSERT_EQ(inbox.AddItem(TaggedItem(2), 0, false, false), 1);
-        clock.AdvanceSeconds(1);
+    return inbox.AddItem(TaggedItem(tag), 0, false, false);
+}
 
-        CFailAt fail { static_cast<SdsWriteStep>(s) };
-        inbox.SetWriteHook(&CFailAt::Hook, &fail);
-        EXPECT_EQ(inbox.AddItem(TaggedItem(3), 0, false, false), -4);
-        EXPECT_EQ(inbox.ReadItem(2, false, nullptr, nullptr, nullptr), -1) << "not stored means not in memory either";
-        EXPECT_FALSE(inbox.IsOpen());
-        // A delete whose write fails keeps its change in memory ...
-        EXPECT_EQ(inbox.DeleteItem(0), -4);
-        fail.armed = false;
-        // ... and the next write reopens the file and writes it too.
-        EXPECT_EQ(inbox.AddItem(TaggedItem(4), 0, false, false), 2);
-        EXPECT_TRUE(inbox.IsOpen());
-        inbox.Close();
+std::int32_t Add(CSdsOutbox& outbox, std::uint32_t tag)
+{
+    return outbox.AddItem(TaggedItem(tag), false, false, 0);
+}
 
-        CSdsInbox reopened(inboxPath);
-        ASSERT_EQ(reopened.Open(), 0);
-        SdsItem item {};
-        EXPECT_EQ(reopened.ReadItem(0, false, &item, nullptr, nullptr), -1);
-        ASSERT_EQ(reopened.ReadItem(1, false, &item, nullptr, nullptr), 1);
-        EXPECT_EQ(TagOf(item), 2u);
-        ASSERT_EQ(reopened.ReadItem(2, false, &item, nullptr, nullptr), 2);
-        EXPECT_EQ(TagOf(item), 4u);
-        EXPECT_EQ(reopened.ReadItem(3, false, &item, nullptr, nullptr), -1);
+// The tag of the item in record n, 0 for a free record; memory only, no write.
+template <class Store> std::uint32_t TagAt(const Store& store, int n)
+{
+    if (store.Record(n).inUse == 0)
+        return 0;
+    const SdsItem item = store.Record(n).item;
+    return TagOf(item);
+}
+
+// Each step of a write failing, and whether the write had become durable (its
+// journal slot on disk) before it.
+struct FailCase {
+    SdsWriteStep step;
+    bool durable;
+};
+constexpr FailCase kFailCases[] = {
+    { SdsWriteStep::FileSync, false }, // before the slot is touched
+    { SdsWriteStep::JournalFirstHalf, false }, // the slot's old contents still there
+    { SdsWriteStep::JournalSecondHalf, false }, // a torn slot
+    { SdsWriteStep::JournalSync, false }, // the slot is written all the same
+    { SdsWriteStep::RecordFirstHalf, true }, // the file's record untouched
+    { SdsWriteStep::RecordSecondHalf, true }, // the file's record torn
+};
+
+class SdsStoreFailureTest : public SdsStoreTest {
+protected:
+    // A fresh store with tags 1 and 2 in records 0 and 1, whose next write
+    // reuses the journal's first slot: the file flush before it is on the
+    // path, and the slot holds the add of tag 1.
+    template <class Store> void OpenWithTwoItems(Store& store)
+    {
+        std::remove(store.Path().c_str());
+        ASSERT_EQ(store.Open(), 0);
+        clock.AdvanceSeconds(1);
+        ASSERT_EQ(Add(store, 1), 0);
+        ASSERT_EQ(Add(store, 2), 1);
+        for (std::size_t w = 2; w < kSdsJournalSlots; ++w)
+            ASSERT_EQ(store.WriteRecord(9, store.Record(9)), 0);
+        clock.AdvanceSeconds(1);
     }
+
+    // An add fails at the step and the process shuts down right after: the
+    // restart finds the item exactly when the add reported it stored.
+    template <class Store> void AddThenShutDown(const std::string& path, const FailCase& c)
+    {
+        {
+            Store store(path);
+            OpenWithTwoItems(store);
+            if (HasFatalFailure())
+                return;
+            CFailAt fail { c.step };
+            store.SetWriteHook(&CFailAt::Hook, &fail);
+            EXPECT_EQ(Add(store, 3), c.durable ? 2 : -4);
+            EXPECT_EQ(TagAt(store, 2), c.durable ? 3u : 0u) << "memory holds what was reported";
+            EXPECT_FALSE(store.IsOpen());
+            EXPECT_EQ(store.Close(), 0);
+        }
+        Store reopened(path);
+        ASSERT_EQ(reopened.Open(), 0);
+        EXPECT_EQ(TagAt(reopened, 0), 1u);
+        EXPECT_EQ(TagAt(reopened, 1), 2u);
+        EXPECT_EQ(TagAt(reopened, 2), c.durable ? 3u : 0u) << "the restart finds what the add reported";
+    }
+
+    // After the failed add, a delete fails too while the step keeps failing,
+    // and keeps its change in memory; the next write that works reopens the
+    // file and writes every record left behind into it.
+    template <class Store> void AddThenWriteOn(const std::string& path, const FailCase& c)
+    {
+        {
+            Store store(path);
+            OpenWithTwoItems(store);
+            if (HasFatalFailure())
+                return;
+            CFailAt fail { c.step };
+            store.SetWriteHook(&CFailAt::Hook, &fail);
+            EXPECT_EQ(Add(store, 3), c.durable ? 2 : -4);
+            EXPECT_EQ(store.DeleteItem(0), -4) << "the record left behind fails first: the delete was not tried";
+            EXPECT_EQ(TagAt(store, 0), 0u);
+            fail.armed = false;
+            EXPECT_EQ(Add(store, 4), c.durable ? 3 : 2);
+            EXPECT_TRUE(store.IsOpen());
+            // Before any replay: the file itself holds what memory holds.
+            using Record = std::remove_cvref_t<decltype(store.Record(0))>;
+            const std::vector<std::uint8_t> bytes = ReadBytes(path);
+            ASSERT_EQ(bytes.size(), 256 * sizeof(Record));
+            for (std::size_t n = 0; n < 4; ++n) {
+                const std::uint8_t* inFile = &bytes[n * sizeof(Record)];
+                EXPECT_EQ(std::memcmp(inFile, &store.Record(static_cast<int>(n)), sizeof(Record)), 0) << n;
+            }
+            EXPECT_EQ(store.Close(), 0);
+        }
+        Store reopened(path);
+        ASSERT_EQ(reopened.Open(), 0);
+        EXPECT_EQ(TagAt(reopened, 0), 0u);
+        EXPECT_EQ(TagAt(reopened, 1), 2u);
+        EXPECT_EQ(TagAt(reopened, 2), c.durable ? 3u : 4u);
+        EXPECT_EQ(TagAt(reopened, 3), c.durable ? 4u : 0u);
+    }
+};
+
+TEST_F(SdsStoreFailureTest, FailedWriteLosesNothingReportedStoredAndKeepsNothingReportedLost)
+{
+    for (const FailCase& c : kFailCases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        {
+            SCOPED_TRACE("inbox, shut down");
+            AddThenShutDown<CSdsInbox>(inboxPath, c);
+        }
+        {
+            SCOPED_TRACE("outbox, shut down");
+            AddThenShutDown<CSdsOutbox>(outboxPath, c);
+        }
+        {
+            SCOPED_TRACE("inbox, written on");
+            AddThenWriteOn<CSdsInbox>(inboxPath, c);
+        }
+        {
+            SCOPED_TRACE("outbox, written on");
+            AddThenWriteOn<CSdsOutbox>(outboxPath, c);
+        }
+    }
+}
+
+// A record that reached the journal but not the file (a bad block under it,
+// say), while every later write fails the same way for more than a pass
+// round the ring: its slot is never reused before a newer one holds it, and
+// a memory change reported failed meanwhile does not push it out.
+TEST_F(SdsStoreFailureTest, RecordOnlyTheJournalHoldsOutlastsFailingWrites)
+{
+    {
+        CSdsInbox inbox(inboxPath);
+        OpenWithTwoItems(inbox);
+        ASSERT_FALSE(HasFatalFailure());
+        CFailAt fail { SdsWriteStep::RecordFirstHalf };
+        inbox.SetWriteHook(&CFailAt::Hook, &fail);
+        ASSERT_EQ(Add(inbox, 3), 2);
+        EXPECT_EQ(inbox.DeleteItem(0), -4);
+        for (std::size_t w = 0; w < 2 * kSdsJournalSlots + 1; ++w)
+            ASSERT_EQ(inbox.WriteRecord(9, inbox.Record(9)), -4);
+        EXPECT_EQ(inbox.Close(), 0);
+    }
+    CSdsInbox reopened(inboxPath);
+    ASSERT_EQ(reopened.Open(), 0);
+    EXPECT_EQ(TagAt(reopened, 2), 3u) << "reported stored";
+    EXPECT_EQ(TagAt(reopened, 0), 1u) << "the delete was reported failed";
 }
 
 TEST_F(SdsStoreTest, WritesAfterCloseFailWithoutTouchingTheFile)
@@ -400,8 +522,19 @@ TEST_F(SdsStoreTest, WritesAfterCloseFailWithoutTouchingTheFile)
     EXPECT_EQ(ReadBytes(outboxPath), before);
 }
 
-// A write stopped in the middle, as a crash would stop it: the next open
-// finds the old record or the new one, never a torn one.
+// Kills the process at one step of a write, as a crash would.
+struct CKillAt {
+    SdsWriteStep step;
+    static bool Hook(void* context, SdsWriteStep step)
+    {
+        if (step == static_cast<CKillAt*>(context)->step)
+            raise(SIGKILL);
+        return true;
+    }
+};
+
+// A write stopped in the middle by a crash: the next open finds the old
+// record or the new one, never a torn one.
 TEST_F(SdsStoreTest, StoppedWriteLeavesTheOldOrTheNewRecord)
 {
     struct Case {
@@ -420,16 +553,23 @@ TEST_F(SdsStoreTest, StoppedWriteLeavesTheOldOrTheNewRecord)
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.stopAt));
         std::remove(outboxPath.c_str());
-        {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
             CSdsOutbox outbox(outboxPath);
-            ASSERT_EQ(outbox.Open(), 0);
-            ASSERT_EQ(outbox.AddItem(TaggedItem(1), true, false, 0), 0);
+            if (outbox.Open() != 0 || outbox.AddItem(TaggedItem(1), true, false, 0) != 0)
+                _exit(1);
             for (int w = 1; w < c.writesBefore; ++w)
-                ASSERT_EQ(outbox.WriteRecord(9, outbox.Record(9)), 0);
-            CFailAt fail { c.stopAt };
-            outbox.SetWriteHook(&CFailAt::Hook, &fail);
-            EXPECT_EQ(outbox.MarkDelivered(0), -4);
+                if (outbox.WriteRecord(9, outbox.Record(9)) != 0)
+                    _exit(1);
+            CKillAt kill { c.stopAt };
+            outbox.SetWriteHook(&CKillAt::Hook, &kill);
+            outbox.MarkDelivered(0);
+            _exit(2);
         }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended with " << status;
         CSdsOutbox reopened(outboxPath);
         ASSERT_EQ(reopened.Open(), 0);
         SdsItem item {};
