@@ -42,8 +42,11 @@ protected:
         EXPECT_EQ(TheGatewayLink().BadTransitions(), 0u);
         TheGatewayLink().ResetToLoaded();
         ResetLinkSurroundings();
-        for (auto& s : sims)
+        for (auto& s : sims) {
             EXPECT_TRUE(s->Violations().empty()) << s->Violations().front();
+            // Register data left unacknowledged on an open link is a lost answer.
+            EXPECT_EQ(s->UnansweredRegisterData(), 0u);
+        }
     }
 
     gwsim::CGatewaySimulator& Sim(std::size_t i = 0) { return *sims.at(i); }

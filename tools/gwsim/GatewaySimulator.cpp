@@ -11,7 +11,6 @@ namespace gwsim {
 
 namespace {
 
-
 struct MessageNameRow {
     std::uint16_t type;
     const char* name;
@@ -34,14 +33,50 @@ constexpr MessageNameRow kNames[] = {
     { 82, "OwnUserInformation" },
 };
 
-} // namespace
-
-const char* MessageName(std::uint16_t type)
+const char* KnownName(std::uint16_t type)
 {
     for (const auto& n : kNames)
         if (n.type == type)
             return n.name;
-    return "message";
+    return nullptr;
+}
+
+std::string Label(std::uint16_t type)
+{
+    const char* name = KnownName(type);
+    return name != nullptr ? name : "type " + std::to_string(type);
+}
+
+// The phase a client must be in to send a type; none for the types a gateway
+// takes in any phase: a deregistration may come at any time, command lines
+// follow the handshake at once, and an acknowledgement is matched to its
+// register data instead.
+std::optional<Phase> RequiredPhase(std::uint16_t type)
+{
+    switch (type) {
+    case 1:
+        return Phase::AwaitRegistration;
+    case 11:
+        return Phase::AwaitPinResponse;
+    case 61:
+        return Phase::AwaitChannelCount;
+    case 81:
+        return Phase::AwaitRegistrationComplete;
+    case 2:
+    case 79:
+    case 80:
+        return std::nullopt;
+    default:
+        return Phase::Registered;
+    }
+}
+
+} // namespace
+
+const char* MessageName(std::uint16_t type)
+{
+    const char* name = KnownName(type);
+    return name != nullptr ? name : "message";
 }
 
 const char* PhaseName(Phase phase)
@@ -207,7 +242,7 @@ void CGatewaySimulator::Accept()
         SocketSetNoDelay(s);
         Log("connection " + std::to_string(c->id) + " accepted");
         if (m_script.sendHandshakeByte)
-            SendBytes(*c, { m_script.handshakeByte });
+            SendBytes(*c, { m_script.handshakeByte }, false);
         m_connections.push_back(std::move(c));
     }
 }
@@ -271,93 +306,63 @@ void CGatewaySimulator::ParseFrames(Connection& c)
 
 void CGatewaySimulator::HandleFrame(Connection& c, const Frame& f)
 {
+    if (!Admit(c, f))
+        return;
     if (auto h = m_handlers.find(f.type); h != m_handlers.end()) {
         h->second(*this, f);
         return;
+    }
+    Answer(c, f);
+}
+
+// The gateway's checks of a received frame, whoever answers it: false when
+// the gateway refuses the frame.
+bool CGatewaySimulator::Admit(Connection& c, const Frame& f)
+{
+    const std::size_t before = m_violations.size();
+    if (const auto phase = RequiredPhase(f.type); phase && c.phase != *phase) {
+        Violation(c, Label(f.type) + " while " + PhaseName(c.phase));
+        return false;
     }
     const auto& p = f.payload;
     auto expectLength = [&](std::size_t length) {
         if (p.size() == length)
             return true;
-        Violation(c,
-            std::string(MessageName(f.type)) + " of " + std::to_string(p.size()) + " bytes, expected "
-                + std::to_string(length));
-        return false;
-    };
-    auto expectPhase = [&](Phase phase) {
-        if (c.phase == phase)
-            return true;
-        Violation(c, std::string(MessageName(f.type)) + " while " + PhaseName(c.phase));
+        Violation(c, Label(f.type) + " of " + std::to_string(p.size()) + " bytes, expected " + std::to_string(length));
         return false;
     };
     switch (f.type) {
     case 1:
-        if (expectPhase(Phase::AwaitRegistration))
-            CheckRegistration(c, f);
+        CheckRegistration(c, f);
         break;
     case 2:
         if (expectLength(12) && GetU32(p, 8) != 0)
             Violation(c, "deregistration word at 8 not zero");
         break;
     case 11:
-        if (!expectPhase(Phase::AwaitPinResponse) || !expectLength(16))
-            break;
-        if (p[4] != 0 || !ZeroBetween(p, 5, 16))
+        if (expectLength(16) && (p[4] != 0 || !ZeroBetween(p, 5, 16)))
             Violation(c, "PIN response flag or value not zero");
-        if (GetU32(p, 0) == ExpectedPinAnswer(*m_script.pin, m_script.challenge)) {
-            AnswerRegistration(c);
-        } else {
-            Log("wrong PIN answer");
-            std::vector<std::uint8_t> reject(10);
-            PutU16(reject, 8, 19); // authentication failure
-            SendOn(c, 4, reject);
-            c.phase = Phase::Closed;
-        }
         break;
     case 61:
-        if (!expectPhase(Phase::AwaitChannelCount) || !expectLength(8))
-            break;
-        if (p[6] != 32 || p[7] != 0)
+        if (expectLength(8) && (p[6] != 32 || p[7] != 0))
             Violation(c, "audio channel count " + std::to_string(p[6]));
-        c.phase = Phase::AwaitRegistrationComplete;
         break;
-    case 81: {
-        if (!expectPhase(Phase::AwaitRegistrationComplete) || !expectLength(1))
-            break;
-        std::vector<std::uint8_t> confirm(12);
-        confirm[0] = m_script.confirmResult;
-        PutU32(confirm, 4, m_script.voiceAddress);
-        PutU16(confirm, 8, m_script.voicePort);
-        confirm[10] = m_script.grantedChannels;
-        SendOn(c, 62, confirm);
-        if (m_script.confirmResult != 0) {
-            c.phase = Phase::Closed;
-            break;
-        }
-        c.phase = Phase::Registered;
-        if (m_script.sendNodeInformation)
-            SendOn(c, 82, NodeInformationPayload(m_script.node));
-        break;
-    }
     case 77:
-        if (!expectPhase(Phase::Registered) || !expectLength(1))
-            break;
-        for (const auto& record : m_script.registerDownload)
-            SendOn(c, 78, record);
+    case 81:
+        if (expectLength(1) && p[0] != 0)
+            Violation(c, Label(f.type) + " value " + std::to_string(p[0]));
         break;
     case 79:
-        if (expectLength(4) && !ZeroBetween(p, 1, 4))
-            Violation(c, "register data acknowledgement bytes 1-3 not zero");
+        CheckRegisterDataAck(c, f);
         break;
     case 80:
         if (p.size() < 4 || GetU16(p, 0) > 128 || p.size() != 4u + GetU16(p, 0) || GetU16(p, 2) != 0)
             Violation(c, "malformed OM command");
         break;
     default:
-        if (c.phase != Phase::Registered)
-            Violation(c, std::string("type ") + std::to_string(f.type) + " before registration");
         break;
     }
+    return m_violations.size() == before;
 }
 
 void CGatewaySimulator::CheckRegistration(Connection& c, const Frame& f)
@@ -381,14 +386,85 @@ void CGatewaySimulator::CheckRegistration(Connection& c, const Frame& f)
     const bool tsi = c.registeredSsi != 0 || c.registeredMcc != 0 || c.registeredMnc != 0;
     if (tsi == (userNumber != 0))
         Violation(c, "registration needs exactly one of a TSI and a user number");
-    if (!m_script.answerRegistration)
+}
+
+// Acknowledgements answer the register data frames one for one, in the order
+// they were sent.
+void CGatewaySimulator::CheckRegisterDataAck(Connection& c, const Frame& f)
+{
+    const auto& p = f.payload;
+    if (p.size() != 4)
+        Violation(c, "register data acknowledgement of " + std::to_string(p.size()) + " bytes, expected 4");
+    else if (!ZeroBetween(p, 1, 4))
+        Violation(c, "register data acknowledgement bytes 1-3 not zero");
+    if (p.empty())
         return;
-    if (m_script.pin) {
-        SendOn(c, 6, std::vector<std::uint8_t>(m_script.challenge.begin(), m_script.challenge.end()));
-        c.phase = Phase::AwaitPinResponse;
+    if (c.awaitedAcks.empty()) {
+        Violation(c, "register data acknowledgement of kind " + std::to_string(p[0]) + " answers no register data");
         return;
     }
-    AnswerRegistration(c);
+    const std::uint8_t awaited = c.awaitedAcks.front();
+    c.awaitedAcks.pop_front();
+    if (p[0] != awaited)
+        Violation(c,
+            "register data acknowledgement of kind " + std::to_string(p[0]) + " answers register data of kind "
+                + std::to_string(awaited));
+}
+
+void CGatewaySimulator::Answer(Connection& c, const Frame& f)
+{
+    switch (f.type) {
+    case 1:
+        if (!m_script.answerRegistration)
+            break;
+        if (m_script.pin) {
+            SendOn(c, 6, std::vector<std::uint8_t>(m_script.challenge.begin(), m_script.challenge.end()));
+            c.phase = Phase::AwaitPinResponse;
+            break;
+        }
+        AnswerRegistration(c);
+        break;
+    case 11:
+        if (!m_script.pin) {
+            Violation(c, "PIN response, but the script holds no PIN to check it against");
+            break;
+        }
+        if (GetU32(f.payload, 0) == ExpectedPinAnswer(*m_script.pin, m_script.challenge)) {
+            AnswerRegistration(c);
+        } else {
+            Log("wrong PIN answer");
+            std::vector<std::uint8_t> reject(10);
+            PutU16(reject, 8, 19); // authentication failure
+            SendOn(c, 4, reject);
+            c.phase = Phase::Closed;
+        }
+        break;
+    case 61:
+        c.phase = Phase::AwaitRegistrationComplete;
+        break;
+    case 81: {
+        std::vector<std::uint8_t> confirm(12);
+        confirm[0] = m_script.confirmResult;
+        PutU32(confirm, 4, m_script.voiceAddress);
+        PutU16(confirm, 8, m_script.voicePort);
+        confirm[10] = m_script.grantedChannels;
+        SendOn(c, 62, confirm);
+        if (m_script.confirmResult != 0) {
+            c.phase = Phase::Closed;
+            break;
+        }
+        c.phase = Phase::Registered;
+        if (m_script.sendNodeInformation)
+            SendOn(c, 82, NodeInformationPayload(m_script.node));
+        break;
+    }
+    case 77:
+        for (const auto& record : m_script.registerDownload)
+            SendOn(c, 78, record);
+        break;
+    default:
+        break;
+    }
 }
 
 void CGatewaySimulator::AnswerRegistration(Connection& c)
@@ -415,12 +491,39 @@ bool CGatewaySimulator::SendOn(Connection& c, std::uint16_t type, const std::vec
     return SendBytes(c, EncodeFrame(type, payload));
 }
 
-bool CGatewaySimulator::SendBytes(Connection& c, const std::vector<std::uint8_t>& bytes)
+bool CGatewaySimulator::SendBytes(Connection& c, const std::vector<std::uint8_t>& bytes, bool frames)
 {
     if (c.socket == kNoSocket)
         return false;
     std::size_t sent = 0;
-    return SocketSendAll(c.socket, bytes.data(), bytes.size(), 1000, sent) == 0;
+    const bool all = SocketSendAll(c.socket, bytes.data(), bytes.size(), 1000, sent) == 0;
+    if (frames)
+        TrackSent(c, bytes.data(), sent);
+    return all;
+}
+
+// Follows the sent stream the way the client reassembles it, so that a
+// register data frame awaits its acknowledgement however it went out: framed,
+// in pieces or several in one write. A header the client must discard is
+// dropped here too; register data too short for its kind and length fields
+// carries nothing to acknowledge.
+void CGatewaySimulator::TrackSent(Connection& c, const std::uint8_t* data, std::size_t size)
+{
+    auto& s = c.sentStream;
+    s.insert(s.end(), data, data + size);
+    while (s.size() >= 5) {
+        const std::uint16_t type = GetU16(s, 1);
+        const std::uint16_t length = GetU16(s, 3);
+        if (s[0] != 3 || length > kMaxPayload) {
+            s.erase(s.begin(), s.begin() + 5);
+            continue;
+        }
+        if (s.size() < 5u + length)
+            break;
+        if (type == 78 && length >= 5)
+            c.awaitedAcks.push_back(s[5]);
+        s.erase(s.begin(), s.begin() + 5 + length);
+    }
 }
 
 void CGatewaySimulator::Drop(Connection& c)
@@ -490,6 +593,12 @@ std::optional<std::uint8_t> CGatewaySimulator::ClientVersionByte() const
 {
     const Connection* c = Newest();
     return c != nullptr ? c->clientVersion : std::nullopt;
+}
+
+std::size_t CGatewaySimulator::UnansweredRegisterData() const
+{
+    const Connection* c = Newest();
+    return c != nullptr ? c->awaitedAcks.size() : 0;
 }
 
 } // namespace gwsim

@@ -4,14 +4,17 @@
 // Poll(); it never blocks.
 //
 // Growing it: a behaviour for a further message type is a handler set with
-// OnFrame(type, ...) (or a built-in one added to HandleFrame); a scripted
-// network event is a frame sent with Send(). Every received frame is kept in
-// Received(), every protocol violation in Violations().
+// OnFrame(type, ...) (or a built-in one added to Answer); a scripted network
+// event is a frame sent with Send(). The gateway's checks of phase and form
+// (Admit) run before any handler, so a handler never sees a refused frame.
+// Every received frame is kept in Received(), every protocol violation in
+// Violations().
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -117,7 +120,8 @@ public:
 
     Script& GetScript() { return m_script; }
     void SetLogger(Logger logger) { m_logger = std::move(logger); }
-    // Replaces the built-in behaviour for a received type.
+    // Replaces the built-in answer to a received type; frames that the
+    // phase and form checks refuse do not reach it.
     void OnFrame(std::uint16_t type, FrameHandler handler) { m_handlers[type] = std::move(handler); }
 
     // Accepts, reads and answers whatever is waiting; true when anything happened.
@@ -144,6 +148,8 @@ public:
     Phase CurrentPhase() const;
     // The handshake byte that the newest connection sent, if any.
     std::optional<std::uint8_t> ClientVersionByte() const;
+    // Register data (78) sent on the newest connection and not yet acknowledged.
+    std::size_t UnansweredRegisterData() const;
 
 private:
     struct Connection {
@@ -155,18 +161,26 @@ private:
         std::uint32_t registeredSsi = 0;
         std::uint16_t registeredMnc = 0;
         std::uint16_t registeredMcc = 0;
+        // The sent stream as the client reassembles it, and the kinds of the
+        // register data frames in it that await their acknowledgement.
+        std::vector<std::uint8_t> sentStream;
+        std::deque<std::uint8_t> awaitedAcks;
     };
 
     void Accept();
     bool Read(Connection& c);
     void ParseFrames(Connection& c);
     void HandleFrame(Connection& c, const Frame& f);
+    bool Admit(Connection& c, const Frame& f);
     void CheckRegistration(Connection& c, const Frame& f);
+    void CheckRegisterDataAck(Connection& c, const Frame& f);
+    void Answer(Connection& c, const Frame& f);
     void AnswerRegistration(Connection& c);
     void Violation(Connection& c, const std::string& text);
     void Log(const std::string& text);
     bool SendOn(Connection& c, std::uint16_t type, const std::vector<std::uint8_t>& payload);
-    bool SendBytes(Connection& c, const std::vector<std::uint8_t>& bytes);
+    bool SendBytes(Connection& c, const std::vector<std::uint8_t>& bytes, bool frames = true);
+    void TrackSent(Connection& c, const std::uint8_t* data, std::size_t size);
     void Drop(Connection& c);
     Connection* Newest();
     const Connection* Newest() const;

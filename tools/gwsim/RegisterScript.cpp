@@ -144,9 +144,8 @@ std::vector<Bytes> GeneratedRegister(RegisterSize size)
 
 void CRegisterFeeder::Attach(CGatewaySimulator& sim)
 {
-    sim.OnFrame(77, [this](CGatewaySimulator& gateway, const Frame& frame) {
-        if (frame.payload.size() != 1 || frame.payload[0] != 0)
-            gateway.ReportViolation("register download request of " + std::to_string(frame.payload.size()) + " bytes");
+    // The simulator has checked the request's phase and form before this runs.
+    sim.OnFrame(77, [this](CGatewaySimulator&, const Frame&) {
         ++m_requests;
         m_next = 0;
         m_running = true;

@@ -1,0 +1,364 @@
+// The simulator refuses what a gateway refuses: traffic before the
+// registration has completed (whoever handles the type), malformed
+// registration and download requests, acknowledgements that do not answer
+// the register data sent, and a PIN answer it cannot check.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/tools/gwsim/ScriptedClient.h"
+#include "tools/gwsim/CallNetwork.h"
+#include "tools/gwsim/RegisterScript.h"
+#include "tools/gwsim/SdsNetwork.h"
+
+using gwsim::Phase;
+using gwsimtest::Bytes;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+Bytes Sized(std::size_t size, std::initializer_list<std::pair<std::size_t, std::uint8_t>> bytes = {})
+{
+    Bytes p(size, 0);
+    for (const auto& [at, value] : bytes)
+        p[at] = value;
+    return p;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+Bytes RegisterData(std::uint8_t kind)
+{
+    return gwsim::RegisterDataPayload(static_cast<gwsim::RegisterKind>(kind), { kind, 1, 0, 0, 7, 0, 0, 0 });
+}
+
+class SimulatorChecks : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_EQ(sim.Start(), 0);
+        feeder.Attach(sim);
+        sim.OnFrame(kOwnType, [this](gwsim::CGatewaySimulator&, const gwsim::Frame&) { ++ownHandled; });
+    }
+
+    std::vector<std::string> Violations() const { return sim.Violations(); }
+
+    static constexpr std::uint16_t kOwnType = 200;
+    gwsim::CGatewaySimulator sim;
+    // The networks a test environment attaches; each takes over types.
+    gwsim::CCallNetwork calls { sim };
+    gwsim::CSdsNetwork sds { sim };
+    gwsim::CRegisterFeeder feeder { { RegisterData(1), RegisterData(2) } };
+    std::size_t ownHandled = 0;
+    gwsimtest::CScriptedClient client { sim };
+};
+
+// ---- Phase: no handler sees traffic of a client not yet registered ----------
+
+struct PhaseCase {
+    const char* name;
+    std::uint16_t type;
+    Bytes payload; // well-formed: accepted once registered
+    std::function<std::size_t(SimulatorChecks&)> handled;
+};
+
+void PrintTo(const PhaseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PhaseBeforeHandlers : public SimulatorChecks, public ::testing::WithParamInterface<PhaseCase> {
+public:
+    // How often the case's handler has run.
+    std::size_t Handled() { return GetParam().handled(*this); }
+};
+
+TEST_P(PhaseBeforeHandlers, RefusedInEveryPhaseBeforeRegistrationAndHandledOnceAfter)
+{
+    const PhaseCase& c = GetParam();
+    sim.GetScript().pin = 1234;
+    ASSERT_NO_FATAL_FAILURE(client.Connect());
+
+    std::size_t refused = 0;
+    const auto refusedIn = [&](const char* phase) {
+        client.Deliver(c.type, c.payload);
+        ++refused;
+        EXPECT_EQ(Violations().size(), refused) << phase;
+        if (!Violations().empty()) {
+            EXPECT_THAT(Violations().back(), HasSubstr(std::string("while ") + phase));
+        }
+        EXPECT_EQ(Handled(), 0u) << "the handler got a frame sent while " << phase;
+        EXPECT_THAT(client.SentTypes(), IsEmpty()) << phase;
+    };
+    refusedIn("await registration");
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(1, gwsimtest::RegistrationPayload()));
+    const gwsim::Frame challenge = client.Next();
+    ASSERT_EQ(challenge.type, 6);
+    refusedIn("await PIN response");
+    std::array<std::uint8_t, 10> bytes {};
+    std::copy(challenge.payload.begin(), challenge.payload.end(), bytes.begin());
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(11, gwsimtest::PinResponsePayload(1234, bytes)));
+    ASSERT_EQ(client.Next().type, 3);
+    refusedIn("await channel count");
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(61, gwsimtest::ChannelCountPayload()));
+    refusedIn("await registration complete");
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(81, { 0 }));
+    ASSERT_THAT(client.SentTypes(), ElementsAre(62, 82));
+
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(c.type, c.payload));
+    EXPECT_EQ(Violations().size(), refused) << Joined(Violations());
+    EXPECT_EQ(Handled(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, PhaseBeforeHandlers,
+    ::testing::Values(
+        PhaseCase { "CallSetup", 23, Sized(116, { { 36, 2 } }), [](SimulatorChecks& t) { return t.calls.Count(23); } },
+        PhaseCase { "Dgna", 73, Sized(996, { { 24, 1 } }), [](SimulatorChecks& t) { return t.calls.Count(73); } },
+        PhaseCase { "EnableDisable", 65, Sized(44, { { 24, 1 }, { 26, 1 } }),
+            [](SimulatorChecks& t) { return t.calls.Count(65); } },
+        PhaseCase { "SdsStatus", 33, Sized(40), [](SimulatorChecks& t) { return t.sds.Count(33); } },
+        PhaseCase { "Sds", 41, Sized(296), [](SimulatorChecks& t) { return t.sds.Count(41); } },
+        PhaseCase { "RegisterDownloadRequest", 77, { 0 }, [](SimulatorChecks& t) { return t.feeder.Requests(); } },
+        PhaseCase {
+            "OwnHandler", SimulatorChecks::kOwnType, { 1, 2 }, [](SimulatorChecks& t) { return t.ownHandled; } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimulatorChecks, CommandLinesAndDeregistrationAreTakenBeforeRegistration)
+{
+    ASSERT_NO_FATAL_FAILURE(client.Connect());
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(80, { 2, 0, 0, 0, '0', '1' }));
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(2, Sized(12)));
+    EXPECT_THAT(Violations(), IsEmpty()) << Joined(Violations());
+}
+
+// ---- The value byte of 77 and 81 ---------------------------------------------
+
+struct ValueCase {
+    const char* name;
+    std::uint16_t type;
+    Bytes payload;
+    const char* violation;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ValueByte : public SimulatorChecks, public ::testing::WithParamInterface<ValueCase> { };
+
+TEST_P(ValueByte, AnythingButOneZeroByteIsRefused)
+{
+    const ValueCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(client.Connect());
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(1, gwsimtest::RegistrationPayload()));
+    ASSERT_EQ(client.Next().type, 3);
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(61, gwsimtest::ChannelCountPayload()));
+    if (c.type == 77) {
+        ASSERT_NO_FATAL_FAILURE(client.Deliver(81, { 0 }));
+        ASSERT_THAT(client.SentTypes(), ElementsAre(62, 82));
+    }
+    const Phase phase = sim.CurrentPhase();
+
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(c.type, c.payload));
+    ASSERT_EQ(Violations().size(), 1u);
+    EXPECT_THAT(Violations()[0], HasSubstr(c.violation));
+    EXPECT_THAT(client.SentTypes(), IsEmpty());
+    EXPECT_EQ(sim.CurrentPhase(), phase);
+    EXPECT_EQ(feeder.Requests(), 0u);
+
+    // The well-formed message still gets its answer.
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(c.type, { 0 }));
+    EXPECT_EQ(Violations().size(), 1u);
+    if (c.type == 77)
+        EXPECT_EQ(feeder.Requests(), 1u);
+    else
+        EXPECT_THAT(client.SentTypes(), ElementsAre(62, 82));
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, ValueByte,
+    ::testing::Values(ValueCase { "DownloadRequestValueOne", 77, { 1 }, "RegisterDownloadRequest value 1" },
+        ValueCase { "DownloadRequestValue255", 77, { 255 }, "RegisterDownloadRequest value 255" },
+        ValueCase { "DownloadRequestEmpty", 77, {}, "RegisterDownloadRequest of 0 bytes, expected 1" },
+        ValueCase { "DownloadRequestTwoBytes", 77, { 0, 0 }, "RegisterDownloadRequest of 2 bytes, expected 1" },
+        ValueCase { "CompleteValueOne", 81, { 1 }, "RegistrationComplete value 1" },
+        ValueCase { "CompleteEmpty", 81, {}, "RegistrationComplete of 0 bytes, expected 1" },
+        ValueCase { "CompleteTwoBytes", 81, { 0, 0 }, "RegistrationComplete of 2 bytes, expected 1" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimulatorChecks, BuiltInDownloadIsSentOnlyForAWellFormedRequest)
+{
+    gwsim::CGatewaySimulator plain;
+    ASSERT_EQ(plain.Start(), 0);
+    plain.GetScript().registerDownload = { RegisterData(1), RegisterData(2) };
+    gwsimtest::CScriptedClient c(plain);
+    ASSERT_NO_FATAL_FAILURE(c.Connect());
+    ASSERT_NO_FATAL_FAILURE(c.Register());
+    ASSERT_NO_FATAL_FAILURE(c.Deliver(77, { 1 }));
+    EXPECT_THAT(c.SentTypes(), IsEmpty());
+    ASSERT_EQ(plain.Violations().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(c.Deliver(77, { 0 }));
+    EXPECT_THAT(c.SentTypes(), ElementsAre(78, 78));
+    EXPECT_EQ(plain.Violations().size(), 1u);
+}
+
+// ---- Acknowledgements answer the register data, one for one, in order ---------
+
+TEST_F(SimulatorChecks, EveryRegisterDataAnsweredInOrderWithItsKind)
+{
+    gwsim::CGatewaySimulator plain;
+    ASSERT_EQ(plain.Start(), 0);
+    plain.GetScript().registerDownload = { RegisterData(1), RegisterData(1), RegisterData(3), RegisterData(2) };
+    gwsimtest::CScriptedClient c(plain);
+    ASSERT_NO_FATAL_FAILURE(c.Connect());
+    ASSERT_NO_FATAL_FAILURE(c.Register());
+    ASSERT_NO_FATAL_FAILURE(c.Deliver(77, { 0 }));
+    const auto frames = c.SentFrames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(plain.UnansweredRegisterData(), 4u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_NO_FATAL_FAILURE(c.Deliver(79, { frames[i].payload.at(0), 0, 0, 0 }));
+        EXPECT_EQ(plain.UnansweredRegisterData(), frames.size() - 1 - i);
+    }
+    EXPECT_THAT(plain.Violations(), IsEmpty()) << Joined(plain.Violations());
+}
+
+struct AckCase {
+    const char* name;
+    std::vector<std::uint8_t> sentKinds;
+    std::vector<Bytes> answers;
+    std::vector<const char*> violations; // one per faulty answer, in order
+};
+
+void PrintTo(const AckCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AckMatching : public SimulatorChecks, public ::testing::WithParamInterface<AckCase> { };
+
+TEST_P(AckMatching, AFaultyAnswerIsAViolation)
+{
+    const AckCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(client.Connect());
+    ASSERT_NO_FATAL_FAILURE(client.Register());
+    for (std::uint8_t kind : c.sentKinds)
+        ASSERT_TRUE(sim.Send(78, RegisterData(kind)));
+    for (const Bytes& answer : c.answers)
+        ASSERT_NO_FATAL_FAILURE(client.Deliver(79, answer));
+    ASSERT_EQ(Violations().size(), c.violations.size()) << Joined(Violations());
+    for (std::size_t i = 0; i < c.violations.size(); ++i)
+        EXPECT_THAT(Violations()[i], HasSubstr(c.violations[i]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, AckMatching,
+    ::testing::Values(AckCase { "AnswersNothing", {}, { { 1, 0, 0, 0 } }, { "kind 1 answers no register data" } },
+        AckCase {
+            "OneAnswerTooMany", { 2 }, { { 2, 0, 0, 0 }, { 2, 0, 0, 0 } }, { "kind 2 answers no register data" } },
+        AckCase { "AnotherKind", { 1 }, { { 3, 0, 0, 0 } }, { "kind 3 answers register data of kind 1" } },
+        AckCase { "OutOfOrder", { 1, 3 }, { { 3, 0, 0, 0 }, { 1, 0, 0, 0 } },
+            { "kind 3 answers register data of kind 1", "kind 1 answers register data of kind 3" } },
+        AckCase {
+            "UnknownKindAnsweredWithZero", { 9 }, { { 0, 0, 0, 0 } }, { "kind 0 answers register data of kind 9" } },
+        AckCase { "PaddingByte1", { 2 }, { { 2, 1, 0, 0 } }, { "bytes 1-3 not zero" } },
+        AckCase { "PaddingByte2", { 2 }, { { 2, 0, 0x80, 0 } }, { "bytes 1-3 not zero" } },
+        AckCase { "PaddingByte3", { 2 }, { { 2, 0, 0, 1 } }, { "bytes 1-3 not zero" } },
+        AckCase { "ThreeBytes", { 2 }, { { 2, 0, 0 } }, { "of 3 bytes, expected 4" } },
+        AckCase { "FiveBytes", { 2 }, { { 2, 0, 0, 0, 0 } }, { "of 5 bytes, expected 4" } },
+        AckCase { "Empty", { 2 }, { {} }, { "of 0 bytes, expected 4" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimulatorChecks, RegisterDataIsAwaitedHoweverItIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(client.Connect());
+    ASSERT_NO_FATAL_FAILURE(client.Register());
+    const auto first = gwsim::EncodeFrame(78, RegisterData(1));
+    const auto second = gwsim::EncodeFrame(78, RegisterData(3));
+    const auto split = gwsim::EncodeFrame(78, RegisterData(2));
+    Bytes together = first;
+    together.insert(together.end(), second.begin(), second.end());
+    ASSERT_TRUE(sim.SendRaw(together));
+    EXPECT_EQ(sim.UnansweredRegisterData(), 2u);
+    ASSERT_TRUE(sim.SendRaw({ split.begin(), split.begin() + 3 }));
+    ASSERT_TRUE(sim.SendRaw({ split.begin() + 3, split.end() - 1 }));
+    EXPECT_EQ(sim.UnansweredRegisterData(), 2u) << "a frame not yet whole on the wire awaits nothing";
+    ASSERT_TRUE(sim.SendRaw({ split.end() - 1, split.end() }));
+    EXPECT_EQ(sim.UnansweredRegisterData(), 3u);
+    // Neither other types nor register data too short for its header await an answer.
+    ASSERT_TRUE(sim.Send(82, gwsim::NodeInformationPayload({})));
+    ASSERT_TRUE(sim.Send(78, { 1, 0, 0, 0 }));
+    ASSERT_TRUE(sim.Send(78, RegisterData(1)));
+    EXPECT_EQ(sim.UnansweredRegisterData(), 4u);
+
+    for (std::uint8_t kind : { 1, 3, 2, 1 })
+        ASSERT_NO_FATAL_FAILURE(client.Deliver(79, { kind, 0, 0, 0 }));
+    EXPECT_THAT(Violations(), IsEmpty()) << Joined(Violations());
+    EXPECT_EQ(sim.UnansweredRegisterData(), 0u);
+}
+
+TEST_F(SimulatorChecks, PacedDownloadIsAwaitedFrameByFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(client.Connect());
+    ASSERT_NO_FATAL_FAILURE(client.Register());
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(77, { 0 }));
+    EXPECT_EQ(sim.UnansweredRegisterData(), 0u);
+    EXPECT_TRUE(feeder.Pump(sim, 1));
+    EXPECT_EQ(sim.UnansweredRegisterData(), 1u);
+    EXPECT_FALSE(feeder.Pump(sim, 1));
+    EXPECT_EQ(sim.UnansweredRegisterData(), 2u);
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(79, { 1, 0, 0, 0 }));
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(79, { 2, 0, 0, 0 }));
+    EXPECT_THAT(Violations(), IsEmpty()) << Joined(Violations());
+}
+
+// ---- The PIN answer --------------------------------------------------------------
+
+struct PinCase {
+    const char* name;
+    std::optional<std::uint32_t> pinWhenAnswered; // the script's PIN when the answer arrives
+    std::uint32_t clientPin;
+    std::vector<std::uint16_t> answer;
+    std::size_t violations;
+};
+
+void PrintTo(const PinCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PinAnswer : public SimulatorChecks, public ::testing::WithParamInterface<PinCase> { };
+
+TEST_P(PinAnswer, CheckedAgainstTheScriptedPin)
+{
+    const PinCase& c = GetParam();
+    sim.GetScript().pin = 1234;
+    ASSERT_NO_FATAL_FAILURE(client.Connect());
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(1, gwsimtest::RegistrationPayload()));
+    ASSERT_EQ(client.Next().type, 6);
+    sim.GetScript().pin = c.pinWhenAnswered;
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(11, gwsimtest::PinResponsePayload(c.clientPin, sim.GetScript().challenge)));
+    EXPECT_EQ(client.SentTypes(), c.answer);
+    ASSERT_EQ(Violations().size(), c.violations);
+    if (c.violations != 0) {
+        EXPECT_THAT(Violations()[0], HasSubstr("no PIN"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, PinAnswer,
+    ::testing::Values(PinCase { "Right", 1234, 1234, { 3 }, 0 }, PinCase { "Wrong", 1234, 1235, { 4 }, 0 },
+        PinCase { "ScriptHoldsNoPin", std::nullopt, 1234, {}, 1 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
