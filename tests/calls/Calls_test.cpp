@@ -217,7 +217,7 @@ TEST_F(CallTest, QueuedAndDeniedTransmission)
     EXPECT_EQ(Info(h).pttState, 2);
 }
 
-TEST_F(CallTest, HangTimeExpiryFreesTheChannelOnlyInTheInformationMessage)
+TEST_F(CallTest, HangTimeExpiryEndsTheCall)
 {
     // In the information message the ending frees the call's channel at the
     // gateway; in the alerting message the call has none yet.
@@ -254,23 +254,6 @@ TEST_F(CallTest, HangTimeExpiryFreesTheChannelOnlyInTheInformationMessage)
         TheCallTables().api[0].SetAudioChannel(65535);
         EXPECT_EQ(CallDeleteItem(h), 0);
     }
-}
-
-TEST_F(CallTest, HangTimeExpiryEndsTheCall)
-{
-    TetraAddress party = Tsi(2002);
-    const std::int32_t h = CallSetup2(&party, 0, 1, 1);
-    env.Take();
-    CMessage alerting(44);
-    alerting.U16(0, 41).U32(36, 1).U32(40, 4);
-    alerting.Deliver(kMsgCallAlerting);
-    const CallInfo info = Info(h);
-    EXPECT_EQ(info.phase, 2);
-    EXPECT_EQ(info.disconnectCause, 13);
-    const auto sent = env.Take();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type, kMsgDisconnect);
-    EXPECT_EQ(sent[0].payload[4], 13);
 }
 
 TEST_F(CallTest, TimersEndCallsAndNeverSendForAMissingId)

@@ -403,18 +403,26 @@ protected:
         clock.AdvanceSeconds(1);
     }
 
+    // The store with two items, and a third add that fails at the step.
+    template <class Store> bool AddFailingAt(Store& store, CFailAt& fail, const FailCase& c)
+    {
+        OpenWithTwoItems(store);
+        if (HasFatalFailure())
+            return false;
+        store.SetWriteHook(&CFailAt::Hook, &fail);
+        EXPECT_EQ(Add(store, 3), c.durable ? 2 : -4);
+        return true;
+    }
+
     // An add fails at the step and the process shuts down right after: the
     // restart finds the item exactly when the add reported it stored.
     template <class Store> void AddThenShutDown(const std::string& path, const FailCase& c)
     {
         {
             Store store(path);
-            OpenWithTwoItems(store);
-            if (HasFatalFailure())
-                return;
             CFailAt fail { c.step };
-            store.SetWriteHook(&CFailAt::Hook, &fail);
-            EXPECT_EQ(Add(store, 3), c.durable ? 2 : -4);
+            if (!AddFailingAt(store, fail, c))
+                return;
             EXPECT_EQ(TagAt(store, 2), c.durable ? 3u : 0u) << "memory holds what was reported";
             EXPECT_FALSE(store.IsOpen());
             EXPECT_EQ(store.Close(), 0);
@@ -433,12 +441,9 @@ protected:
     {
         {
             Store store(path);
-            OpenWithTwoItems(store);
-            if (HasFatalFailure())
-                return;
             CFailAt fail { c.step };
-            store.SetWriteHook(&CFailAt::Hook, &fail);
-            EXPECT_EQ(Add(store, 3), c.durable ? 2 : -4);
+            if (!AddFailingAt(store, fail, c))
+                return;
             EXPECT_EQ(store.DeleteItem(0), -4) << "the record left behind fails first: the delete was not tried";
             EXPECT_EQ(TagAt(store, 0), 0u);
             fail.armed = false;

@@ -8,19 +8,22 @@
 
 #include "api/KorvaldenApi.h"
 
-inline void ConfigureLoopbackGateway(
-    std::uint16_t port, std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc, std::uint32_t pin)
+// The setters default to this process's library; a test of another loaded
+// copy passes that copy's.
+inline void ConfigureLoopbackGateway(std::uint16_t port, std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc,
+    std::uint32_t pin, decltype(&ConfigSetGatewayParameters) setGateway = &ConfigSetGatewayParameters,
+    decltype(&ConfigSetUserParameters) setUser = &ConfigSetUserParameters)
 {
     ConfigGatewayParameters gateway {};
     gateway.ipv4 = 0x7F000001;
     gateway.port = port;
     gateway.description.capacity = 24;
-    ASSERT_EQ(ConfigSetGatewayParameters(0, gateway), 0);
+    ASSERT_EQ(setGateway(0, gateway), 0);
     ConfigUserParameters user {};
     user.identity.kind = TETRA_ADDRESS_TSI;
     user.identity.u.tsi.ssi = ssi;
     user.identity.u.tsi.mnc = mnc;
     user.identity.u.tsi.mcc = mcc;
     user.pin = pin;
-    ASSERT_EQ(ConfigSetUserParameters(user), 0);
+    ASSERT_EQ(setUser(user), 0);
 }

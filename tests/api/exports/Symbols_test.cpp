@@ -16,6 +16,7 @@
 #include <string>
 
 #include "api/KorvaldenApi.h"
+#include "tests/support/LoopbackGateway.h"
 #include "tools/gwsim/GatewaySimulator.h"
 
 namespace {
@@ -104,18 +105,8 @@ TEST(Exports, UnloadingAStartedLibraryShutsItDownFirst)
     auto setUser = reinterpret_cast<decltype(&ConfigSetUserParameters)>(dlsym(handle, "ConfigSetUserParameters"));
     auto startup = reinterpret_cast<decltype(&KorvaldenApiStartup)>(dlsym(handle, "KorvaldenApiStartup"));
     ASSERT_TRUE(setGateway != nullptr && setUser != nullptr && startup != nullptr);
-    ConfigGatewayParameters gateway {};
-    gateway.ipv4 = 0x7F000001;
-    gateway.port = port;
-    gateway.description.capacity = 24;
-    ASSERT_EQ(setGateway(0, gateway), 0);
-    ConfigUserParameters user {};
-    user.identity.kind = TETRA_ADDRESS_TSI;
-    user.identity.u.tsi.ssi = 3003;
-    user.identity.u.tsi.mnc = 7;
-    user.identity.u.tsi.mcc = 262;
-    user.pin = 0xFFFFFFFF;
-    ASSERT_EQ(setUser(user), 0);
+    ConfigureLoopbackGateway(port, 3003, 7, 262, 0xFFFFFFFF, setGateway, setUser);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(startup(20090219), 0);
     EXPECT_GT(ThreadCount(), threads);
     ASSERT_TRUE(sim.WaitFor([](gwsim::CGatewaySimulator& s) { return s.CountOfType(77) == 1; }, 20000));
