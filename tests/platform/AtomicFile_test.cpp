@@ -67,7 +67,9 @@ TEST_F(AtomicFileTest, APathTooLongForItsTemporaryNameRemovesNothing)
     std::ofstream("Config.txt.XX") << "neighbour";
     for (std::size_t length : { 4095u, 4092u }) {
         // "./////Config.txt": the same file, spelt at the length wanted.
-        const std::string path = "." + std::string(length - 11, '/') + "Config.txt";
+        std::string path(length - 10, '/');
+        path[0] = '.';
+        path += "Config.txt";
         ASSERT_EQ(path.size(), length);
         {
             CAtomicFileWriter writer;
