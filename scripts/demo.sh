@@ -39,20 +39,23 @@ pids+=($!)
 velquist=$!
 pids+=($velquist)
 
+# The service writes while the script reads: wait for its lock, do not fail on it.
+query() { sqlite3 -cmd ".timeout 5000" "$@"; }
+
 echo "Waiting for the messages to reach the database ..."
 for _ in $(seq 1 150); do
-  texts=$(sqlite3 "$work/SDSLocation.db" "SELECT count(*) FROM messq;")
-  places=$(sqlite3 "$work/SDSLocation.db" "SELECT count(*) FROM locations;")
+  texts=$(query "$work/SDSLocation.db" "SELECT count(*) FROM messq;")
+  places=$(query "$work/SDSLocation.db" "SELECT count(*) FROM locations;")
   [ "$texts" -ge 3 ] && [ "$places" -ge 3 ] && break
   sleep 0.2
 done
 
 echo
 echo "== messq"
-sqlite3 -header -column "$work/SDSLocation.db" "SELECT * FROM messq;"
+query -header -column "$work/SDSLocation.db" "SELECT * FROM messq;"
 echo
 echo "== locations"
-sqlite3 -header -column "$work/SDSLocation.db" "SELECT * FROM locations;"
+query -header -column "$work/SDSLocation.db" "SELECT * FROM locations;"
 
 kill -TERM "$velquist"
 status=0
