@@ -138,9 +138,13 @@ std::int32_t CGatewayLink::SendFrame(std::uint16_t type, const std::uint8_t* pay
     std::uint8_t frame[kGatewayMaxFrame];
     const std::size_t size = WriteGatewayFrame(frame, type, payload, length);
 
-    // One sender at a time, and never on a handle that is being closed.
+    // One sender at a time, and never on a handle that is being closed. Not
+    // before the version bytes are exchanged either: the gateway would take
+    // the frame's first byte for the client's version and lose the framing.
     CLockGuard lock(m_sendLock);
-    if (m_socket == kNoSocket || m_sendFailure != 0)
+    const LinkState state = m_state;
+    if (m_socket == kNoSocket || m_sendFailure != 0
+        || (state != LinkState::Registering && state != LinkState::Connected))
         return kSendNoSocket;
     std::size_t sent = 0;
     const std::int32_t error = SocketSendAll(m_socket, frame, size, kSendTimeoutMs, sent);

@@ -60,7 +60,8 @@ public:
     CGatewayLink(const CGatewayLink&) = delete;
     CGatewayLink& operator=(const CGatewayLink&) = delete;
 
-    // 0 when the whole frame went to the socket; kSendNoSocket, kSendTooLong,
+    // 0 when the whole frame went to the socket; kSendNoSocket (also while
+    // the connect or the version exchange runs), kSendTooLong,
     // kSendTextTooLong (type 80), or the socket error. A frame that went out
     // in part drops the link: the gateway could no longer find the framing.
     std::int32_t SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);

@@ -41,6 +41,21 @@ TEST_F(LinkFixture, FramesFromSeveralThreadsArriveWhole)
     }
 }
 
+TEST_F(LinkFixture, NoFrameGoesOutBeforeTheVersionBytes)
+{
+    LoadConfiguration();
+    Sim().GetScript().sendHandshakeByte = false;
+    ASSERT_TRUE(RunUntil([&] { return TheGatewayLink().State() == LinkState::Handshake; }));
+    const std::uint8_t payload[4] = { 1, 2, 3, 4 };
+    EXPECT_EQ(TheGatewayLink().SendFrame(200, payload, sizeof(payload)), kSendNoSocket);
+    // The gateway's version byte comes late; the handshake and the
+    // registration still find a clean stream.
+    ASSERT_TRUE(Sim().SendHandshakeByte());
+    ASSERT_TRUE(RunUntil([&] { return Sim().CountOfType(1) == 1; }));
+    EXPECT_EQ(Sim().CountOfType(200), 0u);
+    EXPECT_TRUE(Sim().Violations().empty()) << Sim().Violations().front();
+}
+
 TEST_F(LinkFixture, FrameThatFitsOnlyInPartDropsTheLink)
 {
     LoadConfiguration();

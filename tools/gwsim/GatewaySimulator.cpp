@@ -557,6 +557,12 @@ bool CGatewaySimulator::SendRaw(const std::vector<std::uint8_t>& bytes)
     return c != nullptr && SendBytes(*c, bytes);
 }
 
+bool CGatewaySimulator::SendHandshakeByte()
+{
+    Connection* c = Newest();
+    return c != nullptr && SendBytes(*c, { m_script.handshakeByte }, false);
+}
+
 void CGatewaySimulator::CloseConnection()
 {
     if (Connection* c = Newest())

@@ -132,6 +132,9 @@ public:
     // Scripted network events on the newest open connection.
     bool Send(std::uint16_t type, const std::vector<std::uint8_t>& payload);
     bool SendRaw(const std::vector<std::uint8_t>& bytes);
+    // The version byte on the newest connection, for a script that held it
+    // back at the connect.
+    bool SendHandshakeByte();
     void CloseConnection();
     // A stalled gateway keeps the connection but neither reads nor writes.
     void SetStalled(bool stalled) { m_stalled = stalled; }
