@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -220,6 +221,34 @@ TEST(SpeechDecoder, BadFrameAfterResetRepeatsTheZeroFrameAtLag19)
         SpeechDecode(true, nullptr, out, *bad);
     EXPECT_EQ(bad->gains.mp, 0);
     EXPECT_EQ(bad->gains.mc, 0);
+}
+
+// A parameter vector that no frame makes: every word beyond its field width.
+// It decodes as its fields cut to their widths (the sanitizer build checks
+// that nothing reads outside the excitation history).
+TEST(SpeechDecoder, ParameterWordsBeyondTheirWidthsDecodeAsTheirFields)
+{
+    const int widths[kSpeechParameters] = { 1, 8, 9, 9, 8, 14, 1, 1, 6, 5, 14, 1, 1, 6, 5, 14, 1, 1, 6, 5, 14, 1, 1, 6 };
+    std::mt19937 random(20090219);
+    for (int run = 0; run < 50; run++) {
+        auto wide = std::make_unique<SpeechDecoderState>();
+        auto cut = std::make_unique<SpeechDecoderState>();
+        SpeechDecoderReset(*wide);
+        SpeechDecoderReset(*cut);
+        for (int frame = 0; frame < 4; frame++) {
+            SpeechParameters p {}, q {};
+            for (int i = 1; i < kSpeechParameters; i++) {
+                p[i] = static_cast<std::uint16_t>(random());
+                if (run == 0)
+                    p[i] = 0xFFFF;
+                q[i] = static_cast<std::uint16_t>(p[i] & ((1u << widths[i]) - 1));
+            }
+            std::int16_t a[kSpeechFrameSamples], b[kSpeechFrameSamples];
+            SpeechDecodeFrame(p, a, *wide);
+            SpeechDecodeFrame(q, b, *cut);
+            ASSERT_TRUE(std::equal(a, a + kSpeechFrameSamples, b)) << "run " << run << " frame " << frame;
+        }
+    }
 }
 
 TEST(SpeechDecoder, OutputIsDoubledWithSaturation)
