@@ -26,12 +26,13 @@ std::int32_t SdsStoresOpen()
     return TheSdsOutbox().Open() != 0 ? -3 : 0;
 }
 
+// The outbox first, the reverse of the opening.
 void SdsStoresClose()
 {
     {
-        CLockGuard guard(TheSdsInbox().Lock());
-        TheSdsInbox().Close();
+        CLockGuard guard(TheSdsOutbox().Lock());
+        TheSdsOutbox().Close();
     }
-    CLockGuard guard(TheSdsOutbox().Lock());
-    TheSdsOutbox().Close();
+    CLockGuard guard(TheSdsInbox().Lock());
+    TheSdsInbox().Close();
 }
