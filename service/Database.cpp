@@ -42,8 +42,8 @@ int BindText(sqlite3_stmt* statement, const char* name, std::string_view text)
 }
 
 // Errors of the database's state (its locks, its disk, its file, memory) can
-// clear by a later pass, a damaged file once it is repaired; any other is the statement's own and would come back
-// on every pass.
+// clear by a later pass, a damaged file once it is repaired; any other is the
+// statement's own and would come back on every pass.
 InsertOutcome OutcomeOfError(int rc)
 {
     switch (rc & 0xFF) {

@@ -142,9 +142,7 @@ std::int32_t CGatewayLink::SendFrame(std::uint16_t type, const std::uint8_t* pay
     // before the version bytes are exchanged either: the gateway would take
     // the frame's first byte for the client's version and lose the framing.
     CLockGuard lock(m_sendLock);
-    const LinkState state = m_state;
-    if (m_socket == kNoSocket || m_sendFailure != 0
-        || (state != LinkState::Registering && state != LinkState::Connected))
+    if (m_socket == kNoSocket || m_sendFailure != 0 || !IsConnected())
         return kSendNoSocket;
     std::size_t sent = 0;
     const std::int32_t error = SocketSendAll(m_socket, frame, size, kSendTimeoutMs, sent);

@@ -58,21 +58,18 @@ void SpeechDecodeFrame(const SpeechParameters& parameters, std::int16_t* synth, 
     for (int sf = 0; sf < kSubframes; sf++, prm += 5) {
         std::int16_t* e = exc + sf * kSubframe;
         if (!bad) {
-            // The lag words, and the sign below, are cut to their field
-            // widths as every other index is: a vector not made from a frame
-            // decodes as its fields and stays in range.
             if (sf == 0) {
-                lag = DecodeLagAbsolute(prm[0] & 0xFF);
+                lag = DecodeLagAbsolute(prm[0]);
                 tmin = RelativeLagMin(lag.t);
             } else {
-                lag = DecodeLagRelative(prm[0] & 0x1F, tmin);
+                lag = DecodeLagRelative(prm[0], tmin);
             }
         }
         Pred_Lt(e, lag);
 
         std::int16_t s[kSubframe], c[kSubframe];
         PulseShape(aq[sf], state.g075, state.g085, lag.t, s);
-        CodeVector(s, { prm[1], static_cast<std::uint16_t>(prm[2] & 1), prm[3] }, c);
+        CodeVector(s, { prm[1], prm[2], prm[3] }, c);
 
         GainTerms terms = ComputeGainTerms(aq[sf], e, c);
         Gains g;

@@ -33,9 +33,11 @@ bool ReconstructLsp(std::uint16_t index1, std::uint16_t index2, std::uint16_t in
     return true;
 }
 
+// Each decoder cuts its index to the field's width, as the code vector does,
+// so a parameter vector that no frame makes still stays in range.
 Lag DecodeLagAbsolute(std::uint16_t index)
 {
-    std::int16_t i = static_cast<std::int16_t>(index);
+    std::int16_t i = static_cast<std::int16_t>(index & 0xFF);
     if (i > 196)
         return { static_cast<std::int16_t>(i - 112), 0 };
     std::int16_t t = static_cast<std::int16_t>((i + 2) / 3 + 19);
@@ -51,6 +53,7 @@ std::uint16_t EncodeLagAbsolute(Lag lag)
 
 Lag DecodeLagRelative(std::uint16_t index, std::int16_t tmin)
 {
+    index &= 0x1F;
     std::int16_t k = static_cast<std::int16_t>((index + 2) / 3 - 1);
     return { static_cast<std::int16_t>(tmin + k), static_cast<std::int16_t>(index - 2 - 3 * k) };
 }
@@ -117,7 +120,7 @@ void CodeVector(const std::int16_t* s, Code code, std::int16_t* c)
         for (int p = 0; p < 4; p++)
             if (n >= pos[p])
                 sum += kWeight[p] * s[n - pos[p]];
-        if (code.sign)
+        if (code.sign & 1)
             sum = L_negate(sum);
         // Kept to the low 16 bits: the reconstruction wraps here.
         c[n] = wrap16(sum >> 11);
