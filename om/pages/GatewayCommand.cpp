@@ -83,12 +83,12 @@ void COmTerminal::Cmd51GatewayCommand()
     } else if (line == "51/D") {
         const COmCommandQueue& queue = TheRegisterDownload().Commands();
         OmAppendLine(m_reply, "********** Last Command to Gateway **********");
-        OmAppendLine(m_reply, CBoundedString<128>("API command:  ") + OmMaskCommandSecrets(queue.LastLine()));
+        // The label and the line go in one after the other: a line may use all
+        // 128 characters, more than a 128-character string holds with the label.
+        m_reply += "API command:  ";
+        OmAppendLine(m_reply, OmMaskCommandSecrets(queue.LastLine()));
         OmAppendLine(m_reply, CBoundedString<128>("Date/Time..:  ") + FormatPackedDateTime(queue.LastLineTime()));
     } else if (line.Length() > 3 && line.StartsWith("51/")) {
-        // Config.txt runs at every start: its lines must not reach the gateway.
-        if (m_currentSlot >= kOmClientCount)
-            return;
         ReplyQueued(TheRegisterDownload().Commands().Put(line.Mid(3, kOmLineCapacity)));
     } else {
         ReplyInvalidParameter();

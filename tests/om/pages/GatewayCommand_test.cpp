@@ -70,6 +70,7 @@ TEST_F(GatewayCommandTest, PassThroughAndTheLastCommandPage)
 
     const std::string longest(125, 'x');
     EXPECT_EQ(Run("51/" + longest + "cut"), "Command sent to Gateway\r\n");
+    EXPECT_NE(Run("51/D").find("API command:  " + longest + "\r"), std::string::npos) << "the page shows it whole";
     EXPECT_EQ(TakeQueued(), longest);
 }
 
@@ -94,6 +95,14 @@ TEST_F(GatewayCommandTest, PinsAndKeysReachTheGatewayButNoPage)
     ASSERT_EQ(SubscriberSendCommand(command), 0);
     EXPECT_NE(Run("51/D").find("API command:  22/00005001/PINCODE/********\r"), std::string::npos);
     EXPECT_EQ(TakeQueued(), line);
+
+    // A line of the export's full 128 characters shows whole on the page.
+    const std::string full = "21/0005/DESCR/" + std::string(128 - 14, 'd');
+    command.length = static_cast<std::uint16_t>(full.size());
+    std::memcpy(command.text, full.data(), full.size());
+    ASSERT_EQ(SubscriberSendCommand(command), 0);
+    EXPECT_NE(Run("51/D").find("API command:  " + full + "\r"), std::string::npos);
+    EXPECT_EQ(TakeQueued(), full);
 }
 
 TEST_F(GatewayCommandTest, FullQueueRefusesAndKeepsThePreviousLine)

@@ -188,17 +188,22 @@ TEST_F(StatusPagesTest, GatewayActions)
 }
 
 // Config.txt runs before the link, the scheduler and the windows exist: the
-// lines that would reload, reset the load peaks, call exports or queue
-// gateway commands build their replies (which are discarded) and change
-// nothing.
-TEST_F(StatusPagesTest, ActionsFromConfigFileChangeNothing)
+// lines that would reload, reset the load peaks or call exports build their
+// replies (which are discarded) and change nothing. A gateway command is
+// queued as from a client and goes out once the library is registered.
+TEST_F(StatusPagesTest, ActionsFromConfigFile)
 {
-    for (const char* line : { "20/RELOAD", "30/SUBSCR/GUI", "30/CONFIG/GUI", "30/SUBSCR/CMD/22/00001234/DEL",
-             "51/22/00001234/DEL", "66/C" })
+    for (const char* line :
+        { "20/RELOAD", "30/SUBSCR/GUI", "30/CONFIG/GUI", "30/SUBSCR/CMD/22/00001234/DEL", "66/C" })
         Dispatched(line, kOmConfigFileSlot);
     EXPECT_FALSE(TheRegisterDownload().TakeReloadRequest());
     EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest());
     EXPECT_EQ(TheRegisterDownload().Commands().Waiting(), 0u);
+
+    Dispatched("51/22/00001234/DEL", kOmConfigFileSlot);
+    CBoundedString<128> queued;
+    ASSERT_TRUE(TheRegisterDownload().Commands().Get(queued));
+    EXPECT_EQ(Str(queued), "22/00001234/DEL");
     // The read-only pages still run.
     EXPECT_EQ(Dispatched("09", kOmConfigFileSlot), "192.168.001.010\r192.168.1.10\r");
 }
