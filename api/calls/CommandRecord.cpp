@@ -176,7 +176,6 @@ extern "C" KORVALDEN_API std::int32_t DgnaGetResult(std::int32_t handle, TetraAd
     if (!record.resultReady)
         return 0;
     *target = record.target;
-    StripOwnNetwork(*target);
     *command = record.command;
     *parameter = record.parameter;
     *groupCount = record.groupCount;
@@ -224,7 +223,6 @@ extern "C" KORVALDEN_API std::int32_t EnableDisableGetResult(std::int32_t handle
     if (!record.inUse)
         return -2;
     *target = record.target;
-    StripOwnNetwork(*target);
     *command = record.command;
     *mode = record.mode;
     if (!record.resultReady)

@@ -59,7 +59,9 @@ TEST_F(CommandTest, DgnaRequestBytesAndResult)
     ASSERT_EQ(DgnaGetResult(1, &target, &command, &parameter, &count, &groups), 1);
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(Value(groups[0].result), 196u) << "no entry for the group: still pending";
-    EXPECT_EQ(Value(target.u.tsi.mcc), 0);
+    EXPECT_EQ(Value(target.u.tsi.ssi), 2002u);
+    EXPECT_EQ(Value(target.u.tsi.mcc), 262) << "the target as the record holds it, like its groups";
+    EXPECT_EQ(Value(target.u.tsi.mnc), 1);
 
     const CMessage all = DgnaAnswer(Tsi(2002), 3);
     OnDgnaResult(all.bytes.data(), all.bytes.size());
@@ -115,7 +117,7 @@ TEST_F(CommandTest, EnableDisableRequestAndResult)
 {
     EXPECT_EQ(EnableDisableSendCommand(Tsi(2002), 1, 0), -1);
     EXPECT_EQ(EnableDisableSendCommand(Tsi(2002), 3, 1), -1);
-    ASSERT_EQ(EnableDisableSendCommand(Tsi(2002), 1, 3), 1);
+    ASSERT_EQ(EnableDisableSendCommand(Tsi(2002, 0, 0), 1, 3), 1);
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_EQ(sent[0].payload.size(), 44u);
@@ -130,6 +132,8 @@ TEST_F(CommandTest, EnableDisableRequestAndResult)
     std::uint32_t result = 0;
     EXPECT_EQ(EnableDisableGetResult(1, &target, &command, &mode, &result, &v1, &v2), 0);
     EXPECT_EQ(mode, 3) << "target, command and mode are always written";
+    EXPECT_EQ(Value(target.u.tsi.mcc), 262) << "completed with the own network when sent";
+    EXPECT_EQ(Value(target.u.tsi.mnc), 1);
     CMessage answer(27);
     answer.Tsi(0, Tsi(2002)).U8(24, 9).U8(25, 1).U8(26, 2);
     OnEnableDisableResult(answer.bytes.data(), 26);  // one byte short: dropped
