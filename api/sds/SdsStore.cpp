@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "api/SdsTimeStamp.h"
+#include "platform/System.h"
 
 // The records are written to the file as their in-memory image.
 static_assert(std::endian::native == std::endian::little);
@@ -124,7 +125,6 @@ SdsTimeStamp ComputeSdsExpiry(std::uint32_t validityCode, SdsTimeStamp stamp)
 
 CSdsStore::CSdsStore(std::string path, std::size_t recordSize)
     : m_path(std::move(path))
-    , m_journalPath(m_path + "-journal")
     , m_recordSize(recordSize)
 {
 }
@@ -159,7 +159,15 @@ std::int32_t CSdsStore::Open()
     // The replay puts whatever only the journal held into the file.
     m_dirty.reset();
     m_journalOnly = -1;
-    const CPlatformFile::OpenResult opened = m_file.OpenLocked(m_path.c_str());
+    m_filePath = m_path;
+    if (m_filePath.empty() || m_filePath.front() != '/') {
+        char cwd[4096];
+        if (!PlatformGetCurrentDirectory(cwd, sizeof(cwd)))
+            return -4;
+        m_filePath = std::string(cwd) + "/" + m_path;
+    }
+    m_journalPath = m_filePath + "-journal";
+    const CPlatformFile::OpenResult opened = m_file.OpenLocked(m_filePath.c_str());
     if (opened != CPlatformFile::OpenResult::Opened && opened != CPlatformFile::OpenResult::Created)
         return -4;
     if (m_journal.OpenLocked(m_journalPath.c_str()) == CPlatformFile::OpenResult::Failed) {
@@ -341,7 +349,7 @@ void CSdsStore::InvalidateSlot(std::size_t k)
 
 bool CSdsStore::Reopen()
 {
-    const CPlatformFile::OpenResult opened = m_file.OpenLocked(m_path.c_str());
+    const CPlatformFile::OpenResult opened = m_file.OpenLocked(m_filePath.c_str());
     if (opened != CPlatformFile::OpenResult::Opened && opened != CPlatformFile::OpenResult::Created)
         return false;
     if (m_journal.OpenLocked(m_journalPath.c_str()) == CPlatformFile::OpenResult::Failed) {

@@ -160,6 +160,10 @@ private:
 
     CCriticalSection m_lock;
     std::string m_path;
+    // The file and journal paths as resolved by Open against the current
+    // directory then, so that a reopen after a write failure finds the same
+    // files when the process has changed its directory since.
+    std::string m_filePath;
     std::string m_journalPath;
     std::size_t m_recordSize;
     CPlatformFile m_file;

@@ -17,6 +17,7 @@
 
 #include "api/sds/SdsStore.h"
 #include "tests/sds/SdsTestSupport.h"
+#include "tests/support/WorkingFolder.h"
 
 namespace {
 
@@ -513,6 +514,36 @@ TEST_F(SdsStoreFailureTest, RecordOnlyTheJournalHoldsOutlastsFailingWrites)
     ASSERT_EQ(reopened.Open(), 0);
     EXPECT_EQ(TagAt(reopened, 2), 3u) << "reported stored";
     EXPECT_EQ(TagAt(reopened, 0), 1u) << "the delete was reported failed";
+}
+
+// The store's relative path is taken against the directory of its open: a
+// write failure closes the files, and the reopen of the next write finds
+// the same files after the process has changed its directory.
+TEST_F(SdsStoreFailureTest, ReopenAfterAFailureKeepsTheFilesOfTheOpen)
+{
+    CWorkingFolder first, second;
+    ASSERT_TRUE(first.Enter("sds-first"));
+    ASSERT_EQ(mkdir("Data", 0700), 0);
+    CSdsInbox inbox(kSdsInboxFile);
+    ASSERT_EQ(inbox.Open(), 0);
+    ASSERT_EQ(Add(inbox, 1), 0);
+    CFailAt fail { SdsWriteStep::RecordFirstHalf };
+    inbox.SetWriteHook(&CFailAt::Hook, &fail);
+    ASSERT_EQ(Add(inbox, 2), 1) << "journaled, then the file closed";
+    ASSERT_FALSE(inbox.IsOpen());
+
+    ASSERT_TRUE(second.Enter("sds-second"));
+    ASSERT_EQ(mkdir("Data", 0700), 0);
+    fail.armed = false;
+    ASSERT_EQ(Add(inbox, 3), 2);
+    EXPECT_NE(access(kSdsInboxFile, F_OK), 0) << "no store made in the later directory";
+    EXPECT_EQ(inbox.Close(), 0);
+
+    CSdsInbox reopened(first.Path() + "/" + kSdsInboxFile);
+    ASSERT_EQ(reopened.Open(), 0);
+    EXPECT_EQ(TagAt(reopened, 0), 1u);
+    EXPECT_EQ(TagAt(reopened, 1), 2u);
+    EXPECT_EQ(TagAt(reopened, 2), 3u);
 }
 
 TEST_F(SdsStoreTest, WritesAfterCloseFailWithoutTouchingTheFile)
