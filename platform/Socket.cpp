@@ -185,6 +185,8 @@ std::int32_t SocketSendAll(
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return LastSocketError();
+        if (timeoutMs == 0)
+            return kWsaWouldBlock;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return kWsaTimedOut;

@@ -69,7 +69,8 @@ std::int32_t SocketReceive(SocketHandle socket, void* buffer, std::size_t size, 
 
 // Sends all bytes, waiting for writability at most timeoutMs in all. Returns
 // 0 when every byte went out; otherwise the error (kWsaTimedOut when the
-// time ran out) with sent holding what the socket did take. Never raises
+// time ran out, kWsaWouldBlock when the socket was full and no wait was
+// asked for) with sent holding what the socket did take. Never raises
 // SIGPIPE.
 std::int32_t SocketSendAll(
     SocketHandle socket, const void* data, std::size_t size, std::uint32_t timeoutMs, std::size_t& sent);

@@ -144,8 +144,11 @@ std::int32_t CGatewayLink::SendFrame(std::uint16_t type, const std::uint8_t* pay
     CLockGuard lock(m_sendLock);
     if (m_socket == kNoSocket || m_sendFailure != 0 || !IsConnected())
         return kSendNoSocket;
+    // No wait for room: senders include the link task and the call timers,
+    // which run on the thread of the scheduler's tick. A frame the socket
+    // cannot take at once fails with would-block and the link stays up.
     std::size_t sent = 0;
-    const std::int32_t error = SocketSendAll(m_socket, frame, size, kSendTimeoutMs, sent);
+    const std::int32_t error = SocketSendAll(m_socket, frame, size, 0, sent);
     if (error == 0)
         return 0;
     if (sent != 0) {
@@ -228,8 +231,11 @@ void CGatewayLink::Reconnect()
 {
     Close();
     const std::uint32_t now = GetMsTick();
+    // The end of the interval is taken without wrapping, so that the limit
+    // holds in the last 2 s before the tick wraps too; a tick that wrapped
+    // past the last attempt allows one.
     const std::uint64_t until = static_cast<std::uint64_t>(m_lastAttempt) + kLinkRetryIntervalMs;
-    if (until <= 0xFFFFFFFFu && m_lastAttempt <= now && now <= until)
+    if (m_lastAttempt <= now && now <= until)
         return;
     m_lastAttempt = now;
     CLinkWorkingCopy& copy = TheLinkWorkingCopy();
@@ -405,7 +411,7 @@ void CGatewayLink::StepHandshake()
     {
         CLockGuard lock(m_sendLock);
         std::size_t sent = 0;
-        SocketSendAll(m_socket, &own, 1, kSendTimeoutMs, sent);
+        SocketSendAll(m_socket, &own, 1, 0, sent);
     }
     if (version != kGatewayFrameMarker) {
         SetCurrentStatus(GatewayStatus::VersionMismatch);

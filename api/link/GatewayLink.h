@@ -21,8 +21,6 @@ constexpr std::uint32_t kLinkRetryIntervalMs = 2000;
 constexpr std::uint32_t kConnectTimeoutMs = 5000;
 constexpr std::uint32_t kHandshakeTimeoutMs = 5000;
 constexpr std::uint32_t kRegistrationTimeoutMs = 15000;
-// How long a sender waits for room in the socket before the link is dropped.
-constexpr std::uint32_t kSendTimeoutMs = 100;
 // TCP keep-alive finds a gateway that vanished without a reset.
 constexpr int kKeepAliveIdleSeconds = 10;
 constexpr int kKeepAliveIntervalSeconds = 2;

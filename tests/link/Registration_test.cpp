@@ -191,6 +191,25 @@ TEST_F(LinkFixture, FirstAttemptWaitsTheIntervalAfterLoading)
     ASSERT_TRUE(RunUntil([&] { return Sim().Accepted() == 1; }, 20));
 }
 
+// One attempt per interval also in the last 2 s before the tick wraps; a
+// tick that wrapped past the last attempt allows the next one.
+TEST_F(LinkFixture, RetryIntervalHoldsUpToTheTickWrap)
+{
+    LoadConfiguration();
+    SetGateway(0, 0, 0); // no usable entry: each attempt ends at the search
+    ChangeConfiguration();
+    AdvanceMsTick(0xFFFFFF00u - GetMsTick());
+    Passes(2);
+    const std::uint32_t first = TheGatewayLink().LastAttempt();
+    ASSERT_GT(first, 0xFFFFFF00u - kLinkRetryIntervalMs);
+    while (GetMsTick() <= 0xFFFFFFFFu - kSchedulerPeriodMs) {
+        Pass();
+        ASSERT_EQ(TheGatewayLink().LastAttempt(), first) << "at tick " << std::hex << GetMsTick();
+    }
+    Pass();
+    EXPECT_LT(TheGatewayLink().LastAttempt(), first) << "the wrapped tick allows an attempt";
+}
+
 TEST_F(LinkFixture, ConnectTimeIsTheLocalTimeOfTheConfirmation)
 {
     CManualClock clock;

@@ -56,27 +56,37 @@ TEST_F(LinkFixture, NoFrameGoesOutBeforeTheVersionBytes)
     EXPECT_TRUE(Sim().Violations().empty()) << Sim().Violations().front();
 }
 
-TEST_F(LinkFixture, FrameThatFitsOnlyInPartDropsTheLink)
+// A gateway that stops reading: once its socket is full, a send fails at
+// once with would-block, without waiting for room. When nothing of the frame
+// went out, the link stays up; when a part did, the framing is lost and the
+// link task drops the link. Which of the two comes first is the kernel's
+// (with frames this large, a part fits).
+TEST_F(LinkFixture, FullSocketRefusesAFrameAtOnce)
 {
     LoadConfiguration();
     ASSERT_TRUE(ConnectAndRegister());
     Sim().SetStalled(true);
     std::vector<std::uint8_t> payload(kGatewayMaxPayload, 0x55);
     std::int32_t result = 0;
-    int sent = 0;
-    for (; sent < 100000 && result == 0; ++sent)
-        result = TheGatewayLink().SendFrame(200, payload.data(), kGatewayMaxPayload);
-    ASSERT_EQ(result, kWsaTimedOut) << "after " << sent << " frames";
-    // Nothing more goes onto a stream whose framing is lost.
-    EXPECT_EQ(TheGatewayLink().SendFrame(200, payload.data(), 1), kSendNoSocket);
+    int whole = 0;
+    for (; whole < 100000 && (result = TheGatewayLink().SendFrame(200, payload.data(), kGatewayMaxPayload)) == 0;)
+        ++whole;
+    ASSERT_EQ(result, kWsaWouldBlock) << "after " << whole << " frames";
+    const bool cut = TheGatewayLink().SendFrame(200, payload.data(), 1) == kSendNoSocket;
     Pass();
-    EXPECT_EQ(Status(), GatewayStatus::WinSock(kWsaTimedOut));
-    EXPECT_FALSE(TheGatewayLink().IsConnected());
-    // The gateway gets every whole frame before the cut, then the close.
+    EXPECT_EQ(Status(), cut ? GatewayStatus::WinSock(kWsaWouldBlock) : GatewayStatus::Connected);
+    // The gateway gets every whole frame, then the close or the next frame.
     Sim().SetStalled(false);
-    ASSERT_TRUE(RunUntil([&] { return !Sim().HasOpenConnection(); }));
-    EXPECT_EQ(Sim().CountOfType(200), static_cast<std::size_t>(sent - 1));
-    ASSERT_TRUE(ConnectAndRegister());
+    if (cut) {
+        ASSERT_TRUE(RunUntil([&] { return !Sim().HasOpenConnection(); }));
+        EXPECT_EQ(Sim().CountOfType(200), static_cast<std::size_t>(whole));
+        ASSERT_TRUE(ConnectAndRegister());
+    } else {
+        ASSERT_TRUE(RunUntil([&] { return Sim().CountOfType(200) == static_cast<std::size_t>(whole); }));
+        EXPECT_EQ(TheGatewayLink().SendFrame(200, payload.data(), 1), 0);
+        ASSERT_TRUE(RunUntil([&] { return Sim().CountOfType(200) == static_cast<std::size_t>(whole) + 1; }));
+    }
+    EXPECT_TRUE(Sim().Violations().empty()) << Sim().Violations().front();
 }
 
 } // namespace
