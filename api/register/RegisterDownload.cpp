@@ -277,10 +277,11 @@ std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* pa
     if (in.Failed())
         return kind;
     // A record cut short would be applied as another record: it is dropped,
-    // though still answered, so that the download goes on.
-    if (claimed > in.Remaining())
+    // though still answered, so that the download goes on. The end of the
+    // download carries no record and counts whatever its length word says.
+    if (claimed > in.Remaining() && kind != static_cast<std::uint8_t>(RegisterDataKind::DownloadComplete))
         return kind;
-    const std::size_t dataLength = std::min<std::size_t>(claimed, RegisterMessage().Capacity());
+    const std::size_t dataLength = std::min<std::size_t>({ claimed, in.Remaining(), RegisterMessage().Capacity() });
     RegisterMessage message;
     message.Append(reinterpret_cast<const char*>(payload + in.Position()), dataLength);
 

@@ -113,12 +113,12 @@ TEST_F(Handlers, ShortFrameNeverReachesItsHandler)
     EXPECT_EQ(TheApiState().Snapshot().nodeNumber, 5);
 }
 
-TEST_F(Handlers, RegisterDataClaimingMoreThanTheFrameIsNotApplied)
+// The end of the download holds no record: a length word claiming more than
+// the frame carries does not keep the register from counting as downloaded.
+// (Records claiming more are dropped; the register's tests show that.)
+TEST_F(Handlers, DownloadCompleteCountsWhateverItsLengthWord)
 {
-    std::vector<std::uint8_t> p { 2, 0, 10, 0, 0, 1, 2, 3 };
-    DispatchGatewayMessage(78, p);
-    EXPECT_FALSE(TheApiState().Snapshot().registerDownloaded);
-    p[2] = 3;
+    const std::vector<std::uint8_t> p { 2, 0, 10, 0, 0, 1, 2, 3 };
     DispatchGatewayMessage(78, p);
     EXPECT_TRUE(TheApiState().Snapshot().registerDownloaded);
 }
