@@ -15,6 +15,12 @@ bool CAtomicFileWriter::Open(const char* path)
     const int length = std::snprintf(m_path, sizeof(m_path), "%s", path);
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof(m_path))
         return false;
+    // A file this process may not write stays as it is: renaming over it
+    // would defeat the mode it was given (a symbolic link is replaced as
+    // always).
+    struct stat st {};
+    if (::lstat(path, &st) == 0 && S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0)
+        return false;
     const int tempLength = std::snprintf(m_tempPath, sizeof(m_tempPath), "%s.XXXXXX", path);
     if (tempLength <= 0 || static_cast<std::size_t>(tempLength) >= sizeof(m_tempPath)) {
         // A cut name could be the target itself: never let Abort unlink it.

@@ -2,6 +2,7 @@
 // the same folder, created with mode 0600 whatever the umask, and only a
 // complete, flushed file is renamed over the old one. The old file stays on
 // every failure, and a symbolic link at the path is replaced, never followed.
+// A file the process may not write is not replaced.
 #pragma once
 
 #include <cstddef>

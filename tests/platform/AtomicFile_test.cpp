@@ -5,6 +5,9 @@
 #include "tests/support/WorkingFolder.h"
 
 #include <sys/stat.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -78,4 +81,25 @@ TEST_F(AtomicFileTest, APathTooLongForItsTemporaryNameRemovesNothing)
         EXPECT_EQ(Contents("Config.txt"), "old") << length;
         EXPECT_TRUE(Exists("Config.txt.XX")) << length;
     }
+}
+
+// A file made read-only is not replaced, though its folder is writable. Root
+// may write any file, so the check runs in a child as an ordinary user.
+TEST_F(AtomicFileTest, AReadOnlyFileStaysAsItIs)
+{
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    ASSERT_EQ(::chmod("Config.txt", 0444), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        CAtomicFileWriter file;
+        ::_exit(file.Open("Config.txt") ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "opened for replacing a read-only file";
+    EXPECT_EQ(Contents("Config.txt"), "old");
 }
