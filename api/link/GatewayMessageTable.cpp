@@ -77,7 +77,7 @@ constexpr std::array kTable = std::to_array<GatewayMessageDescriptor>({
     { T::DgnaRequest, "DgnaRequest", Out, 996, nullptr },
     { T::DgnaResult, "DgnaResult", In, 0, OnDgnaResultFrame },
     { T::RegisterDownloadRequest, "RegisterDownloadRequest", Out, 1, nullptr },
-    { T::RegisterData, "RegisterData", In, 5, OnRegisterData },
+    { T::RegisterData, "RegisterData", In, 1, OnRegisterData },
     { T::RegisterDataAck, "RegisterDataAck", Out, kRegisterDataAckPayloadSize, nullptr },
     { T::OmCommand, "OmCommand", Out, 4, nullptr },
     { T::RegistrationComplete, "RegistrationComplete", Out, 1, nullptr },

@@ -271,17 +271,21 @@ std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* pa
         return -1;
     CByteReader in(payload, length);
     const std::uint8_t kind = in.GetU8();
+    // The end of the download carries no record: its kind is all it needs.
+    if (kind == static_cast<std::uint8_t>(RegisterDataKind::DownloadComplete)) {
+        RegisterSetDownloadComplete();
+        return kind;
+    }
     in.Skip(1);
     const std::uint16_t claimed = in.GetU16();
     in.Skip(1);
     if (in.Failed())
         return kind;
     // A record cut short would be applied as another record: it is dropped,
-    // though still answered, so that the download goes on. The end of the
-    // download carries no record and counts whatever its length word says.
-    if (claimed > in.Remaining() && kind != static_cast<std::uint8_t>(RegisterDataKind::DownloadComplete))
+    // though still answered, so that the download goes on.
+    if (claimed > in.Remaining())
         return kind;
-    const std::size_t dataLength = std::min<std::size_t>({ claimed, in.Remaining(), RegisterMessage().Capacity() });
+    const std::size_t dataLength = std::min<std::size_t>(claimed, RegisterMessage().Capacity());
     RegisterMessage message;
     message.Append(reinterpret_cast<const char*>(payload + in.Position()), dataLength);
 
@@ -289,11 +293,10 @@ std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* pa
     case RegisterDataKind::DownloadRecord:
         RegisterApplyDownloadRecord(message);
         break;
-    case RegisterDataKind::DownloadComplete:
-        RegisterSetDownloadComplete();
-        break;
     case RegisterDataKind::UpdateRecord:
         RegisterQueueUpdate(message);
+        break;
+    case RegisterDataKind::DownloadComplete: // counted above
         break;
     }
     return kind;

@@ -113,14 +113,17 @@ TEST_F(Handlers, ShortFrameNeverReachesItsHandler)
     EXPECT_EQ(TheApiState().Snapshot().nodeNumber, 5);
 }
 
-// The end of the download holds no record: a length word claiming more than
-// the frame carries does not keep the register from counting as downloaded.
-// (Records claiming more are dropped; the register's tests show that.)
-TEST_F(Handlers, DownloadCompleteCountsWhateverItsLengthWord)
+// The end of the download holds no record: its kind alone marks the register
+// downloaded, whatever follows it. (Records claiming more than their frame
+// are dropped; the register's tests show that.)
+TEST_F(Handlers, DownloadCompleteNeedsOnlyItsKind)
 {
-    const std::vector<std::uint8_t> p { 2, 0, 10, 0, 0, 1, 2, 3 };
-    DispatchGatewayMessage(78, p);
-    EXPECT_TRUE(TheApiState().Snapshot().registerDownloaded);
+    const std::vector<std::vector<std::uint8_t>> cases { { 2 }, { 2, 0, 0, 0 }, { 2, 0, 10, 0, 0, 1, 2, 3 } };
+    for (const auto& p : cases) {
+        TheApiState().SetRegisterDownloaded(false);
+        DispatchGatewayMessage(78, p);
+        EXPECT_TRUE(TheApiState().Snapshot().registerDownloaded) << p.size() << " bytes";
+    }
 }
 
 // Every received type with every length up to past its fields, and random

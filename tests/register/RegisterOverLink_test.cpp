@@ -106,6 +106,23 @@ TEST_F(RegisterOverLink, DownloadUpdatesCommandsAndLinkLoss)
 
 // A full-size register from the simulator: every record applied, every
 // message acknowledged, counters and indexes as the records say.
+// Every message 78 is answered with its kind, also one shorter than the head
+// of a record; a download that ends in a short download-complete counts.
+TEST_F(RegisterOverLink, ShortRegisterDataIsAnswered)
+{
+    Download() = { DataPayload(1, PutMessage(1, 1, Organization(1))), { 2, 0, 0, 0 } };
+    ASSERT_TRUE(ConnectAndRegister());
+    ASSERT_TRUE(RunUntil([&] { return AckKinds().size() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return RegisterStateIsDownloaded(); }));
+    for (const std::vector<std::uint8_t>& payload : { std::vector<std::uint8_t> { 3 }, { 1, 0 }, { 3, 0, 0, 0 } }) {
+        const std::size_t before = AckKinds().size();
+        ASSERT_TRUE(Sim().Send(78, payload));
+        ASSERT_TRUE(RunUntil([&] { return AckKinds().size() == before + 1; })) << payload.size() << " bytes";
+        EXPECT_EQ(AckKinds().back(), payload[0]);
+    }
+    EXPECT_TRUE(Sim().Violations().empty()) << Sim().Violations().front();
+}
+
 TEST_F(RegisterOverLink, FullSizeRegisterFromTheSimulator)
 {
     gwsim::CRegisterFeeder feeder(gwsim::GeneratedRegister({ 1000, 2000, 10000 }));

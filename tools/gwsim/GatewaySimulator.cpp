@@ -505,8 +505,8 @@ bool CGatewaySimulator::SendBytes(Connection& c, const std::vector<std::uint8_t>
 // Follows the sent stream the way the client reassembles it, so that a
 // register data frame awaits its acknowledgement however it went out: framed,
 // in pieces or several in one write. A header the client must discard is
-// dropped here too; register data too short for its kind and length fields
-// carries nothing to acknowledge.
+// dropped here too; register data without even its kind byte carries
+// nothing to acknowledge.
 void CGatewaySimulator::TrackSent(Connection& c, const std::uint8_t* data, std::size_t size)
 {
     auto& s = c.sentStream;
@@ -520,7 +520,7 @@ void CGatewaySimulator::TrackSent(Connection& c, const std::uint8_t* data, std::
         }
         if (s.size() < 5u + length)
             break;
-        if (type == 78 && length >= 5)
+        if (type == 78 && length >= 1)
             c.awaitedAcks.push_back(s[5]);
         s.erase(s.begin(), s.begin() + 5 + length);
     }

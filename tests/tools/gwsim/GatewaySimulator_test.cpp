@@ -296,13 +296,15 @@ TEST_F(SimulatorChecks, RegisterDataIsAwaitedHoweverItIsWritten)
     EXPECT_EQ(sim.UnansweredRegisterData(), 2u) << "a frame not yet whole on the wire awaits nothing";
     ASSERT_TRUE(sim.SendRaw({ split.end() - 1, split.end() }));
     EXPECT_EQ(sim.UnansweredRegisterData(), 3u);
-    // Neither other types nor register data too short for its header await an answer.
+    // Other types and empty register data await no answer; register data
+    // shorter than its header awaits one with its kind.
     ASSERT_TRUE(sim.Send(82, gwsim::NodeInformationPayload({})));
-    ASSERT_TRUE(sim.Send(78, { 1, 0, 0, 0 }));
+    ASSERT_TRUE(sim.Send(78, {}));
+    ASSERT_TRUE(sim.Send(78, { 3, 0, 0, 0 }));
     ASSERT_TRUE(sim.Send(78, RegisterData(1)));
-    EXPECT_EQ(sim.UnansweredRegisterData(), 4u);
+    EXPECT_EQ(sim.UnansweredRegisterData(), 5u);
 
-    for (std::uint8_t kind : { 1, 3, 2, 1 })
+    for (std::uint8_t kind : { 1, 3, 2, 3, 1 })
         ASSERT_NO_FATAL_FAILURE(client.Deliver(79, { kind, 0, 0, 0 }));
     EXPECT_THAT(Violations(), IsEmpty()) << Joined(Violations());
     EXPECT_EQ(sim.UnansweredRegisterData(), 0u);
