@@ -59,13 +59,6 @@ void CTimerTable::Kill(std::uint32_t id)
     }
 }
 
-void CTimerTable::Clear()
-{
-    for (Slot& slot : m_slots)
-        slot.active = false;
-    m_active = 0;
-}
-
 std::uint64_t CTimerTable::NextDeadlineUs() const
 {
     std::uint64_t next = std::numeric_limits<std::uint64_t>::max();
@@ -116,7 +109,6 @@ bool CTimerThread::Start()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_running)
         return true;
-    m_table.Clear();
     m_running = true;
     m_thread = std::thread([this] { Run(); });
     m_realtime = PlatformSetRealtimePriority(m_thread, kRealtimePriorityTimer);
@@ -130,7 +122,6 @@ void CTimerThread::Stop()
         if (!m_running)
             return;
         m_running = false;
-        m_table.Clear();
     }
     m_wake.notify_all();
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
@@ -206,7 +197,6 @@ void CManualTimerSource::Stop()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_running = false;
-    m_table.Clear();
 }
 
 std::uint32_t CManualTimerSource::SetPeriodic(std::uint32_t periodMs, TimerCallback callback, void* context)
@@ -238,7 +228,7 @@ void CManualTimerSource::Advance(std::uint32_t ms)
         CTimerTable::Due due;
         {
             std::lock_guard<std::recursive_mutex> lock(m_mutex);
-            const std::uint64_t next = m_table.NextDeadlineUs();
+            const std::uint64_t next = m_running ? m_table.NextDeadlineUs() : target + 1;
             if (next > target) {
                 m_nowUs = target;
                 return;

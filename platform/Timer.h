@@ -18,7 +18,9 @@ public:
     virtual ~ITimerSource() = default;
     // Starts delivering events; arming fails before Start and after Stop.
     virtual bool Start() = 0;
-    // Kills every event and ends delivery; returns when no callback runs.
+    // Ends delivery; returns when no callback runs. Armed events are kept and
+    // come due after the next Start: a call timer armed before a shut-down
+    // still ends its call, as the system's timer would have meanwhile.
     virtual void Stop() = 0;
     // Returns the event id, or 0 when no event could be armed.
     virtual std::uint32_t SetPeriodic(std::uint32_t periodMs, TimerCallback callback, void* context) = 0;
@@ -40,7 +42,6 @@ public:
 
     std::uint32_t Arm(std::uint64_t nowUs, std::uint32_t delayMs, bool periodic, TimerCallback callback, void* context);
     void Kill(std::uint32_t id);
-    void Clear();
     // The earliest deadline, or UINT64_MAX with nothing armed.
     std::uint64_t NextDeadlineUs() const;
     // Takes the earliest event due at nowUs (re-arming a periodic one past

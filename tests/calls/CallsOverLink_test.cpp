@@ -5,6 +5,7 @@
 #include "CallFixture.h"
 #include "api/Address.h"
 #include "api/KorvaldenApi.h"
+#include "api/Startup.h"
 #include "api/calls/CallRecord.h"
 #include "tests/link/LinkTestSupport.h"
 #include "tools/gwsim/CallNetwork.h"
@@ -169,6 +170,25 @@ TEST_F(CallsOverLink, DgnaAndEnableDisableRoundTrips)
     ASSERT_TRUE(Until([&] { return EnableDisableGetResult(1, &target, &command, &mode, &result, &v1, &v2) == 1; }));
     EXPECT_EQ(result, 2u);
     EXPECT_EQ(EnableDisableDeleteItem(1), 0);
+}
+
+// A call timer armed before a shut-down still ends its call once the timers
+// run again at the next start; nothing fires while the library is stopped.
+TEST_F(CallsOverLink, SetupTimerEndsTheCallAfterARestart)
+{
+    network->behaviour.connectOutgoing = false;
+    TetraAddress party = MakeTsiAddress(2002, 1, 262);
+    const std::int32_t h = CallSetup2(&party, 0, 1, 1);
+    ASSERT_TRUE(Until([&] { return network->Setups().size() == 1; }));
+    network->Proceeding(network->Setups()[0].id, 3); // a set-up time of 5 s
+    ASSERT_TRUE(Until([&] { return TheCallTables().api[0].CallId() != 0; }));
+    timers.Advance(1000);
+    ApiShutdownSequence();
+    timers.Advance(10000);
+    EXPECT_EQ(Info(h).disconnectCause, 0);
+    timers.Start(); // as the next start-up does
+    timers.Advance(1);
+    EXPECT_EQ(Info(h).disconnectCause, 8);
 }
 
 }  // namespace

@@ -83,4 +83,48 @@ TEST(TimerThread, DeliversPeriodicAndOneShotEvents)
     EXPECT_EQ(timers.SetOneShot(1, onShot, &count), 0u) << "arming after Stop fails";
 }
 
+// An event armed before a stop is delivered after the next start, late
+// when its deadline passed meanwhile; none is delivered while stopped.
+TEST(ManualTimerSource, ArmedEventsOutlastAStop)
+{
+    CManualTimerSource timers;
+    Recorder rec;
+    rec.source = &timers;
+    Tagged shot{&rec, 1}, later{&rec, 2};
+    ASSERT_TRUE(timers.Start());
+    ASSERT_NE(timers.SetOneShot(50, &Record, &shot), 0u);
+    ASSERT_NE(timers.SetOneShot(500, &Record, &later), 0u);
+    timers.Advance(10);
+    timers.Stop();
+    timers.Advance(100);
+    EXPECT_TRUE(rec.fired.empty());
+    ASSERT_TRUE(timers.Start());
+    timers.Advance(1);
+    timers.Advance(400);
+    const std::vector<std::pair<std::uint64_t, int>> expected{{110, 1}, {500, 2}};
+    EXPECT_EQ(rec.fired, expected);
+}
+
+TEST(TimerThread, ArmedEventsOutlastAStop)
+{
+    CTimerThread timers;
+    ASSERT_TRUE(timers.Start());
+    struct Shot {
+        std::mutex m;
+        std::condition_variable cv;
+        bool fired = false;
+    } shot;
+    auto onShot = [](void* c, std::uint32_t) {
+        auto* s = static_cast<Shot*>(c);
+        std::lock_guard<std::mutex> l(s->m);
+        s->fired = true;
+        s->cv.notify_all();
+    };
+    ASSERT_NE(timers.SetOneShot(200, onShot, &shot), 0u);
+    timers.Stop();
+    ASSERT_TRUE(timers.Start());
+    std::unique_lock<std::mutex> l(shot.m);
+    EXPECT_TRUE(shot.cv.wait_for(l, std::chrono::seconds(10), [&] { return shot.fired; }));
+}
+
 }  // namespace
