@@ -10,6 +10,7 @@
 #include "api/Subsystems.h"
 #include "api/calls/CallRecord.h"
 #include "api/link/GatewayMessages.h"
+#include "platform/Clock.h"
 #include "textlib/DateTime.h"
 
 namespace {
@@ -88,9 +89,12 @@ bool IsAllowedLinkTransition(LinkState from, LinkState to)
     return false;
 }
 
+// The attempt time is on the system tick, not the library's: that one stops
+// with the scheduler, so a restart would wait out an interval begun in the
+// session before.
 CGatewayLink::CGatewayLink()
 {
-    m_lastAttempt = GetMsTick();
+    m_lastAttempt = PlatformTickCountMs();
 }
 
 CGatewayLink::~CGatewayLink()
@@ -215,7 +219,7 @@ void CGatewayLink::Close()
 
 void CGatewayLink::SetLastAttemptToNow()
 {
-    m_lastAttempt = GetMsTick();
+    m_lastAttempt = PlatformTickCountMs();
 }
 
 void CGatewayLink::ResetToLoaded()
@@ -230,7 +234,7 @@ void CGatewayLink::ResetToLoaded()
 void CGatewayLink::Reconnect()
 {
     Close();
-    const std::uint32_t now = GetMsTick();
+    const std::uint32_t now = PlatformTickCountMs();
     // The end of the interval is taken without wrapping, so that the limit
     // holds in the last 2 s before the tick wraps too; a tick that wrapped
     // past the last attempt allows one.

@@ -15,6 +15,7 @@
 #include "api/Subsystems.h"
 #include "api/link/GatewayLink.h"
 #include "api/link/GatewayMessages.h"
+#include "platform/Clock.h"
 #include "tools/gwsim/GatewaySimulator.h"
 
 constexpr std::uint32_t kTestPin = 1234;
@@ -23,6 +24,8 @@ class LinkFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The system tick (the link's attempt time) moves with the passes.
+        SetPlatformClock(&clock);
         ResetLinkSurroundings();
         TheGatewayLink().ResetToLoaded();
         for (int i = 0; i < 2; ++i) {
@@ -42,6 +45,7 @@ protected:
         EXPECT_EQ(TheGatewayLink().BadTransitions(), 0u);
         TheGatewayLink().ResetToLoaded();
         ResetLinkSurroundings();
+        SetPlatformClock(nullptr);
         for (auto& s : sims) {
             EXPECT_TRUE(s->Violations().empty()) << s->Violations().front();
             // Register data left unacknowledged on an open link is a lost answer.
@@ -50,6 +54,7 @@ protected:
     }
 
     gwsim::CGatewaySimulator& Sim(std::size_t i = 0) { return *sims.at(i); }
+    CManualClock clock;
     static constexpr std::size_t kSameAsEntry = ~std::size_t { 0 };
 
 public:
@@ -85,6 +90,7 @@ protected:
     void Pass()
     {
         AdvanceMsTick(kSchedulerPeriodMs);
+        clock.AdvanceMs(kSchedulerPeriodMs);
         LinkTask();
         for (auto& s : sims)
             s->Poll();
@@ -117,7 +123,11 @@ protected:
     }
 
     // Lets the retry interval run out, so the next pass may attempt.
-    void WaitRetryInterval() { AdvanceMsTick(kLinkRetryIntervalMs + 1); }
+    void WaitRetryInterval()
+    {
+        AdvanceMsTick(kLinkRetryIntervalMs + 1);
+        clock.AdvanceMs(kLinkRetryIntervalMs + 1);
+    }
 
     // Until entry (served by simulator sim, by default the entry's own) is
     // connected and its gateway got the register download request.

@@ -191,6 +191,18 @@ TEST_F(LinkFixture, FirstAttemptWaitsTheIntervalAfterLoading)
     ASSERT_TRUE(RunUntil([&] { return Sim().Accepted() == 1; }, 20));
 }
 
+// The interval runs on the system tick, which goes on while the library is
+// stopped (its own tick does not): a restart after it connects at once.
+TEST_F(LinkFixture, RestartAfterTheIntervalConnectsAtOnce)
+{
+    LoadConfiguration();
+    ASSERT_TRUE(ConnectAndRegister());
+    LinkClose();
+    TheGatewayLink().SetLastAttemptToNow();
+    clock.AdvanceMs(kLinkRetryIntervalMs + 1); // stopped: only the system tick moves
+    ASSERT_TRUE(RunUntil([&] { return Sim().Accepted() == 2; }, 10));
+}
+
 // One attempt per interval also in the last 2 s before the tick wraps; a
 // tick that wrapped past the last attempt allows the next one.
 TEST_F(LinkFixture, RetryIntervalHoldsUpToTheTickWrap)
@@ -198,13 +210,14 @@ TEST_F(LinkFixture, RetryIntervalHoldsUpToTheTickWrap)
     LoadConfiguration();
     SetGateway(0, 0, 0); // no usable entry: each attempt ends at the search
     ChangeConfiguration();
-    AdvanceMsTick(0xFFFFFF00u - GetMsTick());
-    Passes(2);
+    clock.SetTickCountMs(0xFFFFFF00u);
+    Pass();
     const std::uint32_t first = TheGatewayLink().LastAttempt();
-    ASSERT_GT(first, 0xFFFFFF00u - kLinkRetryIntervalMs);
-    while (GetMsTick() <= 0xFFFFFFFFu - kSchedulerPeriodMs) {
+    ASSERT_EQ(first, PlatformTickCountMs());
+    ASSERT_GT(first, 0xFFFFFFFFu - kLinkRetryIntervalMs);
+    while (PlatformTickCountMs() <= 0xFFFFFFFFu - kSchedulerPeriodMs) {
         Pass();
-        ASSERT_EQ(TheGatewayLink().LastAttempt(), first) << "at tick " << std::hex << GetMsTick();
+        ASSERT_EQ(TheGatewayLink().LastAttempt(), first) << "at tick " << std::hex << PlatformTickCountMs();
     }
     Pass();
     EXPECT_LT(TheGatewayLink().LastAttempt(), first) << "the wrapped tick allows an attempt";
@@ -212,14 +225,10 @@ TEST_F(LinkFixture, RetryIntervalHoldsUpToTheTickWrap)
 
 TEST_F(LinkFixture, ConnectTimeIsTheLocalTimeOfTheConfirmation)
 {
-    CManualClock clock;
     const PlatformLocalTime local { .year = 2026, .month = 12, .day = 15, .hour = 7, .minute = 5, .second = 9 };
     clock.SetLocalTime(local);
-    SetPlatformClock(&clock);
     LoadConfiguration();
-    const bool registered = ConnectAndRegister();
-    SetPlatformClock(nullptr);
-    ASSERT_TRUE(registered);
+    ASSERT_TRUE(ConnectAndRegister());
     const CBoundedString<32> text = TheGatewayLink().ConnectTime();
     EXPECT_EQ(std::string(text.Data(), text.Length()), "2026-12-15 07:05:09");
 }
