@@ -73,6 +73,8 @@ CSdsDatabase::~CSdsDatabase()
 bool CSdsDatabase::Open(const std::string& path, int busyTimeoutMs, std::string& error)
 {
     Close();
+    m_path = path;
+    m_busyTimeoutMs = busyTimeoutMs;
     const int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
@@ -83,8 +85,30 @@ bool CSdsDatabase::Open(const std::string& path, int busyTimeoutMs, std::string&
     return true;
 }
 
+bool CSdsDatabase::Reopen(std::string& error)
+{
+    const std::string path = m_path;
+    return Open(path, m_busyTimeoutMs, error);
+}
+
+bool CSdsDatabase::FileFailed() const
+{
+    if (m_lastFailure == SQLITE_READONLY_DBMOVED)
+        return true;
+    switch (m_lastFailure & 0xFF) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CSdsDatabase::Close()
 {
+    m_lastFailure = 0;
     sqlite3_finalize(m_insertMessage);
     sqlite3_finalize(m_insertLocation);
     m_insertMessage = nullptr;
@@ -106,6 +130,7 @@ bool CSdsDatabase::Execute(const char* sql, std::string& error)
         return false;
     }
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        m_lastFailure = sqlite3_extended_errcode(m_db);
         error = LastError();
         return false;
     }
@@ -114,6 +139,7 @@ bool CSdsDatabase::Execute(const char* sql, std::string& error)
 
 bool CSdsDatabase::Begin(std::string& error)
 {
+    m_lastFailure = 0;
     return Execute("BEGIN IMMEDIATE", error);
 }
 
@@ -135,8 +161,9 @@ bool CSdsDatabase::InTransaction() const
     return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0;
 }
 
-InsertOutcome CSdsDatabase::Failed(int rc, std::string& error) const
+InsertOutcome CSdsDatabase::Failed(int rc, std::string& error)
 {
+    m_lastFailure = m_db != nullptr ? sqlite3_extended_errcode(m_db) : rc;
     error = LastError();
     return OutcomeOfError(rc);
 }

@@ -29,8 +29,14 @@ public:
     // Opens an existing database for reading and writing; the file and its
     // tables are made outside the service, so a missing file is an error.
     bool Open(const std::string& path, int busyTimeoutMs, std::string& error);
+    // Opens the database of the last Open again: one missing at the start
+    // may have been made since, one replaced or moved is found anew.
+    bool Reopen(std::string& error);
     bool IsOpen() const { return m_db != nullptr; }
     void Close();
+    // The last failure concerns the file itself (moved or replaced under the
+    // connection, unreadable, not a database), not its locks or its room.
+    bool FileFailed() const;
 
     // One write transaction per pass. Begin takes the write lock at once, so
     // a locked database fails here rather than halfway through a pass.
@@ -52,9 +58,12 @@ private:
     bool Execute(const char* sql, std::string& error);
     int Prepare(sqlite3_stmt*& slot, const std::string& sql);
     InsertOutcome Step(sqlite3_stmt* statement, std::string& error);
-    InsertOutcome Failed(int rc, std::string& error) const;
+    InsertOutcome Failed(int rc, std::string& error);
     std::string LastError() const;
 
+    std::string m_path;
+    int m_busyTimeoutMs = 0;
+    int m_lastFailure = 0; // extended result code
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_insertMessage = nullptr;
     sqlite3_stmt* m_insertLocation = nullptr;

@@ -95,9 +95,16 @@ PassResult CInboxWorker::RunPass()
         anyStorable = anyStorable || entry.action != InboxItemAction::DeleteOnly;
     if (anyStorable) {
         std::string error;
-        bool open = m_database.Begin(error);
-        if (!open)
-            m_log.Write("SQL Error:BEGIN IMMEDIATE: " + error);
+        // A database missing at the start, or failing as a file since, is
+        // opened afresh: its items waited for it in the inbox.
+        bool open = m_database.IsOpen() || m_database.Reopen(error);
+        if (!open) {
+            m_log.Write(std::string("SQL Error:open ") + kDatabaseFileName + ": " + error);
+        } else {
+            open = m_database.Begin(error);
+            if (!open)
+                m_log.Write("SQL Error:BEGIN IMMEDIATE: " + error);
+        }
         for (std::size_t i = 0; i < entries.size() && open; ++i) {
             const InboxEntry& entry = entries[i];
             std::string described;
@@ -127,6 +134,8 @@ PassResult CInboxWorker::RunPass()
                 m_database.Rollback();
             }
         }
+        if (m_database.FileFailed())
+            m_database.Close();
     }
 
     for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -158,6 +158,32 @@ TEST_F(ServiceTest, NoDatabaseIsLoggedAndTheServiceRunsKeepingItsItems)
     EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t> { 8 }));
 }
 
+// A database made after the start is opened by the next pass, and one
+// replaced under the running service is found anew: the items that waited
+// for it are stored then.
+TEST_F(ServiceTest, ADatabaseMadeOrReplacedLaterIsUsedByTheNextPass)
+{
+    WriteText(options.config, "[General]\nWaitMessage=0\n");
+    const std::string db = work() + "/SDSLocation.db";
+    inbox.Put(8, CItemBuilder().Text("first").FromTsi(1));
+    inbox.onPassEnd = [&] {
+        if (inbox.passes == 1) {
+            EXPECT_EQ(inbox.Numbers(), (std::vector<std::int32_t> { 8 })) << "kept: no database yet";
+            MakeDatabase();
+        } else if (inbox.passes == 2) {
+            EXPECT_TRUE(inbox.Numbers().empty());
+            std::filesystem::remove(db);
+            MakeDatabase();
+            inbox.Put(9, CItemBuilder().Text("second").FromTsi(2));
+        } else if (inbox.passes == 4) {
+            stop.Stop();
+        }
+    };
+    EXPECT_EQ(Run(), 0) << err.str();
+    EXPECT_TRUE(inbox.Numbers().empty()) << Log();
+    EXPECT_EQ(CTestDatabase(db).Rows("SELECT message FROM messq"), (std::vector<std::vector<std::string>> { { "second" } }));
+}
+
 TEST_F(ServiceTest, ALibraryThatDoesNotStartEndsTheServiceWithAFailure)
 {
     WriteText(options.config, "[General]\nWaitMessage=10\n");

@@ -201,6 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkerInsertFailureTest, ::testing::ValuesIn(kIn
 TEST_F(WorkerTest, WithoutADatabaseEveryStoredKindStays)
 {
     database.Close();
+    std::filesystem::remove(DbPath()); // the pass tries to open it again
     inbox.Put(1, CItemBuilder().Text("a").FromTsi(1));
     inbox.Put(2, CItemBuilder().Kind(4).Protocol(9).FromTsi(1));
     CInboxWorker worker(inbox, database, log, 0);
