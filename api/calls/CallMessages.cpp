@@ -229,11 +229,11 @@ void OnProgress(const CPayloadView& m, bool alerting)
     if (!lock.owns_lock())
         return;
     CCallRecord& r = *lock.mutex();
-    const BasicService service{m.U32(16) != 0, m.U32(20), m.U32(24), m.U32(28), m.U8(32)};
+    const BasicService service{m.U8(16) != 0, m.U32(20), m.U32(24), m.U32(28), m.U8(32)};
     if (!ProgressCallType(lock, service, m.U32(alerting ? 12 : 8), false))
         return;
     if (alerting) {
-        ApplyCallStatus(lock, m.U32(36) != 0, m.U32(40), false);
+        ApplyCallStatus(lock, m.U8(36) != 0, m.U32(40), false);
         if (!lock.owns_lock())
             return;
         r.SetHookOption(m.U32(8) == 0 ? 1 : 0);
@@ -266,7 +266,7 @@ void OnConnect(const CPayloadView& m)
     } else if (IsIndividualType(type)) {
         HandleGrant(r, grant, TalkerSource::CalledParty, type == CallType::IndividualSimplexMarked);
     } else {
-        if (m.U32(48) != 0)
+        if (m.U8(48) != 0)
             r.SetCalledParty(OwnNetworkSsi(m.U32(52)));
         HandleGrant(r, grant, TalkerSource::OtherParty, false);
         r.MarkReported();
@@ -463,7 +463,7 @@ CallType InformationTypeRule(CallType type, std::uint32_t commType, bool duplex)
 // other call takes the call type the service gives.
 bool CheckInformationService(CallLock& lock, const CPayloadView& m, bool connectedCall)
 {
-    if (m.U32(40) == 0)
+    if (m.U8(40) == 0)
         return true;
     CCallRecord& r = *lock.mutex();
     const bool tellGateway = m.U32(56) == 0 || IsIndividualType(r.Type());
@@ -499,15 +499,15 @@ void OnInformation(const CPayloadView& m)
             return;
         r.SetCallId(newId);
     }
-    ApplyCallStatus(lock, m.U32(64) != 0, m.U32(68), true);
+    ApplyCallStatus(lock, m.U8(64) != 0, m.U32(68), true);
     if (!lock.owns_lock())
         return;
-    const bool temporaryAddress = m.U32(72) != 0;
+    const bool temporaryAddress = m.U8(72) != 0;
     const CallState state = r.State();
     if (state == CallState::OutgoingSetup || state == CallState::IncomingSetup) {
-        if (m.U32(16) != 0)
+        if (m.U8(16) != 0)
             r.SetCallTimeout(CallTimeoutSeconds(m.U32(20)));
-        if (m.U32(24) != 0) {
+        if (m.U8(24) != 0) {
             const std::uint32_t seconds = SetupTimeoutSeconds(m.U32(28));
             if (state == CallState::OutgoingSetup)
                 r.StartSetupTimer(seconds);
@@ -545,7 +545,7 @@ void OnGranted(const CPayloadView& m, bool toAnother)
     CCallRecord& r = *lock.mutex();
     r.SetReceiveMuted(m.U32(12) == 1 ? 1 : 0);
     const std::uint32_t grant = m.U32(4);
-    const bool transmitterPresent = m.U32(16) != 0;
+    const bool transmitterPresent = m.U8(16) != 0;
     const TetraAddress transmitter = m.Party(20, 28);
     TetraAddress requester{};
     requester.kind = TETRA_ADDRESS_TSI;

@@ -37,6 +37,10 @@ bool CCallRecord::Begin(const TetraAddress& party, CallType type, std::uint8_t p
     m_callTimeout = 0;
     m_queued = 0;
     m_reported = 0;
+    // Nothing of the record's last call carries over: its callers set the
+    // hook option and the voice reference where the new call has them.
+    m_hookOption = 0;
+    m_voiceReference = 0;
     m_type = type;
     m_priority = priority;
     m_receiveMuted = receiveMuted;

@@ -177,6 +177,64 @@ TEST_F(CallTest, IncomingGroupCallIsReportedOnceAndEncryptedOnesAreMuted)
     EXPECT_EQ(TheCallTables().api[1].State(), CallState::Free) << "a repeated set-up takes no second record";
 }
 
+// A new call takes nothing from the record's last one: a group call after a
+// direct individual call on the same record reports what it would on a
+// fresh record.
+TEST_F(CallTest, IncomingGroupCallFlagsDoNotDependOnTheRecordsLastCall)
+{
+    CMessage group = IncomingSetup(600, Tsi(4004), 0, false, 1);
+    group.U8(43, 1).U32(44, 9000);
+    group.Deliver(kMsgCallSetup);
+    CallInfo fresh{};
+    ASSERT_EQ(CallGetNewIncomingCall(&fresh), 1);
+    CallDeleteItem(1);
+    IncomingSetup(601, Tsi(4005), 0, false).Deliver(kMsgCallSetup);
+    ASSERT_EQ(TheCallTables().api[0].HookOption(), 1);
+    CallDeleteItem(1);
+    group.U16(0, 602).U32(156, 0x78);
+    group.Deliver(kMsgCallSetup);
+    CallInfo after{};
+    ASSERT_EQ(CallGetNewIncomingCall(&after), 1);
+    EXPECT_EQ(after.flags, fresh.flags);
+    EXPECT_EQ(TheCallTables().api[0].VoiceReference(), 0x78u);
+}
+
+// A "present" field is one byte: a clear flag with a set byte after it is
+// absent, and the field it announces is not applied.
+TEST_F(CallTest, PresentFlagsAreSingleBytes)
+{
+    struct Case {
+        const char* what;
+        std::uint16_t type;
+        std::size_t flagAt, length, valueAt;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        { "16 basic service (circuit mode)", kMsgCallProceeding, 16, 40, 20, 1 },
+        { "17 call status (4)", kMsgCallAlerting, 36, 44, 40, 4 },
+        { "26 call status (4)", kMsgCallInformation, 64, 80, 68, 4 },
+        { "26 basic service (circuit mode)", kMsgCallInformation, 40, 80, 48, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetCallTables();
+        TetraAddress party = Tsi(2002);
+        const std::int32_t h = CallSetup2(&party, 0, 1, 0);
+        ASSERT_GT(h, 0);
+        CMessage proceeding(40);
+        proceeding.U16(0, 100).Deliver(kMsgCallProceeding);
+        env.Take();
+        CMessage m(c.length);
+        m.U16(0, 100).U8(c.flagAt + 1, 1).U32(c.valueAt, c.value);
+        m.Deliver(c.type);
+        EXPECT_NE(Info(h).phase, 2) << "ended with cause " << int(Info(h).disconnectCause);
+        EXPECT_TRUE(env.Take().empty());
+        m.U8(c.flagAt, 1).Deliver(c.type);
+        EXPECT_EQ(Info(h).phase, 2) << "the flag set: the field applies";
+        CallDeleteItem(h);
+    }
+}
+
 TEST_F(CallTest, OwnGroupCallSetUpIsReportedAsRunning)
 {
     TetraAddress group = Tsi(9000);
