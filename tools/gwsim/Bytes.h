@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace gwsim {
@@ -37,6 +38,26 @@ inline bool ZeroBetween(const std::vector<std::uint8_t>& p, std::size_t from, st
 {
     return std::all_of(p.begin() + static_cast<std::ptrdiff_t>(from), p.begin() + static_cast<std::ptrdiff_t>(to),
         [](std::uint8_t b) { return b == 0; });
+}
+
+// A party as the library writes it: the TSI part at tsiAt, the digit part at
+// digitsAt. Empty when it is well formed.
+inline std::string AddressProblem(const std::vector<std::uint8_t>& p, std::size_t tsiAt, std::size_t digitsAt)
+{
+    const std::uint32_t ssi = GetU32(p, tsiAt + 4);
+    const std::uint8_t count = p[digitsAt];
+    if (ssi > 0xFFFFFF)
+        return "SSI above 24 bits";
+    if (ssi != 0xFFFFE0)
+        return ZeroBetween(p, digitsAt, digitsAt + 16) ? "" : "digit part of a TSI not empty";
+    if (count == 0 || count > 30)
+        return "dialled address with " + std::to_string(count) + " digits";
+    for (std::size_t i = count; i < 30; ++i) {
+        const std::uint8_t b = p[digitsAt + 1 + i / 2];
+        if (((i % 2 == 0) ? (b >> 4) : (b & 0x0F)) != 0)
+            return "digit nibbles beyond the count";
+    }
+    return "";
 }
 
 } // namespace gwsim

@@ -241,8 +241,10 @@ void CGatewaySimulator::Accept()
         c->socket = s;
         SocketSetNoDelay(s);
         Log("connection " + std::to_string(c->id) + " accepted");
-        if (m_script.sendHandshakeByte)
+        if (m_script.sendHandshakeByte) {
             SendBytes(*c, { m_script.handshakeByte }, false);
+            c->handshakeSent = true;
+        }
         m_connections.push_back(std::move(c));
     }
 }
@@ -272,6 +274,8 @@ bool CGatewaySimulator::Read(Connection& c)
             offset = 1;
             if (buffer[0] != 3)
                 Violation(c, "version byte " + std::to_string(buffer[0]));
+            if (!c.handshakeSent)
+                Violation(c, "version byte sent before the gateway's");
             if (m_script.handshakeByte == 3)
                 c.phase = Phase::AwaitRegistration;
         }
@@ -338,6 +342,21 @@ bool CGatewaySimulator::Admit(Connection& c, const Frame& f)
     case 2:
         if (expectLength(12) && GetU32(p, 8) != 0)
             Violation(c, "deregistration word at 8 not zero");
+        else if (p.size() == 12 && c.tsiAssigned
+            && (GetU16(p, 0) != c.assignedMcc || GetU16(p, 2) != c.assignedMnc || GetU32(p, 4) != c.assignedSsi))
+            Violation(c, "deregistration of " + std::to_string(GetU32(p, 4)) + "/" + std::to_string(GetU16(p, 2)) + "/"
+                + std::to_string(GetU16(p, 0)) + ", not the assigned TSI " + std::to_string(c.assignedSsi));
+        break;
+    case 63:
+        if (expectLength(8)) {
+            if (p[1] != 0)
+                Violation(c, "channel assignment byte 1 not zero");
+            if (p[0] >= c.granted)
+                Violation(c, "channel assignment of channel " + std::to_string(p[0]) + ", granted "
+                    + std::to_string(c.granted));
+            if (GetU16(p, 2) == 0)
+                Violation(c, "channel assignment for call id 0");
+        }
         break;
     case 11:
         if (expectLength(16) && (p[4] != 0 || !ZeroBetween(p, 5, 16)))
@@ -346,6 +365,8 @@ bool CGatewaySimulator::Admit(Connection& c, const Frame& f)
     case 61:
         if (expectLength(8) && (p[6] != 32 || p[7] != 0))
             Violation(c, "audio channel count " + std::to_string(p[6]));
+        else if (p.size() == 8)
+            Log("voice endpoint " + std::to_string(GetU32(p, 0)) + ":" + std::to_string(GetU16(p, 4)));
         break;
     case 77:
     case 81:
@@ -448,6 +469,7 @@ void CGatewaySimulator::Answer(Connection& c, const Frame& f)
         PutU32(confirm, 4, m_script.voiceAddress);
         PutU16(confirm, 8, m_script.voicePort);
         confirm[10] = m_script.grantedChannels;
+        c.granted = m_script.confirmResult == 0 ? m_script.grantedChannels : 0;
         SendOn(c, 62, confirm);
         if (m_script.confirmResult != 0) {
             c.phase = Phase::Closed;
@@ -481,6 +503,10 @@ void CGatewaySimulator::AnswerRegistration(Connection& c)
     PutU16(accepted, 8, echo ? c.registeredMcc : m_script.assignedMcc);
     PutU16(accepted, 10, echo ? c.registeredMnc : m_script.assignedMnc);
     PutU32(accepted, 12, echo ? c.registeredSsi : m_script.assignedSsi);
+    c.tsiAssigned = true;
+    c.assignedMcc = GetU16(accepted, 8);
+    c.assignedMnc = GetU16(accepted, 10);
+    c.assignedSsi = GetU32(accepted, 12);
     SendOn(c, 3, accepted);
     c.phase = Phase::AwaitChannelCount;
 }
@@ -560,6 +586,8 @@ bool CGatewaySimulator::SendRaw(const std::vector<std::uint8_t>& bytes)
 bool CGatewaySimulator::SendHandshakeByte()
 {
     Connection* c = Newest();
+    if (c != nullptr)
+        c->handshakeSent = true;
     return c != nullptr && SendBytes(*c, { m_script.handshakeByte }, false);
 }
 

@@ -168,6 +168,11 @@ private:
         // register data frames in it that await their acknowledgement.
         std::vector<std::uint8_t> sentStream;
         std::deque<std::uint8_t> awaitedAcks;
+        bool handshakeSent = false;
+        bool tsiAssigned = false;
+        std::uint16_t assignedMcc = 0, assignedMnc = 0;
+        std::uint32_t assignedSsi = 0;
+        std::uint8_t granted = 0;
     };
 
     void Accept();
