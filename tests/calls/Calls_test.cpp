@@ -235,6 +235,31 @@ TEST_F(CallTest, PresentFlagsAreSingleBytes)
     }
 }
 
+// The information message's time-out flags are single bytes too: a clear
+// flag with a set byte after it leaves the call time-out and the set-up
+// timer as they are.
+TEST_F(CallTest, InformationTimeoutFlagsAreSingleBytes)
+{
+    TetraAddress party = Tsi(2002);
+    const std::int32_t h = CallSetup2(&party, 0, 1, 0);
+    ASSERT_GT(h, 0);
+    CMessage proceeding(40);
+    proceeding.U16(0, 100).Deliver(kMsgCallProceeding);
+    const CCallRecord& r = TheCallTables().api[0];
+    const std::uint32_t timeout = r.CallTimeout();
+    const std::uint32_t setupTimer = r.TimerId(CallTimer::Setup);
+    ASSERT_NE(setupTimer, 0u);
+    CMessage info(80);
+    info.U16(0, 100).U8(17, 1).U32(20, 14).U8(25, 1).U32(28, 4);
+    info.Deliver(kMsgCallInformation);
+    EXPECT_EQ(r.CallTimeout(), timeout);
+    EXPECT_EQ(r.TimerId(CallTimer::Setup), setupTimer);
+    info.U8(16, 1).U8(24, 1).Deliver(kMsgCallInformation);
+    EXPECT_EQ(r.CallTimeout(), CallTimeoutSeconds(14));
+    EXPECT_NE(r.TimerId(CallTimer::Setup), setupTimer) << "restarted";
+    CallDeleteItem(h);
+}
+
 TEST_F(CallTest, OwnGroupCallSetUpIsReportedAsRunning)
 {
     TetraAddress group = Tsi(9000);
