@@ -228,8 +228,9 @@ void CManualTimerSource::Advance(std::uint32_t ms)
         CTimerTable::Due due;
         {
             std::lock_guard<std::recursive_mutex> lock(m_mutex);
-            const std::uint64_t next = m_running ? m_table.NextDeadlineUs() : target + 1;
-            if (next > target) {
+            // Time moves while stopped; the armed events wait for the next Start.
+            const std::uint64_t next = m_table.NextDeadlineUs();
+            if (!m_running || next > target) {
                 m_nowUs = target;
                 return;
             }

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gwsim {
@@ -38,6 +40,19 @@ inline bool ZeroBetween(const std::vector<std::uint8_t>& p, std::size_t from, st
 {
     return std::all_of(p.begin() + static_cast<std::ptrdiff_t>(from), p.begin() + static_cast<std::ptrdiff_t>(to),
         [](std::uint8_t b) { return b == 0; });
+}
+
+// Bytes the library leaves zero: the first non-zero byte of p outside the
+// used [from, to) ranges, as "byte N = V, not zero"; empty when there is none.
+inline std::string UnusedBytesProblem(
+    const std::vector<std::uint8_t>& p, std::initializer_list<std::pair<std::size_t, std::size_t>> used)
+{
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const bool inUse = std::any_of(used.begin(), used.end(), [i](const auto& u) { return i >= u.first && i < u.second; });
+        if (!inUse && p[i] != 0)
+            return "byte " + std::to_string(i) + " = " + std::to_string(p[i]) + ", not zero";
+    }
+    return "";
 }
 
 // A party as the library writes it: the TSI part at tsiAt, the digit part at

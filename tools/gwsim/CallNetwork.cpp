@@ -45,24 +45,6 @@ CCallNetwork::CCallNetwork(CGatewaySimulator& sim) : m_sim(sim)
     sim.OnFrame(63, [this](CGatewaySimulator&, const Frame& f) { OnChannel(f); });
 }
 
-// Every byte outside the used ranges [from, to) must be zero.
-bool CCallNetwork::ExpectZeroOutside(const std::vector<std::uint8_t>& p,
-                        std::initializer_list<std::pair<std::size_t, std::size_t>> used, const char* what)
-{
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        bool inUse = false;
-        for (const auto& u : used)
-            if (i >= u.first && i < u.second)
-                inUse = true;
-        if (!inUse && p[i] != 0) {
-            m_sim.ReportViolation(std::string(what) + ": byte " + std::to_string(i) + " = "
-                                  + std::to_string(p[i]) + ", not zero");
-            return false;
-        }
-    }
-    return true;
-}
-
 void CCallNetwork::OnChannel(const Frame& f)
 {
     ++m_counts[63];
@@ -99,15 +81,11 @@ void CCallNetwork::OnSetup(const Frame& f)
     if (hook > 1 || duplex > 1 || (comm != 0 && comm != 1 && comm != 3) || GetU32(p, 12) != 0 || GetU32(p, 16) != 0
         || GetU32(p, 28) != 0 || GetU32(p, 36) != 2 || GetU32(p, 32) > 16 || (comm != 0 && (duplex != 0 || hook != 0)))
         m_sim.ReportViolation("malformed outgoing set-up");
-    {
-        const std::uint32_t mark = GetU32(p, 84);
-        if (mark > 1 || (mark == 1 && (comm != 0 || duplex != 0 || hook != 0)))
-            m_sim.ReportViolation("set-up type-4 mark " + std::to_string(mark));
-        ExpectZeroOutside(p, {{4, 12}, {20, 24}, {32, 40}, {40, 64}, {84, 88}}, "outgoing set-up");
-        const std::string a = AddressProblem(p, 40, 48);
-        if (!a.empty())
-            m_sim.ReportViolation("set-up called party: " + a);
-    }
+    const std::uint32_t mark = GetU32(p, 84);
+    if (mark > 1 || (mark == 1 && (comm != 0 || duplex != 0 || hook != 0)))
+        m_sim.ReportViolation("set-up type-4 mark " + std::to_string(mark));
+    m_sim.ReportProblem("outgoing set-up", UnusedBytesProblem(p, {{4, 12}, {20, 24}, {32, 64}, {84, 88}}));
+    m_sim.ReportProblem("set-up called party", AddressProblem(p, 40, 48));
     const std::uint16_t id = m_nextId++;
     m_live[id] = duplex == 0;
     m_setups.push_back({id, hook, duplex != 0, comm, GetU32(p, 32), GetTsi(p, 40)});
@@ -138,17 +116,17 @@ void CCallNetwork::OnCallFrame(const Frame& f, std::size_t length)
             m_sim.ReportViolation("acknowledge 21 for an outgoing call");
         if (p[4] != (simplex ? 0 : 1))
             m_sim.ReportViolation("acknowledge 21 duplex byte " + std::to_string(p[4]));
-        ExpectZeroOutside(p, {{0, 2}, {4, 5}}, "incoming call acknowledge");
+        m_sim.ReportProblem("incoming call acknowledge", UnusedBytesProblem(p, {{0, 2}, {4, 5}}));
         break;
     case 22:
         if (!incoming)
             m_sim.ReportViolation("connect 22 for an outgoing call");
         if (p[4] > 1 || p[8] != (simplex ? 0 : 1))
             m_sim.ReportViolation("connect 22 hook " + std::to_string(p[4]) + " duplex " + std::to_string(p[8]));
-        ExpectZeroOutside(p, {{0, 2}, {4, 5}, {8, 9}}, "incoming call connect");
+        m_sim.ReportProblem("incoming call connect", UnusedBytesProblem(p, {{0, 2}, {4, 5}, {8, 9}}));
         break;
     case 89:
-        ExpectZeroOutside(p, {{164, 167}}, "second-table refusal");
+        m_sim.ReportProblem("second-table refusal", UnusedBytesProblem(p, {{164, 167}}));
         if ((p[166] & ~0x78) != 0)
             m_sim.ReportViolation("second-table refusal flags");
         break;
@@ -158,9 +136,9 @@ void CCallNetwork::OnCallFrame(const Frame& f, std::size_t length)
         if ((GetU32(p, 48) & 1) != 0) {
             if (GetU16(p, 60) != id || (p[62] & ~0x78) != 0)
                 m_sim.ReportViolation("extended disconnect fields");
-            ExpectZeroOutside(p, {{0, 2}, {4, 5}, {48, 49}, {60, 63}}, "extended disconnect");
+            m_sim.ReportProblem("extended disconnect", UnusedBytesProblem(p, {{0, 2}, {4, 5}, {48, 49}, {60, 63}}));
         } else {
-            ExpectZeroOutside(p, {{0, 2}, {4, 5}}, "disconnect");
+            m_sim.ReportProblem("disconnect", UnusedBytesProblem(p, {{0, 2}, {4, 5}}));
         }
         if (behaviour.releaseOnDisconnect) {
             m_live.erase(id);
@@ -170,7 +148,7 @@ void CCallNetwork::OnCallFrame(const Frame& f, std::size_t length)
     case 31:
         if (!simplex)
             m_sim.ReportViolation("transmission cease for a duplex call");
-        ExpectZeroOutside(p, {{0, 2}}, "transmission cease");
+        m_sim.ReportProblem("transmission cease", UnusedBytesProblem(p, {{0, 2}}));
         if (behaviour.answerCeases)
             TransmissionCeased(id);
         break;
@@ -179,7 +157,7 @@ void CCallNetwork::OnCallFrame(const Frame& f, std::size_t length)
             m_sim.ReportViolation("transmission demand priority " + std::to_string(GetU32(p, 4)));
         if (!simplex)
             m_sim.ReportViolation("transmission demand for a duplex call");
-        ExpectZeroOutside(p, {{0, 2}, {4, 8}}, "transmission demand");
+        m_sim.ReportProblem("transmission demand", UnusedBytesProblem(p, {{0, 2}, {4, 8}}));
         if (behaviour.grantDemands)
             TransmissionGranted(id, behaviour.demandGrant, terminal);
         break;
@@ -196,20 +174,16 @@ void CCallNetwork::OnDgna(const Frame& f)
         m_sim.ReportViolation("malformed DGNA request");
         return;
     }
-    {
-        const std::uint8_t cmd = p[25], par = p[26];
-        const std::uint16_t n = GetU16(p, 28);
-        if (cmd >= 2 && (par == 0 || par > 6))
-            m_sim.ReportViolation("DGNA parameter " + std::to_string(par) + " for command " + std::to_string(cmd));
-        if (!ZeroBetween(p, 27, 28) || !ZeroBetween(p, 30, 32) || !ZeroBetween(p, 32 + 8 * n, 352)
-            || !ZeroBetween(p, 352 + 16 * n, 992) || !ZeroBetween(p, 994, 996))
-            m_sim.ReportViolation("DGNA unused bytes not zero");
-        std::string a = AddressProblem(p, 0, 8);
-        for (std::size_t j = 0; a.empty() && j < n; ++j)
-            a = AddressProblem(p, 32 + 8 * j, 352 + 16 * j);
-        if (!a.empty())
-            m_sim.ReportViolation("DGNA address: " + a);
-    }
+    const std::uint8_t command = p[25], parameter = p[26];
+    const std::size_t groups = GetU16(p, 28);
+    if (command >= 2 && (parameter == 0 || parameter > 6))
+        m_sim.ReportViolation(
+            "DGNA parameter " + std::to_string(parameter) + " for command " + std::to_string(command));
+    m_sim.ReportProblem(
+        "DGNA request", UnusedBytesProblem(p, {{0, 27}, {28, 30}, {32, 32 + 8 * groups}, {352, 352 + 16 * groups}}));
+    m_sim.ReportProblem("DGNA target", AddressProblem(p, 0, 8));
+    for (std::size_t j = 0; j < groups; ++j)
+        m_sim.ReportProblem("DGNA group", AddressProblem(p, 32 + 8 * j, 352 + 16 * j));
     if (!behaviour.answerCommands)
         return;
     std::vector<std::uint8_t> answer(28);
@@ -226,9 +200,8 @@ void CCallNetwork::OnEnableDisable(const Frame& f)
         m_sim.ReportViolation("malformed enable/disable request");
         return;
     }
-    ExpectZeroOutside(p, {{0, 27}, {42, 43}}, "enable/disable request");
-    if (const std::string a = AddressProblem(p, 0, 8); !a.empty())
-        m_sim.ReportViolation("enable/disable target: " + a);
+    m_sim.ReportProblem("enable/disable request", UnusedBytesProblem(p, {{0, 27}, {42, 43}}));
+    m_sim.ReportProblem("enable/disable target", AddressProblem(p, 0, 8));
     if (!behaviour.answerCommands)
         return;
     std::vector<std::uint8_t> answer(27);
@@ -282,7 +255,7 @@ void CCallNetwork::TransmissionState(std::uint16_t id, std::uint32_t grant, std:
 void CCallNetwork::OfferIndividualCall(std::uint16_t id, const Tsi& caller, bool hookSignalling, bool duplex)
 {
     m_live[id] = !duplex;
-    m_incoming[id] = true;
+    m_incoming.insert(id);
     m_voice[id] = 0x2000u + id;
     std::vector<std::uint8_t> p(192);
     PutU16(p, 0, id);
@@ -297,7 +270,7 @@ void CCallNetwork::OfferIndividualCall(std::uint16_t id, const Tsi& caller, bool
 void CCallNetwork::OfferGroupCall(std::uint16_t id, const Tsi& caller, std::uint32_t groupSsi, std::uint32_t grant)
 {
     m_live[id] = true;
-    m_incoming[id] = true;
+    m_incoming.insert(id);
     m_voice[id] = 0x3000u + id;
     std::vector<std::uint8_t> p(192);
     PutU16(p, 0, id);

@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <map>
 #include <optional>
-#include <utility>
+#include <set>
 #include <vector>
 
 #include "tools/gwsim/GatewaySimulator.h"
@@ -80,16 +79,13 @@ private:
     void OnDgna(const Frame& f);
     void OnEnableDisable(const Frame& f);
     void OnChannel(const Frame& f);
-    // Reports the first non-zero byte outside the used [from, to) ranges.
-    bool ExpectZeroOutside(const std::vector<std::uint8_t>& p,
-        std::initializer_list<std::pair<std::size_t, std::size_t>> used, const char* what);
     bool Known(std::uint16_t id) const { return m_live.count(id) != 0; }
     void Send(std::uint16_t type, const std::vector<std::uint8_t>& payload) { m_sim.Send(type, payload); }
 
     CGatewaySimulator& m_sim;
     std::uint16_t m_nextId = 100;
     std::map<std::uint16_t, bool> m_live;  // call id -> simplex
-    std::map<std::uint16_t, bool> m_incoming;  // call id -> offered by the network
+    std::set<std::uint16_t> m_incoming;  // call ids the network offered
     std::map<std::uint16_t, std::uint32_t> m_voice;  // call id -> voice reference given
     std::vector<SetupSeen> m_setups;
     std::map<std::uint16_t, std::size_t> m_counts;

@@ -204,6 +204,12 @@ void CGatewaySimulator::Violation(Connection& c, const std::string& text)
     Log("violation: " + m_violations.back());
 }
 
+void CGatewaySimulator::ReportProblem(const std::string& what, const std::string& problem)
+{
+    if (!problem.empty())
+        ReportViolation(what + ": " + problem);
+}
+
 void CGatewaySimulator::ReportViolation(const std::string& text)
 {
     m_violations.push_back(text);
@@ -365,8 +371,6 @@ bool CGatewaySimulator::Admit(Connection& c, const Frame& f)
     case 61:
         if (expectLength(8) && (p[6] != 32 || p[7] != 0))
             Violation(c, "audio channel count " + std::to_string(p[6]));
-        else if (p.size() == 8)
-            Log("voice endpoint " + std::to_string(GetU32(p, 0)) + ":" + std::to_string(GetU16(p, 4)));
         break;
     case 77:
     case 81:
@@ -586,9 +590,10 @@ bool CGatewaySimulator::SendRaw(const std::vector<std::uint8_t>& bytes)
 bool CGatewaySimulator::SendHandshakeByte()
 {
     Connection* c = Newest();
-    if (c != nullptr)
-        c->handshakeSent = true;
-    return c != nullptr && SendBytes(*c, { m_script.handshakeByte }, false);
+    if (c == nullptr || !SendBytes(*c, { m_script.handshakeByte }, false))
+        return false;
+    c->handshakeSent = true;
+    return true;
 }
 
 void CGatewaySimulator::CloseConnection()

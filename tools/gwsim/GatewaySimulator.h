@@ -146,6 +146,8 @@ public:
     const std::vector<std::string>& Violations() const { return m_violations; }
     // For behaviours added from outside (calls, SDS, ...): a frame the gateway refuses.
     void ReportViolation(const std::string& text);
+    // Reports "what: problem" when problem (an address or unused-bytes check) is not empty.
+    void ReportProblem(const std::string& what, const std::string& problem);
     std::uint32_t Accepted() const { return m_accepted; }
     bool HasOpenConnection() const;
     Phase CurrentPhase() const;

@@ -54,69 +54,47 @@ void CSdsNetwork::Check(const Frame& f, std::size_t length)
         m_sim.ReportViolation("SDS message " + std::to_string(f.type) + " of " + std::to_string(p.size()) + " bytes");
         return;
     }
-    {
-        auto report = [&](const std::string& t) { m_sim.ReportViolation("SDS message " + std::to_string(f.type) + ": " + t); };
-        if (const std::string a = AddressProblem(p, 0, 8); !a.empty())
-            report("destination " + a);
-        if (!ZeroBetween(p, 24, 36))
-            report("bytes 24-35 not zero");
-        auto dataZero = [&](std::size_t bitsAt, std::size_t dataAt, std::size_t end) {
-            const std::size_t used = (GetU16(p, bitsAt) + 7u) / 8u;
-            if (dataAt + used <= end && !ZeroBetween(p, dataAt + used, end))
-                report("user data beyond its bit length not zero");
-        };
-        switch (f.type) {
-        case 33:
-            if (!ZeroBetween(p, 38, 40))
-                report("bytes 38-39 not zero");
-            break;
-        case 41:
-            if (p[36] > 127)
-                report("protocol identifier " + std::to_string(p[36]) + " above 127");
-            if (GetU16(p, 38) > 2039)
-                report("bits " + std::to_string(GetU16(p, 38)));
-            if (p[37] != 0)
-                report("byte 37 not zero");
-            dataZero(38, 40, 295);
-            if (p[295] != 0)
-                report("byte 295 not zero");
-            break;
-        case 43:
-            if (p[36] < 128)
-                report("protocol identifier " + std::to_string(p[36]) + " below 128");
-            if (GetU16(p, 86) > 2023)
-                report("bits " + std::to_string(GetU16(p, 86)));
-            if (!ZeroBetween(p, 37, 40) || !ZeroBetween(p, 48, 84) || p[85] != 0)
-                report("unused bytes not zero");
-            dataZero(86, 88, 343);
-            if (p[343] != 0)
-                report("byte 343 not zero");
-            break;
-        case 45:
-            if (!ZeroBetween(p, 37, 72) || !ZeroBetween(p, 73, 80) || !ZeroBetween(p, 84, 344))
-                report("unused bytes not zero");
-            if (GetU32(p, 80) > 255)
-                report("delivery status " + std::to_string(GetU32(p, 80)));
-            break;
-        case 49:
-            if (!ZeroBetween(p, 38, 40) || GetU32(p, 40) != 0)
-                report("bytes 38-43 not zero");
-            break;
-        default:
-            break;
-        }
-    }
-    if (f.type == 43) {
-        if (GetU32(p, 44) != 1 || GetU32(p, 40) > 3 || GetU16(p, 86) > 2040)
+    const std::string what = "SDS message " + std::to_string(f.type);
+    m_sim.ReportProblem(what + " destination", AddressProblem(p, 0, 8));
+    // The bytes each form uses (the address, then its own fields); every other
+    // byte is zero, the user data past its bit length too.
+    const auto data = [&p](std::size_t bitsAt) { return (GetU16(p, bitsAt) + 7u) / 8u; };
+    switch (f.type) {
+    case 33:
+        m_sim.ReportProblem(what, UnusedBytesProblem(p, {{0, 24}, {36, 38}}));
+        break;
+    case 41:
+        if (p[36] > 127)
+            m_sim.ReportViolation(what + ": protocol identifier " + std::to_string(p[36]) + " above 127");
+        if (GetU16(p, 38) > 2039)
+            m_sim.ReportViolation(what + ": " + std::to_string(GetU16(p, 38)) + " bits");
+        m_sim.ReportProblem(what, UnusedBytesProblem(p, {{0, 24}, {36, 37}, {38, 40 + data(38)}}));
+        break;
+    case 43:
+        if (p[36] < 128)
+            m_sim.ReportViolation(what + ": protocol identifier " + std::to_string(p[36]) + " below 128");
+        if (GetU16(p, 86) > 2023)
+            m_sim.ReportViolation(what + ": " + std::to_string(GetU16(p, 86)) + " bits");
+        if (GetU32(p, 44) != 1 || GetU32(p, 40) > 3)
             m_sim.ReportViolation("malformed SDS-TL");
-        if (behaviour.acknowledgeSdsTl >= 0) {
-            std::vector<std::uint8_t> ack(29);
-            PutU32(ack, 24, static_cast<std::uint32_t>(behaviour.acknowledgeSdsTl));
-            ack[28] = p[84];
-            m_sim.Send(48, ack);
-        }
-    } else if (f.type == 41 && GetU16(p, 38) > 2040) {
-        m_sim.ReportViolation("SDS of more than 2040 bits");
+        m_sim.ReportProblem(what, UnusedBytesProblem(p, {{0, 24}, {36, 37}, {40, 48}, {84, 85}, {86, 88 + data(86)}}));
+        break;
+    case 45:
+        if (GetU32(p, 80) > 255)
+            m_sim.ReportViolation(what + ": delivery status " + std::to_string(GetU32(p, 80)));
+        m_sim.ReportProblem(what, UnusedBytesProblem(p, {{0, 24}, {36, 37}, {72, 73}, {80, 81}}));
+        break;
+    case 49:
+        m_sim.ReportProblem(what, UnusedBytesProblem(p, {{0, 24}, {36, 38}}));
+        break;
+    default:
+        break;
+    }
+    if (f.type == 43 && behaviour.acknowledgeSdsTl >= 0) {
+        std::vector<std::uint8_t> ack(29);
+        PutU32(ack, 24, static_cast<std::uint32_t>(behaviour.acknowledgeSdsTl));
+        ack[28] = p[84];
+        m_sim.Send(48, ack);
     }
 }
 
