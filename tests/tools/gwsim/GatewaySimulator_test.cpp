@@ -135,46 +135,6 @@ INSTANTIATE_TEST_SUITE_P(Simulator, PhaseBeforeHandlers,
             "OwnHandler", SimulatorChecks::kOwnType, { 1, 2 }, [](SimulatorChecks& t) { return t.ownHandled; } }),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- Forms a real gateway refuses, once registered --------------------------
-
-struct RefusedCase {
-    const char* name;
-    std::uint16_t type;
-    Bytes payload;
-    const char* violation;
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-class RefusedForm : public SimulatorChecks, public ::testing::WithParamInterface<RefusedCase> { };
-
-TEST_P(RefusedForm, IsReported)
-{
-    const RefusedCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(client.Connect());
-    ASSERT_NO_FATAL_FAILURE(client.Register());
-    ASSERT_THAT(Violations(), IsEmpty()) << Joined(Violations());
-    ASSERT_NO_FATAL_FAILURE(client.Deliver(c.type, c.payload));
-    ASSERT_THAT(Violations(), Not(IsEmpty()));
-    EXPECT_THAT(Violations().front(), HasSubstr(c.violation));
-}
-
-INSTANTIATE_TEST_SUITE_P(Simulator, RefusedForm,
-    ::testing::Values(
-        RefusedCase { "ChannelAboveTheGrant", 63, { 40, 0, 1, 0, 0, 0, 0, 0 }, "channel assignment of channel 40" },
-        RefusedCase { "ChannelOfAnUnknownCall", 63, { 0, 0, 1, 0, 0, 0, 0, 0 }, "never gave a voice reference" },
-        RefusedCase { "DeregistrationOfAnotherTsi", 2, Sized(12, { { 4, 9 } }), "deregistration of 9/" },
-        RefusedCase { "DgnaParameterZero", 73, Sized(996, { { 24, 1 }, { 25, 2 } }), "DGNA parameter 0 for command 2" },
-        RefusedCase { "EnableDisableUnusedByte", 65, Sized(44, { { 24, 1 }, { 26, 1 }, { 30, 5 } }),
-            "enable/disable request: byte 30" },
-        RefusedCase { "SdsProtocolOfSdsTl", 41, Sized(296, { { 36, 200 } }), "protocol identifier 200 above 127" },
-        RefusedCase { "SetupUnusedByte", 23, Sized(116, { { 36, 2 }, { 70, 1 } }), "outgoing set-up: byte 70" },
-        RefusedCase { "SetupDigitsOfATsi", 23, Sized(116, { { 36, 2 }, { 48, 3 } }), "digit part of a TSI not empty" }),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(SimulatorChecks, CommandLinesAndDeregistrationAreTakenBeforeRegistration)
 {
     ASSERT_NO_FATAL_FAILURE(client.Connect());
@@ -236,6 +196,36 @@ INSTANTIATE_TEST_SUITE_P(Simulator, ValueByte,
         ValueCase { "CompleteValueOne", 81, { 1 }, "RegistrationComplete value 1" },
         ValueCase { "CompleteEmpty", 81, {}, "RegistrationComplete of 0 bytes, expected 1" },
         ValueCase { "CompleteTwoBytes", 81, { 0, 0 }, "RegistrationComplete of 2 bytes, expected 1" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Forms a real gateway refuses, once registered --------------------------
+
+// The cases are of the value-byte table's kind: a type, a payload and the
+// violation it draws.
+class RefusedForm : public SimulatorChecks, public ::testing::WithParamInterface<ValueCase> { };
+
+TEST_P(RefusedForm, IsReported)
+{
+    const ValueCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(client.Connect());
+    ASSERT_NO_FATAL_FAILURE(client.Register());
+    ASSERT_THAT(Violations(), IsEmpty()) << Joined(Violations());
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(c.type, c.payload));
+    ASSERT_THAT(Violations(), Not(IsEmpty()));
+    EXPECT_THAT(Violations().front(), HasSubstr(c.violation));
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, RefusedForm,
+    ::testing::Values(
+        ValueCase { "ChannelAboveTheGrant", 63, { 40, 0, 1, 0, 0, 0, 0, 0 }, "channel assignment of channel 40" },
+        ValueCase { "ChannelOfAnUnknownCall", 63, { 0, 0, 1, 0, 0, 0, 0, 0 }, "never gave a voice reference" },
+        ValueCase { "DeregistrationOfAnotherTsi", 2, Sized(12, { { 4, 9 } }), "deregistration of 9/" },
+        ValueCase { "DgnaParameterZero", 73, Sized(996, { { 24, 1 }, { 25, 2 } }), "DGNA parameter 0 for command 2" },
+        ValueCase { "EnableDisableUnusedByte", 65, Sized(44, { { 24, 1 }, { 26, 1 }, { 30, 5 } }),
+            "enable/disable request: byte 30" },
+        ValueCase { "SdsProtocolOfSdsTl", 41, Sized(296, { { 36, 200 } }), "protocol identifier 200 above 127" },
+        ValueCase { "SetupUnusedByte", 23, Sized(116, { { 36, 2 }, { 70, 1 } }), "outgoing set-up: byte 70" },
+        ValueCase { "SetupDigitsOfATsi", 23, Sized(116, { { 36, 2 }, { 48, 3 } }), "digit part of a TSI not empty" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimulatorChecks, BuiltInDownloadIsSentOnlyForAWellFormedRequest)
