@@ -354,6 +354,14 @@ std::int16_t OpenLoopLag(const std::int16_t* wsp)
     return t;
 }
 
+LagWindow FirstSubframeWindow(std::int16_t openLoopLag)
+{
+    std::int16_t tmin = std::max<std::int16_t>(kLagMin, static_cast<std::int16_t>(openLoopLag - 2));
+    if (tmin + 4 > kLagMax)
+        tmin = kLagMax - 4;
+    return { tmin, static_cast<std::int16_t>(tmin + 4) };
+}
+
 void ComputeCodeSearchInput(const std::int16_t* xn2, const std::int16_t* h2, CodeSearchInput& in)
 {
     std::int32_t e = 0;
@@ -640,13 +648,7 @@ void EncodeFrame(SpeechParameters& parameters, std::int16_t* synth, SpeechEncode
         Residu(Weight_Ai(at[sf], state.g095), speechFrame + sf * kSubframe, res, kSubframe);
         Syn_filt(Weight_Ai(at[sf], state.g060), res, wsp + sf * kSubframe, kSubframe, state.memOpenLoop.data(), true);
     }
-    std::int16_t olLag = OpenLoopLag(wsp);
-    std::int16_t tmin = std::max<std::int16_t>(kLagMin, static_cast<std::int16_t>(olLag - 2));
-    std::int16_t tmax = static_cast<std::int16_t>(tmin + 4);
-    if (tmax > kLagMax) {
-        tmax = kLagMax;
-        tmin = kLagMax - 4;
-    }
+    auto [tmin, tmax] = FirstSubframeWindow(OpenLoopLag(wsp));
 
     std::uint16_t* prm = parameters.data() + 4;
     for (int sf = 0; sf < kSubframes; sf++, prm += 5) {

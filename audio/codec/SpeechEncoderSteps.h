@@ -18,6 +18,11 @@ void QuantizeLsp(const Lsp& lsp, std::uint16_t index[3]);
 
 // Open-loop lag of the weighted speech wsp[0..239] with wsp[-143..-1] its past.
 std::int16_t OpenLoopLag(const std::int16_t* wsp);
+// The first subframe's closed-loop lags around the open-loop lag.
+struct LagWindow {
+    std::int16_t tmin, tmax;
+};
+LagWindow FirstSubframeWindow(std::int16_t openLoopLag);
 
 // Correlations the algebraic search works on.
 struct CodeSearchInput {

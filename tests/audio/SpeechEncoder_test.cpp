@@ -166,6 +166,19 @@ TEST(SpeechEncoder, ToneOfPeriod25GivesAnOpenLoopLagNear25)
     EXPECT_NEAR(lag1.t + lag1.f / 3.0, 25.0, 1.0);
 }
 
+TEST(SpeechEncoder, FirstSubframeWindowStaysInsideTheLagRange)
+{
+    struct Case {
+        std::int16_t openLoop, tmin, tmax;
+    } cases[] = { { 20, 20, 24 }, { 22, 20, 24 }, { 23, 21, 25 }, { 80, 78, 82 }, { 141, 139, 143 }, { 142, 139, 143 },
+        { 143, 139, 143 } };
+    for (const Case& c : cases) {
+        LagWindow w = FirstSubframeWindow(c.openLoop);
+        EXPECT_EQ(w.tmin, c.tmin) << c.openLoop;
+        EXPECT_EQ(w.tmax, c.tmax) << c.openLoop;
+    }
+}
+
 TEST(SpeechEncoder, FullScaleInputStaysDecodable)
 {
     // A full-scale sine overflows the autocorrelation; full-scale noise every
