@@ -3,8 +3,11 @@
 #include <ini.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -39,6 +42,34 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
+// Enclosing double or single quotes are not part of a value.
+std::string_view Unquote(std::string_view text)
+{
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+// Hands the parser one whole line at a time as the system's settings files
+// read it: leading blanks dropped (the parser would take an indented line for
+// the continuation of the key before it), and a line too long for the
+// parser's buffer cut there, never read on as a line of its own.
+char* ReadSettingsLine(char* buffer, int size, void* stream)
+{
+    auto& file = *static_cast<std::ifstream*>(stream);
+    std::string line;
+    if (size < 2 || !std::getline(file, line))
+        return nullptr;
+    std::string_view text = line;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size) - 2);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\n';
+    buffer[n + 1] = '\0';
+    return buffer;
+}
+
 } // namespace
 
 ServiceSettings ReadServiceSettings(const std::string& path)
@@ -51,16 +82,18 @@ ServiceSettings ReadServiceSettings(const std::string& path)
         settings.readError = true;
         return settings;
     }
-    ParseState state;
-    const int result = ::ini_parse(path.c_str(), OnSetting, &state);
-    if (result != 0)
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
         settings.readError = true;
-    if (result < 0)
         return settings; // not readable at all: every value keeps its default
+    }
+    ParseState state;
+    if (::ini_parse_stream(ReadSettingsLine, &file, OnSetting, &state) != 0 || file.bad())
+        settings.readError = true;
     if (state.waitMessage)
-        settings.waitMessage = std::string(Trim(*state.waitMessage));
+        settings.waitMessage = std::string(Unquote(Trim(*state.waitMessage)));
     if (state.logActivated)
-        settings.logActivated = ParseSettingsBool(*state.logActivated, true);
+        settings.logActivated = ParseSettingsBool(Unquote(Trim(*state.logActivated)), true);
     return settings;
 }
 

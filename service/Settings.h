@@ -1,5 +1,6 @@
 // SDSConfig.ini, read with the rules of the system's settings files: section
-// and key names without regard to case, values trimmed, the first occurrence
+// and key names without regard to case, indented lines read as any other,
+// values trimmed and taken out of enclosing quotes, the first occurrence
 // of a key counts, and a missing file or key gives the default.
 #pragma once
 

@@ -17,6 +17,8 @@ TEST(ServiceSettings, ReadWithSettingsFileRules)
         bool log;
         bool readError;
     };
+    const std::string longComment = "[General]\nWaitMessage=1000\n;" + std::string(198, 'x') + "LogActivated=0\n";
+    const std::string longValue = "[General]\nLogActivated=" + std::string(300, '1') + "\nWaitMessage=7\n";
     const Case cases[] = {
         { "no file", nullptr, "", true, false },
         { "empty file", "", "", true, false },
@@ -29,6 +31,11 @@ TEST(ServiceSettings, ReadWithSettingsFileRules)
         { "LogActivated not a number", "[General]\nLogActivated=no\n", "", true, false },
         { "LogActivated empty", "[General]\nLogActivated=\n", "", true, false },
         { "comments", "; a comment\n[General]\n# another\nWaitMessage=30\n", "30", true, false },
+        { "indented keys", "[General]\n  LogActivated=0\n\tWaitMessage=1000\n", "1000", false, false },
+        { "indented key after a key", "[General]\nWaitMessage=1000\n  LogActivated=0\n", "1000", false, false },
+        { "a long line is one line", longComment.c_str(), "1000", true, false },
+        { "a long value is cut, the next line still read", longValue.c_str(), "7", true, false },
+        { "quoted values", "[General]\nWaitMessage=\"1000\"\nLogActivated='0'\n", "1000", false, false },
         { "a line that is no setting", "[General]\nWaitMessage=40\nthis is not a setting\nLogActivated=0\n", "40",
             false, true },
     };
