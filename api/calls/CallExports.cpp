@@ -303,6 +303,6 @@ extern "C" KORVALDEN_API std::int32_t CallDeleteItem(std::int32_t handle)
         return -1;
     CLockGuard lock(*r);
     if (!r->IsFree())
-        r->Release();
+        r->Delete();
     return 0;
 }

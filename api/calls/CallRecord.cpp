@@ -41,6 +41,8 @@ bool CCallRecord::Begin(const TetraAddress& party, CallType type, std::uint8_t p
     // hook option and the voice reference where the new call has them.
     m_hookOption = 0;
     m_voiceReference = 0;
+    m_incoming = callId != 0 ? 1 : 0;
+    m_deleted = 0;
     m_type = type;
     m_priority = priority;
     m_receiveMuted = receiveMuted;
@@ -245,6 +247,8 @@ void CCallRecord::ReleaseWithCause(std::uint8_t cause)
     StopAllTimers();
     m_callId = static_cast<std::uint16_t>(65535 - (cause & 31));
     UpdateAudio();
+    if (m_deleted)
+        Release();
 }
 
 void CCallRecord::Release()
@@ -261,6 +265,7 @@ void CCallRecord::Release()
     }
     m_callId = 0;
     m_state = CallState::Free;
+    m_deleted = 0;
     if (m_audioChannel != kNoAudioChannel) {
         if (m_audioChannel < env.GrantedChannelCount() && IsLiveCallId(id))
             env.SendChannelAssignment(0, id, m_audioChannel);
@@ -269,6 +274,18 @@ void CCallRecord::Release()
         env.CloseAudioChannel(m_audioChannel);
         m_audioChannel = kNoAudioChannel;
     }
+}
+
+void CCallRecord::Delete()
+{
+    CLockGuard lock(*this);
+    if (m_state == CallState::OutgoingSetup && m_callId == 0) {
+        // Freed now, the record would hand this call's id, when it comes, to
+        // the next set-up. It stays, deleted, with its set-up timer armed.
+        m_deleted = 1;
+        return;
+    }
+    Release();
 }
 
 void CCallRecord::Reclaim()
@@ -281,6 +298,7 @@ void CCallRecord::Reclaim()
     m_ptt = PttState::Idle;
     m_queued = 0;
     m_reported = 0;
+    m_deleted = 0;
 }
 
 void CCallRecord::OnCallSetupTimer(void* context, std::uint32_t id)
@@ -332,7 +350,15 @@ CallLock FindIn(std::array<CCallRecord, kCallRecords>& table, Predicate matches)
 
 CallLock FindFreeCallRecord()
 {
-    return FindIn(TheCallTables().api, [](const CCallRecord& r) { return r.IsFree(); });
+    CallLock lock = FindIn(TheCallTables().api, [](const CCallRecord& r) { return r.IsFree(); });
+    if (lock.owns_lock())
+        return lock;
+    // Calls that ended unreported would otherwise fill the table for good.
+    lock = FindIn(TheCallTables().api,
+                  [](const CCallRecord& r) { return r.IsMissedCall() && r.AudioChannel() == kNoAudioChannel; });
+    if (lock.owns_lock())
+        lock.mutex()->Reclaim();
+    return lock;
 }
 
 CallLock FindCallRecordById(std::uint16_t id)
@@ -349,12 +375,25 @@ CallLock FindOutgoingCallRecord(std::uint16_t id)
     CallLock lock = FindIn(TheCallTables().api, [id](const CCallRecord& r) {
         return r.State() == CallState::OutgoingSetup && r.CallId() == id;
     });
+    if (lock.owns_lock() && lock.mutex()->Deleted())
+        return CallLock();
     if (lock.owns_lock() || !IsLiveCallId(id))
         return lock;
     lock = FindIn(TheCallTables().api,
                   [](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == 0; });
-    if (lock.owns_lock())
-        lock.mutex()->SetCallId(id);
+    if (!lock.owns_lock())
+        return lock;
+    CCallRecord& r = *lock.mutex();
+    r.SetCallId(id);
+    if (r.Deleted()) {
+        // The application deleted this set-up: ended at the gateway now that
+        // it can be named, the record keeps the id until the call's release
+        // (or its set-up timer) so that no later message of it goes to
+        // another set-up.
+        if (IsIndividualType(r.Type()))
+            SendDisconnect(id, 0);
+        return CallLock();
+    }
     return lock;
 }
 

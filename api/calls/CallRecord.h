@@ -95,6 +95,15 @@ public:
 
     void ReleaseWithCause(std::uint8_t cause);
     void Release();
+    // The application's delete: Release, except for an outgoing set-up whose
+    // id has not come yet. The gateway cannot be told of that one, so it is
+    // kept, deleted: its id, when it comes, ends it at the gateway, and the
+    // record is freed when the call ends.
+    void Delete();
+    bool Deleted() const { return m_deleted != 0; }
+    // An incoming call that ended before the application was told of it: no
+    // handle of it is known, so nobody can delete it.
+    bool IsMissedCall() const { return m_incoming && !m_reported && IsEndedCallId(m_callId); }
     // Makes an ended record free again (state 0, no id, no timers).
     void Reclaim();
 
@@ -145,6 +154,8 @@ private:
     std::uint16_t m_audioChannel = kNoAudioChannel;
     std::uint32_t m_voiceReference = 0;
     std::uint8_t m_hookOption = 0;
+    std::uint8_t m_incoming = 0;
+    std::uint8_t m_deleted = 0;
 };
 
 using CallLock = std::unique_lock<CCallRecord>;
@@ -166,7 +177,8 @@ CallLock FindFreeSecondaryCallRecord();
 CallLock FindSecondaryCallRecordById(std::uint16_t id);
 
 // Every API record in use is released with cause 15; records of the second
-// table are ended too, without any message.
+// table are ended too, without any message. The link's close at shut-down
+// does the same: the next session's ids name other calls.
 void ReleaseAllCallsOnLinkLoss();
 // Every API record with a state other than 0 is ended with cause 0.
 void ReleaseAllCallsAfterSendFailure();

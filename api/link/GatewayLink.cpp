@@ -553,6 +553,7 @@ void LinkSendDeregistration()
 void LinkClose()
 {
     TheGatewayLink().Close();
+    ReleaseAllCallsOnLinkLoss();
 }
 
 bool LinkIsConnected()

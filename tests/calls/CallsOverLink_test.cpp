@@ -172,23 +172,50 @@ TEST_F(CallsOverLink, DgnaAndEnableDisableRoundTrips)
     EXPECT_EQ(EnableDisableDeleteItem(1), 0);
 }
 
-// A call timer armed before a shut-down still ends its call once the timers
-// run again at the next start; nothing fires while the library is stopped.
-TEST_F(CallsOverLink, SetupTimerEndsTheCallAfterARestart)
+// A shut-down ends the session's calls as a link loss does: after the next
+// start their ids name other calls.
+TEST_F(CallsOverLink, AShutDownEndsTheSessionsCalls)
 {
-    network->behaviour.connectOutgoing = false;
     TetraAddress party = MakeTsiAddress(2002, 1, 262);
-    const std::int32_t h = CallSetup2(&party, 0, 1, 1);
-    ASSERT_TRUE(Until([&] { return network->Setups().size() == 1; }));
-    network->Proceeding(network->Setups()[0].id, 3); // a set-up time of 5 s
-    ASSERT_TRUE(Until([&] { return TheCallTables().api[0].CallId() != 0; }));
-    timers.Advance(1000);
+    const std::int32_t h = CallSetup2(&party, 0, 1, 0);
+    ASSERT_TRUE(Until([&] { return Info(h).phase == 0; }));
+    const std::uint16_t id = network->Setups()[0].id;
+
     ApiShutdownSequence();
-    timers.Advance(10000);
-    EXPECT_EQ(Info(h).disconnectCause, 0);
-    timers.Start(); // as the next start-up does
-    timers.Advance(1);
-    EXPECT_EQ(Info(h).disconnectCause, 8);
+    EXPECT_EQ(Info(h).phase, 2);
+    EXPECT_EQ(Info(h).disconnectCause, 15);
+    timers.Start();
+    LoadConfiguration();
+    ASSERT_TRUE(ConnectAndRegister());
+
+    const std::size_t acknowledged = network->Count(21);
+    network->OfferIndividualCall(id, {4004, 1, 262}, true, false);
+    ASSERT_TRUE(Until([&] { return network->Count(21) == acknowledged + 1; }));
+    CallInfo info {};
+    const std::int32_t incoming = CallGetNewIncomingCall(&info);
+    ASSERT_GT(incoming, 0);
+    EXPECT_NE(incoming, h);
+    network->Release(id, 1);
+    ASSERT_TRUE(Until([&] { return Info(incoming).phase == 2; }));
+    EXPECT_EQ(Info(h).disconnectCause, 15) << "the old call is not ended again";
+}
+
+// A set-up deleted before the gateway gave its id is ended at the gateway
+// once the id comes, and the next set-up follows its own call.
+TEST_F(CallsOverLink, DeletedSetupIsEndedWhenItsIdComes)
+{
+    TetraAddress first = MakeTsiAddress(2002, 1, 262), second = MakeTsiAddress(2003, 1, 262);
+    ASSERT_EQ(CallSetup2(&first, 0, 1, 1), 1);
+    EXPECT_EQ(CallDeleteItem(1), 0);
+    EXPECT_EQ(CallSetup2(&second, 0, 1, 1), -5);
+    ASSERT_TRUE(Until([&] { return network->Count(25) == 1 && TheCallTables().api[0].IsFree(); }));
+
+    const std::int32_t h = CallSetup2(&second, 0, 1, 1);
+    ASSERT_EQ(h, 1);
+    ASSERT_TRUE(Until([&] { return network->Setups().size() == 2 && Info(h).phase == 0; }));
+    EXPECT_EQ(TheCallTables().api[0].CallId(), network->Setups()[1].id);
+    EXPECT_EQ(Value(Info(h).calledParty.u.tsi.ssi), 2003u);
+    EXPECT_EQ(network->Count(25), 1u);
 }
 
 }  // namespace

@@ -374,6 +374,81 @@ TEST_F(CallTest, TimersEndCallsAndNeverSendForAMissingId)
     EXPECT_EQ(sent[0].type, kMsgTransmissionCease);
 }
 
+// A set-up deleted before its id came stays in the table, deleted, so that
+// its id can never go to the next set-up; what ends it frees it.
+TEST_F(CallTest, DeletedSetupWithoutIdIsFreedWhenItEnds)
+{
+    TetraAddress party = Tsi(2002);
+    for (int ending = 0; ending < 2; ++ending) {
+        const std::int32_t h = CallSetup2(&party, 0, 1, 1);
+        ASSERT_EQ(h, 1);
+        env.Take();
+        EXPECT_EQ(CallDeleteItem(h), 0);
+        EXPECT_FALSE(TheCallTables().api[0].IsFree());
+        EXPECT_EQ(CallSetup2(&party, 0, 1, 1), -5) << "one set-up without an id at a time";
+        if (ending == 0)
+            timers.Advance(60000);
+        else
+            ReleaseAllCallsOnLinkLoss();
+        EXPECT_TRUE(TheCallTables().api[0].IsFree()) << ending;
+        EXPECT_TRUE(env.Take().empty()) << "nothing names a call without an id";
+    }
+    // Its id comes: the call is ended at the gateway, and the record keeps
+    // the id, taking the call's later messages, until the call's release.
+    const std::int32_t h = CallSetup2(&party, 0, 1, 1);
+    env.Take();
+    EXPECT_EQ(CallDeleteItem(h), 0);
+    CMessage proceeding(36);
+    proceeding.U16(0, 77).U32(4, 3);
+    proceeding.Deliver(kMsgCallProceeding);
+    auto sent = env.Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, kMsgDisconnect);
+    EXPECT_EQ(sent[0].U16(0), 77);
+    EXPECT_EQ(sent[0].payload[4], 0);
+    const std::int32_t next = CallSetup2(&party, 0, 1, 1);
+    EXPECT_EQ(next, 2) << "the deleted call has its id: a new set-up may start";
+    Connect(77, 0).Deliver(kMsgCallConnect);
+    EXPECT_EQ(TheCallTables().api[1].CallId(), 0) << "the deleted call's messages stay with it";
+    Release(77, 1).Deliver(kMsgCallRelease);
+    EXPECT_TRUE(TheCallTables().api[0].IsFree());
+    Connect(78, 0).Deliver(kMsgCallConnect);
+    EXPECT_EQ(TheCallTables().api[1].CallId(), 78);
+}
+
+// Calls that end before the application is told of them have no handle
+// anyone knows; when the table is full they make room for new calls.
+TEST_F(CallTest, CallsEndedBeforeTheyWereReportedDoNotFillTheTable)
+{
+    for (std::uint16_t i = 0; i < kCallRecords; ++i) {
+        const std::uint16_t id = static_cast<std::uint16_t>(1000 + i);
+        if (i % 2 == 0) {
+            IncomingSetup(id, Tsi(4004), 1, false).Deliver(kMsgCallSetup);
+        } else {
+            CMessage group = IncomingSetup(id, Tsi(4004), 0, false, 1);
+            group.U8(43, 1).U32(44, 9000);
+            group.Deliver(kMsgCallSetup);
+        }
+        Release(id, 1).Deliver(kMsgCallRelease);
+    }
+    env.Take();
+    CallInfo info{};
+    EXPECT_EQ(CallGetNewIncomingCall(&info), 0);
+
+    IncomingSetup(3000, Tsi(5005), 1, false).Deliver(kMsgCallSetup);
+    auto sent = env.Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, kMsgIncomingCallAcknowledge) << "taken, not refused as busy";
+    const std::int32_t incoming = CallGetNewIncomingCall(&info);
+    EXPECT_GT(incoming, 0);
+    EXPECT_EQ(Value(info.callingParty.u.tsi.ssi), 5005u);
+    TetraAddress party = Tsi(2002);
+    EXPECT_GT(CallSetup2(&party, 0, 1, 1), 0);
+    // A reported call that ended is the application's to delete: it stays.
+    Release(3000, 1).Deliver(kMsgCallRelease);
+    EXPECT_EQ(Info(incoming).disconnectCause, 1);
+}
+
 TEST_F(CallTest, TimeoutCodes)
 {
     EXPECT_EQ(CallTimeoutSeconds(0), 0u);
