@@ -93,11 +93,10 @@ void OnDgnaResult(const std::uint8_t* payload, std::size_t length)
             record.groups[g].result = result;
         return;
     }
-    // The entry count comes from the network: bounded by the frame and by
-    // the record's 40 entries.
+    // The entry count comes from the network: bounded by the frame. The
+    // answer may list more entries than the request's 40 groups.
     CByteReader count(payload + 26, 2);
-    const std::size_t entries = std::min<std::size_t>(
-        {count.GetU16(), (length - kEntriesAt) / kEntrySize, kMaxDgnaGroups});
+    const std::size_t entries = std::min<std::size_t>(count.GetU16(), (length - kEntriesAt) / kEntrySize);
     for (std::size_t g = 0; g < record.groupCount; ++g) {
         for (std::size_t j = 0; j < entries; ++j) {
             const std::uint8_t* entry = payload + kEntriesAt + kEntrySize * j;

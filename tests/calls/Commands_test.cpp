@@ -72,7 +72,7 @@ TEST_F(CommandTest, DgnaRequestBytesAndResult)
     EXPECT_EQ(DgnaGetResult(1, &target, &command, &parameter, &count, &groups), -2) << "late answer dropped";
 }
 
-TEST_F(CommandTest, DgnaEntryCountIsBoundedByTheFrame)
+TEST_F(CommandTest, DgnaEntryCountIsBoundedByTheFrameOnly)
 {
     TetraAddress group = Tsi(9000);
     ASSERT_EQ(DgnaSendCommand(Tsi(2002), 1, &group, 1, 0), 1);
@@ -84,6 +84,17 @@ TEST_F(CommandTest, DgnaEntryCountIsBoundedByTheFrame)
     std::uint32_t count = 0;
     DgnaGroupResult* groups = nullptr;
     EXPECT_EQ(DgnaGetResult(1, &target, &command, &parameter, &count, &groups), 1);
+
+    // The group's entry after the 40th still counts.
+    const std::size_t entries = 45;
+    CMessage many(28 + 28 * entries);
+    many.Tsi(0, Tsi(2002)).U8(24, 199).U16(26, static_cast<std::uint16_t>(entries));
+    for (std::size_t j = 0; j < entries; ++j)
+        many.U8(28 + 28 * j, 1).Tsi(28 + 28 * j + 4, Tsi(static_cast<std::uint32_t>(j == 42 ? 9000 : 8000 + j)));
+    many.U8(28 + 28 * 42, 7);
+    OnDgnaResult(many.bytes.data(), many.bytes.size());
+    ASSERT_EQ(DgnaGetResult(1, &target, &command, &parameter, &count, &groups), 1);
+    EXPECT_EQ(Value(groups[0].result), 7u);
 }
 
 TEST_F(CommandTest, DgnaArgumentChecks)
