@@ -61,13 +61,14 @@ CTaskScheduler::CTaskScheduler(SchedulerTasks tasks)
 
 CTaskScheduler::~CTaskScheduler() { Stop(); }
 
-void CTaskScheduler::Start(ITimerSource& timers, std::uint32_t startWaitMs)
+bool CTaskScheduler::Start(ITimerSource& timers, std::uint32_t startWaitMs)
 {
     if (m_running)
-        return;
-    m_hp.Create(&HpBody, this);
-    m_mp.Create(&MpBody, this);
-    m_lp.Create(&LpBody, this);
+        return true;
+    if (!m_hp.Create(&HpBody, this) || !m_mp.Create(&MpBody, this) || !m_lp.Create(&LpBody, this)) {
+        Stop();
+        return false;
+    }
 
     // The host process's and the calling thread's priorities stay as they
     // are: an unprivileged thread could never raise them back. Only the
@@ -80,11 +81,15 @@ void CTaskScheduler::Start(ITimerSource& timers, std::uint32_t startWaitMs)
     // reset of the start-up.
     m_hpStats.SetPreviousStart(GetPerformanceCount());
     m_timers = &timers;
-    timers.Start();
-    m_eventId = timers.SetPeriodic(kSchedulerPeriodMs, &TimerProc, this);
+    m_eventId = timers.Start() ? timers.SetPeriodic(kSchedulerPeriodMs, &TimerProc, this) : 0;
+    if (m_eventId == 0) {
+        Stop();
+        return false;
+    }
     m_running = true;
     if (startWaitMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(startWaitMs));
+    return true;
 }
 
 void CTaskScheduler::Stop()

@@ -85,8 +85,9 @@ public:
     ~CTaskScheduler();
 
     // Starts the three threads and the 5 ms event of the timer source, then
-    // waits startWaitMs so that the first period has been measured.
-    void Start(ITimerSource& timers, std::uint32_t startWaitMs = 100);
+    // waits startWaitMs so that the first period has been measured. False,
+    // with nothing left running, when a thread or the event cannot be had.
+    bool Start(ITimerSource& timers, std::uint32_t startWaitMs = 100);
     // Kills the timer event and ends the three threads; no task step runs
     // after it returns.
     void Stop();

@@ -111,7 +111,10 @@ std::int32_t ApiStartupSequence()
     if (result != 0)
         return result;
     OmTerminalOpen();
-    TheScheduler().Start(PlatformTimers());
+    // A system out of threads fails the start as one out of memory does
+    // (the shut-down sequence then releases what the steps before made).
+    if (!TheScheduler().Start(PlatformTimers()))
+        return -4;
     ResetTaskMaxima();
     GuiThreadStart();
     return 0;
@@ -157,8 +160,9 @@ extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetVersion(const char** versio
 {
     if (versionText == nullptr || versionNumber == nullptr)
         return -1;
-    std::strncpy(g_versionText, kApiVersionText, 64);
-    g_versionText[64] = '\0';
+    // Filled once: callers on several threads share the buffer.
+    static const bool filled = (std::strncpy(g_versionText, kApiVersionText, 64), g_versionText[64] = '\0', true);
+    (void)filled;
     *versionText = g_versionText;
     *versionNumber = kApiVersionNumber;
     return 0;

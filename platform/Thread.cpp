@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <system_error>
+
 bool PlatformSetRealtimePriority(std::thread& thread, int priority)
 {
     sched_param param{};
@@ -12,7 +14,7 @@ bool PlatformSetRealtimePriority(std::thread& thread, int priority)
 
 CTaskThread::~CTaskThread() { Stop(); }
 
-void CTaskThread::Create(Body body, void* context)
+bool CTaskThread::Create(Body body, void* context)
 {
     Stop();
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -21,7 +23,12 @@ void CTaskThread::Create(Body body, void* context)
     m_suspended = true;
     m_stop = false;
     m_ended = false;
-    m_thread = std::thread([this] { Loop(); });
+    try {
+        m_thread = std::thread([this] { Loop(); });
+    } catch (const std::system_error&) {
+        return false; // out of threads: the caller's start fails, nothing throws past it
+    }
+    return true;
 }
 
 void CTaskThread::Resume()

@@ -24,8 +24,8 @@ public:
     CTaskThread& operator=(const CTaskThread&) = delete;
     ~CTaskThread();
 
-    // Starts the thread suspended.
-    void Create(Body body, void* context);
+    // Starts the thread suspended; false when the system makes no thread.
+    bool Create(Body body, void* context);
     // Wakes a suspended thread for one run; no effect while it runs.
     void Resume();
     // Sets the stop flag, wakes the thread and joins it. A run in progress

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <limits>
+#include <system_error>
 
 #include "platform/Thread.h"
 
@@ -109,8 +110,12 @@ bool CTimerThread::Start()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_running)
         return true;
+    try {
+        m_thread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
     m_running = true;
-    m_thread = std::thread([this] { Run(); });
     m_realtime = PlatformSetRealtimePriority(m_thread, kRealtimePriorityTimer);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "service/LogFile.h"
@@ -65,10 +66,16 @@ int RunService(const ProgramOptions& options, const std::string& programPath, IK
     bool stoppedAsAsked = false;
     {
         CInboxWorker worker(inbox, database, log, waitMs);
-        std::thread thread([&] {
-            stoppedAsAsked = worker.Run();
-            stop.WorkerEnded();
-        });
+        std::thread thread;
+        try {
+            thread = std::thread([&] {
+                stoppedAsAsked = worker.Run();
+                stop.WorkerEnded();
+            });
+        } catch (const std::system_error& e) {
+            err << "velquist: the worker thread cannot be started: " << e.what() << '\n';
+            return kExitFailure;
+        }
         log.Write("Thread create");
         stop.Wait();
         worker.RequestStop();

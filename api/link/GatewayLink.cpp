@@ -89,12 +89,20 @@ bool IsAllowedLinkTransition(LinkState from, LinkState to)
     return false;
 }
 
+namespace {
+
+// Taken as the library is loaded: the link is built at the first start-up,
+// but its first attempt waits out the interval from the loading.
+const std::uint32_t g_loadTick = PlatformTickCountMs();
+
+} // namespace
+
 // The attempt time is on the system tick, not the library's: that one stops
 // with the scheduler, so a restart would wait out an interval begun in the
 // session before.
 CGatewayLink::CGatewayLink()
 {
-    m_lastAttempt = PlatformTickCountMs();
+    m_lastAttempt = g_loadTick;
 }
 
 CGatewayLink::~CGatewayLink()

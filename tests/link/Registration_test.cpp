@@ -191,6 +191,14 @@ TEST_F(LinkFixture, FirstAttemptWaitsTheIntervalAfterLoading)
     ASSERT_TRUE(RunUntil([&] { return Sim().Accepted() == 1; }, 20));
 }
 
+// The link is built at the first start-up; its interval runs from the loading.
+TEST_F(LinkFixture, ALinkBuiltAfterLoadingCountsItsIntervalFromTheLoading)
+{
+    const std::uint32_t loaded = CGatewayLink().LastAttempt();
+    clock.SetTickCountMs(loaded + 10 * kLinkRetryIntervalMs);
+    EXPECT_EQ(CGatewayLink().LastAttempt(), loaded);
+}
+
 // The interval runs on the system tick, which goes on while the library is
 // stopped (its own tick does not): a restart after it connects at once.
 TEST_F(LinkFixture, RestartAfterTheIntervalConnectsAtOnce)
