@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/WorkingFolder.h"
 
 #include <sys/stat.h>
-#include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -89,17 +88,10 @@ TEST_F(AtomicFileTest, AReadOnlyFileStaysAsItIs)
 {
     ASSERT_EQ(::chmod(".", 0777), 0);
     ASSERT_EQ(::chmod("Config.txt", 0444), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
+    const int code = RunAsOrdinaryUser([] {
         CAtomicFileWriter file;
-        ::_exit(file.Open("Config.txt") ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "opened for replacing a read-only file";
+        return file.Open("Config.txt") ? 1 : 0;
+    });
+    EXPECT_EQ(code, 0) << "opened for replacing a read-only file";
     EXPECT_EQ(Contents("Config.txt"), "old");
 }

@@ -4,16 +4,13 @@
 
 #include <csignal>
 #include <future>
-#include <grp.h>
 #include <pthread.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <sstream>
 #include <thread>
 
 #include "service/Service.h"
 #include "tests/service/FakeInbox.h"
+#include "tests/support/OrdinaryUser.h"
 
 namespace {
 
@@ -200,35 +197,21 @@ TEST_F(ServiceTest, ALibraryThatDoesNotStartEndsTheServiceWithAFailure)
     EXPECT_NE(err.str().find("did not start"), std::string::npos);
 }
 
-// Out of threads, the service ends with a failure and says why. Root has no
-// thread limit, so the service runs in a child as an ordinary user.
+// Out of threads, the service ends with a failure and says why.
 TEST_F(ServiceTest, NoWorkerThreadEndsTheServiceWithAFailure)
 {
     WriteText(options.config, "[General]\nWaitMessage=10\n");
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
     std::filesystem::permissions(work(), std::filesystem::perms::all);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(20);
-        rlimit limit {};
-        ::getrlimit(RLIMIT_NPROC, &limit);
-        const rlimit none { 1, limit.rlim_max };
-        if (::setrlimit(RLIMIT_NPROC, &none) != 0)
-            ::_exit(21);
-        try {
+    const int code = RunAsOrdinaryUser(
+        [this] {
             const int result = Run();
             const bool said = err.str().find("worker thread cannot be started") != std::string::npos;
-            ::_exit((result == 1 ? 0 : 1) | (said ? 0 : 2));
-        } catch (...) {
-            ::_exit(8);
-        }
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not a failure status, 2: no reason given, 8: an exception, 20+: set-up";
+            return (result == 1 ? 0 : 1) | (said ? 0 : 2);
+        },
+        ChildThreads::None);
+    EXPECT_NE(code, kChildThrew) << "an exception came out of the service";
+    EXPECT_EQ(code, 0) << "1: not a failure status, 2: no reason given";
 }
 
 TEST_F(ServiceTest, AMissingWorkingFolderFails)

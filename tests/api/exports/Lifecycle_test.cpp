@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/LibraryFolderTest.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -97,43 +95,27 @@ TEST_F(LibraryTest, FileNamedDataFailsTheStartWithNothingLeft)
 }
 
 // A system that makes no more threads fails the start with -4 and leaves
-// nothing open, so the next start (with threads to be had) succeeds. Root has
-// no thread limit, so the start runs in a child as an ordinary user.
+// nothing open, so the next start (with threads to be had) succeeds.
 TEST_F(LibraryTest, NoThreadsToBeHadFailTheStartWithNothingLeft)
 {
     ASSERT_EQ(::chmod(".", 0777), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(20);
-        rlimit limit {};
-        ::getrlimit(RLIMIT_NPROC, &limit);
-        const rlimit none { 1, limit.rlim_max };
-        const int fds = FdCount(), threads = ThreadCount();
-        if (::setrlimit(RLIMIT_NPROC, &none) != 0)
-            ::_exit(21);
-        // _exit: the test runner and its handlers belong to the parent.
-        try {
+    const int code = RunAsOrdinaryUser(
+        [] {
+            const int fds = FdCount(), threads = ThreadCount();
             const std::int32_t failed = KorvaldenApiStartup(20090219);
             const bool nothingLeft = FdCount() == fds && ThreadCount() == threads;
-            ::setrlimit(RLIMIT_NPROC, &limit);
+            AllowChildThreads();
             const std::int32_t again = KorvaldenApiStartup(20090219);
             KorvaldenApiShutdown();
-            ::_exit((failed == -4 ? 0 : 1) | (nothingLeft ? 0 : 2) | (again == 0 ? 0 : 4));
-        } catch (...) {
-            ::_exit(8);
-        }
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the start must not end the process";
-    const int code = WEXITSTATUS(status);
-    EXPECT_EQ(code & 1, 0) << "start-up result other than -4 (exit " << code << ")";
+            return (failed == -4 ? 0 : 1) | (nothingLeft ? 0 : 2) | (again == 0 ? 0 : 4);
+        },
+        ChildThreads::None);
+    EXPECT_NE(code, kChildThrew) << "an exception came out of the start";
+    ASSERT_GE(code, 0) << "the start ended the process";
+    ASSERT_LT(code, kChildThrew);
+    EXPECT_EQ(code & 1, 0) << "start-up result other than -4";
     EXPECT_EQ(code & 2, 0) << "a descriptor or thread was left behind";
     EXPECT_EQ(code & 4, 0) << "the next start failed";
-    EXPECT_NE(code, 8) << "an exception came out of the start";
-    EXPECT_LE(code, 8) << "the child could not set itself up";
 }
 
 TEST(Version, TextAndNumber)
