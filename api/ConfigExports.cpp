@@ -57,7 +57,7 @@ extern "C" KORVALDEN_API std::int32_t ConfigGetGatewayParameters(
     if (gatewayIndex >= kGatewayCount)
         return -2;
     const GatewayEntry entry = TheApiConfig().GetGateway(gatewayIndex);
-    const CBoundedString<24> description(entry.description); // zeros behind the length
+    const CBoundedString<24> description = CleanCopy(entry.description);
     static_assert(sizeof(description) == sizeof(record->description));
     record->ipv4 = entry.ipv4;
     record->port = static_cast<std::uint16_t>(entry.port);

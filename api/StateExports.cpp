@@ -17,7 +17,7 @@ char g_userDescription[25];
 template <typename Record, std::uint16_t N> void CopyText(Record* out, const CBoundedString<N>& text)
 {
     static_assert(sizeof(Record) == sizeof(CBoundedString<N>));
-    const CBoundedString<N> clean(text); // capacity N, zeros behind the length
+    const CBoundedString<N> clean = CleanCopy(text);
     std::memcpy(out, &clean, sizeof(clean));
 }
 

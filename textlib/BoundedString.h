@@ -210,6 +210,15 @@ private:
     char m_chars[N] = {};
 };
 
+// A copy with zeros behind the length, for records handed to applications: a
+// plain copy carries whatever a longer text left there.
+template <std::uint16_t N> CBoundedString<N> CleanCopy(const CBoundedString<N>& text)
+{
+    CBoundedString<N> clean;
+    clean.Append(text.Data(), text.Length());
+    return clean;
+}
+
 static_assert(std::is_trivially_copyable_v<CBoundedString<16>>);
 static_assert(sizeof(CBoundedString<64>) == 68);
 static_assert(sizeof(CBoundedString<128>) == 132);

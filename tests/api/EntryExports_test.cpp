@@ -192,6 +192,15 @@ TEST_F(EntryExportsTest, ConnectionStatusOfAConnectedLink)
     EXPECT_EQ(std::memcmp(&record, head, sizeof(head)), 0);
     EXPECT_EQ(std::memcmp(record.nodeDescription.text, description, 32), 0);
 
+    // A shorter description after the long one: nothing of the old one
+    // behind the new length.
+    TheApiState().ForgetGatewayData();
+    ASSERT_EQ(KorvaldenApiGetConnectionStatus2(&record), 1);
+    const std::string shorter(record.nodeDescription.text, record.nodeDescription.length);
+    EXPECT_EQ(shorter, "Description not available yet");
+    for (std::size_t i = shorter.size(); i < 32; ++i)
+        EXPECT_EQ(record.nodeDescription.text[i], '\0') << i;
+
     link.current = kNoCurrentGateway;
     ASSERT_EQ(KorvaldenApiGetConnectionStatus(&node, &bsc, &ipv4, &port, &description), 1);
     EXPECT_EQ(ipv4, 0u);

@@ -217,6 +217,11 @@ TEST_F(ExportsTest, GatewayParameterBytes)
     ASSERT_EQ(ConfigSetGatewayParameters(3, Gateway(1, 2, "a\rb\nc\x01")), 0);
     ASSERT_EQ(ConfigGetGatewayParameters(3, &record), 0);
     EXPECT_EQ(std::string(record.description.text, record.description.length), "a b c ");
+
+    // A shorter description leaves nothing of the longer one behind its length.
+    ASSERT_EQ(ConfigSetGatewayParameters(3, Gateway(1, 2, "Xy")), 0);
+    ASSERT_EQ(ConfigGetGatewayParameters(3, &record), 0);
+    EXPECT_EQ(Bytes(record.description.text + 2, 22), std::vector<std::uint8_t>(22, 0));
 }
 
 TEST_F(ExportsTest, UserParameterBytes)
