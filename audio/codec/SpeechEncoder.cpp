@@ -80,6 +80,10 @@ std::int16_t Chebps(std::int16_t x, const std::int16_t* f)
     return extract_h(L_shl(t, 5));
 }
 
+} // namespace
+
+namespace speech {
+
 // Normalised ratio <x, y> / <y, y> in Q12 as the pitch and code gains use
 // it. A sum that overflows is formed again with y / 4 in place of y and its
 // exponent corrected.
@@ -89,7 +93,7 @@ std::int16_t GainRatio(const std::int16_t* x, const std::int16_t* y, bool limit)
         std::int32_t s = 1;
         bool overflow = false;
         for (int n = 0; n < kSubframe; n++) {
-            std::int64_t t = std::int64_t(s) + 2 * std::int32_t(a[n]) * b[n];
+            std::int64_t t = std::int64_t(s) + 2 * std::int64_t(a[n]) * b[n];
             overflow |= t > kMax32 || t < kMin32;
             s = saturate32(t);
         }
@@ -125,10 +129,6 @@ std::int16_t GainRatio(const std::int16_t* x, const std::int16_t* y, bool limit)
         gain = kPitchGainMax;
     return gain;
 }
-
-} // namespace
-
-namespace speech {
 
 Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable)
 {

@@ -82,9 +82,11 @@ Lpc Lsp_Az(const Lsp& lsp)
     }
     Lpc a;
     a[0] = 4096;
+    // Saturated: a received set may ask for more than Q12 holds, and a wrapped
+    // coefficient would change its sign.
     for (int i = 1; i <= 5; i++) {
-        a[i] = extract_l(L_shr_r(L_add(f1[i], f2[i]), 13));
-        a[11 - i] = extract_l(L_shr_r(L_sub(f1[i], f2[i]), 13));
+        a[i] = saturate(L_shr_r(L_add(f1[i], f2[i]), 13));
+        a[11 - i] = saturate(L_shr_r(L_sub(f1[i], f2[i]), 13));
     }
     return a;
 }

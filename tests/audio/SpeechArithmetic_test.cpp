@@ -1,5 +1,6 @@
 #include "audio/codec/SpeechBasicOps.h"
 #include "audio/codec/SpeechFilters.h"
+#include "audio/codec/SpeechModel.h"
 
 #include "codec/SpeechTables.h"
 
@@ -202,6 +203,39 @@ TEST(SpeechFilters, LspOfAFlatSpectrumGivesTheUnitFilter)
     Int_Lpc4(lsp, lsp, az);
     for (const Lpc& sub : az)
         EXPECT_EQ(sub, a);
+}
+
+// A received LSP set can ask for coefficients beyond the Q12 range: they
+// saturate, never wrap to the other sign.
+TEST(SpeechFilters, CoefficientsBeyondTheirRangeSaturate)
+{
+    Lsp lsp;
+    ASSERT_TRUE(ReconstructLsp(0, 78, 505, lsp));
+    // A(z) = (F1(z) + F2(z)) / 2 from the cosines, in double precision.
+    std::vector<double> f1 { 1, 1 }, f2 { 1, -1 };
+    auto times = [](std::vector<double>& p, double q) {
+        std::vector<double> r(p.size() + 2, 0.0);
+        for (std::size_t i = 0; i < p.size(); i++) {
+            r[i] += p[i];
+            r[i + 1] -= 2 * q * p[i];
+            r[i + 2] += p[i];
+        }
+        p = r;
+    };
+    for (int k = 0; k < kOrder; k++)
+        times(k % 2 == 0 ? f1 : f2, lsp[k] / 32768.0);
+    Lpc a = Lsp_Az(lsp);
+    int beyond = 0;
+    for (int i = 1; i <= kOrder; i++) {
+        const double exact = 4096 * (f1[i] + f2[i]) / 2;
+        if (exact > 32767 || exact < -32768) {
+            ++beyond;
+            EXPECT_EQ(a[i], exact > 0 ? 32767 : -32768) << i;
+        } else {
+            EXPECT_NEAR(a[i], exact, 64) << i;
+        }
+    }
+    EXPECT_GT(beyond, 0) << "the set should need a coefficient beyond the range";
 }
 
 } // namespace

@@ -179,6 +179,22 @@ TEST(SpeechEncoder, FirstSubframeWindowStaysInsideTheLagRange)
     }
 }
 
+// A sum whose products reach 2^31 (samples of -32768) overflows and is
+// formed again from y / 4: the ratio of a vector to itself stays 1.
+TEST(SpeechEncoder, GainRatioOfFullScaleVectors)
+{
+    struct Case {
+        std::int16_t value;
+        int count; // samples of that value, the rest 0
+    } cases[] = { { -32768, 1 }, { -32768, 3 }, { 32767, 3 }, { 100, 60 } };
+    for (const Case& c : cases) {
+        std::int16_t y[kSubframe] = {};
+        std::fill_n(y, c.count, c.value);
+        EXPECT_NEAR(GainRatio(y, y, false), 4096, 8) << c.value << " x " << c.count;
+        EXPECT_NEAR(GainRatio(y, y, true), 4096, 8) << c.value << " x " << c.count;
+    }
+}
+
 TEST(SpeechEncoder, FullScaleInputStaysDecodable)
 {
     // A full-scale sine overflows the autocorrelation; full-scale noise every
