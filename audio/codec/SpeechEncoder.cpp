@@ -372,12 +372,16 @@ void ComputeCodeSearchInput(const std::int16_t* xn2, const std::int16_t* h2, Cod
     for (int n = 0; n < kSubframe; n++)
         h[n] = shl(h2[n], k);
 
-    for (int i = 0; i < 32; i++) {
-        for (int j = i; j < 32; j++) {
-            std::int32_t s = 0;
-            const int pi = 2 * i, pj = 2 * j;
-            for (int n = pj; n < kSubframe; n++)
-                s = L_mac(s, h[n - pi], h[n - pj]);
+    // rr[i][j] sums h[n - 2i] h[n - 2j] for n = 2j..59. Along a diagonal the
+    // sum of (i, j) is that of (i + 1, j + 1) followed by the terms n = 58 and
+    // 59, so walking each diagonal up from its end adds the very same terms in
+    // the very same order (saturation included) at a tenth of the work.
+    for (int d = 0; d < 32; d++) {
+        std::int32_t s = 0;
+        for (int i = 31 - d; i >= 0; i--) {
+            const int j = i + d;
+            for (int n = std::max(2 * j, kSubframe - 2); n < kSubframe; n++)
+                s = L_mac(s, h[n - 2 * i], h[n - 2 * j]);
             in.rr[i][j] = in.rr[j][i] = extract_h(s);
         }
     }

@@ -12,6 +12,8 @@
 #include "api/Scheduler.h"
 #include "api/Subsystems.h"
 #include "api/link/GatewayLink.h"
+#include "platform/Clock.h"
+#include "bench/textlib/CountingAllocator.h"
 #include "tools/gwsim/GatewaySimulator.h"
 
 namespace {
@@ -19,10 +21,12 @@ namespace {
 // A registered link to a simulator that the benchmark steps itself.
 struct RegisteredLink {
     gwsim::CGatewaySimulator sim;
+    CManualClock clock;
     bool ok = false;
 
     RegisteredLink()
     {
+        SetPlatformClock(&clock);
         if (sim.Start() != 0)
             return;
         ApiConfigValues config;
@@ -35,14 +39,16 @@ struct RegisteredLink {
         LinkCopyConfiguration();
         TheGatewayLink().ResetToLoaded();
         AdvanceMsTick(kLinkRetryIntervalMs + 1);
+        clock.AdvanceMs(kLinkRetryIntervalMs + 1);
         for (int i = 0; i < 100000 && sim.CountOfType(77) == 0; ++i) {
             AdvanceMsTick(kSchedulerPeriodMs);
+            clock.AdvanceMs(kSchedulerPeriodMs);
             LinkTask();
             sim.Poll();
         }
         ok = TheGatewayStatus().Get(0) == GatewayStatus::Connected;
     }
-    ~RegisteredLink() { TheGatewayLink().ResetToLoaded(); }
+    ~RegisteredLink() { TheGatewayLink().ResetToLoaded(); SetPlatformClock(nullptr); }
 };
 
 // An update record of the register: dispatched, queued, answered with 79.
@@ -60,6 +66,7 @@ void BM_LinkTaskPassWithFrameWaiting(benchmark::State& state)
     for (int i = 0; i < kBatch; ++i)
         batch.insert(batch.end(), kRecordFrame.begin(), kRecordFrame.end());
     int waiting = 0;
+    std::uint64_t allocations = 0;
     for (auto _ : state) {
         if (waiting == 0) {
             state.PauseTiming();
@@ -69,9 +76,12 @@ void BM_LinkTaskPassWithFrameWaiting(benchmark::State& state)
             waiting = kBatch;
             state.ResumeTiming();
         }
+        const std::uint64_t before = AllocationCount();
         LinkTask();
+        allocations += AllocationCount() - before;
         --waiting;
     }
+    state.counters["allocations_per_pass"] = static_cast<double>(allocations) / state.iterations();
     link.sim.Poll();
     state.counters["frames"] = static_cast<double>(state.iterations());
 }

@@ -12,6 +12,7 @@
 
 #include "api/ApiConfig.h"
 #include "om/OmTerminal.h"
+#include "bench/textlib/CountingAllocator.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void BM_PollFiveClientsOneLineEach(benchmark::State& state)
     }
     terminal.Poll();
     const std::string line = state.range(0) == 0 ? "73\r" : "72\r";
+    std::uint64_t allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (int fd : clients) {
@@ -57,8 +59,11 @@ void BM_PollFiveClientsOneLineEach(benchmark::State& state)
             ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
         }
         state.ResumeTiming();
+        const std::uint64_t before = AllocationCount();
         terminal.Poll();
+        allocations += AllocationCount() - before;
     }
+    state.counters["allocations_per_poll"] = static_cast<double>(allocations) / state.iterations();
     for (int fd : clients)
         ::close(fd);
     terminal.Close();
@@ -71,8 +76,10 @@ void BM_IdlePoll(benchmark::State& state)
     COmTerminal terminal;
     if (!terminal.Server().Open(0))
         std::abort();
+    const std::uint64_t before = AllocationCount();
     for (auto _ : state)
         terminal.Poll();
+    state.counters["allocations_per_poll"] = static_cast<double>(AllocationCount() - before) / state.iterations();
     terminal.Close();
 }
 BENCHMARK(BM_IdlePoll)->Unit(benchmark::kMicrosecond);

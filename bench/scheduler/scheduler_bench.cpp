@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -60,9 +61,14 @@ void BM_SchedulerTick(benchmark::State& state)
         const std::size_t runs = g_count;
         std::vector<double> lateness;
         lateness.reserve(runs);
+        // Each run against its own tick: the nearest one, and never one before
+        // the last run's. After a lost tick the runs would otherwise all count
+        // a period late (lost ticks are counted on their own below).
+        const double period = kSchedulerPeriodMs * 1e4;
+        double tick = 0;
         for (std::size_t i = 1; i < runs; ++i) {
-            const double ideal = g_starts[0] + i * kSchedulerPeriodMs * 1e4;
-            lateness.push_back(std::max(0.0, (g_starts[i] - ideal) / 1e4));  // ms
+            tick = std::max(tick + 1, std::round((g_starts[i] - g_starts[0]) / period));
+            lateness.push_back(std::max(0.0, (g_starts[i] - g_starts[0] - tick * period) / 1e4)); // ms
         }
         std::sort(lateness.begin(), lateness.end());
         auto at = [&](double q) { return lateness.empty() ? 0.0 : lateness[static_cast<std::size_t>(q * (lateness.size() - 1))]; };

@@ -1,3 +1,4 @@
+#include "audio/codec/SpeechBasicOps.h"
 #include "audio/codec/SpeechCodec.h"
 #include "audio/codec/SpeechEncoderSteps.h"
 
@@ -293,6 +294,35 @@ TEST(SpeechEncoder, RootSearchPlacesTheCloseRootsOfAToneInOrder)
             }
             EXPECT_NEAR(lsp[i], exact[i], 64) << amplitude << " root " << i;
         }
+    }
+}
+
+// The search's matrix is the correlation of the scaled pulse response at
+// every pair of grid points, its sums saturating as they go.
+TEST(SpeechEncoder, CodeSearchMatrixIsTheSaturatedCorrelation)
+{
+    std::mt19937 rng(8);
+    for (int amplitude : { 300, 4000, 32767 }) {
+        std::uniform_int_distribution<int> d(-amplitude, amplitude);
+        std::int16_t h2[kSubframe], xn2[kSubframe] = {};
+        for (auto& x : h2)
+            x = static_cast<std::int16_t>(d(rng));
+        CodeSearchInput in;
+        ComputeCodeSearchInput(xn2, h2, in);
+        std::int32_t e = 0;
+        for (std::int16_t x : h2)
+            e = L_add(e, std::int32_t(x) * x);
+        const std::int16_t k = static_cast<std::int16_t>((norm_l(e) - 1) >> 1);
+        std::int16_t h[kSubframe];
+        for (int n = 0; n < kSubframe; n++)
+            h[n] = shl(h2[n], k);
+        for (int i = 0; i < 32; i++)
+            for (int j = 0; j < 32; j++) {
+                std::int32_t sum = 0;
+                for (int n = 2 * std::max(i, j); n < kSubframe; n++)
+                    sum = L_mac(sum, h[n - 2 * i], h[n - 2 * j]);
+                ASSERT_EQ(in.rr[i][j], extract_h(sum)) << amplitude << ": " << i << ", " << j;
+            }
     }
 }
 
