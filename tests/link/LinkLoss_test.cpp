@@ -157,6 +157,8 @@ TEST_F(LinkFixture, SendFrameResults)
     std::vector<std::uint8_t> big(kGatewayMaxPayload + 1);
     EXPECT_EQ(TheGatewayLink().SendFrame(200, big.data(), 10), kSendNoSocket);
     LoadConfiguration();
+    // Type 200 is no message of the library's: the test's own, on purpose.
+    Sim().GetScript().testTypes = { 200 };
     ASSERT_TRUE(ConnectAndRegister());
     EXPECT_EQ(TheGatewayLink().SendFrame(200, big.data(), kGatewayMaxPayload + 1), kSendTooLong);
     EXPECT_EQ(TheGatewayLink().SendFrame(200, big.data(), kGatewayMaxPayload), 0);

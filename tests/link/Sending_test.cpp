@@ -12,6 +12,8 @@ TEST_F(LinkFixture, FramesFromSeveralThreadsArriveWhole)
     ASSERT_TRUE(ConnectAndRegister());
     Sim().ClearReceived();
     constexpr int kThreads = 4;
+    // Types 200 to 203 are no messages of the library's: the test's own.
+    Sim().GetScript().testTypes = { 200, 201, 202, 203 };
     constexpr int kFramesEach = 200;
     std::atomic<int> failures { 0 };
     std::atomic<int> running { kThreads };
@@ -65,6 +67,7 @@ TEST_F(LinkFixture, FullSocketRefusesAFrameAtOnce)
 {
     LoadConfiguration();
     ASSERT_TRUE(ConnectAndRegister());
+    Sim().GetScript().testTypes = { 200 }; // the test's own type
     Sim().SetStalled(true);
     std::vector<std::uint8_t> payload(kGatewayMaxPayload, 0x55);
     std::int32_t result = 0;

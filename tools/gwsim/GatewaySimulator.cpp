@@ -47,6 +47,27 @@ std::string Label(std::uint16_t type)
     return name != nullptr ? name : "type " + std::to_string(type);
 }
 
+// Exact payload sizes of every message a client sends; 0 for the OM command,
+// whose size follows its text. A gateway reads each form at fixed offsets,
+// so it refuses any other size, and any type that no client sends.
+struct ClientMessage {
+    std::uint16_t type;
+    std::size_t length;
+};
+constexpr ClientMessage kClientMessages[] = {
+    { 1, 1072 }, { 2, 12 }, { 11, 16 }, { 21, 40 }, { 22, 60 }, { 23, 116 }, { 25, 68 }, { 31, 24 }, { 32, 36 },
+    { 33, 40 }, { 41, 296 }, { 43, 344 }, { 45, 344 }, { 49, 44 }, { 61, 8 }, { 63, 8 }, { 65, 44 }, { 73, 996 },
+    { 77, 1 }, { 79, 4 }, { 80, 0 }, { 81, 1 }, { 89, 1520 },
+};
+
+const ClientMessage* FindClientMessage(std::uint16_t type)
+{
+    for (const auto& m : kClientMessages)
+        if (m.type == type)
+            return &m;
+    return nullptr;
+}
+
 // The phase a client must be in to send a type; none for the types a gateway
 // takes in any phase: a deregistration may come at any time, command lines
 // follow the handshake at once, and an acknowledgement is matched to its
@@ -330,51 +351,51 @@ void CGatewaySimulator::HandleFrame(Connection& c, const Frame& f)
 bool CGatewaySimulator::Admit(Connection& c, const Frame& f)
 {
     const std::size_t before = m_violations.size();
+    const auto& p = f.payload;
+    const ClientMessage* form = FindClientMessage(f.type);
+    if (form == nullptr && m_script.testTypes.count(f.type) == 0) {
+        Violation(c, "type " + std::to_string(f.type) + " is not a message a client sends");
+        return false;
+    }
+    if (form != nullptr && form->length != 0 && p.size() != form->length) {
+        Violation(c, Label(f.type) + " of " + std::to_string(p.size()) + " bytes, expected " + std::to_string(form->length));
+        return false;
+    }
     if (const auto phase = RequiredPhase(f.type); phase && c.phase != *phase) {
         Violation(c, Label(f.type) + " while " + PhaseName(c.phase));
         return false;
     }
-    const auto& p = f.payload;
-    auto expectLength = [&](std::size_t length) {
-        if (p.size() == length)
-            return true;
-        Violation(c, Label(f.type) + " of " + std::to_string(p.size()) + " bytes, expected " + std::to_string(length));
-        return false;
-    };
     switch (f.type) {
     case 1:
         CheckRegistration(c, f);
         break;
     case 2:
-        if (expectLength(12) && GetU32(p, 8) != 0)
+        if (GetU32(p, 8) != 0)
             Violation(c, "deregistration word at 8 not zero");
-        else if (p.size() == 12 && c.tsiAssigned
+        else if (c.tsiAssigned
             && (GetU16(p, 0) != c.assignedMcc || GetU16(p, 2) != c.assignedMnc || GetU32(p, 4) != c.assignedSsi))
             Violation(c, "deregistration of " + std::to_string(GetU32(p, 4)) + "/" + std::to_string(GetU16(p, 2)) + "/"
                 + std::to_string(GetU16(p, 0)) + ", not the assigned TSI " + std::to_string(c.assignedSsi));
         break;
     case 63:
-        if (expectLength(8)) {
-            if (p[1] != 0)
-                Violation(c, "channel assignment byte 1 not zero");
-            if (p[0] >= c.granted)
-                Violation(c, "channel assignment of channel " + std::to_string(p[0]) + ", granted "
-                    + std::to_string(c.granted));
-            if (GetU16(p, 2) == 0)
-                Violation(c, "channel assignment for call id 0");
-        }
+        if (p[1] != 0)
+            Violation(c, "channel assignment byte 1 not zero");
+        if (p[0] >= c.granted)
+            Violation(c, "channel assignment of channel " + std::to_string(p[0]) + ", granted " + std::to_string(c.granted));
+        if (GetU16(p, 2) == 0)
+            Violation(c, "channel assignment for call id 0");
         break;
     case 11:
-        if (expectLength(16) && (p[4] != 0 || !ZeroBetween(p, 5, 16)))
+        if (p[4] != 0 || !ZeroBetween(p, 5, 16))
             Violation(c, "PIN response flag or value not zero");
         break;
     case 61:
-        if (expectLength(8) && (p[6] != 32 || p[7] != 0))
+        if (p[6] != 32 || p[7] != 0)
             Violation(c, "audio channel count " + std::to_string(p[6]));
         break;
     case 77:
     case 81:
-        if (expectLength(1) && p[0] != 0)
+        if (p[0] != 0)
             Violation(c, Label(f.type) + " value " + std::to_string(p[0]));
         break;
     case 79:
@@ -393,10 +414,6 @@ bool CGatewaySimulator::Admit(Connection& c, const Frame& f)
 void CGatewaySimulator::CheckRegistration(Connection& c, const Frame& f)
 {
     const auto& p = f.payload;
-    if (p.size() != 1072) {
-        Violation(c, "registration of " + std::to_string(p.size()) + " bytes");
-        return;
-    }
     if (GetU32(p, 0) != 0 || GetU32(p, 4) != 3 || !ZeroBetween(p, 8, 16) || !ZeroBetween(p, 20, 28)
         || !ZeroBetween(p, 36, 1068))
         Violation(c, "registration fixed fields wrong");
@@ -418,12 +435,8 @@ void CGatewaySimulator::CheckRegistration(Connection& c, const Frame& f)
 void CGatewaySimulator::CheckRegisterDataAck(Connection& c, const Frame& f)
 {
     const auto& p = f.payload;
-    if (p.size() != 4)
-        Violation(c, "register data acknowledgement of " + std::to_string(p.size()) + " bytes, expected 4");
-    else if (!ZeroBetween(p, 1, 4))
+    if (!ZeroBetween(p, 1, 4))
         Violation(c, "register data acknowledgement bytes 1-3 not zero");
-    if (p.empty())
-        return;
     if (c.awaitedAcks.empty()) {
         Violation(c, "register data acknowledgement of kind " + std::to_string(p[0]) + " answers no register data");
         return;

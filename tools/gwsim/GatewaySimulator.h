@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ struct Script {
     NodeInformation node;
     // Payloads of message 78 sent, in order, for each register download request.
     std::vector<std::vector<std::uint8_t>> registerDownload;
+    // Types that no client sends but that the gateway takes as they come: a
+    // test's own frames, sent on purpose.
+    std::set<std::uint16_t> testTypes;
 };
 
 // Where a connection stands in the gateway's view of the registration.

@@ -50,6 +50,7 @@ public:
     {
         ASSERT_EQ(sim.Start(), 0);
         feeder.Attach(sim);
+        sim.GetScript().testTypes = { kOwnType };
         sim.OnFrame(kOwnType, [this](gwsim::CGatewaySimulator&, const gwsim::Frame&) { ++ownHandled; });
     }
 
@@ -225,8 +226,32 @@ INSTANTIATE_TEST_SUITE_P(Simulator, RefusedForm,
             "enable/disable request: byte 30" },
         ValueCase { "SdsProtocolOfSdsTl", 41, Sized(296, { { 36, 200 } }), "protocol identifier 200 above 127" },
         ValueCase { "SetupUnusedByte", 23, Sized(116, { { 36, 2 }, { 70, 1 } }), "outgoing set-up: byte 70" },
-        ValueCase { "SetupDigitsOfATsi", 23, Sized(116, { { 36, 2 }, { 48, 3 } }), "digit part of a TSI not empty" }),
+        ValueCase { "SetupDigitsOfATsi", 23, Sized(116, { { 36, 2 }, { 48, 3 } }), "digit part of a TSI not empty" },
+        ValueCase { "TypeOnlyAGatewaySends", 3, Sized(16), "type 3 is not a message a client sends" },
+        ValueCase { "UnlistedType", 47, Sized(4), "type 47 is not a message a client sends" },
+        ValueCase { "CallMessageOfAnotherSize", 21, Sized(39), "type 21 of 39 bytes, expected 40" },
+        ValueCase { "SdsStatusOfAnotherSize", 33, Sized(41), "type 33 of 41 bytes, expected 40" },
+        ValueCase { "ChannelAssignmentOfAnotherSize", 63, Sized(9), "AudioChannelAssign of 9 bytes, expected 8" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Sizes and types are the gateway's own checks: they hold on a connection
+// without any network attached, and a test's own type passes only when the
+// script names it.
+TEST_F(SimulatorChecks, FormsAreCheckedWithoutANetwork)
+{
+    gwsim::CGatewaySimulator plain;
+    ASSERT_EQ(plain.Start(), 0);
+    gwsimtest::CScriptedClient c(plain);
+    ASSERT_NO_FATAL_FAILURE(c.Connect());
+    ASSERT_NO_FATAL_FAILURE(c.Register());
+    ASSERT_NO_FATAL_FAILURE(c.Deliver(41, Sized(295)));
+    ASSERT_NO_FATAL_FAILURE(c.Deliver(89, Sized(1520)));
+    ASSERT_NO_FATAL_FAILURE(c.Deliver(200, { 1 }));
+    plain.GetScript().testTypes = { 200 };
+    ASSERT_NO_FATAL_FAILURE(c.Deliver(200, { 1 }));
+    EXPECT_THAT(plain.Violations(),
+        ElementsAre(HasSubstr("type 41 of 295 bytes, expected 296"), HasSubstr("type 200 is not a message a client sends")));
+}
 
 TEST_F(SimulatorChecks, BuiltInDownloadIsSentOnlyForAWellFormedRequest)
 {
