@@ -70,8 +70,8 @@ const ClientMessage* FindClientMessage(std::uint16_t type)
 
 // The phase a client must be in to send a type; none for the types a gateway
 // takes in any phase: a deregistration may come at any time, command lines
-// follow the handshake at once, and an acknowledgement is matched to its
-// register data instead.
+// at any time after the registration (checked apart), and an acknowledgement
+// is matched to its register data instead.
 std::optional<Phase> RequiredPhase(std::uint16_t type)
 {
     switch (type) {
@@ -290,6 +290,11 @@ bool CGatewaySimulator::Read(Connection& c)
             // What arrived before the close still counts.
             ParseFrames(c);
             if (c.socket != kNoSocket) {
+                // Every register data awaits its acknowledgement; a client
+                // that leaves before it leaves the download half done.
+                if (!c.awaitedAcks.empty())
+                    Violation(c, "closed by the client with " + std::to_string(c.awaitedAcks.size())
+                        + " register data unacknowledged");
                 Log("connection " + std::to_string(c.id) + " closed by the client");
                 Drop(c);
             }
@@ -352,6 +357,12 @@ bool CGatewaySimulator::Admit(Connection& c, const Frame& f)
 {
     const std::size_t before = m_violations.size();
     const auto& p = f.payload;
+    // The deregistration ends the session: nothing that follows it on the
+    // connection belongs to a registered user.
+    if (c.deregistered) {
+        Violation(c, Label(f.type) + " after the deregistration");
+        return false;
+    }
     const ClientMessage* form = FindClientMessage(f.type);
     if (form == nullptr && m_script.testTypes.count(f.type) == 0) {
         Violation(c, "type " + std::to_string(f.type) + " is not a message a client sends");
@@ -365,11 +376,19 @@ bool CGatewaySimulator::Admit(Connection& c, const Frame& f)
         Violation(c, Label(f.type) + " while " + PhaseName(c.phase));
         return false;
     }
+    // A command line runs with the rights of the user that registered, so the
+    // gateway takes none before the registration names that user.
+    if (f.type == 80 && !c.registrationSeen) {
+        Violation(c, "OmCommand before the registration");
+        return false;
+    }
     switch (f.type) {
     case 1:
+        c.registrationSeen = true;
         CheckRegistration(c, f);
         break;
     case 2:
+        c.deregistered = true;
         if (GetU32(p, 8) != 0)
             Violation(c, "deregistration word at 8 not zero");
         else if (c.tsiAssigned
@@ -404,6 +423,10 @@ bool CGatewaySimulator::Admit(Connection& c, const Frame& f)
     case 80:
         if (p.size() < 4 || GetU16(p, 0) > 128 || p.size() != 4u + GetU16(p, 0) || GetU16(p, 2) != 0)
             Violation(c, "malformed OM command");
+        // The gateway runs the text as one command line: an empty one is no
+        // command, and a zero byte would end it early.
+        else if (GetU16(p, 0) == 0 || std::find(p.begin() + 4, p.end(), 0) != p.end())
+            Violation(c, "OM command text empty or with a zero byte");
         break;
     default:
         break;

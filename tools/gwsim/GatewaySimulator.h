@@ -179,6 +179,8 @@ private:
         std::uint16_t assignedMcc = 0, assignedMnc = 0;
         std::uint32_t assignedSsi = 0;
         std::uint8_t granted = 0;
+        bool registrationSeen = false;
+        bool deregistered = false;
     };
 
     void Accept();

@@ -136,13 +136,61 @@ INSTANTIATE_TEST_SUITE_P(Simulator, PhaseBeforeHandlers,
             "OwnHandler", SimulatorChecks::kOwnType, { 1, 2 }, [](SimulatorChecks& t) { return t.ownHandled; } }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SimulatorChecks, CommandLinesAndDeregistrationAreTakenBeforeRegistration)
+TEST_F(SimulatorChecks, DeregistrationIsTakenBeforeRegistration)
 {
     ASSERT_NO_FATAL_FAILURE(client.Connect());
-    ASSERT_NO_FATAL_FAILURE(client.Deliver(80, { 2, 0, 0, 0, '0', '1' }));
     ASSERT_NO_FATAL_FAILURE(client.Deliver(2, Sized(12)));
     EXPECT_THAT(Violations(), IsEmpty()) << Joined(Violations());
 }
+
+// A command line needs the registration, though not its completion.
+TEST_F(SimulatorChecks, CommandLinesFollowTheRegistration)
+{
+    ASSERT_NO_FATAL_FAILURE(client.Connect());
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(80, { 2, 0, 0, 0, '0', '1' }));
+    EXPECT_THAT(Violations(), ElementsAre(HasSubstr("OmCommand before the registration")));
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(1, gwsimtest::RegistrationPayload()));
+    ASSERT_EQ(client.Next().type, 3);
+    ASSERT_NO_FATAL_FAILURE(client.Deliver(80, { 2, 0, 0, 0, '0', '1' }));
+    EXPECT_EQ(Violations().size(), 1u) << Joined(Violations());
+}
+
+struct CloseCase {
+    const char* name;
+    std::vector<std::uint8_t> sentKinds;
+    std::vector<std::uint8_t> answeredKinds;
+    const char* violation; // none: the close is clean
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ClientClose : public SimulatorChecks, public ::testing::WithParamInterface<CloseCase> { };
+
+TEST_P(ClientClose, WithRegisterDataUnansweredIsAViolation)
+{
+    const CloseCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(client.Connect());
+    ASSERT_NO_FATAL_FAILURE(client.Register());
+    for (std::uint8_t kind : c.sentKinds)
+        ASSERT_TRUE(sim.Send(78, RegisterData(kind)));
+    for (std::uint8_t kind : c.answeredKinds)
+        ASSERT_NO_FATAL_FAILURE(client.Deliver(79, { kind, 0, 0, 0 }));
+    ASSERT_NO_FATAL_FAILURE(client.Close());
+    if (c.violation == nullptr) {
+        EXPECT_THAT(Violations(), IsEmpty()) << Joined(Violations());
+    } else {
+        EXPECT_THAT(Violations(), ElementsAre(HasSubstr(c.violation)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, ClientClose,
+    ::testing::Values(CloseCase { "NothingSent", {}, {}, nullptr }, CloseCase { "AllAnswered", { 1, 2 }, { 1, 2 }, nullptr },
+        CloseCase { "OneUnanswered", { 1, 2 }, { 1 }, "closed by the client with 1 register data unacknowledged" },
+        CloseCase { "NoneAnswered", { 1, 1, 3 }, {}, "closed by the client with 3 register data unacknowledged" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The value byte of 77 and 81 ---------------------------------------------
 
@@ -231,12 +279,71 @@ INSTANTIATE_TEST_SUITE_P(Simulator, RefusedForm,
         ValueCase { "UnlistedType", 47, Sized(4), "type 47 is not a message a client sends" },
         ValueCase { "CallMessageOfAnotherSize", 21, Sized(39), "type 21 of 39 bytes, expected 40" },
         ValueCase { "SdsStatusOfAnotherSize", 33, Sized(41), "type 33 of 41 bytes, expected 40" },
-        ValueCase { "ChannelAssignmentOfAnotherSize", 63, Sized(9), "AudioChannelAssign of 9 bytes, expected 8" }),
+        ValueCase { "ChannelAssignmentOfAnotherSize", 63, Sized(9), "AudioChannelAssign of 9 bytes, expected 8" },
+        ValueCase { "OmCommandEmpty", 80, { 0, 0, 0, 0 }, "OM command text empty or with a zero byte" },
+        ValueCase { "OmCommandWithAZeroByte", 80, { 3, 0, 0, 0, '2', 0, '1' }, "OM command text empty or with a zero byte" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Sizes and types are the gateway's own checks: they hold on a connection
 // without any network attached, and a test's own type passes only when the
 // script names it.
+// ---- Forms a gateway refuses after what went before -------------------------
+
+// After the registration, the network events of prepare, then the frames in
+// order: all but the last are taken, the last draws the violation (none: it
+// is taken too).
+struct SequenceCase {
+    const char* name;
+    std::function<void(SimulatorChecks&)> prepare;
+    std::vector<std::pair<std::uint16_t, Bytes>> frames;
+    const char* violation;
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RefusedSequence : public SimulatorChecks, public ::testing::WithParamInterface<SequenceCase> { };
+
+TEST_P(RefusedSequence, OnlyTheLastFrameIsRefused)
+{
+    const SequenceCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(client.Connect());
+    ASSERT_NO_FATAL_FAILURE(client.Register());
+    if (c.prepare)
+        c.prepare(*this);
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+        ASSERT_THAT(Violations(), IsEmpty()) << "before frame " << i << ":\n" << Joined(Violations());
+        ASSERT_NO_FATAL_FAILURE(client.Deliver(c.frames[i].first, c.frames[i].second));
+    }
+    if (c.violation == nullptr) {
+        EXPECT_THAT(Violations(), IsEmpty()) << Joined(Violations());
+    } else {
+        EXPECT_THAT(Violations(), ElementsAre(HasSubstr(c.violation)));
+    }
+}
+
+Bytes OwnDeregistration()
+{
+    Bytes p(12, 0);
+    gwsim::PutU16(p, 0, gwsimtest::kOwnMcc);
+    gwsim::PutU16(p, 2, gwsimtest::kOwnMnc);
+    gwsim::PutU32(p, 4, gwsimtest::kOwnSsi);
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, RefusedSequence,
+    ::testing::Values(
+        SequenceCase { "Deregistration", {}, { { 2, OwnDeregistration() } }, nullptr },
+        SequenceCase { "StatusAfterTheDeregistration", {}, { { 2, OwnDeregistration() }, { 33, Sized(40) } },
+            "type 33 after the deregistration" },
+        SequenceCase { "CommandAfterTheDeregistration", {}, { { 2, OwnDeregistration() }, { 80, { 1, 0, 0, 0, 'x' } } },
+            "OmCommand after the deregistration" },
+        SequenceCase { "SecondDeregistration", {}, { { 2, OwnDeregistration() }, { 2, OwnDeregistration() } },
+            "Deregistration after the deregistration" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SimulatorChecks, FormsAreCheckedWithoutANetwork)
 {
     gwsim::CGatewaySimulator plain;

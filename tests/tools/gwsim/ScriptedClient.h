@@ -165,6 +165,14 @@ public:
         ASSERT_EQ(m_sim.CurrentPhase(), gwsim::Phase::Registered);
     }
 
+    // Closes the connection and lets the simulator see the close.
+    void Close()
+    {
+        SocketClose(m_socket);
+        m_socket = kNoSocket;
+        ASSERT_TRUE(PollUntil([&] { return !m_sim.HasOpenConnection(); }));
+    }
+
 private:
     // Polls the simulator until the condition holds, waiting on its sockets
     // in between; false only when nothing came for the whole wait.
