@@ -61,6 +61,25 @@ void CCallNetwork::OnChannel(const Frame& f)
     if (ref != 0 && ref != v->second)
         m_sim.ReportViolation("channel assignment for call " + std::to_string(id) + " with voice reference "
                               + std::to_string(ref) + ", given " + std::to_string(v->second));
+    // The gateway switches a channel's speech to one call at a time: a channel
+    // is freed before it is bound again, freed only for the call it carries,
+    // and never bound to a call that has ended.
+    const std::uint8_t channel = p[0];
+    const auto bound = m_channels.find(channel);
+    const std::string which = "channel " + std::to_string(channel);
+    if (ref != 0) {
+        if (!Known(id))
+            m_sim.ReportViolation(which + " bound to released call " + std::to_string(id));
+        if (bound != m_channels.end() && bound->second != id)
+            m_sim.ReportViolation(which + " bound to call " + std::to_string(id) + " while bound to call "
+                                  + std::to_string(bound->second));
+        m_channels[channel] = id;
+    } else if (bound == m_channels.end() || bound->second != id) {
+        m_sim.ReportViolation(which + " freed for call " + std::to_string(id) + ", bound to "
+                              + (bound == m_channels.end() ? std::string("no call") : "call " + std::to_string(bound->second)));
+    } else {
+        m_channels.erase(bound);
+    }
 }
 
 std::size_t CCallNetwork::Count(std::uint16_t type) const
@@ -88,6 +107,8 @@ void CCallNetwork::OnSetup(const Frame& f)
     m_sim.ReportProblem("set-up called party", AddressProblem(p, 40, 48));
     const std::uint16_t id = m_nextId++;
     m_live[id] = duplex == 0;
+    m_offeredHook.erase(id);
+    m_offeredGroup.erase(id);
     m_setups.push_back({id, hook, duplex != 0, comm, GetU32(p, 32), GetTsi(p, 40)});
     if (!behaviour.connectOutgoing)
         return;
@@ -117,6 +138,17 @@ void CCallNetwork::OnCallFrame(const Frame& f, std::size_t length)
         if (p[4] != (simplex ? 0 : 1))
             m_sim.ReportViolation("acknowledge 21 duplex byte " + std::to_string(p[4]));
         m_sim.ReportProblem("incoming call acknowledge", UnusedBytesProblem(p, {{0, 2}, {4, 5}}));
+        // Only a call with hook signalling waits for the called user, so only
+        // it is acknowledged, once; a direct call is through-connected at
+        // once, and a group call is in progress when it is offered.
+        if (m_offeredGroup.count(id) != 0) {
+            m_sim.ReportViolation("acknowledge 21 for group call " + std::to_string(id));
+        } else if (const auto o = m_offeredHook.find(id); o != m_offeredHook.end()) {
+            if (!o->second)
+                m_sim.ReportViolation("acknowledge 21 for call " + std::to_string(id) + " offered without hook signalling");
+            else if (!m_acknowledged.insert(id).second)
+                m_sim.ReportViolation("second acknowledge 21 for call " + std::to_string(id));
+        }
         break;
     case 22:
         if (!incoming)
@@ -124,6 +156,17 @@ void CCallNetwork::OnCallFrame(const Frame& f, std::size_t length)
         if (p[4] > 1 || p[8] != (simplex ? 0 : 1))
             m_sim.ReportViolation("connect 22 hook " + std::to_string(p[4]) + " duplex " + std::to_string(p[8]));
         m_sim.ReportProblem("incoming call connect", UnusedBytesProblem(p, {{0, 2}, {4, 5}, {8, 9}}));
+        // The connect repeats the hook method of the offer; with hook
+        // signalling it follows the acknowledge. A group call is not connected.
+        if (m_offeredGroup.count(id) != 0) {
+            m_sim.ReportViolation("connect 22 for group call " + std::to_string(id));
+        } else if (const auto o = m_offeredHook.find(id); o != m_offeredHook.end()) {
+            if (p[4] != (o->second ? 1 : 0))
+                m_sim.ReportViolation("connect 22 hook " + std::to_string(p[4]) + " for call " + std::to_string(id)
+                                      + " offered with hook method " + (o->second ? "1" : "0"));
+            else if (o->second && m_acknowledged.count(id) == 0)
+                m_sim.ReportViolation("connect 22 before the acknowledge 21 of call " + std::to_string(id));
+        }
         break;
     case 89:
         m_sim.ReportProblem("second-table refusal", UnusedBytesProblem(p, {{164, 167}}));
@@ -257,6 +300,9 @@ void CCallNetwork::OfferIndividualCall(std::uint16_t id, const Tsi& caller, bool
     m_live[id] = !duplex;
     m_incoming.insert(id);
     m_voice[id] = 0x2000u + id;
+    m_offeredHook[id] = hookSignalling;
+    m_offeredGroup.erase(id);
+    m_acknowledged.erase(id);
     std::vector<std::uint8_t> p(192);
     PutU16(p, 0, id);
     PutU32(p, 8, hookSignalling ? 1 : 0);
@@ -272,6 +318,9 @@ void CCallNetwork::OfferGroupCall(std::uint16_t id, const Tsi& caller, std::uint
     m_live[id] = true;
     m_incoming.insert(id);
     m_voice[id] = 0x3000u + id;
+    m_offeredHook.erase(id);
+    m_offeredGroup.insert(id);
+    m_acknowledged.erase(id);
     std::vector<std::uint8_t> p(192);
     PutU16(p, 0, id);
     PutU32(p, 24, 1);

@@ -89,6 +89,10 @@ private:
     std::map<std::uint16_t, std::uint32_t> m_voice;  // call id -> voice reference given
     std::vector<SetupSeen> m_setups;
     std::map<std::uint16_t, std::size_t> m_counts;
+    std::map<std::uint16_t, bool> m_offeredHook;  // incoming individual call -> offered with hook signalling
+    std::set<std::uint16_t> m_offeredGroup;  // incoming group calls
+    std::set<std::uint16_t> m_acknowledged;  // incoming individual calls answered with 21
+    std::map<std::uint8_t, std::uint16_t> m_channels;  // audio channel -> the call bound to it
 };
 
 } // namespace gwsim

@@ -333,6 +333,87 @@ Bytes OwnDeregistration()
     return p;
 }
 
+// Call messages of the terminal: the acknowledge (21), the connect (22) and
+// the audio channel assignment (63).
+Bytes Acknowledge(std::uint16_t id)
+{
+    Bytes p(40, 0);
+    gwsim::PutU16(p, 0, id);
+    return p;
+}
+
+Bytes Connect(std::uint16_t id, std::uint8_t hook)
+{
+    Bytes p(60, 0);
+    gwsim::PutU16(p, 0, id);
+    p[4] = hook;
+    return p;
+}
+
+Bytes Channel(std::uint8_t channel, std::uint16_t id, std::uint32_t ref)
+{
+    Bytes p(8, 0);
+    p[0] = channel;
+    gwsim::PutU16(p, 2, id);
+    gwsim::PutU32(p, 4, ref);
+    return p;
+}
+
+// Simplex offers; the network gives an individual call the voice reference
+// 0x2000 + id.
+void OfferWithHook(SimulatorChecks& t)
+{
+    t.calls.OfferIndividualCall(301, { 4004, 1, 262 }, true, false);
+}
+void OfferDirect(SimulatorChecks& t)
+{
+    t.calls.OfferIndividualCall(301, { 4004, 1, 262 }, false, false);
+}
+void OfferTwo(SimulatorChecks& t)
+{
+    t.calls.OfferIndividualCall(301, { 4004, 1, 262 }, false, false);
+    t.calls.OfferIndividualCall(302, { 4005, 1, 262 }, false, false);
+}
+void OfferGroup(SimulatorChecks& t)
+{
+    t.calls.OfferGroupCall(600, { 4004, 1, 262 }, 9001, 3);
+}
+constexpr std::uint32_t kRef301 = 0x2000 + 301, kRef302 = 0x2000 + 302;
+
+INSTANTIATE_TEST_SUITE_P(Calls, RefusedSequence,
+    ::testing::Values(
+        SequenceCase { "HookCallAcknowledgedThenConnected", OfferWithHook, { { 21, Acknowledge(301) }, { 22, Connect(301, 1) } },
+            nullptr },
+        SequenceCase { "DirectCallConnected", OfferDirect, { { 22, Connect(301, 0) } }, nullptr },
+        SequenceCase { "DirectCallAcknowledged", OfferDirect, { { 21, Acknowledge(301) } },
+            "acknowledge 21 for call 301 offered without hook signalling" },
+        SequenceCase { "SecondAcknowledge", OfferWithHook, { { 21, Acknowledge(301) }, { 21, Acknowledge(301) } },
+            "second acknowledge 21 for call 301" },
+        SequenceCase { "ConnectBeforeTheAcknowledge", OfferWithHook, { { 22, Connect(301, 1) } },
+            "connect 22 before the acknowledge 21 of call 301" },
+        SequenceCase { "ConnectWithoutTheOffersHook", OfferWithHook, { { 21, Acknowledge(301) }, { 22, Connect(301, 0) } },
+            "connect 22 hook 0 for call 301 offered with hook method 1" },
+        SequenceCase { "DirectCallConnectedWithHook", OfferDirect, { { 22, Connect(301, 1) } },
+            "connect 22 hook 1 for call 301 offered with hook method 0" },
+        SequenceCase { "GroupCallAcknowledged", OfferGroup, { { 21, Acknowledge(600) } }, "acknowledge 21 for group call 600" },
+        SequenceCase { "GroupCallConnected", OfferGroup, { { 22, Connect(600, 0) } }, "connect 22 for group call 600" },
+        SequenceCase { "ChannelBoundFreedAndBoundAgain", OfferTwo,
+            { { 63, Channel(0, 301, kRef301) }, { 63, Channel(0, 301, 0) }, { 63, Channel(0, 302, kRef302) } }, nullptr },
+        SequenceCase { "ChannelBoundToASecondCall", OfferTwo,
+            { { 63, Channel(0, 301, kRef301) }, { 63, Channel(0, 302, kRef302) } },
+            "channel 0 bound to call 302 while bound to call 301" },
+        SequenceCase { "ChannelFreedForAnotherCall", OfferTwo, { { 63, Channel(0, 301, kRef301) }, { 63, Channel(0, 302, 0) } },
+            "channel 0 freed for call 302, bound to call 301" },
+        SequenceCase { "UnboundChannelFreed", OfferDirect, { { 63, Channel(3, 301, 0) } },
+            "channel 3 freed for call 301, bound to no call" },
+        SequenceCase { "ChannelBoundToAReleasedCall",
+            [](SimulatorChecks& t) {
+                OfferDirect(t);
+                t.calls.Release(301, 0);
+            },
+            { { 63, Channel(0, 301, kRef301) } }, "channel 0 bound to released call 301" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Simulator, RefusedSequence,
     ::testing::Values(
         SequenceCase { "Deregistration", {}, { { 2, OwnDeregistration() } }, nullptr },
