@@ -420,6 +420,12 @@ bool CGatewaySimulator::Admit(Connection& c, const Frame& f)
     case 79:
         CheckRegisterDataAck(c, f);
         break;
+    case 45:
+        CheckSdsTlReport(c, f);
+        break;
+    case 49:
+        CheckReportAck(c, f);
+        break;
     case 80:
         if (p.size() < 4 || GetU16(p, 0) > 128 || p.size() != 4u + GetU16(p, 0) || GetU16(p, 2) != 0)
             Violation(c, "malformed OM command");
@@ -470,6 +476,98 @@ void CGatewaySimulator::CheckRegisterDataAck(Connection& c, const Frame& f)
         Violation(c,
             "register data acknowledgement of kind " + std::to_string(p[0]) + " answers register data of kind "
                 + std::to_string(awaited));
+}
+
+namespace {
+
+// The newest delivered message with the reference and the party, or none;
+// referenced tells whether any had the reference.
+template <typename D>
+const D* FindDelivered(const std::vector<D>& delivered, std::uint8_t reference, const std::vector<std::uint8_t>& p,
+    bool& referenced)
+{
+    referenced = false;
+    for (auto it = delivered.rbegin(); it != delivered.rend(); ++it) {
+        if (it->reference != reference)
+            continue;
+        referenced = true;
+        if (std::equal(it->party.begin(), it->party.end(), p.begin()))
+            return &*it;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A report answers an SDS-TL the network delivered: it goes back to that
+// message's sender with its protocol, and only a report that the message asked
+// for (a delivery report for either request, a consumed report for its own),
+// or any other kind when the message was the terminal's own.
+void CGatewaySimulator::CheckSdsTlReport(Connection& c, const Frame& f)
+{
+    const auto& p = f.payload;
+    const std::string reference = std::to_string(p[72]);
+    bool referenced = false;
+    const Delivered* d = FindDelivered(m_sdsTl, p[72], p, referenced);
+    if (d == nullptr) {
+        Violation(c, referenced ? "SDS-TL report for reference " + reference + " not sent to its sender"
+                                : "SDS-TL report for reference " + reference + ", which names no SDS-TL delivered");
+        return;
+    }
+    if (p[36] != d->protocol)
+        Violation(c, "SDS-TL report protocol " + std::to_string(p[36]) + ", delivered with " + std::to_string(d->protocol));
+    const std::uint32_t status = GetU32(p, 80);
+    const bool delivery = d->request == 1 || d->request == 3, consumed = d->request == 2 || d->request == 3;
+    if (status == 0 && !delivery && !consumed)
+        Violation(c, "delivery report for reference " + reference + ", which asked for no report");
+    else if (status == 2 && !consumed)
+        Violation(c, "consumed report for reference " + reference + ", which asked for no consumed report");
+    else if (status != 0 && status != 2 && !d->toOwn)
+        Violation(c, "report " + std::to_string(status) + " for reference " + reference + ", not addressed to the terminal");
+}
+
+// An acknowledgement answers a report the network delivered and asked to be
+// acknowledged: it goes to the reporting party with the report's protocol.
+void CGatewaySimulator::CheckReportAck(Connection& c, const Frame& f)
+{
+    const auto& p = f.payload;
+    const std::string reference = std::to_string(p[37]);
+    bool referenced = false;
+    const Delivered* d = FindDelivered(m_reports, p[37], p, referenced);
+    if (d == nullptr) {
+        Violation(c, referenced ? "report acknowledgement for reference " + reference + " not sent to the reporting party"
+                                : "report acknowledgement for reference " + reference + ", which names no report delivered");
+        return;
+    }
+    if (d->request == 0)
+        Violation(c, "report acknowledgement for reference " + reference + ", whose report asked for none");
+    if (p[36] != d->protocol)
+        Violation(c, "report acknowledgement protocol " + std::to_string(p[36]) + ", reported with " + std::to_string(d->protocol));
+}
+
+// Payloads shorter than the fields read hold zeros there.
+void CGatewaySimulator::NoteDelivered(Connection& c, std::uint16_t type, std::vector<std::uint8_t> q)
+{
+    q.resize(std::max<std::size_t>(q.size(), 82));
+    const auto party = [&q](std::size_t at) {
+        const auto from = q.begin() + static_cast<std::ptrdiff_t>(at);
+        return std::vector<std::uint8_t>(from, from + 24);
+    };
+    Delivered d;
+    d.protocol = q[24];
+    if (type == 44) {
+        d.reference = q[68];
+        d.party = party(GetU32(q, 36) != 0 ? 44 : 0);
+        d.request = GetU32(q, 28);
+        d.toOwn = c.tsiAssigned && GetU16(q, 72) == c.assignedMcc && GetU16(q, 74) == c.assignedMnc
+            && GetU32(q, 76) == c.assignedSsi;
+        m_sdsTl.push_back(std::move(d));
+    } else {
+        d.reference = q[60];
+        d.party = party(GetU32(q, 28) != 0 ? 36 : 0);
+        d.request = GetU32(q, 64);
+        m_reports.push_back(std::move(d));
+    }
 }
 
 void CGatewaySimulator::Answer(Connection& c, const Frame& f)
@@ -588,6 +686,8 @@ void CGatewaySimulator::TrackSent(Connection& c, const std::uint8_t* data, std::
             break;
         if (type == 78 && length >= 1)
             c.awaitedAcks.push_back(s[5]);
+        if ((type == 44 && length > 68) || (type == 46 && length > 60))
+            NoteDelivered(c, type, std::vector<std::uint8_t>(s.begin() + 5, s.begin() + 5 + length));
         s.erase(s.begin(), s.begin() + 5 + length);
     }
 }

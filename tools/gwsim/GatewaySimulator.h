@@ -190,6 +190,9 @@ private:
     bool Admit(Connection& c, const Frame& f);
     void CheckRegistration(Connection& c, const Frame& f);
     void CheckRegisterDataAck(Connection& c, const Frame& f);
+    void CheckSdsTlReport(Connection& c, const Frame& f);
+    void CheckReportAck(Connection& c, const Frame& f);
+    void NoteDelivered(Connection& c, std::uint16_t type, std::vector<std::uint8_t> payload);
     void Answer(Connection& c, const Frame& f);
     void AnswerRegistration(Connection& c);
     void Violation(Connection& c, const std::string& text);
@@ -208,6 +211,18 @@ private:
     std::map<std::uint16_t, FrameHandler> m_handlers;
     std::vector<Frame> m_received;
     std::vector<std::string> m_violations;
+    // The SDS-TL messages (44) and reports (46) that the network delivered,
+    // in order, on any connection: what a terminal's report (45) or report
+    // acknowledgement (49) may answer. The party is the one the answer goes to.
+    struct Delivered {
+        std::uint8_t reference = 0;
+        std::vector<std::uint8_t> party; // 24 bytes, as the payload held it
+        std::uint8_t protocol = 0;
+        std::uint32_t request = 0; // 44: the report request; 46: the acknowledgement mark
+        bool toOwn = false; // 44: addressed to the connection's own TSI
+    };
+    std::vector<Delivered> m_sdsTl;
+    std::vector<Delivered> m_reports;
     std::uint32_t m_accepted = 0;
     bool m_stalled = false;
     // The one identification word that this kind of client always sends.

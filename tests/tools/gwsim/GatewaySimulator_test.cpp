@@ -414,6 +414,107 @@ INSTANTIATE_TEST_SUITE_P(Calls, RefusedSequence,
             { { 63, Channel(0, 301, kRef301) } }, "channel 0 bound to released call 301" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// SDS-TL reports (45) and report acknowledgements (49) of the terminal, and
+// the network's SDS-TL messages (44) and reports (46) they answer.
+const gwsim::Tsi kSender { 4004, 1, 262 }, kOther { 4005, 1, 262 };
+const gwsim::Tsi kOwn { gwsimtest::kOwnSsi, gwsimtest::kOwnMnc, gwsimtest::kOwnMcc };
+
+void PutParty(Bytes& p, std::size_t at, const gwsim::Tsi& t)
+{
+    gwsim::PutU16(p, at, t.mcc);
+    gwsim::PutU16(p, at + 2, t.mnc);
+    gwsim::PutU32(p, at + 4, t.ssi);
+}
+
+Bytes Report(const gwsim::Tsi& to, std::uint8_t protocol, std::uint8_t reference, std::uint8_t status)
+{
+    Bytes p(344, 0);
+    PutParty(p, 0, to);
+    p[36] = protocol;
+    p[72] = reference;
+    p[80] = status;
+    return p;
+}
+
+Bytes ReportAck(const gwsim::Tsi& to, std::uint8_t protocol, std::uint8_t reference)
+{
+    Bytes p(44, 0);
+    PutParty(p, 0, to);
+    p[36] = protocol;
+    p[37] = reference;
+    return p;
+}
+
+// The network's SDS-TL of protocol 130, reference 7, to the own terminal or another one.
+std::function<void(SimulatorChecks&)> SdsTlAsking(std::uint32_t request, const gwsim::Tsi& to = kOwn)
+{
+    return [request, to](SimulatorChecks& t) {
+        t.sds.terminal = to;
+        t.sds.SdsTl(kSender, 130, 7, request, { 1, 2 });
+    };
+}
+
+// The network's report of reference 9 with protocol 130; alternative: the
+// reporting party is kOther, given as the alternative one.
+std::function<void(SimulatorChecks&)> ReportAsking(std::uint32_t acknowledge, bool alternative = false)
+{
+    return [acknowledge, alternative](SimulatorChecks& t) {
+        Bytes p(69, 0);
+        PutParty(p, 0, kSender);
+        p[24] = 130;
+        gwsim::PutU32(p, 28, alternative ? 1 : 0);
+        if (alternative)
+            PutParty(p, 36, kOther);
+        p[60] = 9;
+        gwsim::PutU32(p, 64, acknowledge);
+        ASSERT_TRUE(t.sim.Send(46, p));
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Sds, RefusedSequence,
+    ::testing::Values(
+        SequenceCase { "ReportsTheSdsTlAskedFor", SdsTlAsking(3),
+            { { 45, Report(kSender, 130, 7, 0) }, { 45, Report(kSender, 130, 7, 2) } }, nullptr },
+        SequenceCase { "DeliveryReportForAConsumedRequest", SdsTlAsking(2), { { 45, Report(kSender, 130, 7, 0) } }, nullptr },
+        SequenceCase { "ReportOfAnSdsTlNeverDelivered", {}, { { 45, Report(kSender, 130, 7, 0) } },
+            "SDS-TL report for reference 7, which names no SDS-TL delivered" },
+        SequenceCase { "ReportToAnotherParty", SdsTlAsking(1), { { 45, Report(kOther, 130, 7, 0) } },
+            "SDS-TL report for reference 7 not sent to its sender" },
+        SequenceCase { "ReportWithAnotherProtocol", SdsTlAsking(1), { { 45, Report(kSender, 131, 7, 0) } },
+            "SDS-TL report protocol 131, delivered with 130" },
+        SequenceCase { "DeliveryReportNotAskedFor", SdsTlAsking(0), { { 45, Report(kSender, 130, 7, 0) } },
+            "delivery report for reference 7, which asked for no report" },
+        SequenceCase { "ConsumedReportNotAskedFor", SdsTlAsking(1), { { 45, Report(kSender, 130, 7, 2) } },
+            "consumed report for reference 7, which asked for no consumed report" },
+        SequenceCase { "OtherReportOfTheOwnSdsTl", SdsTlAsking(0), { { 45, Report(kSender, 130, 7, 5) } }, nullptr },
+        SequenceCase { "OtherReportOfAnotherTerminalsSdsTl", SdsTlAsking(3, kOther), { { 45, Report(kSender, 130, 7, 5) } },
+            "report 5 for reference 7, not addressed to the terminal" },
+        SequenceCase { "ReportToTheAlternativeSource",
+            [](SimulatorChecks& t) {
+                Bytes p(86, 0);
+                PutParty(p, 0, kSender);
+                p[24] = 130;
+                gwsim::PutU32(p, 28, 1);
+                gwsim::PutU32(p, 36, 1);
+                PutParty(p, 44, kOther);
+                p[68] = 7;
+                PutParty(p, 72, kOwn);
+                ASSERT_TRUE(t.sim.Send(44, p));
+            },
+            { { 45, Report(kOther, 130, 7, 0) } }, nullptr },
+        SequenceCase { "AcknowledgementAskedFor", ReportAsking(1), { { 49, ReportAck(kSender, 130, 9) } }, nullptr },
+        SequenceCase { "AcknowledgementToTheAlternativeParty", ReportAsking(1, true), { { 49, ReportAck(kOther, 130, 9) } },
+            nullptr },
+        SequenceCase { "AcknowledgementOfAReportNeverDelivered", {}, { { 49, ReportAck(kSender, 130, 9) } },
+            "report acknowledgement for reference 9, which names no report delivered" },
+        SequenceCase { "AcknowledgementNotAskedFor", ReportAsking(0), { { 49, ReportAck(kSender, 130, 9) } },
+            "report acknowledgement for reference 9, whose report asked for none" },
+        SequenceCase { "AcknowledgementToAnotherParty", ReportAsking(1, true), { { 49, ReportAck(kSender, 130, 9) } },
+            "report acknowledgement for reference 9 not sent to the reporting party" },
+        SequenceCase { "AcknowledgementWithAnotherProtocol", ReportAsking(1), { { 49, ReportAck(kSender, 131, 9) } },
+            "report acknowledgement protocol 131, reported with 130" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Simulator, RefusedSequence,
     ::testing::Values(
         SequenceCase { "Deregistration", {}, { { 2, OwnDeregistration() } }, nullptr },
