@@ -22,24 +22,17 @@ Tsi GetTsi(const std::vector<std::uint8_t>& p, std::size_t at)
 
 bool IsLive(std::uint16_t id) { return id >= 1 && id <= 16383; }
 
-// Exact payload sizes of the call messages a terminal sends.
-struct SentCallMessage {
-    std::uint16_t type;
-    std::size_t length;
-};
-constexpr SentCallMessage kSent[] = {
-    {21, 40}, {22, 60}, {25, 68}, {31, 24}, {32, 36}, {89, 1520},
-};
+// The call messages a terminal sends about a call it knows; the gateway has
+// checked their sizes before a handler sees them.
+constexpr std::uint16_t kCallMessages[] = {21, 22, 25, 31, 32, 89};
 
 } // namespace
 
 CCallNetwork::CCallNetwork(CGatewaySimulator& sim) : m_sim(sim)
 {
     sim.OnFrame(23, [this](CGatewaySimulator&, const Frame& f) { OnSetup(f); });
-    for (const SentCallMessage& m : kSent) {
-        const std::size_t length = m.length;
-        sim.OnFrame(m.type, [this, length](CGatewaySimulator&, const Frame& f) { OnCallFrame(f, length); });
-    }
+    for (const std::uint16_t type : kCallMessages)
+        sim.OnFrame(type, [this](CGatewaySimulator&, const Frame& f) { OnCallFrame(f); });
     sim.OnFrame(73, [this](CGatewaySimulator&, const Frame& f) { OnDgna(f); });
     sim.OnFrame(65, [this](CGatewaySimulator&, const Frame& f) { OnEnableDisable(f); });
     sim.OnFrame(63, [this](CGatewaySimulator&, const Frame& f) { OnChannel(f); });
@@ -49,8 +42,6 @@ void CCallNetwork::OnChannel(const Frame& f)
 {
     ++m_counts[63];
     const auto& p = f.payload;
-    if (p.size() != 8)
-        return;
     const std::uint16_t id = GetU16(p, 2);
     const std::uint32_t ref = GetU32(p, 4);
     const auto v = m_voice.find(id);
@@ -92,10 +83,6 @@ void CCallNetwork::OnSetup(const Frame& f)
 {
     ++m_counts[23];
     const auto& p = f.payload;
-    if (p.size() != 116) {
-        m_sim.ReportViolation("outgoing set-up of " + std::to_string(p.size()) + " bytes");
-        return;
-    }
     const std::uint32_t hook = GetU32(p, 4), duplex = GetU32(p, 8), comm = GetU32(p, 20);
     if (hook > 1 || duplex > 1 || (comm != 0 && comm != 1 && comm != 3) || GetU32(p, 12) != 0 || GetU32(p, 16) != 0
         || GetU32(p, 28) != 0 || GetU32(p, 36) != 2 || GetU32(p, 32) > 16 || (comm != 0 && (duplex != 0 || hook != 0)))
@@ -116,14 +103,10 @@ void CCallNetwork::OnSetup(const Frame& f)
     Connect(id, behaviour.connectGrant, duplex != 0, behaviour.callTimeoutCode);
 }
 
-void CCallNetwork::OnCallFrame(const Frame& f, std::size_t length)
+void CCallNetwork::OnCallFrame(const Frame& f)
 {
     ++m_counts[f.type];
     const auto& p = f.payload;
-    if (p.size() != length) {
-        m_sim.ReportViolation("call message " + std::to_string(f.type) + " of " + std::to_string(p.size()) + " bytes");
-        return;
-    }
     const std::uint16_t id = f.type == 89 ? GetU16(p, 164) : GetU16(p, 0);
     if (!IsLive(id) || !Known(id)) {
         m_sim.ReportViolation("call message " + std::to_string(f.type) + " for unknown call " + std::to_string(id));
@@ -213,7 +196,7 @@ void CCallNetwork::OnDgna(const Frame& f)
 {
     ++m_counts[73];
     const auto& p = f.payload;
-    if (p.size() != 996 || p[24] != 1 || p[25] > 4 || GetU16(p, 28) > 40 || p[992] != 0 || p[993] != 0) {
+    if (p[24] != 1 || p[25] > 4 || GetU16(p, 28) > 40 || p[992] != 0 || p[993] != 0) {
         m_sim.ReportViolation("malformed DGNA request");
         return;
     }
@@ -239,7 +222,7 @@ void CCallNetwork::OnEnableDisable(const Frame& f)
 {
     ++m_counts[65];
     const auto& p = f.payload;
-    if (p.size() != 44 || p[24] != 1 || p[25] > 2 || p[26] > 1 || p[42] > 1 || (p[26] == 0 && p[42] == 0)) {
+    if (p[24] != 1 || p[25] > 2 || p[26] > 1 || p[42] > 1 || (p[26] == 0 && p[42] == 0)) {
         m_sim.ReportViolation("malformed enable/disable request");
         return;
     }

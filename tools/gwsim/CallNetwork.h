@@ -1,6 +1,7 @@
 // Call control as the network side plays it: the simulator checks every call
-// message the library sends (sizes, fields, call ids it knows) and answers as
-// a test scripts it, or by default as a network that accepts everything.
+// message the library sends (fields, call ids it knows, the answers to an
+// offer, the channel bindings; the gateway has checked the sizes) and answers
+// as a test scripts it, or by default as a network that accepts everything.
 #pragma once
 
 #include <cstdint>
@@ -75,7 +76,7 @@ public:
 
 private:
     void OnSetup(const Frame& f);
-    void OnCallFrame(const Frame& f, std::size_t length);
+    void OnCallFrame(const Frame& f);
     void OnDgna(const Frame& f);
     void OnEnableDisable(const Frame& f);
     void OnChannel(const Frame& f);

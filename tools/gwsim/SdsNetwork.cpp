@@ -24,21 +24,16 @@ void PutData(std::vector<std::uint8_t>& p, std::size_t bitsAt, std::size_t dataA
     std::copy(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(n), p.begin() + static_cast<std::ptrdiff_t>(dataAt));
 }
 
-// Exact sizes of what a terminal sends.
-struct SentSds {
-    std::uint16_t type;
-    std::size_t length;
-};
-constexpr SentSds kSent[] = {{33, 40}, {41, 296}, {43, 344}, {45, 344}, {49, 44}};
+// The SDS messages a terminal sends; the gateway has checked their sizes
+// before a handler sees them.
+constexpr std::uint16_t kSdsMessages[] = {33, 41, 43, 45, 49};
 
 } // namespace
 
 CSdsNetwork::CSdsNetwork(CGatewaySimulator& sim) : m_sim(sim)
 {
-    for (const SentSds& s : kSent) {
-        const std::size_t length = s.length;
-        sim.OnFrame(s.type, [this, length](CGatewaySimulator&, const Frame& f) { Check(f, length); });
-    }
+    for (const std::uint16_t type : kSdsMessages)
+        sim.OnFrame(type, [this](CGatewaySimulator&, const Frame& f) { Check(f); });
 }
 
 std::size_t CSdsNetwork::Count(std::uint16_t type) const
@@ -46,14 +41,10 @@ std::size_t CSdsNetwork::Count(std::uint16_t type) const
     return static_cast<std::size_t>(std::count(m_seen.begin(), m_seen.end(), type));
 }
 
-void CSdsNetwork::Check(const Frame& f, std::size_t length)
+void CSdsNetwork::Check(const Frame& f)
 {
     m_seen.push_back(f.type);
     const auto& p = f.payload;
-    if (p.size() != length) {
-        m_sim.ReportViolation("SDS message " + std::to_string(f.type) + " of " + std::to_string(p.size()) + " bytes");
-        return;
-    }
     const std::string what = "SDS message " + std::to_string(f.type);
     m_sim.ReportProblem(what + " destination", AddressProblem(p, 0, 8));
     // The bytes each form uses (the address, then its own fields); every other

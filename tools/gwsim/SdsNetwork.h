@@ -1,6 +1,7 @@
 // SDS as the network side plays it: status, SDS and SDS-TL messages to the
-// terminal, and checks of what the terminal sends (sizes and fields), with
-// acknowledgements of its SDS-TL messages as a network gives them.
+// terminal, and checks of the fields of what the terminal sends (the gateway
+// has checked the sizes), with acknowledgements of its SDS-TL messages as a
+// network gives them.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,7 @@ public:
     std::size_t Count(std::uint16_t type) const;
 
 private:
-    void Check(const Frame& f, std::size_t length);
+    void Check(const Frame& f);
 
     CGatewaySimulator& m_sim;
     std::vector<std::uint16_t> m_seen;
