@@ -174,6 +174,7 @@ void CCallNetwork::OnCallFrame(const Frame& f)
     case 31:
         if (!simplex)
             m_sim.ReportViolation("transmission cease for a duplex call");
+        m_terminalHolds.erase(id);
         m_sim.ReportProblem("transmission cease", UnusedBytesProblem(p, {{0, 2}}));
         if (behaviour.answerCeases)
             TransmissionCeased(id);
@@ -183,6 +184,11 @@ void CCallNetwork::OnCallFrame(const Frame& f)
             m_sim.ReportViolation("transmission demand priority " + std::to_string(GetU32(p, 4)));
         if (!simplex)
             m_sim.ReportViolation("transmission demand for a duplex call");
+        // A terminal that holds the transmission has nothing to demand; it
+        // ceases it first.
+        if (m_terminalHolds.count(id) != 0)
+            m_sim.ReportViolation("transmission demand for call " + std::to_string(id)
+                                  + " while the terminal holds the transmission");
         m_sim.ReportProblem("transmission demand", UnusedBytesProblem(p, {{0, 2}, {4, 8}}));
         if (behaviour.grantDemands)
             TransmissionGranted(id, behaviour.demandGrant, terminal);
@@ -190,6 +196,16 @@ void CCallNetwork::OnCallFrame(const Frame& f)
     default:
         break;
     }
+}
+
+// A grant 0 to the own terminal gives it the transmission; any other grant
+// takes it away.
+void CCallNetwork::NoteGrant(std::uint16_t id, bool toTerminal)
+{
+    if (toTerminal)
+        m_terminalHolds.insert(id);
+    else
+        m_terminalHolds.erase(id);
 }
 
 void CCallNetwork::OnDgna(const Frame& f)
@@ -266,6 +282,7 @@ void CCallNetwork::Connect(std::uint16_t id, std::uint32_t grant, bool duplex, s
     PutU32(p, 16, grant);
     PutU32(p, 72, 0x1000u + id);
     m_voice[id] = 0x1000u + id;
+    NoteGrant(id, grant == 0);
     Send(18, p);
 }
 
@@ -275,6 +292,7 @@ void CCallNetwork::TransmissionState(std::uint16_t id, std::uint32_t grant, std:
     PutU16(p, 0, id);
     PutU32(p, 4, callTimeoutCode);
     PutU32(p, 8, grant);
+    NoteGrant(id, grant == 0);
     Send(19, p);
 }
 
@@ -286,6 +304,7 @@ void CCallNetwork::OfferIndividualCall(std::uint16_t id, const Tsi& caller, bool
     m_offeredHook[id] = hookSignalling;
     m_offeredGroup.erase(id);
     m_acknowledged.erase(id);
+    m_terminalHolds.erase(id);
     std::vector<std::uint8_t> p(192);
     PutU16(p, 0, id);
     PutU32(p, 8, hookSignalling ? 1 : 0);
@@ -304,6 +323,7 @@ void CCallNetwork::OfferGroupCall(std::uint16_t id, const Tsi& caller, std::uint
     m_offeredHook.erase(id);
     m_offeredGroup.insert(id);
     m_acknowledged.erase(id);
+    m_terminalHolds.erase(id);
     std::vector<std::uint8_t> p(192);
     PutU16(p, 0, id);
     PutU32(p, 24, 1);
@@ -319,6 +339,7 @@ void CCallNetwork::OfferGroupCall(std::uint16_t id, const Tsi& caller, std::uint
 void CCallNetwork::Release(std::uint16_t id, std::uint8_t cause)
 {
     m_live.erase(id);
+    m_terminalHolds.erase(id);
     std::vector<std::uint8_t> p(8);
     PutU16(p, 0, id);
     p[4] = cause;
@@ -338,6 +359,7 @@ void CCallNetwork::TransmissionCeased(std::uint16_t id)
 {
     std::vector<std::uint8_t> p(8);
     PutU16(p, 0, id);
+    m_terminalHolds.erase(id);
     Send(27, p);
 }
 
@@ -352,6 +374,8 @@ void CCallNetwork::TransmissionGranted(std::uint16_t id, std::uint32_t grant, co
         PutTsi(p, 20, *transmitter);
     }
     PutTsi(p, 44, requester);
+    NoteGrant(id, grant == 0 && requester.ssi == terminal.ssi && requester.mnc == terminal.mnc
+                      && requester.mcc == terminal.mcc);
     Send(28, p);
 }
 

@@ -80,6 +80,7 @@ private:
     void OnDgna(const Frame& f);
     void OnEnableDisable(const Frame& f);
     void OnChannel(const Frame& f);
+    void NoteGrant(std::uint16_t id, bool toTerminal);
     bool Known(std::uint16_t id) const { return m_live.count(id) != 0; }
     void Send(std::uint16_t type, const std::vector<std::uint8_t>& payload) { m_sim.Send(type, payload); }
 
@@ -94,6 +95,7 @@ private:
     std::set<std::uint16_t> m_offeredGroup;  // incoming group calls
     std::set<std::uint16_t> m_acknowledged;  // incoming individual calls answered with 21
     std::map<std::uint8_t, std::uint16_t> m_channels;  // audio channel -> the call bound to it
+    std::set<std::uint16_t> m_terminalHolds;  // calls whose transmission the terminal holds
 };
 
 } // namespace gwsim

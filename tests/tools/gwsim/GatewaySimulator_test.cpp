@@ -359,6 +359,8 @@ Bytes Channel(std::uint8_t channel, std::uint16_t id, std::uint32_t ref)
     return p;
 }
 
+const gwsim::Tsi kOwnCallParty { gwsimtest::kOwnSsi, gwsimtest::kOwnMnc, gwsimtest::kOwnMcc };
+
 // Simplex offers; the network gives an individual call the voice reference
 // 0x2000 + id.
 void OfferWithHook(SimulatorChecks& t)
@@ -379,6 +381,17 @@ void OfferGroup(SimulatorChecks& t)
     t.calls.OfferGroupCall(600, { 4004, 1, 262 }, 9001, 3);
 }
 constexpr std::uint32_t kRef301 = 0x2000 + 301, kRef302 = 0x2000 + 302;
+
+// An outgoing simplex set-up; the network gives it the id 100 and connects it
+// with the script's grant.
+const std::pair<std::uint16_t, Bytes> kSimplexSetup { 23, Sized(116, { { 36, 2 } }) };
+
+Bytes CallMessage(std::size_t size, std::uint16_t id)
+{
+    Bytes p(size, 0);
+    gwsim::PutU16(p, 0, id);
+    return p;
+}
 
 INSTANTIATE_TEST_SUITE_P(Calls, RefusedSequence,
     ::testing::Values(
@@ -411,7 +424,28 @@ INSTANTIATE_TEST_SUITE_P(Calls, RefusedSequence,
                 OfferDirect(t);
                 t.calls.Release(301, 0);
             },
-            { { 63, Channel(0, 301, kRef301) } }, "channel 0 bound to released call 301" }),
+            { { 63, Channel(0, 301, kRef301) } }, "channel 0 bound to released call 301" },
+        SequenceCase { "DemandWhileHoldingTheTransmission", {}, { kSimplexSetup, { 32, CallMessage(36, 100) } },
+            "transmission demand for call 100 while the terminal holds the transmission" },
+        SequenceCase { "DemandAfterTheCease", {}, { kSimplexSetup, { 31, CallMessage(24, 100) }, { 32, CallMessage(36, 100) } },
+            nullptr },
+        SequenceCase { "DemandWithoutTheGrant", [](SimulatorChecks& t) { t.calls.behaviour.connectGrant = 1; },
+            { kSimplexSetup, { 32, CallMessage(36, 100) } }, nullptr },
+        SequenceCase { "DemandAfterAGrantToAnother",
+            [](SimulatorChecks& t) {
+                t.calls.terminal = kOwnCallParty;
+                t.calls.OfferGroupCall(600, { 4004, 1, 262 }, 9001, 3);
+                t.calls.TransmissionGranted(600, 0, kOwnCallParty);
+                t.calls.TransmissionGranted(600, 0, { 4004, 1, 262 });
+            },
+            { { 32, CallMessage(36, 600) } }, nullptr },
+        SequenceCase { "DemandAfterAGrantToTheTerminal",
+            [](SimulatorChecks& t) {
+                t.calls.terminal = kOwnCallParty;
+                t.calls.OfferGroupCall(600, { 4004, 1, 262 }, 9001, 3);
+                t.calls.TransmissionGranted(600, 0, kOwnCallParty);
+            },
+            { { 32, CallMessage(36, 600) } }, "transmission demand for call 600 while the terminal holds the transmission" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // SDS-TL reports (45) and report acknowledgements (49) of the terminal, and
