@@ -478,26 +478,25 @@ void CGatewaySimulator::CheckRegisterDataAck(Connection& c, const Frame& f)
                 + std::to_string(awaited));
 }
 
-namespace {
-
-// The newest delivered message with the reference and the party, or none;
-// referenced tells whether any had the reference.
-template <typename D>
-const D* FindDelivered(const std::vector<D>& delivered, std::uint8_t reference, const std::vector<std::uint8_t>& p,
-    bool& referenced)
+// The newest delivered message with the answer's reference and party. None
+// is a violation: no such reference was delivered, or the answer goes to
+// another party than the message's.
+const CGatewaySimulator::Delivered* CGatewaySimulator::FindAnswered(Connection& c,
+    const std::vector<Delivered>& delivered, std::uint8_t reference, const Frame& f, const AnswerNames& names)
 {
-    referenced = false;
+    bool referenced = false;
     for (auto it = delivered.rbegin(); it != delivered.rend(); ++it) {
         if (it->reference != reference)
             continue;
         referenced = true;
-        if (std::equal(it->party.begin(), it->party.end(), p.begin()))
+        if (std::equal(it->party.begin(), it->party.end(), f.payload.begin()))
             return &*it;
     }
+    const std::string head = std::string(names.answer) + " for reference " + std::to_string(reference);
+    Violation(c, referenced ? head + " not sent to " + names.party
+                            : head + ", which names no " + names.answered + " delivered");
     return nullptr;
 }
-
-} // namespace
 
 // A report answers an SDS-TL the network delivered: it goes back to that
 // message's sender with its protocol, and only a report that the message asked
@@ -507,13 +506,9 @@ void CGatewaySimulator::CheckSdsTlReport(Connection& c, const Frame& f)
 {
     const auto& p = f.payload;
     const std::string reference = std::to_string(p[72]);
-    bool referenced = false;
-    const Delivered* d = FindDelivered(m_sdsTl, p[72], p, referenced);
-    if (d == nullptr) {
-        Violation(c, referenced ? "SDS-TL report for reference " + reference + " not sent to its sender"
-                                : "SDS-TL report for reference " + reference + ", which names no SDS-TL delivered");
+    const Delivered* d = FindAnswered(c, m_sdsTl, p[72], f, { "SDS-TL report", "SDS-TL", "its sender" });
+    if (d == nullptr)
         return;
-    }
     if (p[36] != d->protocol)
         Violation(c, "SDS-TL report protocol " + std::to_string(p[36]) + ", delivered with " + std::to_string(d->protocol));
     const std::uint32_t status = GetU32(p, 80);
@@ -532,13 +527,9 @@ void CGatewaySimulator::CheckReportAck(Connection& c, const Frame& f)
 {
     const auto& p = f.payload;
     const std::string reference = std::to_string(p[37]);
-    bool referenced = false;
-    const Delivered* d = FindDelivered(m_reports, p[37], p, referenced);
-    if (d == nullptr) {
-        Violation(c, referenced ? "report acknowledgement for reference " + reference + " not sent to the reporting party"
-                                : "report acknowledgement for reference " + reference + ", which names no report delivered");
+    const Delivered* d = FindAnswered(c, m_reports, p[37], f, { "report acknowledgement", "report", "the reporting party" });
+    if (d == nullptr)
         return;
-    }
     if (d->request == 0)
         Violation(c, "report acknowledgement for reference " + reference + ", whose report asked for none");
     if (p[36] != d->protocol)

@@ -223,6 +223,14 @@ private:
     };
     std::vector<Delivered> m_sdsTl;
     std::vector<Delivered> m_reports;
+    // How a violation names the answer, the message it answers and its party.
+    struct AnswerNames {
+        const char* answer;
+        const char* answered;
+        const char* party;
+    };
+    const Delivered* FindAnswered(Connection& c, const std::vector<Delivered>& delivered, std::uint8_t reference,
+        const Frame& f, const AnswerNames& names);
     std::uint32_t m_accepted = 0;
     bool m_stalled = false;
     // The one identification word that this kind of client always sends.

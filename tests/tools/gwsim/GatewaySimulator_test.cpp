@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/tools/gwsim/ScriptedClient.h"
@@ -66,6 +67,14 @@ public:
     gwsimtest::CScriptedClient client { sim };
 };
 
+// Every case table below names its cases; a failure prints that name.
+template <typename Case>
+    requires requires(const Case& c) { std::string_view(c.name); }
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 // ---- Phase: no handler sees traffic of a client not yet registered ----------
 
 struct PhaseCase {
@@ -74,11 +83,6 @@ struct PhaseCase {
     Bytes payload; // well-formed: accepted once registered
     std::function<std::size_t(SimulatorChecks&)> handled;
 };
-
-void PrintTo(const PhaseCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class PhaseBeforeHandlers : public SimulatorChecks, public ::testing::WithParamInterface<PhaseCase> {
 public:
@@ -155,43 +159,6 @@ TEST_F(SimulatorChecks, CommandLinesFollowTheRegistration)
     EXPECT_EQ(Violations().size(), 1u) << Joined(Violations());
 }
 
-struct CloseCase {
-    const char* name;
-    std::vector<std::uint8_t> sentKinds;
-    std::vector<std::uint8_t> answeredKinds;
-    const char* violation; // none: the close is clean
-};
-
-void PrintTo(const CloseCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-class ClientClose : public SimulatorChecks, public ::testing::WithParamInterface<CloseCase> { };
-
-TEST_P(ClientClose, WithRegisterDataUnansweredIsAViolation)
-{
-    const CloseCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(client.Connect());
-    ASSERT_NO_FATAL_FAILURE(client.Register());
-    for (std::uint8_t kind : c.sentKinds)
-        ASSERT_TRUE(sim.Send(78, RegisterData(kind)));
-    for (std::uint8_t kind : c.answeredKinds)
-        ASSERT_NO_FATAL_FAILURE(client.Deliver(79, { kind, 0, 0, 0 }));
-    ASSERT_NO_FATAL_FAILURE(client.Close());
-    if (c.violation == nullptr) {
-        EXPECT_THAT(Violations(), IsEmpty()) << Joined(Violations());
-    } else {
-        EXPECT_THAT(Violations(), ElementsAre(HasSubstr(c.violation)));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Simulator, ClientClose,
-    ::testing::Values(CloseCase { "NothingSent", {}, {}, nullptr }, CloseCase { "AllAnswered", { 1, 2 }, { 1, 2 }, nullptr },
-        CloseCase { "OneUnanswered", { 1, 2 }, { 1 }, "closed by the client with 1 register data unacknowledged" },
-        CloseCase { "NoneAnswered", { 1, 1, 3 }, {}, "closed by the client with 3 register data unacknowledged" }),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // ---- The value byte of 77 and 81 ---------------------------------------------
 
 struct ValueCase {
@@ -200,11 +167,6 @@ struct ValueCase {
     Bytes payload;
     const char* violation;
 };
-
-void PrintTo(const ValueCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class ValueByte : public SimulatorChecks, public ::testing::WithParamInterface<ValueCase> { };
 
@@ -284,9 +246,6 @@ INSTANTIATE_TEST_SUITE_P(Simulator, RefusedForm,
         ValueCase { "OmCommandWithAZeroByte", 80, { 3, 0, 0, 0, '2', 0, '1' }, "OM command text empty or with a zero byte" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Sizes and types are the gateway's own checks: they hold on a connection
-// without any network attached, and a test's own type passes only when the
-// script names it.
 // ---- Forms a gateway refuses after what went before -------------------------
 
 // After the registration, the network events of prepare, then the frames in
@@ -298,11 +257,6 @@ struct SequenceCase {
     std::vector<std::pair<std::uint16_t, Bytes>> frames;
     const char* violation;
 };
-
-void PrintTo(const SequenceCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class RefusedSequence : public SimulatorChecks, public ::testing::WithParamInterface<SequenceCase> { };
 
@@ -560,6 +514,9 @@ INSTANTIATE_TEST_SUITE_P(Simulator, RefusedSequence,
             "Deregistration after the deregistration" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Sizes and types are the gateway's own checks: they hold on a connection
+// without any network attached, and a test's own type passes only when the
+// script names it.
 TEST_F(SimulatorChecks, FormsAreCheckedWithoutANetwork)
 {
     gwsim::CGatewaySimulator plain;
@@ -617,17 +574,13 @@ struct AckCase {
     const char* name;
     std::vector<std::uint8_t> sentKinds;
     std::vector<Bytes> answers;
-    std::vector<const char*> violations; // one per faulty answer, in order
+    std::vector<const char*> violations; // one per faulty answer (and for the close), in order
+    bool closeAfter = false; // the client closes after its answers
 };
-
-void PrintTo(const AckCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class AckMatching : public SimulatorChecks, public ::testing::WithParamInterface<AckCase> { };
 
-TEST_P(AckMatching, AFaultyAnswerIsAViolation)
+TEST_P(AckMatching, AFaultyAnswerOrACloseWithDataUnansweredIsAViolation)
 {
     const AckCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(client.Connect());
@@ -636,6 +589,9 @@ TEST_P(AckMatching, AFaultyAnswerIsAViolation)
         ASSERT_TRUE(sim.Send(78, RegisterData(kind)));
     for (const Bytes& answer : c.answers)
         ASSERT_NO_FATAL_FAILURE(client.Deliver(79, answer));
+    if (c.closeAfter) {
+        ASSERT_NO_FATAL_FAILURE(client.Close());
+    }
     ASSERT_EQ(Violations().size(), c.violations.size()) << Joined(Violations());
     for (std::size_t i = 0; i < c.violations.size(); ++i)
         EXPECT_THAT(Violations()[i], HasSubstr(c.violations[i]));
@@ -655,7 +611,13 @@ INSTANTIATE_TEST_SUITE_P(Simulator, AckMatching,
         AckCase { "PaddingByte3", { 2 }, { { 2, 0, 0, 1 } }, { "bytes 1-3 not zero" } },
         AckCase { "ThreeBytes", { 2 }, { { 2, 0, 0 } }, { "of 3 bytes, expected 4" } },
         AckCase { "FiveBytes", { 2 }, { { 2, 0, 0, 0, 0 } }, { "of 5 bytes, expected 4" } },
-        AckCase { "Empty", { 2 }, { {} }, { "of 0 bytes, expected 4" } }),
+        AckCase { "Empty", { 2 }, { {} }, { "of 0 bytes, expected 4" } },
+        AckCase { "CloseWithNothingSent", {}, {}, {}, true },
+        AckCase { "CloseWithAllAnswered", { 1, 2 }, { { 1, 0, 0, 0 }, { 2, 0, 0, 0 } }, {}, true },
+        AckCase { "CloseWithOneUnanswered", { 1, 2 }, { { 1, 0, 0, 0 } },
+            { "closed by the client with 1 register data unacknowledged" }, true },
+        AckCase { "CloseWithNoneAnswered", { 1, 1, 3 }, {}, { "closed by the client with 3 register data unacknowledged" },
+            true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimulatorChecks, RegisterDataIsAwaitedHoweverItIsWritten)
@@ -712,11 +674,6 @@ struct PinCase {
     std::vector<std::uint16_t> answer;
     std::size_t violations;
 };
-
-void PrintTo(const PinCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class PinAnswer : public SimulatorChecks, public ::testing::WithParamInterface<PinCase> { };
 
