@@ -14,7 +14,11 @@ namespace {
 // Little-endian reads that give 0 beyond the payload.
 class CPayloadView {
 public:
-    CPayloadView(const std::uint8_t* data, std::size_t length) : m_data(data), m_length(length) {}
+    CPayloadView(const std::uint8_t* data, std::size_t length)
+        : m_data(data)
+        , m_length(length)
+    {
+    }
     std::uint8_t U8(std::size_t at) const { return at < m_length ? m_data[at] : 0; }
     std::uint16_t U16(std::size_t at) const { return static_cast<std::uint16_t>(U8(at) | (U8(at + 1) << 8)); }
     std::uint32_t U32(std::size_t at) const
@@ -31,7 +35,11 @@ private:
 
 class CPayloadBuilder {
 public:
-    explicit CPayloadBuilder(std::uint16_t length) : m_length(length) { std::memset(m_data, 0, sizeof(m_data)); }
+    explicit CPayloadBuilder(std::uint16_t length)
+        : m_length(length)
+    {
+        std::memset(m_data, 0, sizeof(m_data));
+    }
     void U8(std::size_t at, std::uint8_t v) { m_data[at] = v; }
     void U16(std::size_t at, std::uint16_t v)
     {
@@ -65,7 +73,7 @@ void CPayloadBuilder::Party(std::size_t tsiAt, std::size_t digitsAt, const Tetra
 {
     CByteCursor tsi(m_data + tsiAt, kMessageAddressTsiPartSize);
     CByteCursor digits(m_data + digitsAt, kMessageAddressDigitsPartSize);
-    PutAddressIntoMessage(party, tsi, digits);
+    PutAddressIntoMessage(party, GetOwnNetwork(TheApiState().GetOwnTsi()), tsi, digits);
 }
 
 TetraAddress OwnNetworkSsi(std::uint32_t ssi)
@@ -77,9 +85,15 @@ TetraAddress OwnNetworkSsi(std::uint32_t ssi)
     return address;
 }
 
-std::uint32_t PttPriority(std::uint32_t priority) { return priority > 3 ? 4 : priority; }
+std::uint32_t PttPriority(std::uint32_t priority)
+{
+    return priority > 3 ? 4 : priority;
+}
 
-bool IsSimplexOrGroup(const CCallRecord& r) { return r.Type() != CallType::IndividualDuplex; }
+bool IsSimplexOrGroup(const CCallRecord& r)
+{
+    return r.Type() != CallType::IndividualDuplex;
+}
 
 // Ends a call with a cause: the lock is given up before the messages leave.
 // freeChannel sends the channel assignment that frees the call's audio
@@ -194,7 +208,10 @@ void HandleGrant(CCallRecord& r, std::uint32_t grant, TalkerSource talker, bool 
     }
 }
 
-void HandleDuplexGrant(CCallRecord& r, std::uint32_t grant) { r.SetTransmission(grant == 0 || grant == 3); }
+void HandleDuplexGrant(CCallRecord& r, std::uint32_t grant)
+{
+    r.SetTransmission(grant == 0 || grant == 3);
+}
 
 // Messages for a live call: ids 0 and 16384 and up never match a record.
 CallLock SecondThenApi(std::uint16_t id)
@@ -229,7 +246,7 @@ void OnProgress(const CPayloadView& m, bool alerting)
     if (!lock.owns_lock())
         return;
     CCallRecord& r = *lock.mutex();
-    const BasicService service{m.U8(16) != 0, m.U32(20), m.U32(24), m.U32(28), m.U8(32)};
+    const BasicService service { m.U8(16) != 0, m.U32(20), m.U32(24), m.U32(28), m.U8(32) };
     if (!ProgressCallType(lock, service, m.U32(alerting ? 12 : 8), false))
         return;
     if (alerting) {
@@ -254,7 +271,7 @@ void OnConnect(const CPayloadView& m)
     if (!lock.owns_lock())
         return;
     CCallRecord& r = *lock.mutex();
-    const BasicService service{m.U8(30) != 0, m.U32(32), m.U32(36), m.U32(40), m.U8(44)};
+    const BasicService service { m.U8(30) != 0, m.U32(32), m.U32(36), m.U32(40), m.U8(44) };
     if (!ProgressCallType(lock, service, m.U32(12), true))
         return;
     const CallType type = r.Type();
@@ -520,8 +537,8 @@ void OnInformation(const CPayloadView& m)
             r.SetCalledParty(OwnNetworkSsi(m.U32(76)));
         return;
     }
-    const bool connectedCall = state == CallState::DuplexGranted || state == CallState::OtherTalking ||
-        state == CallState::OwnTransmission;
+    const bool connectedCall
+        = state == CallState::DuplexGranted || state == CallState::OtherTalking || state == CallState::OwnTransmission;
     if (!CheckInformationService(lock, m, connectedCall))
         return;
     if (m.U32(4) == 1)
@@ -547,7 +564,7 @@ void OnGranted(const CPayloadView& m, bool toAnother)
     const std::uint32_t grant = m.U32(4);
     const bool transmitterPresent = m.U8(16) != 0;
     const TetraAddress transmitter = m.Party(20, 28);
-    TetraAddress requester{};
+    TetraAddress requester {};
     requester.kind = TETRA_ADDRESS_TSI;
     requester.u.tsi.mcc = m.U16(44);
     requester.u.tsi.mnc = m.U16(46);
@@ -648,19 +665,19 @@ struct CallMessageDescriptor {
 };
 
 const CallMessageDescriptor kCallMessages[] = {
-    {kMsgCallProceeding, 33, [](const CPayloadView& m) { OnProgress(m, false); }},
-    {kMsgCallAlerting, 44, [](const CPayloadView& m) { OnProgress(m, true); }},
-    {kMsgCallConnect, 76, &OnConnect},
-    {kMsgCallTransmissionState, 16, &OnTransmissionState},
-    {kMsgCallSetup, 184, &OnIncomingSetup},
-    {kMsgCallRelease, 5, &OnRelease},
-    {kMsgCallInformation, 80, &OnInformation},
-    {kMsgTransmissionCeased, 8, &OnTransmissionCeased},
-    {kMsgTransmissionGranted, 52, [](const CPayloadView& m) { OnGranted(m, false); }},
-    {kMsgTransmissionGrantedToAnother, 52, [](const CPayloadView& m) { OnGranted(m, true); }},
-    {kMsgTransmissionPermission, 2, [](const CPayloadView&) {}},
-    {kMsgOtherCall, 73, &OnOtherCall},
-    {kMsgOtherCallReleased, 80, &OnOtherCallReleased},
+    { kMsgCallProceeding, 33, [](const CPayloadView& m) { OnProgress(m, false); } },
+    { kMsgCallAlerting, 44, [](const CPayloadView& m) { OnProgress(m, true); } },
+    { kMsgCallConnect, 76, &OnConnect },
+    { kMsgCallTransmissionState, 16, &OnTransmissionState },
+    { kMsgCallSetup, 184, &OnIncomingSetup },
+    { kMsgCallRelease, 5, &OnRelease },
+    { kMsgCallInformation, 80, &OnInformation },
+    { kMsgTransmissionCeased, 8, &OnTransmissionCeased },
+    { kMsgTransmissionGranted, 52, [](const CPayloadView& m) { OnGranted(m, false); } },
+    { kMsgTransmissionGrantedToAnother, 52, [](const CPayloadView& m) { OnGranted(m, true); } },
+    { kMsgTransmissionPermission, 2, [](const CPayloadView&) {} },
+    { kMsgOtherCall, 73, &OnOtherCall },
+    { kMsgOtherCallReleased, 80, &OnOtherCallReleased },
 };
 
 const CallMessageDescriptor* FindDescriptor(std::uint16_t type)
@@ -671,7 +688,7 @@ const CallMessageDescriptor* FindDescriptor(std::uint16_t type)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 bool SendIncomingCallAcknowledge(std::uint16_t callId, bool duplex)
 {
@@ -690,8 +707,8 @@ bool SendIncomingCallConnect(std::uint16_t callId, bool hookSignalling, bool dup
     return p.Send(kMsgIncomingCallConnect);
 }
 
-bool SendOutgoingCallSetup(const TetraAddress& party, std::uint8_t callType, std::uint32_t hookMethod,
-                           std::uint8_t priority)
+bool SendOutgoingCallSetup(
+    const TetraAddress& party, std::uint8_t callType, std::uint32_t hookMethod, std::uint8_t priority)
 {
     CPayloadBuilder p(kLenOutgoingCallSetup);
     const auto type = static_cast<CallType>(callType);

@@ -45,6 +45,11 @@ bool ReportFromDestination(const TetraAddress& destination, const TetraAddress& 
     return destination.kind != TETRA_ADDRESS_TSI || CompareTetraAddress(&destination, &completedParty);
 }
 
+OwnNetwork OwnNetworkNow()
+{
+    return GetOwnNetwork(TheApiState().GetOwnTsi());
+}
+
 bool ValidItemNumber(std::int32_t n)
 {
     return n >= 1 && n <= kSdsStoreRecords;
@@ -71,14 +76,16 @@ void SetSdsFrameSender(SdsFrameSender sender, void* context)
 std::int32_t SendStatusSds(const TetraAddress& destination, std::uint16_t status)
 {
     std::array<std::uint8_t, kStatusSdsSendSize> payload {};
-    return Send(SdsMessageType::StatusSend, payload, BuildStatusSdsPayload(payload, destination, status));
+    return Send(
+        SdsMessageType::StatusSend, payload, BuildStatusSdsPayload(payload, OwnNetworkNow(), destination, status));
 }
 
 std::int32_t SendSdsMessage(
     const TetraAddress& destination, std::uint8_t protocol, std::uint16_t bits, const std::uint8_t* data)
 {
     std::array<std::uint8_t, kSdsSendSize> payload {};
-    return Send(SdsMessageType::SdsSend, payload, BuildSdsPayload(payload, destination, protocol, bits, data));
+    return Send(
+        SdsMessageType::SdsSend, payload, BuildSdsPayload(payload, OwnNetworkNow(), destination, protocol, bits, data));
 }
 
 std::int32_t SendSdsTlMessage(const TetraAddress& destination, bool deliveryReport, bool consumedReport,
@@ -86,7 +93,8 @@ std::int32_t SendSdsTlMessage(const TetraAddress& destination, bool deliveryRepo
 {
     std::array<std::uint8_t, kSdsTlSendSize> payload {};
     return Send(SdsMessageType::SdsTlSend, payload,
-        BuildSdsTlPayload(payload, destination, deliveryReport, consumedReport, reference, protocol, bits, data));
+        BuildSdsTlPayload(
+            payload, OwnNetworkNow(), destination, deliveryReport, consumedReport, reference, protocol, bits, data));
 }
 
 std::int32_t SendSdsTlReport(
@@ -94,7 +102,7 @@ std::int32_t SendSdsTlReport(
 {
     std::array<std::uint8_t, kSdsTlReportSize> payload {};
     return Send(SdsMessageType::SdsTlReport, payload,
-        BuildSdsTlReportPayload(payload, destination, reference, protocol, deliveryStatus));
+        BuildSdsTlReportPayload(payload, OwnNetworkNow(), destination, reference, protocol, deliveryStatus));
 }
 
 std::int32_t SendSdsReportAck(
@@ -102,7 +110,7 @@ std::int32_t SendSdsReportAck(
 {
     std::array<std::uint8_t, kSdsReportAckSize> payload {};
     return Send(SdsMessageType::SdsTlReportAck, payload,
-        BuildSdsReportAckPayload(payload, destination, reference, protocol, value));
+        BuildSdsReportAckPayload(payload, OwnNetworkNow(), destination, reference, protocol, value));
 }
 
 // ---- Handlers ------------------------------------------------------------
@@ -156,7 +164,7 @@ void OnSdsReportReceived(std::span<const std::uint8_t> payload)
         return;
     // Completed before the store's lock is taken: it reads the own network.
     TetraAddress party = report.party;
-    CompleteWithOwnNetwork(party);
+    CompleteWithOwnNetwork(party, TheApiState().GetOwnTsi());
     {
         CSdsOutbox& outbox = TheSdsOutbox();
         CLockGuard guard(outbox.Lock());
@@ -207,7 +215,7 @@ extern "C" KORVALDEN_API std::int32_t SdsInboxReadItem(std::int32_t item, SdsIte
     }
     if (result == -1)
         return -2;
-    StripOwnNetwork(out->source);
+    StripOwnNetwork(out->source, TheApiState().GetOwnTsi());
     return result == -4 ? -99 : 0;
 }
 
@@ -223,7 +231,7 @@ extern "C" KORVALDEN_API std::int32_t SdsInboxReadNewItem(SdsItem* out)
     }
     if (result == -1)
         return 0;
-    StripOwnNetwork(out->source);
+    StripOwnNetwork(out->source, TheApiState().GetOwnTsi());
     return result == -4 ? -99 : result + 1;
 }
 
@@ -277,8 +285,9 @@ extern "C" KORVALDEN_API std::int32_t SdsOutboxWriteItem(SdsItem item)
     item.time = SdsTimeStamp {};
     item.reportTime = SdsTimeStamp {};
     item.reportStatus = 0;
-    CompleteWithOwnNetwork(item.destination);
-    item.source = TheApiState().GetOwnTsi();
+    const TetraAddress own = TheApiState().GetOwnTsi();
+    CompleteWithOwnNetwork(item.destination, own);
+    item.source = own;
 
     bool delivery = false;
     bool consumed = false;
@@ -339,7 +348,7 @@ extern "C" KORVALDEN_API std::int32_t SdsOutboxReadItem(std::int32_t item, SdsIt
     }
     if (result < 0)
         return -2;
-    StripOwnNetwork(out->destination);
+    StripOwnNetwork(out->destination, TheApiState().GetOwnTsi());
     return 0;
 }
 

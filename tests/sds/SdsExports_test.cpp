@@ -406,17 +406,20 @@ TEST_F(SdsExportsTest, OutboxItemsGoOutWithTheirExactBytes)
 
     ASSERT_EQ(link.frames.size(), 3u);
     std::array<std::uint8_t, 344> expected {};
-    ASSERT_EQ(BuildStatusSdsPayload(expected, MakeDialledAddress("*31#"), 0x8002), 40u);
+    ASSERT_EQ(
+        BuildStatusSdsPayload(expected, OwnNetwork { kOwnMcc, kOwnMnc }, MakeDialledAddress("*31#"), 0x8002), 40u);
     EXPECT_EQ(link.frames[0].type, SdsMessageType::StatusSend);
     EXPECT_EQ(link.frames[0].payload, Bytes(expected.begin(), expected.begin() + 40));
     EXPECT_EQ(U32At(link.frames[0].payload, 4), 0xFFFFE0u);
     EXPECT_EQ(link.frames[0].payload[0] | (link.frames[0].payload[1] << 8), kOwnMcc);
 
     const TetraAddress completed = MakeTsiAddress(4242, kOwnMnc, kOwnMcc);
-    ASSERT_EQ(BuildSdsPayload(expected, completed, 12, 12, sds.userData), 296u);
+    ASSERT_EQ(BuildSdsPayload(expected, OwnNetwork { kOwnMcc, kOwnMnc }, completed, 12, 12, sds.userData), 296u);
     EXPECT_EQ(link.frames[1].type, SdsMessageType::SdsSend);
     EXPECT_EQ(link.frames[1].payload, Bytes(expected.begin(), expected.begin() + 296));
-    ASSERT_EQ(BuildSdsTlPayload(expected, completed, true, false, 2, 130, 16, tl.userData), 344u);
+    ASSERT_EQ(
+        BuildSdsTlPayload(expected, OwnNetwork { kOwnMcc, kOwnMnc }, completed, true, false, 2, 130, 16, tl.userData),
+        344u);
     EXPECT_EQ(link.frames[2].type, SdsMessageType::SdsTlSend);
     EXPECT_EQ(link.frames[2].payload, Bytes(expected.begin(), expected.end())) << "reference = record number 2";
 

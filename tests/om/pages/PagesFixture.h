@@ -12,7 +12,6 @@
 #include "api/LinkWorkingCopy.h"
 #include "api/link/GatewayLink.h"
 #include "api/register/RegisterDownload.h"
-#include "api/register/RegisterState.h"
 #include "om/OmTerminal.h"
 #include "tests/om/FakeTransport.h"
 #include "tests/om/TestSupport.h"
