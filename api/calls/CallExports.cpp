@@ -5,6 +5,7 @@
 #include "api/Address.h"
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/LinkEdge.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallExports.h"
 #include "api/calls/CallMessages.h"
@@ -97,7 +98,7 @@ bool IncomingIndividualFrom(const TetraAddress& party)
 // every live call too.
 template <typename Action> std::int32_t PttExport(CCallRecord& r, bool refuseMarkedType, Action action)
 {
-    if (!CallEnvironment().IsConnected()) {
+    if (!TheGatewaySender().IsConnected()) {
         ReleaseAllCallsAfterSendFailure();
         return -3;
     }

@@ -6,8 +6,10 @@
 #include "api/Address.h"
 #include "api/ApiState.h"
 #include "api/ByteCursor.h"
+#include "api/LinkEdge.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallRecord.h"
+#include "api/link/GatewayMessages.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ public:
         U16(at + 2, static_cast<std::uint16_t>(v >> 16));
     }
     void Party(std::size_t tsiAt, std::size_t digitsAt, const TetraAddress& party);
-    bool Send(std::uint16_t type) { return CallEnvironment().Send(type, m_data, m_length); }
+    bool Send(std::uint16_t type) { return TheGatewaySender().SendFrame(type, m_data, m_length) == 0; }
 
 private:
     std::uint8_t m_data[kLenSecondTableRefusal];
@@ -105,9 +107,8 @@ void EndCall(CallLock& lock, std::uint8_t cause, bool freeChannel, int disconnec
     const std::uint16_t channel = record.AudioChannel();
     record.ReleaseWithCause(cause);
     lock.unlock();
-    ICallEnvironment& env = CallEnvironment();
-    if (freeChannel && id != 0 && channel < env.GrantedChannelCount())
-        env.SendChannelAssignment(0, id, channel);
+    if (freeChannel && id != 0 && channel < CallEnvironment().GrantedChannelCount())
+        SendChannelAssignment(0, id, channel);
     if (disconnectCause >= 0 && IsLiveCallId(id))
         SendDisconnect(id, static_cast<std::uint8_t>(disconnectCause));
 }
@@ -653,9 +654,8 @@ void OnOtherCallReleased(const CPayloadView& m)
     const std::uint16_t channel = r.AudioChannel();
     r.ReleaseWithCause(0);
     lock.unlock();
-    ICallEnvironment& env = CallEnvironment();
-    if (state >= 3 && state <= 7 && channel < env.GrantedChannelCount())
-        env.SendChannelAssignment(0, id, channel);
+    if (state >= 3 && state <= 7 && channel < CallEnvironment().GrantedChannelCount())
+        SendChannelAssignment(0, id, channel);
 }
 
 struct CallMessageDescriptor {
@@ -775,4 +775,14 @@ void OnCallMessage(std::uint16_t type, const std::uint8_t* payload, std::size_t 
     if (d == nullptr || payload == nullptr || length < d->minimumLength)
         return;
     d->handler(CPayloadView(payload, length));
+}
+
+bool SendChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, std::uint16_t channel)
+{
+    if (channel > 0xFF || channel >= CallEnvironment().GrantedChannelCount())
+        return false;
+    const auto payload = BuildAudioChannelAssignment(voiceReference, callId, static_cast<std::uint8_t>(channel));
+    return TheGatewaySender().SendFrame(ToWire(GatewayMessageType::AudioChannelAssign), payload.data(),
+               static_cast<std::uint16_t>(payload.size()))
+        == 0;
 }

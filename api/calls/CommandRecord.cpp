@@ -6,7 +6,7 @@
 #include "api/Address.h"
 #include "api/ApiState.h"
 #include "api/ByteCursor.h"
-#include "api/calls/CallEnvironment.h"
+#include "api/LinkEdge.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ std::int32_t SendDgna(const TetraAddress& target, const TetraAddress* groups, st
         CByteCursor digits(payload + 352 + 16 * j, kMessageAddressDigitsPartSize);
         PutAddressIntoMessage(groups[j], own, tsi, digits);
     }
-    return CallEnvironment().Send(kMsgDgnaRequest, payload, sizeof(payload)) ? 0 : -3;
+    return TheGatewaySender().SendFrame(kMsgDgnaRequest, payload, sizeof(payload)) == 0 ? 0 : -3;
 }
 
 std::int32_t SendEnableDisable(const TetraAddress& target, std::uint8_t command, std::uint8_t mode)
@@ -73,7 +73,7 @@ std::int32_t SendEnableDisable(const TetraAddress& target, std::uint8_t command,
     out.PutU8(command);
     out.PutU8(mode & 1);
     payload[42] = static_cast<std::uint8_t>((mode >> 1) & 1);
-    return CallEnvironment().Send(kMsgEnableDisableRequest, payload, sizeof(payload)) ? 0 : -3;
+    return TheGatewaySender().SendFrame(kMsgEnableDisableRequest, payload, sizeof(payload)) == 0 ? 0 : -3;
 }
 
 void OnDgnaResult(const std::uint8_t* payload, std::size_t length)

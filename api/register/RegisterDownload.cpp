@@ -6,7 +6,6 @@
 #include "api/ApiState.h"
 #include "api/ByteCursor.h"
 #include "api/Subsystems.h"
-#include "api/register/RegisterLink.h"
 #include "textlib/DateTime.h"
 
 namespace {

@@ -4,31 +4,20 @@
 #include "api/sds/SdsService.h"
 
 #include <array>
-#include <atomic>
 
 #include "api/Address.h"
 #include "api/ApiState.h"
+#include "api/LinkEdge.h"
 #include "api/sds/SdsMessages.h"
 #include "api/sds/SdsStore.h"
 
 namespace {
 
-struct SenderSlot {
-    SdsFrameSender sender;
-    void* context;
-};
-std::atomic<SenderSlot*> g_sender { nullptr };
-SenderSlot g_slots[2];
-std::atomic<int> g_nextSlot { 0 };
-
 std::int32_t Send(std::uint16_t type, std::span<const std::uint8_t> payload, std::size_t size)
 {
     if (size == 0)
         return -1;
-    const SenderSlot* slot = g_sender.load(std::memory_order_acquire);
-    if (slot != nullptr)
-        return slot->sender(slot->context, type, payload.data(), static_cast<std::uint16_t>(size));
-    return SendSdsFrameOnLink(type, payload.data(), static_cast<std::uint16_t>(size));
+    return TheGatewaySender().SendFrame(type, payload.data(), static_cast<std::uint16_t>(size));
 }
 
 bool IsOwnTsi(const TetraAddress& own, const TetraAddress& destination)
@@ -56,20 +45,6 @@ bool ValidItemNumber(std::int32_t n)
 }
 
 } // namespace
-
-void SetSdsFrameSender(SdsFrameSender sender, void* context)
-{
-    if (sender == nullptr) {
-        g_sender.store(nullptr, std::memory_order_release);
-        return;
-    }
-    // Two slots, so a sender being replaced stays readable by a thread that
-    // has just loaded it.
-    SenderSlot* slot = &g_slots[g_nextSlot.fetch_add(1) % 2];
-    slot->sender = sender;
-    slot->context = context;
-    g_sender.store(slot, std::memory_order_release);
-}
 
 // ---- Senders -------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "api/Address.h"
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/LinkEdge.h"
 #include "api/Subsystems.h"
 #include "api/sds/SdsMessages.h"
 #include "api/sds/SdsService.h"
@@ -32,16 +33,17 @@ struct Frame {
     Bytes payload;
 };
 
-struct CFrameRecorder {
+struct CFrameRecorder final : IGatewaySender {
     std::vector<Frame> frames;
     std::int32_t result = 0;
-    static std::int32_t Send(void* context, std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
+    std::int32_t SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length) override
     {
-        auto* self = static_cast<CFrameRecorder*>(context);
-        if (self->result == 0)
-            self->frames.push_back({ type, Bytes(payload, payload + length) });
-        return self->result;
+        if (result == 0)
+            frames.push_back({ type, Bytes(payload, payload + length) });
+        return result;
     }
+    bool IsConnected() const override { return result == 0; }
+    std::uint32_t CurrentGateway() const override { return 0; }
 };
 
 std::uint32_t U32At(const Bytes& b, std::size_t at)
@@ -105,11 +107,11 @@ protected:
         ASSERT_EQ(mkdir("Data", 0755), 0);
         ASSERT_EQ(SdsStoresOpen(), 0);
         TheApiState().SetOwnTsi(MakeTsiAddress(kOwnSsi, kOwnMnc, kOwnMcc));
-        SetSdsFrameSender(&CFrameRecorder::Send, &link);
+        SetGatewaySender(&link);
     }
     void TearDown() override
     {
-        SetSdsFrameSender(nullptr, nullptr);
+        SetGatewaySender(nullptr);
         TheSdsInbox().SetWriteHook(nullptr, nullptr);
         TheSdsOutbox().SetWriteHook(nullptr, nullptr);
         SdsStoresClose();
