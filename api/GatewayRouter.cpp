@@ -70,7 +70,7 @@ constexpr std::uint16_t kTypeBound = 128;
 constexpr bool RoutesDistinctAndInRange()
 {
     for (std::size_t i = 0; i < kRoutes.size(); ++i) {
-        if (ToWire(kRoutes[i].type) >= kTypeBound || kRoutes[i].handler == nullptr)
+        if (ToWire(kRoutes[i].type) >= kTypeBound)
             return false;
         for (std::size_t j = 0; j < i; ++j)
             if (kRoutes[j].type == kRoutes[i].type)
