@@ -3,7 +3,8 @@
 // hands to its ILinkEvents; any thread sends frames.
 //
 // Lock: m_sendLock guards the socket handle against a close while another
-// thread sends; nothing else is taken while it is held.
+// thread sends; nothing else is taken while it is held, so a sender may hold
+// any other lock (a call record's) when it sends.
 #pragma once
 
 #include <atomic>
