@@ -86,8 +86,8 @@ public:
     void Step();
     // The link-loss actions, then Reconnect.
     void LinkLoss();
-    // The link-loss actions: the events' OnLinkLost, the next attempt
-    // 2,000 ms away.
+    // The link-loss actions: the next attempt 2,000 ms away, then the
+    // events' OnLinkLost.
     void RunLinkLossActions();
 
     // Forgets every attempt and choice: as after loading, with the last
