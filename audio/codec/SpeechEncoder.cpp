@@ -13,9 +13,6 @@ constexpr int kWindow = 256;
 constexpr int kFrameOffset = 10; // first sample of the coded frame in the speech buffer
 constexpr int kWindowOffset = 34; // first sample of the analysis window
 constexpr int kLspSplit[4] = { 0, 3, 6, 10 };
-// 1.414 in Q14: the first pulse's weight of the code vector (2896 / 2048), which
-// the search must share to rank the candidates as the reference coder does.
-constexpr std::int16_t kSqrt2Q14 = 23168;
 
 // Double precision on the full 32-bit scale (hi * 65536 + lo * 2): the
 // Levinson recursion's 2.0 and its Q31 reflection coefficients need the top bit.
@@ -34,18 +31,26 @@ std::int32_t Join(DoubleWord d)
 // its LSP and open-loop lag choices, follow this form.
 std::int32_t Mul(DoubleWord a, DoubleWord b)
 {
-    auto cross = [](std::int16_t hi, std::int16_t lo) {
-        return static_cast<std::int16_t>((std::int32_t(hi) * lo) >> 16);
-    };
+    auto cross
+        = [](std::int16_t hi, std::int16_t lo) { return static_cast<std::int16_t>((std::int32_t(hi) * lo) >> 16); };
     return L_mac(L_mac(L_mult(a.hi, b.hi), cross(a.hi, b.lo), 2), cross(b.hi, a.lo), 2);
 }
+// num / den in Q31 for a normalised den (hi at least 16384). The Newton step
+// runs on the 15-bit-low scale, where 2.0 is 2^30 and a product with a low
+// part keeps 2 * floor(lo * x / 2^16).
 std::int32_t Div(std::int32_t num, DoubleWord den)
 {
-    std::int16_t approx = div_s(0x3FFF, den.hi);
-    std::int32_t t = L_sub(kMax32, Mpy_32_16(den.hi, den.lo, approx));
-    DoubleWord e = Split(t);
-    t = Mpy_32_16(e.hi, e.lo, approx);
-    return L_shl(Mul(Split(num), Split(t)), 2);
+    auto times = [](DoubleWord d, std::int16_t x) {
+        return L_add(std::int32_t(d.hi) * x, 2 * ((std::int32_t(d.lo) * x) >> 16));
+    };
+    const std::int16_t approx = div_s(0x3FFF, den.hi);
+    std::int32_t t = L_sub(std::int32_t(1) << 30, times(den, approx));
+    const DoubleWord inv = L_Extract(times(L_Extract(t), approx));
+    const DoubleWord n = Split(num);
+    std::int32_t q = L_add(std::int32_t(n.hi) * inv.hi, 2 * ((std::int32_t(n.hi) * inv.lo) >> 16));
+    q = L_add(q, 2 * ((std::int32_t(n.lo) * inv.hi) >> 16));
+    // Back from the 15-bit-low scale to the full one.
+    return L_shl(L_shl(q, 2), 1);
 }
 
 // A correlation over the square root of an energy, corr * Inv_sqrt(energy) /
@@ -59,7 +64,7 @@ std::int32_t NormalisedCorrelation(std::int32_t corr, std::int32_t energy)
 
 // Chebyshev evaluation of the Q11 polynomial f at the cosine x: a Q24
 // recursion whose products with the cosine use the 15-bit-low double format,
-// as the LSP-to-LPC conversion does; result in Q13. The reference frames
+// as the LSP-to-LPC conversion does; result in Q14. The reference frames
 // place the roots as this coarse a value does, not as a Q15 one would.
 std::int16_t Chebps(std::int16_t x, const std::int16_t* f)
 {
@@ -77,7 +82,7 @@ std::int16_t Chebps(std::int16_t x, const std::int16_t* f)
     DoubleWord d = L_Extract(b1);
     std::int32_t t = std::int32_t(d.hi) * x + 2 * ((std::int32_t(d.lo) * x) >> 16);
     t = L_add(L_sub(t, b2), std::int32_t(f[5]) * 4096);
-    return extract_h(L_shl(t, 5));
+    return extract_h(L_shl(t, 6));
 }
 
 } // namespace
@@ -232,7 +237,7 @@ bool Az_lsp(const Lpc& a, Lsp& lsp)
         if (L_mult(ylow, yhigh) > 0)
             continue;
         for (int i = 0; i < 4; i++) {
-            std::int16_t xmid = add(shr(xlow, 1), shr(xhigh, 1));
+            std::int16_t xmid = static_cast<std::int16_t>((std::int32_t(xlow) + xhigh) >> 1);
             std::int16_t ymid = Chebps(xmid, coef);
             if (L_mult(ylow, ymid) <= 0) {
                 yhigh = ymid;
@@ -266,13 +271,9 @@ bool Az_lsp(const Lpc& a, Lsp& lsp)
         found[nf++] = xint;
         xlow = xint;
         coef = coef == f1 ? f2 : f1;
+        // The search goes on from the next grid point, the next interval
+        // running from it up to the root.
         ylow = Chebps(xlow, coef);
-        // The next interval runs from the root down to the grid point just
-        // passed, so the other polynomial is evaluated at every grid point
-        // too and its next root is bracketed within one grid step. On a pure
-        // tone the roots cluster in neighbouring steps, and the reference's
-        // LSP choices there follow this bracketing.
-        j--;
     }
     if (nf < kOrder)
         return false;
@@ -404,74 +405,83 @@ void ComputeCodeSearchInput(const std::int16_t* xn2, const std::int16_t* h2, Cod
 
 CodeSearchResult SearchCode(const CodeSearchInput& in)
 {
-    // Per grid point, the shift-averaged correlation; the first pulse weighs sqrt(2).
-    std::int16_t p[4][8], p0[30];
+    // The first pulse weighs sqrt(2): 2896 / 2^11 in the correlations, 23170 / 2^14
+    // (11585 / 2^13) in the energy.
+    auto weighted = [](std::int32_t x) { return (x * 2896) >> 11; };
+
+    // Track extremes of the per-point sums over both shifts; they start from 0,
+    // so a track whose sums all have one sign keeps 0 as its maximum (or
+    // minimum) and a one-signed (DC) target raises the thresholds.
+    std::int16_t max[3] = {}, min[3] = {};
+    auto visit = [&](int track, int g) {
+        std::int16_t s = add(in.dn[2 * g], in.dn[2 * g + 1]);
+        max[track] = std::max(max[track], s);
+        min[track] = std::min(min[track], s);
+    };
     for (int g = 0; g < 30; g++)
-        p0[g] = mult(static_cast<std::int16_t>((in.dn[2 * g] + in.dn[2 * g + 1]) >> 1), kSqrt2Q14);
-    for (int t = 1; t < 4; t++)
-        for (int k = 0; k < 8; k++) {
-            int g = 4 * k + t;
-            p[t][k] = static_cast<std::int16_t>((in.dn[2 * g] + in.dn[2 * g + 1]) >> 1);
-        }
-    // The track extremes start from 0, so a track whose sums all have one sign
-    // keeps 0 as its maximum (or minimum): with a one-signed correlation (a
-    // low-frequency or DC target) the thresholds rise and the budget reaches
-    // further, as the reference coder's choices show.
-    auto maxOf = [](const std::int16_t* v, int n) { return std::max<std::int16_t>(0, *std::max_element(v, v + n)); };
-    auto minOf = [](const std::int16_t* v, int n) { return std::min<std::int16_t>(0, *std::min_element(v, v + n)); };
-    // p0 values are Q14-weighted (x 1.414 / 2); bring them to the scale of the others.
-    const std::int32_t max0 = 2 * maxOf(p0, 30), min0 = 2 * minOf(p0, 30);
-    const std::int32_t max1 = maxOf(p[1], 8), min1 = minOf(p[1], 8);
-    const std::int32_t max2 = maxOf(p[2], 8), min2 = minOf(p[2], 8);
-    auto scaled = [](std::int32_t x) { return static_cast<std::int32_t>((std::int64_t(x) * 19200) >> 15); };
-    const std::int32_t th1 = scaled(std::max(max0 - min1, max1 - min0));
-    const std::int32_t th2 = scaled(std::max(max0 - min1 + max2, max1 - min0 - min2));
+        visit(0, g);
+    for (int k = 0; k < 8; k++) {
+        visit(1, 4 * k + 1);
+        visit(2, 4 * k + 2);
+    }
+    for (int t = 0; t < 3; t++) {
+        max[t] = static_cast<std::int16_t>(max[t] >> 1);
+        min[t] = static_cast<std::int16_t>(min[t] >> 1);
+    }
+    max[0] = static_cast<std::int16_t>(weighted(max[0]));
+    min[0] = static_cast<std::int16_t>(weighted(min[0]));
+    const std::int16_t a = sub(max[0], min[1]), b = add(a, max[2]);
+    const std::int16_t c = sub(max[1], min[0]), d = sub(c, min[2]);
+    const std::int32_t th1 = L_deposit_h(static_cast<std::int16_t>((std::int32_t(std::max(a, c)) * 19200) >> 15));
+    const std::int32_t th2 = L_deposit_h(static_cast<std::int16_t>((std::int32_t(std::max(b, d)) * 19200) >> 15));
+    // A partial correlation passes when half its sum over both shifts exceeds
+    // the threshold, compared on the 32-bit scale with saturation.
+    auto passes = [](const std::int16_t* ps, std::int32_t th) {
+        std::int32_t sum = saturate32(std::int64_t(ps[0] + ps[1]) * 32768);
+        return L_sub(L_abs(sum), th) > 0;
+    };
+    auto product = [](std::int32_t x, std::int32_t y) { return saturate32(2 * std::int64_t(x) * y); };
 
-    auto dn = [&in](int g, int shift) { return std::int32_t(in.dn[2 * g + shift]); };
-    auto w0 = [](std::int32_t x) { return static_cast<std::int32_t>((x * kSqrt2Q14) >> 14); };
-
+    const auto& rr = in.rr;
+    const std::int16_t* dn = in.dn;
     CodeSearchResult result { { 0, 0, 0 }, 0 };
-    std::int32_t bestSq = 0, bestEn = 1;
+    std::int32_t bestSq = 0, bestEn = 255;
     int budget = 350;
     for (int g0 = 0; g0 < 30 && budget > 0; g0++) {
-        const std::int32_t a0 = 2 * p0[g0];
+        const std::int32_t ps0[2] = { weighted(dn[2 * g0]), weighted(dn[2 * g0 + 1]) };
         for (int k1 = 0; k1 < 8 && budget > 0; k1++) {
             const int g1 = 4 * k1 + 1;
-            if (std::abs(a0 - p[1][k1]) <= th1)
+            const std::int16_t ps1[2] = { saturate(ps0[0] - dn[2 * g1]), saturate(ps0[1] - dn[2 * g1 + 1]) };
+            if (!passes(ps1, th1))
                 continue;
+            // The energy of the pulse vector in three truncated stages, each
+            // kept to its saturated high half.
+            std::int32_t e = L_add(std::int32_t(rr[g0][g0]) * 16384, std::int32_t(rr[g1][g1]) * 8192);
+            const std::int16_t e1 = extract_h(L_sub(e, std::int32_t(rr[g0][g1]) * 23170));
             for (int k2 = 0; k2 < 8 && budget > 0; k2++) {
                 const int g2 = 4 * k2 + 2;
-                if (std::abs(a0 - p[1][k1] + p[2][k2]) <= th2)
+                const std::int16_t ps2[2] = { saturate(ps1[0] + dn[2 * g2]), saturate(ps1[1] + dn[2 * g2 + 1]) };
+                if (!passes(ps2, th2))
                     continue;
-                std::int32_t c3[2];
-                for (int h = 0; h < 2; h++)
-                    c3[h] = w0(dn(g0, h)) - dn(g1, h) + dn(g2, h);
-                const int h = std::abs(c3[1]) > std::abs(c3[0]) ? 1 : 0;
-                // Half the energy of the four-pulse vector in Q14: the diagonal
-                // enters as the plain correlation (the matrix holds it doubled,
-                // so its low bit is dropped), weighted 2 for the first pulse and
-                // 1 for the others; the doubled cross terms weigh 1.414 for the
-                // first pulse and 1 for the others. The reference's choices
-                // between near-equal candidates follow this rounding.
-                const auto& rr = in.rr;
-                auto diag = [&rr](int g) { return std::int64_t(rr[g][g] >> 1); };
-                const std::int64_t one = 16384;
-                std::int64_t e3 = one * (2 * diag(g0) + diag(g1) + diag(g2) - rr[g1][g2])
-                    + kSqrt2Q14 * (rr[g0][g2] - rr[g0][g1]);
+                const int h = abs_s(ps2[1]) > abs_s(ps2[0]) ? 1 : 0;
+                e = L_add(std::int32_t(e1) * 32768, std::int32_t(rr[g2][g2]) * 4096);
+                e = L_add(e, std::int32_t(rr[g0][g2]) * 11585);
+                const std::int16_t e2 = extract_h(L_sub(e, std::int32_t(rr[g1][g2]) * 8192));
                 for (int k3 = 0; k3 < 8; k3++) {
                     const int g3 = 4 * k3 + 3;
-                    std::int32_t d = c3[h] - dn(g3, h);
-                    std::int64_t e = e3 + one * (diag(g3) + rr[g1][g3] - rr[g2][g3]) - kSqrt2Q14 * rr[g0][g3];
-                    // The correlation is squared at half scale, as the standard coder rounds it.
-                    const std::int32_t half = d >> 1;
-                    std::int32_t sq = static_cast<std::int32_t>((std::int64_t(half) * half) >> 15);
-                    std::int32_t en = static_cast<std::int32_t>(std::max<std::int64_t>(e >> 16, 1));
-                    if (std::int64_t(sq) * bestEn > std::int64_t(bestSq) * en) {
+                    e = L_add(L_deposit_h(e2), std::int32_t(rr[g3][g3]) * 4096);
+                    e = L_add(e, std::int32_t(rr[g1][g3]) * 8192);
+                    e = L_sub(e, std::int32_t(rr[g0][g3]) * 11585);
+                    const std::int16_t e3 = extract_h(L_sub(e, std::int32_t(rr[g2][g3]) * 8192));
+                    // The correlation is squared at half scale.
+                    const std::int32_t half = (std::int32_t(ps2[h]) - dn[2 * g3 + h]) >> 1;
+                    const std::int32_t sq = (half * half) >> 15;
+                    if (L_sub(product(sq, bestEn), product(bestSq, e3)) > 0) {
                         bestSq = sq;
-                        bestEn = en;
+                        bestEn = e3;
                         result.code.index = static_cast<std::uint16_t>(g0 + 32 * k1 + 256 * k2 + 2048 * k3);
                         result.code.shift = static_cast<std::uint16_t>(h);
-                        result.code.sign = d < 0 ? 1 : 0;
+                        result.code.sign = half < 0 ? 1 : 0;
                     }
                 }
                 result.completeSets++;
@@ -606,8 +616,7 @@ namespace {
 
 // A decision of the encoder; with a reference, it is counted against the
 // reference's choice and the reference's choice is taken instead.
-template <typename T>
-void Follow(T& mine, T theirs, Agreement& agreement, const SpeechParameters* reference)
+template <typename T> void Follow(T& mine, T theirs, Agreement& agreement, const SpeechParameters* reference)
 {
     if (!reference)
         return;
@@ -704,8 +713,8 @@ void EncodeFrame(SpeechParameters& parameters, std::int16_t* synth, SpeechEncode
         Code code = SearchCode(in).code;
         if (reference) {
             std::array<std::uint16_t, 3> mine { code.index, code.sign, code.shift };
-            Follow(mine, { (*reference)[5 + 5 * sf], (*reference)[6 + 5 * sf], (*reference)[7 + 5 * sf] }, agreement.code,
-                reference);
+            Follow(mine, { (*reference)[5 + 5 * sf], (*reference)[6 + 5 * sf], (*reference)[7 + 5 * sf] },
+                agreement.code, reference);
             code = { mine[0], mine[1], mine[2] };
         }
         prm[1] = code.index;
