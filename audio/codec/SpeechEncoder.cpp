@@ -53,13 +53,15 @@ std::int32_t Div(std::int32_t num, DoubleWord den)
     return L_shl(L_shl(q, 2), 1);
 }
 
-// A correlation over the square root of an energy, corr * Inv_sqrt(energy) /
-// 2^30: the correlation held as a double, the inverse root on the doubled
-// scale so that it keeps its last bit, the two multiplied as Mul does. The
-// pitch searches compare lags on this value kept to 16 bits.
-std::int32_t NormalisedCorrelation(std::int32_t corr, std::int32_t energy)
+// A correlation over the square root of an energy, (corr / 2) *
+// Inv_sqrt(energy) / 2^30 on the 15-bit-low scale, kept to its low 16 bits:
+// the pitch searches compare lags on this value, which wraps for a loud target.
+std::int16_t NormalisedCorrelation(std::int32_t corr, std::int32_t energy)
 {
-    return Mul(Split(corr), Split(L_shl(Inv_sqrt(energy), 1)));
+    const DoubleWord c = L_Extract(corr >> 1), inv = L_Extract(Inv_sqrt(energy));
+    std::int32_t v = L_add(std::int32_t(c.hi) * inv.hi, 2 * ((std::int32_t(c.hi) * inv.lo) >> 16));
+    v = L_add(v, 2 * ((std::int32_t(c.lo) * inv.hi) >> 16));
+    return wrap16(v);
 }
 
 // Chebyshev evaluation of the Q11 polynomial f at the cosine x: a Q24
@@ -90,47 +92,38 @@ std::int16_t Chebps(std::int16_t x, const std::int16_t* f)
 namespace speech {
 
 // Normalised ratio <x, y> / <y, y> in Q12 as the pitch and code gains use
-// it. A sum that overflows is formed again with y / 4 in place of y and its
-// exponent corrected.
-std::int16_t GainRatio(const std::int16_t* x, const std::int16_t* y, bool limit)
+// it. When either sum overflows, both are formed again from products shifted
+// right by 6, which leaves their ratio as it was.
+std::int16_t GainRatio(const std::int16_t* x, const std::int16_t* y, bool pitchGain)
 {
-    auto dot = [](const std::int16_t* a, const std::int16_t* b) {
+    auto dot = [](const std::int16_t* a, const std::int16_t* b, int shift, bool& overflow) {
         std::int32_t s = 1;
-        bool overflow = false;
         for (int n = 0; n < kSubframe; n++) {
-            std::int64_t t = std::int64_t(s) + 2 * std::int64_t(a[n]) * b[n];
+            std::int64_t t = std::int64_t(s) + ((std::int32_t(a[n]) * b[n]) >> shift);
             overflow |= t > kMax32 || t < kMin32;
             s = saturate32(t);
         }
-        return std::pair { s, overflow };
+        return s;
     };
-    std::int16_t y4[kSubframe];
-    for (int n = 0; n < kSubframe; n++)
-        y4[n] = shr(y[n], 2);
-    auto [yy, yyOverflow] = dot(y, y);
-    if (yyOverflow)
-        yy = dot(y4, y4).first;
-    auto [xy, xyOverflow] = dot(x, y);
-    if (xyOverflow)
-        xy = dot(x, y4).first;
+    bool overflow = false;
+    std::int32_t yy = dot(y, y, 0, overflow);
+    std::int32_t xy = dot(x, y, 0, overflow);
+    if (overflow) {
+        yy = dot(y, y, 6, overflow);
+        xy = dot(x, y, 6, overflow);
+    }
 
     // The normalised sums are truncated to 16 bits, not rounded: the last unit
-    // of the pitch gain moves samples of the second target by one, and the
-    // reference coder's code choices follow the truncated gain.
-    std::int16_t expYy = norm_l(yy);
-    std::int16_t nyy = extract_h(L_shl(yy, expYy));
-    std::int16_t expXy = norm_l(xy);
-    std::int16_t nxy = extract_h(L_shl(xy, expXy));
-    if (yyOverflow)
-        expYy = static_cast<std::int16_t>(expYy - 4);
-    if (xyOverflow)
-        expXy = static_cast<std::int16_t>(expXy - 2);
-    if (nxy < 4)
+    // of the pitch gain moves samples of the second target by one.
+    const std::int16_t expYy = norm_l(yy);
+    const std::int16_t nyy = extract_h(L_shl(yy, expYy));
+    const std::int16_t expXy = norm_l(xy);
+    const std::int16_t nxy = extract_h(L_shl(xy, expXy));
+    if (pitchGain ? nxy < 4 : nxy <= 0)
         return 0;
-    std::int16_t gain = div_s(shr(nxy, 1), nyy);
-    // xy / yy = (nxy / nyy) * 2^(expYy - expXy); div_s gave half of nxy / nyy in Q15.
-    gain = shr(gain, static_cast<std::int16_t>(expXy - expYy + 2));
-    if (limit && gain > kPitchGainMax)
+    // xy / yy = (nxy / nyy) * 2^(expYy - expXy); div_s gives half of nxy / nyy in Q15.
+    std::int16_t gain = shr(div_s(shr(nxy, 1), nyy), static_cast<std::int16_t>(expXy + 2 - expYy));
+    if (pitchGain && gain > kPitchGainMax)
         gain = kPitchGainMax;
     return gain;
 }
@@ -172,13 +165,15 @@ Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable)
     std::int32_t t0 = Div(L_abs(t1), r[0]);
     if (t1 > 0)
         t0 = L_negate(t0);
+    // The first reflection coefficient, |r1| / r0, is not tested: only the
+    // later ones can leave the stable range.
     DoubleWord k = Split(t0);
-    if (abs_s(k.hi) > 32750)
-        return lastStable;
     a[1] = Split(L_shr(t0, 4));
     t0 = L_sub(kMax32, L_abs(Mul(k, k)));
     t0 = Mul(r[0], Split(t0));
-    std::int16_t alpExp = norm_l(t0);
+    // The prediction error is normalised by at most 12 left shifts.
+    auto normalise = [](std::int32_t x) { return std::min<std::int16_t>(norm_l(x), 12); };
+    std::int16_t alpExp = normalise(t0);
     DoubleWord alp = Split(L_shl(t0, alpExp));
 
     for (int i = 2; i <= kOrder; i++) {
@@ -198,7 +193,7 @@ Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable)
         an[i] = Split(L_shr(t2, 4));
         t0 = L_sub(kMax32, L_abs(Mul(k, k)));
         t0 = Mul(alp, Split(t0));
-        std::int16_t j = norm_l(t0);
+        std::int16_t j = normalise(t0);
         alp = Split(L_shl(t0, j));
         alpExp = add(alpExp, j);
         for (int m = 1; m <= i; m++)
@@ -207,7 +202,8 @@ Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable)
     Lpc out;
     out[0] = 4096;
     for (int i = 1; i <= kOrder; i++)
-        out[i] = round16(L_shl(Join(a[i]), 1));
+        // (A in Q26 + 2^13) >> 14, kept to its low 16 bits.
+        out[i] = wrap16(wrapAdd(L_Comp(a[i].hi, a[i].lo), 1 << 13) >> 14);
     lastStable = out;
     return out;
 }
@@ -307,19 +303,19 @@ void QuantizeLsp(const Lsp& lsp, std::uint16_t index[3])
 
 std::int16_t OpenLoopLag(const std::int16_t* wsp)
 {
-    // Scaled copy of wsp[-143..239] so that the 16-bit products keep precision.
-    std::int16_t buf[SpeechEncoderState::kWeightedPast + kFrame];
-    std::int16_t* s = buf + SpeechEncoderState::kWeightedPast;
+    // The frame's even samples, scaled so that their products keep precision;
+    // the delayed samples they are correlated with stay as they are.
     std::int32_t energy = 0;
     for (int i = -142; i < kFrame; i += 2)
         energy = L_add(energy, std::int32_t(wsp[i]) * wsp[i]);
-    for (int i = -SpeechEncoderState::kWeightedPast; i < kFrame; i++) {
+    std::int16_t dec[kFrame / 2];
+    for (int j = 0; j < kFrame / 2; j++) {
         if (energy == kMax32)
-            s[i] = static_cast<std::int16_t>(wsp[i] >> 4);
+            dec[j] = static_cast<std::int16_t>(wsp[2 * j] >> 6);
         else if (energy < 4194304)
-            s[i] = wrap16(std::int32_t(wsp[i]) * 16);
+            dec[j] = wrap16(std::int32_t(wsp[2 * j]) * 16);
         else
-            s[i] = wsp[i];
+            dec[j] = wsp[2 * j];
     }
 
     struct Range {
@@ -331,19 +327,20 @@ std::int16_t OpenLoopLag(const std::int16_t* wsp)
         std::int32_t max = kMin32;
         std::int16_t best = kRanges[r].hi;
         for (std::int16_t t = kRanges[r].hi; t >= kRanges[r].lo; t--) {
+            const std::int16_t* delayed = wsp - t;
             std::int32_t c = 0;
-            for (int i = 0; i < kFrame; i += 2)
-                c = L_add(c, std::int32_t(s[i]) * s[i - t]);
+            for (int j = 0; j < kFrame / 2; j++)
+                c = L_add(c, std::int32_t(dec[j]) * delayed[2 * j]);
             if (c >= max) {
                 max = c;
                 best = t;
             }
         }
         std::int32_t e = 0;
-        for (int i = 0; i < kFrame; i += 2)
-            e = L_add(e, std::int32_t(s[i - best]) * s[i - best]);
+        for (int j = 0; j < kFrame / 2; j++)
+            e = L_add(e, std::int32_t(wsp[2 * j - best]) * wsp[2 * j - best]);
         lag[r] = best;
-        norm[r] = saturate(NormalisedCorrelation(max, e));
+        norm[r] = NormalisedCorrelation(max, e);
     }
     std::int16_t t = lag[0], max = norm[0];
     for (int r = 1; r < 3; r++) {
@@ -533,7 +530,7 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
     for (int n = 0; n < kSubframe; n++) {
         std::int32_t s = 0;
         for (int i = 0; i <= n; i++)
-            s = wrapAdd(s, std::int32_t(exc[i - lo]) * h[n - i]);
+            s = L_add(s, std::int32_t(exc[i - lo]) * h[n - i]);
         y[n] = wrap16(s >> 12);
     }
     for (int t = lo; t <= hi; t++) {
@@ -542,7 +539,7 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
             c = L_add(c, std::int32_t(xn[n]) * y[n]);
             en = L_add(en, std::int32_t(y[n]) * y[n]);
         }
-        corr[t] = saturate(NormalisedCorrelation(c, en));
+        corr[t] = NormalisedCorrelation(c, en);
         if (t == hi)
             break;
         const std::int32_t x = exc[-t - 1];

@@ -16,9 +16,10 @@ Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable);
 bool Az_lsp(const Lpc& a, Lsp& lsp);
 void QuantizeLsp(const Lsp& lsp, std::uint16_t index[3]);
 
-// <x, y> / <y, y> of two subframes in Q12, as the pitch gain (limit: at most
-// 1.2) and the code gain use it.
-std::int16_t GainRatio(const std::int16_t* x, const std::int16_t* y, bool limit);
+// <x, y> / <y, y> of two subframes in Q12, as the pitch gain (0 for a
+// correlation below 4 units, at most 1.2) or the code gain (0 for one not
+// positive) uses it.
+std::int16_t GainRatio(const std::int16_t* x, const std::int16_t* y, bool pitchGain);
 
 // Open-loop lag of the weighted speech wsp[0..239] with wsp[-143..-1] its past.
 std::int16_t OpenLoopLag(const std::int16_t* wsp);
