@@ -609,147 +609,146 @@ std::uint16_t QuantizeGains(std::int16_t gp, std::int16_t gc, GainTerms terms, c
 
 } // namespace
 
-namespace {
+namespace speech {
 
-// A decision of the encoder; with a reference, it is counted against the
-// reference's choice and the reference's choice is taken instead.
-template <typename T> void Follow(T& mine, T theirs, Agreement& agreement, const SpeechParameters* reference)
+FrameCoder::FrameCoder(SpeechEncoderState& state, SpeechParameters& parameters, std::int16_t* synth)
+    : state_(state)
+    , parameters_(parameters)
+    , synth_(synth)
 {
-    if (!reference)
-        return;
-    agreement.decisions++;
-    agreement.equal += mine == theirs;
-    mine = theirs;
+    parameters_.fill(0);
 }
 
-void EncodeFrame(SpeechParameters& parameters, std::int16_t* synth, SpeechEncoderState& state,
-    const SpeechParameters* reference, EncoderAgreement& agreement)
+FrameCoder::LspIndex FrameCoder::ChooseLsp()
 {
-    parameters.fill(0);
-    std::int16_t* speechFrame = state.speechBuf.data() + kFrameOffset;
-    std::int16_t* wsp = state.weighted.data() + SpeechEncoderState::kWeightedPast;
-    std::int16_t* exc = state.exc.data() + kHistory;
+    Lpc a = AnalyseLpc(state_.speechBuf.data() + kWindowOffset, state_.lastStable);
+    lspNew_ = state_.lspOld;
+    Az_lsp(a, lspNew_);
+    LspIndex index;
+    QuantizeLsp(lspNew_, index.data());
+    return index;
+}
 
-    // LPC analysis, LSPs and their quantization.
-    Lpc a = AnalyseLpc(state.speechBuf.data() + kWindowOffset, state.lastStable);
-    Lsp lspNew = state.lspOld;
-    Az_lsp(a, lspNew);
-    std::uint16_t lspIndex[3];
-    QuantizeLsp(lspNew, lspIndex);
-    for (int i = 0; i < 3; i++)
-        Follow(lspIndex[i], reference ? (*reference)[1 + i] : std::uint16_t(0), agreement.lsp, reference);
+void FrameCoder::TakeLsp(const LspIndex& index)
+{
     Lsp lspQ;
-    if (ReconstructLsp(lspIndex[0], lspIndex[1], lspIndex[2], lspQ))
-        state.lspLastUsable = lspQ;
+    if (ReconstructLsp(index[0], index[1], index[2], lspQ))
+        state_.lspLastUsable = lspQ;
     else
-        lspQ = state.lspLastUsable;
+        lspQ = state_.lspLastUsable;
     for (int i = 0; i < 3; i++)
-        parameters[1 + i] = lspIndex[i];
+        parameters_[1 + i] = index[i];
 
-    std::array<Lpc, kSubframes> at, aq;
-    Int_Lpc4(state.lspOld, lspNew, at);
-    Int_Lpc4(state.lspOldQ, lspQ, aq);
-    state.lspOld = lspNew;
-    state.lspOldQ = lspQ;
+    std::array<Lpc, kSubframes> at;
+    Int_Lpc4(state_.lspOld, lspNew_, at);
+    Int_Lpc4(state_.lspOldQ, lspQ, aq_);
+    state_.lspOld = lspNew_;
+    state_.lspOldQ = lspQ;
 
     // Open-loop lag on the weighted speech of the whole frame.
+    const std::int16_t* speechFrame = state_.speechBuf.data() + kFrameOffset;
+    std::int16_t* wsp = state_.weighted.data() + SpeechEncoderState::kWeightedPast;
     for (int sf = 0; sf < kSubframes; sf++) {
         std::int16_t res[kSubframe];
-        Residu(Weight_Ai(at[sf], state.g095), speechFrame + sf * kSubframe, res, kSubframe);
-        Syn_filt(Weight_Ai(at[sf], state.g060), res, wsp + sf * kSubframe, kSubframe, state.memOpenLoop.data(), true);
+        Residu(Weight_Ai(at[sf], state_.g095), speechFrame + sf * kSubframe, res, kSubframe);
+        Syn_filt(Weight_Ai(at[sf], state_.g060), res, wsp + sf * kSubframe, kSubframe, state_.memOpenLoop.data(), true);
     }
-    auto [tmin, tmax] = FirstSubframeWindow(OpenLoopLag(wsp));
-
-    std::uint16_t* prm = parameters.data() + 4;
-    for (int sf = 0; sf < kSubframes; sf++, prm += 5) {
-        const Lpc& q = aq[sf];
-        const Lpc ap2 = Weight_Ai(q, state.g085);
-        std::int16_t* e = exc + sf * kSubframe;
-        std::int16_t zero[kOrder] = {};
-
-        std::int16_t h1[kSubframe] = { 4096 };
-        Syn_filt(ap2, h1, h1, kSubframe, zero, false);
-
-        std::int16_t res[kSubframe], xn[kSubframe];
-        Residu(q, speechFrame + sf * kSubframe, res, kSubframe);
-        std::copy_n(res, kSubframe, e);
-        std::int16_t mem[kOrder];
-        std::copy(state.memError.begin(), state.memError.end(), mem);
-        Syn_filt(ap2, res, xn, kSubframe, mem, false);
-
-        Lag lag = Pitch_fr(e, xn, h1, tmin, tmax, sf == 0);
-        if (reference) {
-            std::uint16_t index = sf == 0 ? EncodeLagAbsolute(lag) : EncodeLagRelative(lag, tmin);
-            Follow(index, (*reference)[4 + 5 * sf], agreement.lag, reference);
-            lag = sf == 0 ? DecodeLagAbsolute(index) : DecodeLagRelative(index, tmin);
-        }
-        if (sf == 0) {
-            prm[0] = EncodeLagAbsolute(lag);
-            tmin = RelativeLagMin(lag.t);
-            tmax = static_cast<std::int16_t>(tmin + 9);
-        } else {
-            prm[0] = EncodeLagRelative(lag, tmin);
-        }
-
-        Pred_Lt(e, lag);
-        std::int16_t y1[kSubframe];
-        Syn_filt(ap2, e, y1, kSubframe, zero, false);
-        std::int16_t gp = GainRatio(xn, y1, true);
-
-        std::int16_t xn2[kSubframe];
-        for (int n = 0; n < kSubframe; n++)
-            xn2[n] = extract_h(L_sub(L_deposit_h(xn[n]), L_shl(L_mult(y1[n], gp), 3)));
-
-        std::int16_t s[kSubframe], h2[kSubframe];
-        PulseShape(q, state.g075, state.g085, lag.t, s);
-        Syn_filt(ap2, s, h2, kSubframe, zero, false);
-
-        CodeSearchInput in;
-        ComputeCodeSearchInput(xn2, h2, in);
-        std::copy(&in.rr[0][0], &in.rr[0][0] + 32 * 32, &state.rr[0][0]);
-        Code code = SearchCode(in).code;
-        if (reference) {
-            std::array<std::uint16_t, 3> mine { code.index, code.sign, code.shift };
-            Follow(mine, { (*reference)[5 + 5 * sf], (*reference)[6 + 5 * sf], (*reference)[7 + 5 * sf] },
-                agreement.code, reference);
-            code = { mine[0], mine[1], mine[2] };
-        }
-        prm[1] = code.index;
-        prm[2] = code.sign;
-        prm[3] = code.shift;
-
-        std::int16_t c[kSubframe], y2[kSubframe];
-        CodeVector(s, code, c);
-        CodeVector(h2, code, y2);
-        std::int16_t gc = GainRatio(xn2, y2, false);
-
-        GainTerms terms = ComputeGainTerms(q, e, c);
-        prm[4] = QuantizeGains(gp, gc, terms, state.gains);
-        Follow(prm[4], reference ? (*reference)[8 + 5 * sf] : std::uint16_t(0), agreement.gain, reference);
-        Gains g = ReconstructGains(prm[4], terms, state.gains);
-
-        BuildExcitation(c, g.gc, e, g.gp, e);
-        std::int16_t err[kSubframe];
-        for (int n = 0; n < kSubframe; n++)
-            err[n] = sub(res[n], e[n]);
-        Syn_filt(ap2, err, err, kSubframe, state.memError.data(), true);
-        Syn_filt(q, e, synth + sf * kSubframe, kSubframe, state.memSynthesis.data(), true);
-    }
-
-    std::copy(state.speechBuf.end() - SpeechEncoderState::kPast, state.speechBuf.end(), state.speechBuf.begin());
-    std::copy(state.weighted.end() - SpeechEncoderState::kWeightedPast, state.weighted.end(), state.weighted.begin());
-    std::copy(state.exc.end() - kHistory, state.exc.end(), state.exc.begin());
+    LagWindow w = FirstSubframeWindow(OpenLoopLag(wsp));
+    tmin_ = w.tmin;
+    tmax_ = w.tmax;
 }
 
-} // namespace
-
-void SpeechEncodeFrame(SpeechParameters& parameters, std::int16_t* synth, SpeechEncoderState& state)
+std::uint16_t FrameCoder::ChooseLag()
 {
-    EncoderAgreement unused;
-    EncodeFrame(parameters, synth, state, nullptr, unused);
+    const Lpc& q = aq_[sf_];
+    ap2_ = Weight_Ai(q, state_.g085);
+    std::int16_t* e = state_.exc.data() + kHistory + sf_ * kSubframe;
+    std::int16_t zero[kOrder] = {};
+
+    std::fill(std::begin(h1_), std::end(h1_), 0);
+    h1_[0] = 4096;
+    Syn_filt(ap2_, h1_, h1_, kSubframe, zero, false);
+
+    Residu(q, state_.speechBuf.data() + kFrameOffset + sf_ * kSubframe, res_, kSubframe);
+    std::copy_n(res_, kSubframe, e);
+    std::int16_t mem[kOrder];
+    std::copy(state_.memError.begin(), state_.memError.end(), mem);
+    Syn_filt(ap2_, res_, xn_, kSubframe, mem, false);
+
+    Lag lag = Pitch_fr(e, xn_, h1_, tmin_, tmax_, sf_ == 0);
+    return sf_ == 0 ? EncodeLagAbsolute(lag) : EncodeLagRelative(lag, tmin_);
 }
 
-namespace {
+void FrameCoder::TakeLag(std::uint16_t index)
+{
+    std::uint16_t* prm = parameters_.data() + 4 + 5 * sf_;
+    prm[0] = index;
+    if (sf_ == 0) {
+        lag_ = DecodeLagAbsolute(index);
+        tmin_ = RelativeLagMin(lag_.t);
+        tmax_ = static_cast<std::int16_t>(tmin_ + 9);
+    } else {
+        lag_ = DecodeLagRelative(index, tmin_);
+    }
+
+    std::int16_t* e = state_.exc.data() + kHistory + sf_ * kSubframe;
+    std::int16_t zero[kOrder] = {};
+    Pred_Lt(e, lag_);
+    Syn_filt(ap2_, e, y1_, kSubframe, zero, false);
+    gp_ = GainRatio(xn_, y1_, true);
+    for (int n = 0; n < kSubframe; n++)
+        xn2_[n] = extract_h(L_sub(L_deposit_h(xn_[n]), L_shl(L_mult(y1_[n], gp_), 3)));
+
+    PulseShape(aq_[sf_], state_.g075, state_.g085, lag_.t, s_);
+    Syn_filt(ap2_, s_, h2_, kSubframe, zero, false);
+    ComputeCodeSearchInput(xn2_, h2_, in_);
+    std::copy(&in_.rr[0][0], &in_.rr[0][0] + 32 * 32, &state_.rr[0][0]);
+}
+
+Code FrameCoder::ChooseCode()
+{
+    return SearchCode(in_).code;
+}
+
+void FrameCoder::TakeCode(Code code)
+{
+    std::uint16_t* prm = parameters_.data() + 4 + 5 * sf_;
+    prm[1] = code.index;
+    prm[2] = code.sign;
+    prm[3] = code.shift;
+    std::int16_t y2[kSubframe];
+    CodeVector(s_, code, c_);
+    CodeVector(h2_, code, y2);
+    gc_ = GainRatio(xn2_, y2, false);
+    terms_ = ComputeGainTerms(aq_[sf_], state_.exc.data() + kHistory + sf_ * kSubframe, c_);
+}
+
+std::uint16_t FrameCoder::ChooseGain()
+{
+    return QuantizeGains(gp_, gc_, terms_, state_.gains);
+}
+
+void FrameCoder::TakeGain(std::uint16_t index)
+{
+    parameters_[8 + 5 * sf_] = index;
+    Gains g = ReconstructGains(index, terms_, state_.gains);
+    std::int16_t* e = state_.exc.data() + kHistory + sf_ * kSubframe;
+    BuildExcitation(c_, g.gc, e, g.gp, e);
+    std::int16_t err[kSubframe];
+    for (int n = 0; n < kSubframe; n++)
+        err[n] = sub(res_[n], e[n]);
+    Syn_filt(ap2_, err, err, kSubframe, state_.memError.data(), true);
+    Syn_filt(aq_[sf_], e, synth_ + sf_ * kSubframe, kSubframe, state_.memSynthesis.data(), true);
+    sf_++;
+}
+
+void FrameCoder::Finish()
+{
+    auto& st = state_;
+    std::copy(st.speechBuf.end() - SpeechEncoderState::kPast, st.speechBuf.end(), st.speechBuf.begin());
+    std::copy(st.weighted.end() - SpeechEncoderState::kWeightedPast, st.weighted.end(), st.weighted.begin());
+    std::copy(st.exc.end() - kHistory, st.exc.end(), st.exc.begin());
+}
 
 void HighPass(const std::int16_t* samples, SpeechEncoderState& state)
 {
@@ -768,20 +767,19 @@ void HighPass(const std::int16_t* samples, SpeechEncoderState& state)
     }
 }
 
-} // namespace
-
-namespace speech {
-
-void SpeechEncodeFollowing(const std::int16_t* samples, const SpeechParameters& reference, SpeechEncoderState& state,
-    EncoderAgreement& agreement)
-{
-    HighPass(samples, state);
-    SpeechParameters parameters;
-    std::int16_t synth[kSpeechFrameSamples];
-    EncodeFrame(parameters, synth, state, &reference, agreement);
-}
-
 } // namespace speech
+
+void SpeechEncodeFrame(SpeechParameters& parameters, std::int16_t* synth, SpeechEncoderState& state)
+{
+    FrameCoder coder(state, parameters, synth);
+    coder.TakeLsp(coder.ChooseLsp());
+    for (int sf = 0; sf < kSubframes; sf++) {
+        coder.TakeLag(coder.ChooseLag());
+        coder.TakeCode(coder.ChooseCode());
+        coder.TakeGain(coder.ChooseGain());
+    }
+    coder.Finish();
+}
 
 void SpeechEncode(const std::int16_t* samples, std::uint8_t* frame, SpeechEncoderState& state, std::int16_t* synth)
 {

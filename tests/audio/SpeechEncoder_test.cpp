@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/audio/EncoderHarness.h"
 #include "tests/audio/VectorFiles.h"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ TEST_P(EncoderDecisionTest, AgreesWithTheReferenceDecisionByDecision)
     EncoderAgreement agreement;
     for (std::size_t n = 0; n * kSpeechFrameSamples < pcm.size(); n++) {
         SpeechParameters want = SpeechSerialToParameters(SpeechUnpackFrame(false, &reference[n * kSpeechFrameBytes]));
-        SpeechEncodeFollowing(&pcm[n * kSpeechFrameSamples], want, *enc, agreement);
+        EncodeFollowing(&pcm[n * kSpeechFrameSamples], want, *enc, agreement);
     }
     const int frames = static_cast<int>(reference.size() / kSpeechFrameBytes);
     EXPECT_EQ(agreement.lsp.decisions, 3 * frames);
