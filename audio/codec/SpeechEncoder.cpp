@@ -35,10 +35,11 @@ std::int32_t Mul(DoubleWord a, DoubleWord b)
         = [](std::int16_t hi, std::int16_t lo) { return static_cast<std::int16_t>((std::int32_t(hi) * lo) >> 16); };
     return L_mac(L_mac(L_mult(a.hi, b.hi), cross(a.hi, b.lo), 2), cross(b.hi, a.lo), 2);
 }
-// num / den in Q31 for a normalised den (hi at least 16384). The Newton step
-// runs on the 15-bit-low scale, where 2.0 is 2^30 and a product with a low
-// part keeps 2 * floor(lo * x / 2^16).
-std::int32_t Div(std::int32_t num, DoubleWord den)
+} // namespace
+
+// The Newton step runs on the 15-bit-low scale, where 2.0 is 2^30 and a
+// product with a low part keeps 2 * floor(lo * x / 2^16).
+std::int32_t speech::LevinsonDivide(std::int32_t num, DoubleWord den)
 {
     auto times = [](DoubleWord d, std::int16_t x) {
         return L_add(std::int32_t(d.hi) * x, 2 * ((std::int32_t(d.lo) * x) >> 16));
@@ -52,6 +53,8 @@ std::int32_t Div(std::int32_t num, DoubleWord den)
     // Back from the 15-bit-low scale to the full one.
     return L_shl(L_shl(q, 2), 1);
 }
+
+namespace {
 
 // A correlation over the square root of an energy, (corr / 2) *
 // Inv_sqrt(energy) / 2^30 on the 15-bit-low scale, kept to its low 16 bits:
@@ -162,7 +165,7 @@ Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable)
     // Levinson-Durbin in double precision, coefficients in Q27.
     DoubleWord a[kOrder + 1] {}, an[kOrder + 1] {};
     std::int32_t t1 = Join(r[1]);
-    std::int32_t t0 = Div(L_abs(t1), r[0]);
+    std::int32_t t0 = LevinsonDivide(L_abs(t1), r[0]);
     if (t1 > 0)
         t0 = L_negate(t0);
     // The first reflection coefficient, |r1| / r0, is not tested: only the
@@ -181,7 +184,7 @@ Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable)
         for (int j = 1; j < i; j++)
             t0 = L_add(t0, Mul(r[j], a[i - j]));
         t0 = L_add(L_shl(t0, 4), Join(r[i]));
-        std::int32_t t2 = Div(L_abs(t0), alp);
+        std::int32_t t2 = LevinsonDivide(L_abs(t0), alp);
         if (t0 > 0)
             t2 = L_negate(t2);
         t2 = L_shl(t2, alpExp);
@@ -517,10 +520,7 @@ void SpeechEncoderReset(SpeechEncoderState& state)
         std::fill(std::begin(row), std::end(row), 0);
 }
 
-namespace {
-
-// Closed-loop fractional lag in [tmin, tmax] for the target xn.
-Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t* h, std::int16_t tmin,
+Lag speech::ClosedLoopLag(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t* h, std::int16_t tmin,
     std::int16_t tmax, bool firstSubframe)
 {
     const int lo = tmin - 4, hi = tmax + 4;
@@ -584,6 +584,8 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
         }
     return lag;
 }
+
+namespace {
 
 std::uint16_t QuantizeGains(std::int16_t gp, std::int16_t gc, GainTerms terms, const GainMemory& mem)
 {
@@ -675,7 +677,7 @@ std::uint16_t FrameCoder::ChooseLag()
     std::copy(state_.memError.begin(), state_.memError.end(), mem);
     Syn_filt(ap2_, res_, xn_, kSubframe, mem, false);
 
-    Lag lag = Pitch_fr(e, xn_, h1_, tmin_, tmax_, sf_ == 0);
+    Lag lag = ClosedLoopLag(e, xn_, h1_, tmin_, tmax_, sf_ == 0);
     return sf_ == 0 ? EncodeLagAbsolute(lag) : EncodeLagRelative(lag, tmin_);
 }
 

@@ -1,6 +1,7 @@
 // Steps of the speech encoder, visible to its tests.
 #pragma once
 
+#include "audio/codec/SpeechBasicOps.h"
 #include "audio/codec/SpeechCodec.h"
 #include "audio/codec/SpeechFilters.h"
 #include "audio/codec/SpeechModel.h"
@@ -13,6 +14,9 @@ namespace speech {
 // LPC analysis of the 256-sample window; falls back to lastStable when the
 // recursion becomes unstable (and updates it otherwise).
 Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable);
+// num / den in Q31 as the recursion divides, den a normalised (hi at least
+// 16384) value on the full 32-bit scale: hi = x >> 16, lo = (x >> 1) & 0x7FFF.
+std::int32_t LevinsonDivide(std::int32_t num, DoubleWord den);
 // Roots of the LSP polynomials; false (and lsp untouched) when fewer than 10 are found.
 bool Az_lsp(const Lpc& a, Lsp& lsp);
 void QuantizeLsp(const Lsp& lsp, std::uint16_t index[3]);
@@ -24,6 +28,11 @@ std::int16_t GainRatio(const std::int16_t* x, const std::int16_t* y, bool pitchG
 
 // Open-loop lag of the weighted speech wsp[0..239] with wsp[-143..-1] its past.
 std::int16_t OpenLoopLag(const std::int16_t* wsp);
+// Closed-loop fractional lag in [tmin, tmax] for the target xn, exc[0..59]
+// the subframe's excitation with its past before it and h the impulse
+// response of the weighted synthesis filter.
+Lag ClosedLoopLag(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t* h, std::int16_t tmin,
+    std::int16_t tmax, bool firstSubframe);
 // The first subframe's closed-loop lags around the open-loop lag.
 struct LagWindow {
     std::int16_t tmin, tmax;

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 struct Agreement {
     int decisions = 0;
@@ -54,4 +56,30 @@ inline void EncodeFollowing(const std::int16_t* samples, const SpeechParameters&
         coder.TakeGain(follow(coder.ChooseGain(), want[4], agreement.gain));
     }
     coder.Finish();
+}
+
+struct EncodeRun {
+    std::vector<SpeechFrame> frames;
+    int mismatchedSamples = 0; // decoder output that differs from the local synthesis
+};
+
+// Encodes pcm from a reset and decodes each frame with a decoder that starts
+// from the same initial state (no zero frame), comparing with the local synthesis.
+inline EncodeRun EncodeAndDecode(const std::vector<std::int16_t>& pcm)
+{
+    EncodeRun run;
+    auto enc = std::make_unique<SpeechEncoderState>();
+    auto dec = std::make_unique<SpeechDecoderState>();
+    SpeechEncoderReset(*enc);
+    SpeechDecoderInitialise(*dec);
+    for (std::size_t n = 0; n + kSpeechFrameSamples <= pcm.size(); n += kSpeechFrameSamples) {
+        SpeechFrame frame;
+        std::int16_t local[kSpeechFrameSamples], out[kSpeechFrameSamples];
+        SpeechEncode(&pcm[n], frame.data(), *enc, local);
+        run.frames.push_back(frame);
+        SpeechDecodeFrame(SpeechSerialToParameters(SpeechUnpackFrame(false, frame.data())), out, *dec);
+        for (int i = 0; i < kSpeechFrameSamples; i++)
+            run.mismatchedSamples += out[i] != local[i];
+    }
+    return run;
 }
