@@ -4,6 +4,7 @@
 #include "codec/SpeechTables.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace speech;
 
@@ -55,6 +56,31 @@ std::int32_t speech::LevinsonDivide(std::int32_t num, DoubleWord den)
 }
 
 namespace {
+
+// Largest magnitude of x[0..n).
+std::int32_t Peak(const std::int16_t* x, int n)
+{
+    std::int32_t m = 0;
+    for (int i = 0; i < n; i++)
+        m = std::max(m, std::abs(std::int32_t(x[i])));
+    return m;
+}
+
+// Sum of the plain products a[i] * b[i], saturating as it goes. When bound (n
+// times the largest magnitudes) stays within 32 bits no partial sum can
+// saturate, and the plain sum, which vectorises, is the same.
+std::int32_t Dot(const std::int16_t* a, const std::int16_t* b, int n, std::int64_t bound)
+{
+    std::int32_t s = 0;
+    if (bound <= kMax32) {
+        for (int i = 0; i < n; i++)
+            s += std::int32_t(a[i]) * b[i];
+    } else {
+        for (int i = 0; i < n; i++)
+            s = L_add(s, std::int32_t(a[i]) * b[i]);
+    }
+    return s;
+}
 
 // A correlation over the square root of an energy, (corr / 2) *
 // Inv_sqrt(energy) / 2^30 on the 15-bit-low scale, kept to its low 16 bits:
@@ -321,6 +347,17 @@ std::int16_t OpenLoopLag(const std::int16_t* wsp)
             dec[j] = wsp[2 * j];
     }
 
+    // wsp[2j - t] for even t is even[j + (142 - t) / 2], for odd t odd[j + (143 - t) / 2].
+    constexpr int kPast = 143, kHalf = kFrame / 2;
+    std::int16_t even[(kPast + kFrame) / 2], odd[(kPast + kFrame + 1) / 2];
+    for (int m = 0; m < (kPast + kFrame) / 2; m++)
+        even[m] = wsp[2 * m - 142];
+    for (int m = 0; m < (kPast + kFrame + 1) / 2; m++)
+        odd[m] = wsp[2 * m - 143];
+    auto delayed = [&](int t) { return t % 2 == 0 ? even + (142 - t) / 2 : odd + (143 - t) / 2; };
+    const std::int64_t peak = std::max(Peak(even, (kPast + kFrame) / 2), Peak(odd, (kPast + kFrame + 1) / 2));
+    const std::int64_t corrBound = kHalf * Peak(dec, kHalf) * peak;
+
     struct Range {
         std::int16_t hi, lo;
     };
@@ -330,18 +367,14 @@ std::int16_t OpenLoopLag(const std::int16_t* wsp)
         std::int32_t max = kMin32;
         std::int16_t best = kRanges[r].hi;
         for (std::int16_t t = kRanges[r].hi; t >= kRanges[r].lo; t--) {
-            const std::int16_t* delayed = wsp - t;
-            std::int32_t c = 0;
-            for (int j = 0; j < kFrame / 2; j++)
-                c = L_add(c, std::int32_t(dec[j]) * delayed[2 * j]);
+            std::int32_t c = Dot(dec, delayed(t), kHalf, corrBound);
             if (c >= max) {
                 max = c;
                 best = t;
             }
         }
-        std::int32_t e = 0;
-        for (int j = 0; j < kFrame / 2; j++)
-            e = L_add(e, std::int32_t(wsp[2 * j - best]) * wsp[2 * j - best]);
+        const std::int16_t* d = delayed(best);
+        std::int32_t e = Dot(d, d, kHalf, kHalf * peak * peak);
         lag[r] = best;
         norm[r] = NormalisedCorrelation(max, e);
     }
@@ -527,18 +560,20 @@ Lag speech::ClosedLoopLag(const std::int16_t* exc, const std::int16_t* xn, const
     std::int16_t corrStore[kLagMax + 10 + 4];
     std::int16_t* corr = corrStore - lo;
     std::int16_t y[kSubframe];
+    const bool convolutionSaturates = std::int64_t(kSubframe) * Peak(exc - lo, kSubframe) * Peak(h, kSubframe) > kMax32;
     for (int n = 0; n < kSubframe; n++) {
         std::int32_t s = 0;
-        for (int i = 0; i <= n; i++)
-            s = L_add(s, std::int32_t(exc[i - lo]) * h[n - i]);
+        for (int i = 0; i <= n; i++) {
+            const std::int32_t p = std::int32_t(exc[i - lo]) * h[n - i];
+            s = convolutionSaturates ? L_add(s, p) : s + p;
+        }
         y[n] = wrap16(s >> 12);
     }
+    const std::int64_t peakXn = Peak(xn, kSubframe);
     for (int t = lo; t <= hi; t++) {
-        std::int32_t c = 0, en = 0;
-        for (int n = 0; n < kSubframe; n++) {
-            c = L_add(c, std::int32_t(xn[n]) * y[n]);
-            en = L_add(en, std::int32_t(y[n]) * y[n]);
-        }
+        const std::int64_t peakY = Peak(y, kSubframe);
+        std::int32_t c = Dot(xn, y, kSubframe, kSubframe * peakXn * peakY);
+        std::int32_t en = Dot(y, y, kSubframe, kSubframe * peakY * peakY);
         corr[t] = NormalisedCorrelation(c, en);
         if (t == hi)
             break;
