@@ -354,16 +354,34 @@ TEST(SpeechEncoder, LevinsonDivisionKeepsItsLowParts)
         EXPECT_EQ(LevinsonDivide(c.num, c.den), c.quotient) << c.num;
 }
 
-// A full-scale square wave saturates the energy check: the frame's samples
-// are scaled by 1/64, so that no correlation saturates and the period wins
-// (by 1/16 the correlations near it would saturate and tie).
-TEST(SpeechEncoder, OpenLoopLagOfASaturatingSquareWave)
+// Only the frame's even samples are scaled for the open-loop search. A
+// full-scale square wave saturates the energy check: they are scaled by 1/64,
+// no correlation saturates and the period wins (by 1/16 the correlations near
+// it would saturate and tie). A quiet frame is scaled by 16, but a loud odd
+// sample in the past (outside the energy check) stays as it is and sets the
+// lag (scaled by 16 it would wrap negative).
+TEST(SpeechEncoder, OpenLoopLagScalesTheFrameAlone)
 {
-    for (int period : { 50, 30, 100 }) {
-        std::int16_t buf[SpeechEncoderState::kWeightedPast + kFrame];
-        for (int i = 0; i < SpeechEncoderState::kWeightedPast + kFrame; i++)
-            buf[i] = (i % period) < period / 2 ? 32767 : -32767;
-        EXPECT_EQ(OpenLoopLag(buf + SpeechEncoderState::kWeightedPast), period) << period;
+    constexpr int kPast = SpeechEncoderState::kWeightedPast;
+    auto square = [](int period) {
+        return [period](int i) { return std::int16_t(((i + kPast) % period) < period / 2 ? 32767 : -32767); };
+    };
+    auto spike = [](int i) { return std::int16_t(i == 0 ? 100 : (i == -51 ? 3000 : 0)); };
+    struct Case {
+        const char* name;
+        std::function<std::int16_t(int)> wsp; // of the sample index, -143..239
+        std::int16_t lag;
+    } cases[] = {
+        { "square, period 50", square(50), 50 },
+        { "square, period 30", square(30), 30 },
+        { "square, period 100", square(100), 100 },
+        { "quiet frame, loud odd past sample", spike, 51 },
+    };
+    for (const Case& c : cases) {
+        std::int16_t buf[kPast + kFrame];
+        for (int i = -kPast; i < kFrame; i++)
+            buf[kPast + i] = c.wsp(i);
+        EXPECT_EQ(OpenLoopLag(buf + kPast), c.lag) << c.name;
     }
 }
 
