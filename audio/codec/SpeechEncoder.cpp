@@ -194,8 +194,8 @@ Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable)
     std::int32_t t0 = LevinsonDivide(L_abs(t1), r[0]);
     if (t1 > 0)
         t0 = L_negate(t0);
-    // The first reflection coefficient, |r1| / r0, is not tested: only the
-    // later ones can leave the stable range.
+    // The first reflection coefficient is not tested: |r1| <= r0 and the lag
+    // window keep it below the limit.
     DoubleWord k = Split(t0);
     a[1] = Split(L_shr(t0, 4));
     t0 = L_sub(kMax32, L_abs(Mul(k, k)));
