@@ -1,6 +1,7 @@
 #include "gui/logic/CommandBuilders.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -47,9 +48,20 @@ template <typename Field> bool TextDiffers(const Field& a, const Field& b)
     return LineText(a) != LineText(b);
 }
 
-template <typename T> bool BytesDiffer(const T& a, const T& b)
+// Fields are compared and copied through the whole record: a packed record's
+// members may lie at any address, so no reference to one is formed.
+template <typename Record> bool FieldDiffers(const Record& a, const Record& b, std::size_t offset, std::size_t width)
 {
-    return std::memcmp(&a, &b, sizeof(T)) != 0;
+    return std::memcmp(reinterpret_cast<const unsigned char*>(&a) + offset,
+               reinterpret_cast<const unsigned char*>(&b) + offset, width)
+        != 0;
+}
+
+template <typename Entry, typename Record> std::array<Entry, 16> ListAt(const Record& record, std::size_t offset)
+{
+    std::array<Entry, 16> list {};
+    std::memcpy(list.data(), reinterpret_cast<const unsigned char*>(&record) + offset, sizeof list);
+    return list;
 }
 
 char PlusMinus(bool set)
@@ -108,10 +120,10 @@ std::string IpText(std::uint32_t address)
 }
 
 template <typename Entry, typename KeyOf>
-ListChanges BuildListChanges(const Entry (&stored)[16], const Entry (&edited)[16], KeyOf keyOf)
+ListChanges BuildListChanges(const std::array<Entry, 16>& stored, const std::array<Entry, 16>& edited, KeyOf keyOf)
 {
     ListChanges changes;
-    if (std::memcmp(stored, edited, sizeof stored) == 0)
+    if (stored == edited)
         return changes;
     for (const Entry entry : stored) {
         if (keyOf(entry) != 0)
@@ -190,19 +202,23 @@ std::string PinText(std::uint32_t pin)
 
 #define FIELD(Record, member) offsetof(Record, member), sizeof(Record::member)
 
-ListChanges BuildAssociatedOrgChanges(const std::uint16_t (&stored)[16], const std::uint16_t (&edited)[16])
+ListChanges BuildAssociatedOrgChanges(const ProfileRecord& stored, const ProfileRecord& edited)
 {
-    return BuildListChanges(stored, edited, [](std::uint16_t entry) { return std::uint32_t { entry }; });
+    constexpr std::size_t kAt = offsetof(ProfileRecord, associatedOrganizations);
+    return BuildListChanges(ListAt<std::uint16_t>(stored, kAt), ListAt<std::uint16_t>(edited, kAt),
+        [](std::uint16_t entry) { return std::uint32_t { entry }; });
 }
 
-ListChanges BuildGroupPermissionMap(const std::uint32_t (&stored)[16], const std::uint32_t (&edited)[16])
+ListChanges BuildGroupPermissionMap(const ProfileRecord& stored, const ProfileRecord& edited)
 {
-    return BuildListChanges(stored, edited, GroupNumber);
+    constexpr std::size_t kAt = offsetof(ProfileRecord, groupPermissions);
+    return BuildListChanges(ListAt<std::uint32_t>(stored, kAt), ListAt<std::uint32_t>(edited, kAt), GroupNumber);
 }
 
-ListChanges BuildGroupIncludeChanges(const std::uint32_t (&stored)[16], const std::uint32_t (&edited)[16])
+ListChanges BuildGroupIncludeChanges(const SsiRecord& stored, const SsiRecord& edited)
 {
-    return BuildListChanges(stored, edited, GroupNumber);
+    constexpr std::size_t kAt = offsetof(SsiRecord, groupIncludes);
+    return BuildListChanges(ListAt<std::uint32_t>(stored, kAt), ListAt<std::uint32_t>(edited, kAt), GroupNumber);
 }
 
 bool CompareSimId(const std::uint8_t (&a)[10], const std::uint8_t (&b)[10])
@@ -335,7 +351,7 @@ bool CCommandBuilders::SendProfileChanges(const ProfileRecord& e, const ProfileR
 
     send(BitDiffers(e.cellMap[0], s.cellMap[0], 0), offsetof(ProfileRecord, cellMap), 1,
         Line("21/%04u/CELL/%c", p, PlusMinus(Bit(e.cellMap[0], 0))));
-    if (sendAll || BytesDiffer(e.cellMap, s.cellMap)) {
+    if (sendAll || FieldDiffers(e, s, FIELD(ProfileRecord, cellMap))) {
         // The first refused block ends the cell lines: the later blocks would
         // be refused as well.
         for (std::uint32_t first = 0; first < 256; first += 50) {
@@ -347,8 +363,7 @@ bool CCommandBuilders::SendProfileChanges(const ProfileRecord& e, const ProfileR
 
     sendFlag(2, "ASSORG");
     for (const bool added : { false, true }) {
-        for (const auto& [org, change] :
-            BuildAssociatedOrgChanges(s.associatedOrganizations, e.associatedOrganizations)) {
+        for (const auto& [org, change] : BuildAssociatedOrgChanges(s, e)) {
             if (change.added == added)
                 SendField(FIELD(ProfileRecord, associatedOrganizations),
                     Line("21/%04u/ASSORG/%03u/%c", p, org, PlusMinus(added)));
@@ -389,7 +404,7 @@ bool CCommandBuilders::SendProfileChanges(const ProfileRecord& e, const ProfileR
     sendFlag(6, "SERVRESTR");
 
     for (const bool added : { false, true }) {
-        for (const auto& [group, change] : BuildGroupPermissionMap(s.groupPermissions, e.groupPermissions)) {
+        for (const auto& [group, change] : BuildGroupPermissionMap(s, e)) {
             if (change.added != added)
                 continue;
             SendField(FIELD(ProfileRecord, groupPermissions),
@@ -439,7 +454,7 @@ bool CCommandBuilders::SendSubscriberChanges(const SsiRecord& e, const SsiRecord
         std::uint64_t tei = 0;
         for (int k = 7; k >= 0; --k)
             tei = (tei << 8) | e.tei[k];
-        send(BytesDiffer(e.tei, s.tei), FIELD(SsiRecord, tei),
+        send(FieldDiffers(e, s, FIELD(SsiRecord, tei)), FIELD(SsiRecord, tei),
             AllZero(e.tei, sizeof e.tei) ? Line("22/%08u/TEI/-", n)
                                          : Line("22/%08u/TEI/%s", n, std::string(FormatTei(tei).View()).c_str()));
         Bytes10 sim {};
@@ -473,14 +488,14 @@ bool CCommandBuilders::SendSubscriberChanges(const SsiRecord& e, const SsiRecord
         send(e.callTransferMode != s.callTransferMode, FIELD(SsiRecord, callTransferMode),
             Line("22/%08u/CALLTRF/%c", n, CallTransferLetter(e.callTransferMode)));
     if (KindIn(kind, { 1, 5, 6, 7 }))
-        send(BytesDiffer(e.callTransferNumber, s.callTransferNumber), FIELD(SsiRecord, callTransferNumber),
+        send(FieldDiffers(e, s, FIELD(SsiRecord, callTransferNumber)), FIELD(SsiRecord, callTransferNumber),
             Line("22/%08u/CALLTRFNO/%s", n, DialText(e.callTransferNumber).c_str()));
     if (KindIn(kind, { 1, 5, 6 }))
         send(e.callTransferTime != s.callTransferTime, FIELD(SsiRecord, callTransferTime),
             Line("22/%08u/CALLTRFTIME/%02u", n, e.callTransferTime));
     if (kind == 2) {
         for (const bool added : { false, true }) {
-            for (const auto& [user, change] : BuildGroupIncludeChanges(s.groupIncludes, e.groupIncludes)) {
+            for (const auto& [user, change] : BuildGroupIncludeChanges(s, e)) {
                 if (change.added == added)
                     SendField(FIELD(SsiRecord, groupIncludes),
                         Line("22/%08u/GROUPINCL/%07u/%s", n, user, added ? "ADD" : "REM"));

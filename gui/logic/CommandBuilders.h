@@ -40,11 +40,11 @@ using ListChanges = std::map<std::uint32_t, ListChange>;
 // Empty when the two lists are equal. Otherwise every non-empty stored entry
 // as removed, every non-empty edited entry as added in its place, and an added
 // entry whose whole value the stored list holds taken out again.
-ListChanges BuildAssociatedOrgChanges(const std::uint16_t (&stored)[16], const std::uint16_t (&edited)[16]);
+ListChanges BuildAssociatedOrgChanges(const ProfileRecord& stored, const ProfileRecord& edited);
 // Entries numbered by their low 24 bits (0: empty); a changed flag makes an
 // addition and no removal.
-ListChanges BuildGroupPermissionMap(const std::uint32_t (&stored)[16], const std::uint32_t (&edited)[16]);
-ListChanges BuildGroupIncludeChanges(const std::uint32_t (&stored)[16], const std::uint32_t (&edited)[16]);
+ListChanges BuildGroupPermissionMap(const ProfileRecord& stored, const ProfileRecord& edited);
+ListChanges BuildGroupIncludeChanges(const SsiRecord& stored, const SsiRecord& edited);
 
 // True when the two SIM identities differ.
 bool CompareSimId(const std::uint8_t (&a)[10], const std::uint8_t (&b)[10]);

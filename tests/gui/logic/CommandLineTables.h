@@ -352,8 +352,13 @@ inline std::vector<SsiLineCase> SsiLineCases()
                 e.visitingSsi = 77;
             },
             false, { "22/00001234/TSI/0262/00001/00000077" } },
-        { "VisitingTsiOfAGroup", 2, [](S& e, S&) { e.visitingMnc = 16383; }, false,
-            { "22/00001234/TSI/0000/16383/00000000" } },
+        { "VisitingTsiOfAGroup", 2,
+            [](S& e, S&) {
+                e.visitingMcc = 1;
+                e.visitingMnc = 16383;
+                e.visitingSsi = 16777215;
+            },
+            false, { "22/00001234/TSI/0001/16383/16777215" } },
         { "VisitingTsiBackHome", 1,
             [](S& e, S& s) {
                 s.visitingSsi = 77;
