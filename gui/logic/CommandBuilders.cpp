@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "textlib/Addresses.h"
 
@@ -510,3 +511,5 @@ bool CCommandBuilders::SendSubscriberChanges(const SsiRecord& e, const SsiRecord
 
     return std::none_of(m_marks.begin(), m_marks.end(), [](std::uint8_t m) { return m != 0; });
 }
+
+#undef FIELD
