@@ -11,7 +11,6 @@
 #include "CommandTestSupport.h"
 #include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
-#include "api/register/RegisterLink.h"
 #include "textlib/Addresses.h"
 
 using namespace guitest;

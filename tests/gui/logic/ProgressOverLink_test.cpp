@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "CommandLineTables.h"
+#include "api/ApiState.h"
 #include "api/register/RegisterDownload.h"
-#include "api/register/RegisterLink.h"
-#include "api/register/RegisterState.h"
 #include "gui/logic/ProgressSteps.h"
 #include "tests/register/RegisterTestSupport.h"
 
@@ -70,7 +69,7 @@ TEST_F(ProgressOverLink, MobileBecomingApplicationIsDeleteAddThenItsFieldsInOrde
         ++updatesSent;
     });
     ASSERT_TRUE(ConnectAndRegister());
-    ASSERT_TRUE(RunUntil([&] { return RegisterStateIsDownloaded() && Acknowledged() == downloadMessages; }));
+    ASSERT_TRUE(RunUntil([&] { return TheApiState().IsRegisterDownloaded() && Acknowledged() == downloadMessages; }));
     ASSERT_EQ(TheRegisterDownload().InitGuiDownload(), 0);
 
     CCommandBuilders commands([](std::string_view line) {
