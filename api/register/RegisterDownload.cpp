@@ -10,8 +10,6 @@
 
 namespace {
 
-enum class RegisterDataKind : std::uint8_t { DownloadRecord = 1, DownloadComplete = 2, UpdateRecord = 3 };
-
 constexpr std::uint16_t kDataHeadSize = 5;
 
 } // namespace
@@ -340,4 +338,24 @@ void RegisterReset()
 void RegisterProcessQueuedMessages()
 {
     TheRegisterDownload().ProcessQueuedMessages();
+}
+
+namespace {
+
+void OnRegisterData(GatewayPayload p)
+{
+    const std::int32_t kind = RegisterOnGatewayMessage(
+        ToWire(GatewayMessageType::RegisterData), p.data(), static_cast<std::uint16_t>(p.size()));
+    if (kind >= 0)
+        SendRegisterDataAck(static_cast<std::uint8_t>(kind));
+}
+
+} // namespace
+
+std::span<const GatewayRoute> RegisterGatewayRoutes()
+{
+    static constexpr GatewayRoute kRoutes[] = {
+        { GatewayMessageType::RegisterData, OnRegisterData },
+    };
+    return kRoutes;
 }
