@@ -153,7 +153,10 @@ const OrganizationRecord* COrganizationTable::Find(std::uint32_t number) const
     return &m_records[number];
 }
 
-void COrganizationTable::ApplyUpdate(const RegisterMessage& message) { ApplyTableUpdate<OrganizationRecord>(*this, message); }
+void COrganizationTable::ApplyUpdate(const RegisterMessage& message)
+{
+    ApplyTableUpdate<OrganizationRecord>(*this, message);
+}
 
 // ---- Profiles ---------------------------------------------------------------
 
@@ -234,7 +237,10 @@ const ProfileRecord* CProfileTable::Find(std::uint32_t number) const
     return &m_records[number];
 }
 
-void CProfileTable::ApplyUpdate(const RegisterMessage& message) { ApplyTableUpdate<ProfileRecord>(*this, message); }
+void CProfileTable::ApplyUpdate(const RegisterMessage& message)
+{
+    ApplyTableUpdate<ProfileRecord>(*this, message);
+}
 
 // ---- Subscribers ------------------------------------------------------------
 
@@ -365,7 +371,8 @@ int CSubscriberTable::Insert(std::uint32_t ssi, std::uint8_t kind)
 // key loses it, the old key leaves the index and the new one enters it.
 template <typename Key>
 void CSubscriberTable::MoveSecondaryKey(std::uint32_t slot, std::uint32_t key, std::uint16_t* index,
-    std::uint32_t& count, bool (*inRange)(std::uint32_t), int (CSubscriberTable::*slotOf)(std::uint32_t) const, Key field)
+    std::uint32_t& count, bool (*inRange)(std::uint32_t), int (CSubscriberTable::*slotOf)(std::uint32_t) const,
+    Key field)
 {
     SsiRecord& record = m_ssi[slot];
     const std::uint32_t old = field.Get(record);
@@ -403,8 +410,14 @@ struct IpHostField {
     static void Set(SsiRecord& r, std::uint32_t v) { r.ipHost = v; }
 };
 
-bool UserNumberInRange(std::uint32_t number) { return IsUserNumberInRange(number); }
-bool IpHostInRange(std::uint32_t host) { return IsIpHostInRange(host); }
+bool UserNumberInRange(std::uint32_t number)
+{
+    return IsUserNumberInRange(number);
+}
+bool IpHostInRange(std::uint32_t host)
+{
+    return IsIpHostInRange(host);
+}
 
 } // namespace
 
@@ -673,6 +686,21 @@ bool RegisterGetOwnHomeOrganization(std::uint32_t& organization)
         return false;
     organization = home;
     return true;
+}
+
+std::uint32_t RegisterGetUseCount(RegisterUseCount count, std::uint32_t index)
+{
+    CSubscriberRegister& reg = TheRegister();
+    CRegisterReadLock lock(reg.Lock());
+    switch (count) {
+    case RegisterUseCount::HomeProfiles:
+        return index < kOrganizationCount ? reg.organizations.HomeProfiles(index) : 0;
+    case RegisterUseCount::AssociatedProfiles:
+        return index < kOrganizationCount ? reg.organizations.AssociatedProfiles(index) : 0;
+    case RegisterUseCount::ProfileSsis:
+        return index < kProfileCount ? reg.profiles.SsiUsers(index) : 0;
+    }
+    return 0;
 }
 
 // ---- Texts ------------------------------------------------------------------
