@@ -5,6 +5,7 @@
 
 #include "api/ApiState.h"
 #include "api/ByteCursor.h"
+#include "api/Startup.h"
 #include "api/Subsystems.h"
 #include "textlib/DateTime.h"
 
@@ -256,7 +257,10 @@ std::int32_t RegisterSendCommand(const CBoundedString<128>& line)
 
 std::int32_t RequestSubscriberWindow()
 {
-    TheRegisterDownload().RequestSubscriberWindow();
+    // Before start-up there is no window to open and no task to take the
+    // request, which would otherwise open the window at the next start.
+    if (ApiIsStarted())
+        TheRegisterDownload().RequestSubscriberWindow();
     return 0;
 }
 

@@ -312,7 +312,10 @@ TEST_F(RegisterDownloadTest, CommandQueueLosesAndDoublesNothing)
 
 TEST_F(RegisterDownloadTest, WindowAndReloadRequests)
 {
+    // Before start-up the export raises nothing that a later start would find.
     EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
+    EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest());
+    TheRegisterDownload().RequestSubscriberWindow();
     EXPECT_TRUE(TheRegisterDownload().TakeSubscriberWindowRequest());
     EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest());
     TheRegisterDownload().RequestReload();
