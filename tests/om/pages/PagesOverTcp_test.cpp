@@ -80,8 +80,8 @@ protected:
         std::snprintf(port, sizeof(port), "%05u", omPort);
         // The gateway selection outlives a shut-down within the process: the
         // file gives it back to the automatic choice that each test expects.
-        std::ofstream("Config.txt", std::ios::binary) << "71/OMPORT/" << port
-                                                      << "\r71/OMPIN/0000000000\r71/TSI/0262:00007:00003003\r71/PIN/815\r01/A\r";
+        std::ofstream("Config.txt", std::ios::binary)
+            << "71/OMPORT/" << port << "\r71/OMPIN/0000000000\r71/TSI/0262:00007:00003003\r71/PIN/815\r01/A\r";
         sim.With([](gwsim::CGatewaySimulator& s) {
             s.GetScript().pin = 815;
             s.GetScript().node.nodeNumber = 42;

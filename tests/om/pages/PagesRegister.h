@@ -34,7 +34,7 @@ inline void Put(std::uint8_t type, std::uint32_t key, const CRecordBytes& record
     regtest::DownloadRecord(regtest::PutMessage(type, key, record));
 }
 
-inline CRecordBytes OrganizationRecord(std::uint16_t number, const std::string& description)
+inline CRecordBytes OrganizationBytes(std::uint16_t number, const std::string& description)
 {
     CRecordBytes r;
     r.U8(0, 1).U16(2, number).Text(4, 24, description);
@@ -61,16 +61,16 @@ inline void DownloadPagesRegister()
 {
     regtest::SetNetwork(kPrefixBits, kNetworkBase);
 
-    CRecordBytes harbour = OrganizationRecord(1, "Harbour   ");
+    CRecordBytes harbour = OrganizationBytes(1, "Harbour   ");
     harbour.U32(32, 1000).U32(36, 9999).U32(40, 1000000).U32(44, 1999999);
     harbour.U32(48, 0x10).U32(52, 0xFFF).U16(56, 1).U16(58, 20).U32(60, 0x80000000u);
     Put(SUBSCRIBER_RECORD_ORGANIZATION, 1, harbour);
     // Every range barred: a highest value of 0, whatever the lowest.
-    CRecordBytes airport = OrganizationRecord(2, "Airport");
+    CRecordBytes airport = OrganizationBytes(2, "Airport");
     airport.U32(32, 100).U32(40, 5).U32(48, 7).U16(56, 3);
     Put(SUBSCRIBER_RECORD_ORGANIZATION, 2, airport);
     // A length word of 200 over a field of 24 characters.
-    CRecordBytes long3 = OrganizationRecord(3, "Twenty-four characters!!");
+    CRecordBytes long3 = OrganizationBytes(3, "Twenty-four characters!!");
     long3.U16(6, 200);
     Put(SUBSCRIBER_RECORD_ORGANIZATION, 3, long3);
 

@@ -193,8 +193,7 @@ TEST_F(StatusPagesTest, GatewayActions)
 // queued as from a client and goes out once the library is registered.
 TEST_F(StatusPagesTest, ActionsFromConfigFile)
 {
-    for (const char* line :
-        { "20/RELOAD", "30/SUBSCR/GUI", "30/CONFIG/GUI", "30/SUBSCR/CMD/22/00001234/DEL", "66/C" })
+    for (const char* line : { "20/RELOAD", "30/SUBSCR/GUI", "30/CONFIG/GUI", "30/SUBSCR/CMD/22/00001234/DEL", "66/C" })
         Dispatched(line, kOmConfigFileSlot);
     EXPECT_FALSE(TheRegisterDownload().TakeReloadRequest());
     EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest());
