@@ -42,10 +42,13 @@ public:
     {
         m_lock.unlock();
         m_lock.lock();
+        ++m_pauses;
     }
+    std::uint32_t Pauses() const { return m_pauses; }
 
 private:
     OmRegisterState m_state;
     CSubscriberRegister& m_register;
     CRegisterReadLock m_lock;
+    std::uint32_t m_pauses = 0;
 };

@@ -3,6 +3,8 @@
 // of each slot, the download gate and group 24's host part.
 #include <gtest/gtest.h>
 
+#include "om/pages/OmPages.h"
+#include "om/pages/RegisterWalk.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/PagesRegister.h"
 
@@ -430,6 +432,55 @@ TEST_F(RegisterBrowseTest, LookUpOfSpoiltIndexEntries)
         index[42] = CSubscriberTable::kNoSlot;
         index[43] = CSubscriberTable::kNoSlot;
     }
+}
+
+// A walk over a whole index holds the register lock for one chunk of keys
+// at a time, so that a download record or a reset waits at most one chunk.
+TEST_F(RegisterBrowseTest, LongWalksHoldTheLockOneChunkAtATime)
+{
+    DownloadEdgeRegister();
+    struct WalkCase {
+        OmKeyPresence presence;
+        std::uint32_t from;
+        std::uint32_t to;
+        std::vector<std::uint32_t> keys;
+    };
+    const WalkCase cases[] = {
+        { OmKeyPresence::Ssi, 0, kMaxSsi, { 1, 3003, kMaxSsi } },
+        { OmKeyPresence::Ssi, kMaxSsi, 0, { kMaxSsi, 3003, 1 } },
+        { OmKeyPresence::UserNumber, 0, kMaxUserNumber, { 1, 1234567, kMaxUserNumber } },
+        { OmKeyPresence::IpHost, kMaxIpHost, 1, { kMaxIpHost, 0x11, 1 } },
+        { OmKeyPresence::Ssi, 2, 3002, {} },
+        { OmKeyPresence::Profile, 1999, 0, { 1999, 7, 0 } },
+    };
+    for (const WalkCase& c : cases) {
+        COmRegisterAccess access;
+        std::vector<std::uint32_t> keys;
+        EXPECT_EQ(OmWalkKeys(access, c.presence, c.from, c.to,
+                      [&keys](const CSubscriberRegister&, std::uint32_t key) {
+                          keys.push_back(key);
+                          return true;
+                      }),
+            kOmNoKey);
+        EXPECT_EQ(keys, c.keys) << c.from << " to " << c.to;
+        const std::uint32_t span = c.from < c.to ? c.to - c.from : c.from - c.to;
+        EXPECT_EQ(access.Pauses(), span / kOmWalkChunk) << c.from << " to " << c.to;
+    }
+
+    COmRegisterAccess access;
+    const CSubscriberRegister& reg = access.Register();
+    RegisterCheckView view;
+    view.organizations = &reg.organizations.Slot(0);
+    view.profiles = &reg.profiles.Slot(0);
+    view.ssis = &reg.subscribers.Slot(0);
+    view.ssiIndex = reg.subscribers.SsiIndex();
+    view.userNumberIndex = reg.subscribers.UserNumberIndex();
+    view.ipHostIndex = reg.subscribers.IpHostIndex();
+    OmReply reply;
+    OmCheckRegister(view, reply, &access);
+    EXPECT_EQ(access.Pauses(),
+        (kSsiIndexSize - 1) / kOmWalkChunk + (kUserNumberIndexSize - 1) / kOmWalkChunk
+            + (kIpHostIndexSize - 1) / kOmWalkChunk);
 }
 
 } // namespace
