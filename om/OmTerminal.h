@@ -241,6 +241,9 @@ public:
     void SetCurrentSlot(std::uint32_t slot) { m_currentSlot = slot; }
     const OmLine& CommandLine() const { return m_commandLine; }
     void SetCommandLine(const OmLine& line) { m_commandLine = line; }
+    // Zeroes every byte of the command line and of the current slot's line
+    // buffer, for a line that carries a PIN or key material.
+    void ForgetCommandLine();
     OmReply& Reply() { return m_reply; }
     const OmReply& Reply() const { return m_reply; }
     OmSlot& Slot(std::size_t index) { return m_slots[index]; }

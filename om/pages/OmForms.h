@@ -26,6 +26,15 @@ enum class OmFieldParser : std::uint8_t {
     Decimal, // digits only within [low, high]; an empty field reads as 0
     Choice, // one character of `choices`; the value is its position
     IpPadded, // aaa.bbb.ccc.ddd; the value is the address
+    Text, // any printable characters, also none; the value is their count
+    FlagChars, // '+' and '-' only, at least one; the value is their count
+    Tenths, // "tt.t" read as three digits within [low, high]
+    HexBytes, // exactly `width` hex digits, read in pairs
+    Tei, // 15 hex digits
+    DialDigits, // dial characters (0-9 * # + D E F), also none
+    Pin, // "B" (value 0), "-" (value 0xFFFFFFFF) or 1 to 9 digits within [low, high]
+    Wildcard, // a short-number prefix whose wildcard count is field `ref`
+    FlagMask16, // 16 characters '+' or '-', bit 15 first; the value is the mask
 };
 
 struct OmField {
@@ -36,6 +45,7 @@ struct OmField {
     std::uint32_t high = 0;
     const char* choices = nullptr;
     const char* failure = nullptr; // nullptr: "Invalid parameter"
+    std::uint8_t ref = 0;
 };
 
 // What the key field (field 0) names, for the checks C, X and O.
@@ -44,12 +54,16 @@ enum class OmFormKey : std::uint8_t { None, Profile, Ssi };
 constexpr std::size_t kOmFormSlashes = 4;
 constexpr std::size_t kOmFormFields = 6;
 
+struct OmFormValues;
+
 struct OmForm {
     std::uint16_t minLength = 0;
     std::uint16_t maxLength = 0;
     const char* keyword = nullptr; // nullptr: none
     std::uint16_t keywordOffset = 0;
     bool keywordAtEnd = false;
+    const char* keyword2 = nullptr; // a second keyword at its own offset
+    std::uint16_t keyword2Offset = 0;
     // Offsets of fixed '/' characters; 0 marks an unused place.
     std::array<std::uint16_t, kOmFormSlashes> slashes {};
     std::uint8_t fieldCount = 0;
@@ -59,6 +73,10 @@ struct OmForm {
     std::uint8_t kinds = 0; // bit k: SSI kind k passes check K
     const char* kindText = nullptr;
     std::uint8_t action = 0; // the group's own meaning
+    // A check across the fields, run with them (a failure is "Invalid parameter").
+    bool (*rule)(const OmFormValues& values) = nullptr;
+    // The line carries a PIN or key material: no copy of it stays behind.
+    bool secret = false;
 };
 
 struct OmFormValues {
@@ -98,6 +116,22 @@ constexpr OmField OmIpField(std::uint16_t offset)
     field.offset = offset;
     field.width = 15;
     field.parser = OmFieldParser::IpPadded;
+    return field;
+}
+
+constexpr OmField OmTextField(std::uint16_t offset, OmFieldParser parser = OmFieldParser::Text)
+{
+    OmField field;
+    field.offset = offset;
+    field.parser = parser;
+    return field;
+}
+constexpr OmField OmWidthField(std::uint16_t offset, std::uint16_t width, OmFieldParser parser)
+{
+    OmField field;
+    field.offset = offset;
+    field.width = width;
+    field.parser = parser;
     return field;
 }
 

@@ -1,5 +1,6 @@
 #include "om/pages/RegisterAccess.h"
 
+#include "api/register/RegisterDownload.h"
 #include "api/register/RegisterState.h"
 
 OmRegisterState OmReadRegisterState()
@@ -16,4 +17,14 @@ OmRegisterState OmReadRegisterState()
 CSubscriberRegister& OmRegister()
 {
     return TheRegister();
+}
+
+bool OmQueueRegisterCommand(const CBoundedString<128>& line)
+{
+    return TheRegisterDownload().Commands().Put(line);
+}
+
+bool OmOwnHomeOrganization(std::uint32_t& organization)
+{
+    return RegisterGetOwnHomeOrganization(organization);
 }

@@ -19,6 +19,11 @@ struct OmRegisterState {
 // never while holding it.
 OmRegisterState OmReadRegisterState();
 CSubscriberRegister& OmRegister();
+// Puts a change line into the gateway's command queue; false when it is full.
+bool OmQueueRegisterCommand(const CBoundedString<128>& line);
+// The own home organization (own SSI, its record, its profile, that
+// profile's home organization). It takes the register lock itself.
+bool OmOwnHomeOrganization(std::uint32_t& organization);
 
 // The register under its read lock, with the state read just before. Writers
 // (download records on the link task, the reset after a lost link) wait for

@@ -4,8 +4,10 @@
 // groups 21 and 22.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "om/pages/OmPages.h"
+#include "om/pages/RegisterChangeForms.h"
 #include "om/pages/RegisterGroups.h"
 #include "om/pages/RegisterPrint.h"
 #include "textlib/Addresses.h"
@@ -138,12 +140,13 @@ constexpr auto kProfileForms = Join(BrowseHead(kProfileKey), BrowseTail(kProfile
         KeyForm(kProfileKey, "/SERVPERM/D", "F", OmFormKey::Profile, OmRegisterAction::DialInPermissions),
         KeyForm(kProfileKey, "/GROUPRESTR", "FC", OmFormKey::Profile, OmRegisterAction::GroupRestrictions),
         KeyForm(kProfileKey, "/CELL", "FC", OmFormKey::Profile, OmRegisterAction::RadioCellPermission),
-    });
+    },
+    omchange::kProfileChangeForms);
 
 constexpr auto kSsiForms = Join(BrowseHead(kSsiKey),
     std::array { BrowseKeyForm(kSsiKey, "/REG", OmRegisterAction::ShowRegistration),
         BrowseKeyForm(kSsiKey, "/REG/GROUP", OmRegisterAction::ShowAttachedGroups) },
-    BrowseTail(kSsiKey, 45), std::array { GroupIncludeView() });
+    BrowseTail(kSsiKey, 45), std::array { GroupIncludeView() }, omchange::kSsiChangeForms);
 
 constexpr auto kUserNumberForms = Join(BrowseHead(kUserNumberKey), BrowseTail(kUserNumberKey, 45));
 constexpr auto kAddressForms = Join(BrowseHead(kAddressKey), BrowseTail(kAddressKey, 45));
@@ -308,6 +311,9 @@ void RunAction(COmTerminal& terminal, const OmRegisterGroup& group, const OmForm
     case OmRegisterAction::GroupIncludeTable:
         terminal.ShowGroupIncludeTable(static_cast<std::uint32_t>(v.subscriber));
         break;
+    default:
+        OmRunChangeAction(terminal, form, v);
+        break;
     }
 }
 
@@ -359,7 +365,9 @@ bool OmTypedKey(const OmRegisterGroup& group, std::uint32_t field, std::uint32_t
     return true;
 }
 
-void OmRunRegisterGroup(COmTerminal& terminal, const OmRegisterGroup& group)
+namespace {
+
+void RunLine(COmTerminal& terminal, const OmRegisterGroup& group)
 {
     if (group.downloadGate && !OmReadRegisterState().downloaded) {
         terminal.Reply() = "Subscriber Register download in progress!";
@@ -374,6 +382,29 @@ void OmRunRegisterGroup(COmTerminal& terminal, const OmRegisterGroup& group)
     if (!OmRunRegisterFormChecks(terminal, *form, values))
         return;
     RunAction(terminal, group, *form, values);
+}
+
+// A line with the keyword of a form that carries a PIN or key material,
+// whatever became of it.
+bool CarriesSecret(const OmRegisterGroup& group, const OmLine& line)
+{
+    for (const OmForm& form : group.forms) {
+        if (!form.secret || form.keyword == nullptr)
+            continue;
+        const auto size = static_cast<std::uint16_t>(std::strlen(form.keyword));
+        if (line.Mid(form.keywordOffset, size) == form.keyword)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void OmRunRegisterGroup(COmTerminal& terminal, const OmRegisterGroup& group)
+{
+    RunLine(terminal, group);
+    if (CarriesSecret(group, terminal.CommandLine()))
+        terminal.ForgetCommandLine();
 }
 
 // ---- Look-up and list pages ----------------------------------------------------

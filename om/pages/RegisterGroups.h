@@ -31,6 +31,16 @@ enum class OmRegisterAction : std::uint8_t {
     GroupRestrictions,
     RadioCellPermission,
     GroupIncludeTable,
+    // Change lines, queued for the gateway once their checks pass.
+    Queue,
+    ProfileAdd,
+    ProfileDelete,
+    AssociatedOrganization,
+    GroupPermissionAdd,
+    GroupPermissionRemove,
+    IncludeAdd,
+    IncludeRemove,
+    SsiAdd,
 };
 
 constexpr std::uint8_t OmAction(OmRegisterAction action)
@@ -66,6 +76,9 @@ bool OmRunRegisterFormChecks(COmTerminal& terminal, const OmForm& form, OmRegist
 // Recognises the current line among the group's forms, checks it and runs
 // its browsing or view action.
 void OmRunRegisterGroup(COmTerminal& terminal, const OmRegisterGroup& group);
+
+// The change actions: their own checks in order, then the queue.
+void OmRunChangeAction(COmTerminal& terminal, const OmForm& form, const OmRegisterFormValues& values);
 
 // The key a browsing form typed (field 0), as the group keys it; false for
 // an address whose host part lies beyond the IP index.
