@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "tools/gwsim/GatewaySimulator.h"
+#include "tools/gwsim/RegisterAnswer.h"
 #include "tools/gwsim/RegisterScript.h"
 
 namespace {
@@ -336,6 +337,77 @@ TEST_F(PagesOverTcp, BrowsingDuringAndAfterARegisterDownload)
     EXPECT_EQ(Head(op.Command("26/L/999/+00/51")), "Invalid parameter");
     const std::string organizations = op.Command("26/L/990/+00/50");
     EXPECT_EQ(std::count(organizations.begin(), organizations.end(), '\r'), 13) << "three heading lines, 990 to 999";
+}
+
+// Change lines reach the gateway exactly as typed and in order, and the
+// gateway's updates come back to the pages.
+TEST_F(PagesOverTcp, ChangeLinesReachTheGatewayAndTheirUpdatesComeBack)
+{
+    using namespace gwsim;
+    Bytes organization = OrganizationRecordBytes(1, "Harbour");
+    organization[36] = 0x0F; // SSIs 0 to 3,855
+    organization[58] = 20; // profiles 0 to 20
+    Bytes own = SsiRecordBytes(3003, SSI_KIND_APPLICATION, 5, 0, 0, "Operator");
+    own[18] = 2; // may change the register
+    const std::vector<Bytes> download {
+        RegisterDataPayload(RegisterKind::DownloadRecord, RegisterPut(RegisterType::Organization, 1, organization)),
+        RegisterDataPayload(
+            RegisterKind::DownloadRecord, RegisterPut(RegisterType::Profile, 5, ProfileRecordBytes(5, 1, "Patrol"))),
+        RegisterDataPayload(
+            RegisterKind::DownloadRecord, RegisterPut(RegisterType::Profile, 8, ProfileRecordBytes(8, 1, "Spare"))),
+        RegisterDataPayload(
+            RegisterKind::DownloadRecord, RegisterPut(RegisterType::Profile, 9, ProfileRecordBytes(9, 1, "Unused"))),
+        RegisterDataPayload(RegisterKind::DownloadRecord, RegisterPut(RegisterType::Ssi, 3003, own)),
+        RegisterDataPayload(RegisterKind::DownloadRecord,
+            RegisterPut(RegisterType::Ssi, 1234, SsiRecordBytes(1234, SSI_KIND_MOBILE, 5, 0, 0, "Car"))),
+        RegisterDataPayload(RegisterKind::DownloadComplete, {}),
+    };
+    CRegisterFeeder feeder(download);
+    CRegisterAnswer answer(download);
+    sim.With([&](CGatewaySimulator& s) {
+        feeder.Attach(s);
+        answer.Attach(s);
+        return 0;
+    });
+    AddGateway(0, "GW-A");
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    COperator op(omPort);
+    op.Welcome();
+    ASSERT_TRUE(WaitFor([&] {
+        sim.With([&](CGatewaySimulator& s) { return feeder.Pump(s, 8); });
+        return Head(op.Command("22/F")) == "*************** SSI=00001234 ***************";
+    }));
+
+    const std::string keys = std::string(20, 'A') + "/" + std::string(32, 'B') + "/" + std::string(32, 'C');
+    const std::vector<std::string> lines { "22/00001234/DESCR/Renamed car", "22/00001234/BLOCK/+",
+        "22/00001234/SECSET/E/" + keys, "21/0008/ADD/Reserve", "21/0009/DEL" };
+    for (const std::string& line : lines) {
+        EXPECT_EQ(op.Command(line), "Command sent to Gateway\r\n") << line;
+        if (Contains(line, "SECSET")) {
+            const std::string page = op.Command("51/D");
+            EXPECT_TRUE(Contains(page, "API command:  22/00001234/SECSET/E/********/********/********\r")) << page;
+        }
+    }
+    ASSERT_TRUE(sim.WaitFor([](CGatewaySimulator& s) { return s.CountOfType(kOmCommandType) >= 5; }, kWaitMs));
+    sim.With([&](CGatewaySimulator& s) {
+        const auto frames = s.ReceivedOfType(kOmCommandType);
+        EXPECT_EQ(frames.size(), lines.size());
+        for (std::size_t i = 0; i < frames.size() && i < lines.size(); ++i)
+            EXPECT_EQ(std::string(frames[i].payload.begin() + 4, frames[i].payload.end()), lines[i]);
+        return 0;
+    });
+    const std::string last = op.Command("51/D");
+    EXPECT_TRUE(Contains(last, "API command:  21/0009/DEL\r")) << last;
+
+    ASSERT_TRUE(WaitFor([&] { return Contains(op.Command("22/00001234"), "Blocked...........:  Yes"); }));
+    EXPECT_TRUE(Contains(op.Command("22/00001234"), "Description.......:  Renamed car\r"));
+    EXPECT_TRUE(Contains(op.Command("21/0008"), "Description..........:  Reserve\r"));
+    ASSERT_TRUE(WaitFor([&] { return op.Command("21/0009") == "Profile not configured!\r\n"; }));
+    EXPECT_EQ(Head(op.Command("21/L")), "**************************** Profile: 0009 *****************************");
+
+    EXPECT_EQ(op.Command("22/00001234/DEL"), "Command sent to Gateway\r\n");
+    ASSERT_TRUE(WaitFor([&] { return op.Command("22/00001234") == "SSI=00001234 not setup!\r\n"; }));
+    EXPECT_EQ(Head(op.Command("22/F")), "*************** SSI=00003003 ***************");
 }
 
 } // namespace
