@@ -4,8 +4,10 @@
 // under 100 us), with the allocations each page makes (none). The longest
 // walks (22/F and 22/- over the whole SSI index, 16.7 M entries) run on a
 // nearly empty register (target: 10 ms) while a writer takes the register
-// lock as the link task does: the longest the writer waits shows the
-// longest hold of the lock (target: under 1 ms).
+// lock as the link task does and counts how often it got in; one hold of the
+// lock in a walk is measured on its own (target: under 1 ms). The heaviest
+// change lines run from the line to the queue (target: under 50 us, no
+// allocation).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,8 +73,20 @@ void FillFullRegister()
     TheApiState().SetOwnTsi(own);
     TheApiState().SetNetworkPrefixBits(12);
     TheApiState().SetNetworkBaseAddress(0x0A000000);
+    // Every organization may add SSIs, user numbers, host parts and profiles
+    // of any value, so that change lines run all their checks.
     for (std::uint16_t n = 0; n < 1000; ++n)
-        Download(SUBSCRIBER_RECORD_ORGANIZATION, n, CRecord().U8(0, 1).U16(2, n).U16(4, 24));
+        Download(SUBSCRIBER_RECORD_ORGANIZATION, n,
+            CRecord()
+                .U8(0, 1)
+                .U16(2, n)
+                .U16(4, 24)
+                .U32(36, 0xFFFFFF)
+                .U32(40, 1)
+                .U32(44, 9999999)
+                .U32(48, 1)
+                .U32(52, 0xFFFFF)
+                .U16(58, 1999));
     for (std::uint16_t n = 0; n < 2000; ++n) {
         // Full detail tables: 16 associated organizations, 16 group permissions.
         CRecord profile;
@@ -95,6 +109,7 @@ void FillFullRegister()
                 .U32(8, 1000000 + i * 7)
                 .U32(12, kind == 1 ? 1 + i * 97 : 0)
                 .U16(16, static_cast<std::uint16_t>(i % 2000))
+                .U16(18, 2) // may change the register
                 .U16(20, 16)
                 .U16(40, 24));
         if (i % 2 == 0) {
@@ -156,6 +171,32 @@ void BM_Page(benchmark::State& state, const char* line)
 {
     RunLine(state, line);
 }
+
+// A change line from the line to the queue, the queue emptied after each.
+void BM_Change(benchmark::State& state, const char* line)
+{
+    FillFullRegister();
+    COmTerminal& terminal = Terminal();
+    const OmLine command(line);
+    CBoundedString<128> queued;
+    const std::uint64_t allocationsBefore = AllocationCount();
+    for (auto _ : state) {
+        terminal.SetCommandLine(command);
+        terminal.Dispatch();
+        benchmark::DoNotOptimize(terminal.Reply().Length());
+        while (TheRegisterDownload().Commands().Get(queued)) { }
+    }
+    state.counters["allocations_per_line"]
+        = static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(state.iterations());
+    state.counters["queued"] = terminal.Reply() == "Command sent to Gateway" ? 1 : 0;
+}
+BENCHMARK_CAPTURE(BM_Change, ssi_add_mobile, "22/00000500/ADD/M/0000/0000500/010.000.000.002")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Change, ssi_security_set,
+    "22/01598000/SECSET/E/0123456789ABCDEF0123/0123456789ABCDEF0123456789ABCDEF/0123456789ABCDEF0123456789ABCDEF")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Change, profile_group_permission, "21/0000/GROUPPERM/1000007/ADD/+/-")
+    ->Unit(benchmark::kMicrosecond);
 
 // A writer that takes the register lock again and again, as download
 // records do, and counts how often it got it: a walk that held the lock
