@@ -392,6 +392,14 @@ void COmTerminal::SendReply(const OmReply& reply, std::uint32_t slot)
         m_server.Client(slot).Send(reply);
 }
 
+void COmTerminal::ForgetCommandLine()
+{
+    // A copy of an empty text of the same capacity writes all its bytes;
+    // Clear would only reset the length.
+    m_commandLine = OmLine();
+    CurrentSlotRecord().line = OmLine();
+}
+
 void COmTerminal::ResetSlotLine(std::uint32_t slot)
 {
     if (slot < kOmSlotCount)
