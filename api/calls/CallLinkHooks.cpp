@@ -1,8 +1,8 @@
-// Until the audio channels are in place, calls see channels that do nothing.
 #include "api/calls/CallLinkHooks.h"
 
 #include "api/link/GatewayLink.h"
 #include "api/link/GatewayMessages.h"
+#include "audio/AudioSubsystem.h"
 
 bool CallLinkIsConnected() { return TheGatewayLink().IsConnected(); }
 bool CallLinkSend(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
@@ -13,5 +13,6 @@ bool CallLinkSendChannelAssignment(std::uint32_t voiceReference, std::uint16_t c
 {
     return channel <= 0xFF && SendAudioChannelAssignment(voiceReference, callId, static_cast<std::uint8_t>(channel)) == 0;
 }
-void CallAudioCloseChannel(std::uint16_t) {}
-void CallAudioUpdate(const CCallRecord&) {}
+void CallAudioCloseChannel(std::uint16_t channel) { AudioCloseChannel(channel); }
+void CallAudioUpdate(const CCallRecord& record) { AudioUpdateCall(record); }
+void CallAudioSetMuted(std::uint16_t channel, bool muted) { AudioSetChannelMuted(channel, muted); }

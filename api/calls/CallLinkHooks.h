@@ -10,3 +10,4 @@ bool CallLinkSend(std::uint16_t type, const std::uint8_t* payload, std::uint16_t
 bool CallLinkSendChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, std::uint16_t channel);
 void CallAudioCloseChannel(std::uint16_t channel);
 void CallAudioUpdate(const CCallRecord& record);
+void CallAudioSetMuted(std::uint16_t channel, bool muted);

@@ -36,6 +36,7 @@ public:
     bool SendChannelAssignment(std::uint32_t, std::uint16_t, std::uint16_t) override { return true; }
     void CloseAudioChannel(std::uint16_t) override {}
     void UpdateAudio(const CCallRecord&) override {}
+    void SetAudioMuted(std::uint16_t, bool) override {}
 };
 
 // 255 calls set up, connected by the gateway's connect and released, per
