@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,8 @@
 
 struct FakeDeviceState {
     bool failOpen = false;
+    // Runs inside the open, as a slow device would let other threads run.
+    std::function<void()> onOpen;
     bool open = false;
     std::uint32_t opens = 0;
     std::uint32_t channels = 0;
@@ -86,6 +89,8 @@ public:
         if (index >= in.size() || in[index]->failOpen)
             return nullptr;
         in[index]->channels = 1;
+        if (in[index]->onOpen)
+            in[index]->onOpen();
         return std::make_unique<CFakeAudioDevice>(in[index]);
     }
     std::unique_ptr<IAudioDevice> OpenWaveOut(std::uint32_t index, std::uint32_t channels) override
@@ -93,6 +98,8 @@ public:
         if (index >= out.size() || out[index]->failOpen)
             return nullptr;
         out[index]->channels = channels;
+        if (out[index]->onOpen)
+            out[index]->onOpen();
         return std::make_unique<CFakeAudioDevice>(out[index]);
     }
 
