@@ -2,6 +2,7 @@
 // periods of 480 frames, the four buffers of a channel.
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -83,6 +84,8 @@ public:
 
     bool ReadBlock(std::int16_t* samples) override
     {
+        // Some plugins ("null") report frames read without writing any.
+        std::fill_n(samples, kAudioBlockFrames, std::int16_t { 0 });
         const snd_pcm_sframes_t n = snd_pcm_readi(m_pcm, samples, kAudioBlockFrames);
         if (n < 0)
             Recover(static_cast<int>(n));
