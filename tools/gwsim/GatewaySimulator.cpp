@@ -194,7 +194,7 @@ std::int32_t CGatewaySimulator::Start(std::uint16_t port, std::uint32_t address,
     if (error == 0)
         error = UdpSocketOpen(address, 0, m_voice);
     if (error == 0)
-        error = SocketGetLocalAddress(m_voice, bound, m_voicePort);
+        error = SocketGetLocalAddress(m_voice, m_voiceAddress, m_voicePort);
     return error;
 }
 
@@ -652,7 +652,7 @@ void CGatewaySimulator::Answer(Connection& c, const Frame& f)
     case 81: {
         std::vector<std::uint8_t> confirm(12);
         confirm[0] = m_script.confirmResult;
-        PutU32(confirm, 4, m_script.voiceAddress);
+        PutU32(confirm, 4, m_script.voiceAddress != 0 ? m_script.voiceAddress : m_voiceAddress);
         PutU16(confirm, 8, m_script.voicePort != 0 ? m_script.voicePort : m_voicePort);
         confirm[10] = m_script.grantedChannels;
         c.granted = m_script.confirmResult == 0 ? m_script.grantedChannels : 0;

@@ -63,9 +63,9 @@ struct Script {
     std::uint16_t assignedMnc = 1;
     std::uint32_t assignedSsi = 0;
     std::uint8_t confirmResult = 0;
-    // The voice endpoint announced in the connect confirmation; port 0 is
-    // the simulator's own voice socket.
-    std::uint32_t voiceAddress = kLoopbackAddress;
+    // The voice endpoint announced in the connect confirmation; 0 is the
+    // simulator's own voice socket's address or port.
+    std::uint32_t voiceAddress = 0;
     std::uint16_t voicePort = 0;
     std::uint8_t grantedChannels = 32;
     bool sendNodeInformation = true;
@@ -225,6 +225,7 @@ private:
     SocketHandle m_listener = kNoSocket;
     std::uint16_t m_port = 0;
     SocketHandle m_voice = kNoSocket;
+    std::uint32_t m_voiceAddress = 0;
     std::uint16_t m_voicePort = 0;
     DatagramHandler m_datagramHandler;
     std::vector<std::function<void()>> m_pollHooks;

@@ -96,7 +96,8 @@ void CVoiceNetwork::OnPoll()
         const std::uint32_t now = clock();
         if (m_sentOnce && now - m_lastSent < intervalMs)
             return;
-        m_lastSent = m_sentOnce ? m_lastSent + intervalMs : now;
+        // After an idle time the pace starts anew rather than catching up.
+        m_lastSent = m_sentOnce && now - m_lastSent < 2 * intervalMs ? m_lastSent + intervalMs : now;
         m_sentOnce = true;
     }
     for (auto& [channel, queue] : m_playing) {
