@@ -10,7 +10,7 @@
 
 #include "api/KorvaldenApi.h"
 #include "api/Scheduler.h"
-#include "api/calls/CallEnvironment.h"
+#include "api/calls/CallMessages.h"
 #include "api/calls/CallRecord.h"
 #include "audio/AudioSubsystem.h"
 
@@ -48,7 +48,7 @@ void Unbind(CCallRecord& r, CAudioChannel& channel)
 {
     const std::uint16_t index = r.AudioChannel();
     channel.CloseAll();
-    CallEnvironment().SendChannelAssignment(0, r.CallId(), index);
+    SendChannelAssignment(0, r.CallId(), index);
     r.SetAudioChannel(kNoAudioChannel);
 }
 
@@ -61,7 +61,7 @@ CAudioChannel* Bind(CCallRecord& r, std::int32_t handle)
     if (!index)
         return nullptr;
     r.SetAudioChannel(*index);
-    CallEnvironment().SendChannelAssignment(r.VoiceReference(), r.CallId(), *index);
+    SendChannelAssignment(r.VoiceReference(), r.CallId(), *index);
     return &(*table)[*index];
 }
 

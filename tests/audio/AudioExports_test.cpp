@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "api/LinkEdge.h"
 #include "audio/AudioSubsystem.h"
 #include "tests/calls/CallFixture.h"
 #include "tests/support/FakeAudioDevices.h"
@@ -34,6 +35,7 @@ protected:
         TheApiState().SetOwnTsi(env.own);
         TheApiState().SetGrantedAudioChannels(32);
         SetCallEnvironment(&env);
+        SetGatewaySender(&env);
         timers.Start();
         SetPlatformTimers(&timers);
         ResetCallTables();
@@ -46,6 +48,7 @@ protected:
         TheAudio().FreeChannels();
         TheAudio().SetDevices(nullptr);
         SetPlatformTimers(nullptr);
+        SetGatewaySender(nullptr);
         SetCallEnvironment(nullptr);
         TheApiState().Reset();
     }
