@@ -5,7 +5,6 @@
 
 #include "api/ApiState.h"
 #include "api/ByteCursor.h"
-#include "api/Startup.h"
 #include "api/Subsystems.h"
 #include "textlib/DateTime.h"
 
@@ -261,7 +260,7 @@ std::int32_t RequestSubscriberWindow()
 {
     // Before start-up there is no window to open and no task to take the
     // request, which would otherwise open the window at the next start.
-    if (ApiIsStarted())
+    if (TheRegister().State().IsStarted())
         TheRegisterDownload().RequestSubscriberWindow();
     return 0;
 }
