@@ -2,8 +2,8 @@
 
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
+#include "api/GatewayRouter.h"
 #include "api/GatewayStatus.h"
-#include "api/LinkStatus.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
 #include "api/calls/CallRecord.h"
@@ -29,6 +29,6 @@ void BuildGlobalObjects()
     TheRegisterDownload();
     TheGatewayStatus();
     TheLinkWorkingCopy();
-    TheLinkStatus();
     TheScheduler();
+    LibraryGatewayRouter();
 }

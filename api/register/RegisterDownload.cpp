@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "api/ApiState.h"
 #include "api/ByteCursor.h"
 #include "api/Subsystems.h"
-#include "api/register/RegisterLink.h"
-#include "api/register/RegisterState.h"
 #include "textlib/DateTime.h"
 
 namespace {
-
-enum class RegisterDataKind : std::uint8_t { DownloadRecord = 1, DownloadComplete = 2, UpdateRecord = 3 };
 
 constexpr std::uint16_t kDataHeadSize = 5;
 
@@ -112,7 +109,7 @@ void CRegisterDownload::Reset()
 {
     // Not downloaded first, so that no reader or apply step starts on the
     // tables once they are being cleared.
-    RegisterStateSetDownloaded(false);
+    m_register.State().SetRegisterDownloaded(false);
     CRegisterWriteLock lock(m_register.Lock());
     m_register.ClearAll();
     m_messages.DropAll();
@@ -162,7 +159,7 @@ void CRegisterDownload::SetDownloadComplete()
         m_guiCursor.reloadPending = 1;
     }
     // Downloaded only once both readers are asked to download again.
-    RegisterStateSetDownloaded(true);
+    m_register.State().SetRegisterDownloaded(true);
 }
 
 void CRegisterDownload::ProcessQueuedMessages()
@@ -170,7 +167,7 @@ void CRegisterDownload::ProcessQueuedMessages()
     // One message per lock, so that readers get in between; a run that finds
     // nothing takes no lock at all.
     RegisterMessage message;
-    while (m_messages.Waiting() > 0 && RegisterStateIsDownloaded()) {
+    while (m_messages.Waiting() > 0 && m_register.State().IsRegisterDownloaded()) {
         CRegisterWriteLock lock(m_register.Lock());
         if (!m_messages.Take(message))
             break;
@@ -182,7 +179,7 @@ void CRegisterDownload::ProcessQueuedMessages()
 // reset that comes in between leaves them empty tables, never torn ones.
 std::int32_t CRegisterDownload::InitDownload(CRegisterCursor& cursor)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!m_register.State().IsRegisterDownloaded())
         return -2;
     CRegisterWriteLock lock(m_register.Lock());
     cursor.reloadPending = 0;
@@ -195,7 +192,7 @@ std::int32_t CRegisterDownload::InitDownload(CRegisterCursor& cursor)
 
 std::int32_t CRegisterDownload::NextDownload(CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& key)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!m_register.State().IsRegisterDownloaded())
         return -2;
     CRegisterWriteLock lock(m_register.Lock());
     for (; cursor.organization < kOrganizationCount; ++cursor.organization) {
@@ -227,7 +224,7 @@ std::int32_t CRegisterDownload::NextDownload(CRegisterCursor& cursor, std::uint3
 std::int32_t CRegisterDownload::NextUpdate(
     CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& action, std::uint32_t& key)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!m_register.State().IsRegisterDownloaded())
         return -2;
     CRegisterWriteLock lock(m_register.Lock());
     // A reader overtaken by the ring has lost updates: it must download again.
@@ -252,7 +249,7 @@ CRegisterDownload& TheRegisterDownload()
 
 std::int32_t RegisterSendCommand(const CBoundedString<128>& line)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!TheRegister().State().IsRegisterDownloaded())
         return -2;
     if (line.Length() < 2)
         return -1;
@@ -343,4 +340,24 @@ void RegisterReset()
 void RegisterProcessQueuedMessages()
 {
     TheRegisterDownload().ProcessQueuedMessages();
+}
+
+namespace {
+
+void OnRegisterData(GatewayPayload p)
+{
+    const std::int32_t kind = RegisterOnGatewayMessage(
+        ToWire(GatewayMessageType::RegisterData), p.data(), static_cast<std::uint16_t>(p.size()));
+    if (kind >= 0)
+        SendRegisterDataAck(static_cast<std::uint8_t>(kind));
+}
+
+} // namespace
+
+std::span<const GatewayRoute> RegisterGatewayRoutes()
+{
+    static constexpr GatewayRoute kRoutes[] = {
+        { GatewayMessageType::RegisterData, OnRegisterData },
+    };
+    return kRoutes;
 }

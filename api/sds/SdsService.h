@@ -7,16 +7,10 @@
 #include <span>
 
 #include "api/KorvaldenApi.h"
+#include "api/link/GatewayMessages.h"
 
-// Where SDS frames go: the gateway link. 0 when the whole frame was sent,
+// The senders go to the gateway sender: 0 when the whole frame was sent,
 // non-zero when there is no link or the send failed.
-using SdsFrameSender
-    = std::int32_t (*)(void* context, std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);
-// Tests replace the link; nullptr restores it.
-void SetSdsFrameSender(SdsFrameSender sender, void* context);
-// The link's own send, used when no replacement is set.
-std::int32_t SendSdsFrameOnLink(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);
-
 std::int32_t SendStatusSds(const TetraAddress& destination, std::uint16_t status);
 std::int32_t SendSdsMessage(
     const TetraAddress& destination, std::uint8_t protocol, std::uint16_t bits, const std::uint8_t* data);
@@ -32,6 +26,8 @@ void OnSdsReceived(std::span<const std::uint8_t> payload);
 void OnSdsTlReceived(std::span<const std::uint8_t> payload);
 void OnSdsReportReceived(std::span<const std::uint8_t> payload);
 void OnSdsAckReceived(std::span<const std::uint8_t> payload);
+// The SDS contribution to the router: the five handlers above.
+std::span<const GatewayRoute> SdsGatewayRoutes();
 
 // The delivery status sent to a sender whose SDS-TL message the inbox could
 // not take.

@@ -1,0 +1,48 @@
+#include "api/GatewayRouter.h"
+
+#include "api/calls/CallMessages.h"
+#include "api/register/RegisterDownload.h"
+#include "api/sds/SdsService.h"
+
+CGatewayRouter::CGatewayRouter(std::initializer_list<std::span<const GatewayRoute>> contributions)
+{
+    for (const std::span<const GatewayRoute>& rows : contributions) {
+        for (const GatewayRoute& row : rows) {
+            const std::uint16_t type = ToWire(row.type);
+            const GatewayMessageDescriptor* d = FindGatewayMessage(type);
+            if (d == nullptr || d->direction != GatewayDirection::In || type >= kTypeBound
+                || m_handlers[type] != nullptr || row.handler == nullptr) {
+                ++m_refusedRows;
+                continue;
+            }
+            m_handlers[type] = row.handler;
+        }
+    }
+}
+
+bool CGatewayRouter::Routes(std::uint16_t type) const
+{
+    return type < kTypeBound && m_handlers[type] != nullptr;
+}
+
+void CGatewayRouter::Dispatch(std::uint16_t type, GatewayPayload payload) const
+{
+    if (!Routes(type))
+        return;
+    // Routed types are received types of the table (the constructor checks).
+    if (payload.size() < FindGatewayMessage(type)->leastLength)
+        return;
+    m_handlers[type](payload);
+}
+
+const CGatewayRouter& LibraryGatewayRouter()
+{
+    static const CGatewayRouter router { LinkGatewayRoutes(), CallGatewayRoutes(), SdsGatewayRoutes(),
+        RegisterGatewayRoutes() };
+    return router;
+}
+
+void DispatchGatewayMessage(std::uint16_t type, GatewayPayload payload)
+{
+    LibraryGatewayRouter().Dispatch(type, payload);
+}
