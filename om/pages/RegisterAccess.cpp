@@ -1,15 +1,17 @@
 #include "om/pages/RegisterAccess.h"
 
+#include "api/ApiState.h"
 #include "api/register/RegisterDownload.h"
-#include "api/register/RegisterState.h"
 
 OmRegisterState OmReadRegisterState()
 {
+    CSubscriberRegister& reg = OmRegister();
+    CApiState& api = reg.State();
     OmRegisterState state;
-    state.downloaded = RegisterStateIsDownloaded();
-    state.prefixBits = RegisterStateNetworkPrefixBits();
-    state.networkBase = RegisterStateNetworkBase();
-    if (!RegisterStateOwnSsi(state.ownSsi))
+    state.downloaded = api.IsRegisterDownloaded();
+    state.prefixBits = api.GetNetworkPrefixBits();
+    state.networkBase = api.GetNetworkBaseAddress();
+    if (!reg.OwnSsi(state.ownSsi))
         state.ownSsi = 0;
     return state;
 }
