@@ -4,6 +4,7 @@
 
 #include "api/Log.h"
 #include "api/Subsystems.h"
+#include "gui/host/GuiHost.h"
 #include "platform/Clock.h"
 
 namespace {

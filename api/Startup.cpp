@@ -8,6 +8,7 @@
 #include "api/Log.h"
 #include "api/Scheduler.h"
 #include "api/Subsystems.h"
+#include "gui/host/GuiHost.h"
 #include "platform/System.h"
 #include "platform/Timer.h"
 
@@ -116,14 +117,14 @@ std::int32_t ApiStartupSequence()
     if (!TheScheduler().Start(PlatformTimers()))
         return -4;
     ResetTaskMaxima();
-    GuiThreadStart();
+    StartGuiThread();
     return 0;
 }
 
 void ApiShutdownSequence()
 {
     TheScheduler().Stop();
-    GuiThreadStop();
+    StopGuiThread();
     ApiShutdownInternals();
     OmTerminalClose();
     WinsockCleanup();

@@ -7,6 +7,7 @@
 #include "api/KorvaldenApi.h"
 #include "api/LinkEdge.h"
 #include "api/Subsystems.h"
+#include "gui/host/GuiHost.h"
 
 namespace {
 
@@ -174,6 +175,6 @@ extern "C" KORVALDEN_API std::int32_t ConfigGetUserDescription2(KorvaldenText24*
 
 extern "C" KORVALDEN_API std::int32_t ConfigOpenGuiWindow(void)
 {
-    GuiPostOpenConfigWindow();
+    PostOpenConfigWindow();
     return 0;
 }

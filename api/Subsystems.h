@@ -54,9 +54,3 @@ void AudioChannelsFree();
 void AudioSetStreamInPacing(std::uint32_t msTick);
 void VoiceSocketClose();
 void AudioTask();
-
-// Windows.
-void GuiThreadStart();
-void GuiThreadStop();
-void GuiPostOpenSubscriberWindowIfRequested();
-void GuiPostOpenConfigWindow();

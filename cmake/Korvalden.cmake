@@ -10,23 +10,52 @@ find_package(ALSA REQUIRED)
 function(korvalden_subsystem name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  # A subfolder with a CMakeLists.txt of its own builds its own target.
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(own_list ${own_lists})
+    get_filename_component(own_dir ${own_list} DIRECTORY)
+    string(LENGTH "${own_dir}/" own_dir_length)
+    foreach(src ${srcs})
+      string(SUBSTRING "${src}" 0 ${own_dir_length} src_head)
+      if(src_head STREQUAL "${own_dir}/")
+        list(REMOVE_ITEM srcs ${src})
+      endif()
+    endforeach()
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC Threads::Threads ${ARG_LIBS})
 endfunction()
 
-# korvalden_test(name SOURCES ... [LIBS ...]): one GoogleTest executable.
+# korvalden_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...]):
+# one GoogleTest executable. No test sees the desktop's display: the library
+# would open its windows there. The window tests start a server of their own.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 function(korvalden_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_compile_definitions(${name} PRIVATE
     KORVALDEN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     KORVALDEN_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(properties TIMEOUT 300)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  # The environment goes on through a file of our own, run by ctest after the
+  # discovered tests are known: discovery splits values that hold a ';'.
+  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  set(environment "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+  file(WRITE ${environment_file}
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+    "    ENVIRONMENT_MODIFICATION \"${environment}\"\n"
+    "    ENVIRONMENT \"${ARG_ENVIRONMENT}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 
 # korvalden_bench(name SOURCES ... [LIBS ...]): one Google Benchmark program.

@@ -2,17 +2,33 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <system_error>
 
 bool PlatformSetRealtimePriority(std::thread& thread, int priority)
 {
-    sched_param param{};
+    sched_param param {};
     param.sched_priority = priority;
     return pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &param) == 0;
 }
 
-CTaskThread::~CTaskThread() { Stop(); }
+bool PlatformLowestPriorityForThisThread()
+{
+    // On Linux the nice value belongs to the thread named by its id.
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19) == 0;
+}
+
+void PlatformNameThisThread(const char* name)
+{
+    pthread_setname_np(pthread_self(), name);
+}
+
+CTaskThread::~CTaskThread()
+{
+    Stop();
+}
 
 bool CTaskThread::Create(Body body, void* context)
 {

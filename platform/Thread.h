@@ -15,6 +15,12 @@ constexpr int kRealtimePriorityHigh = 19;
 // Best effort: SCHED_FIFO at the given priority; false when refused.
 bool PlatformSetRealtimePriority(std::thread& thread, int priority);
 
+// The calling thread's nice value becomes 19, the lowest priority of the
+// ordinary scheduler; false when refused.
+bool PlatformLowestPriorityForThisThread();
+// Up to 15 characters, shown by ps and in /proc/<pid>/task/<tid>/comm.
+void PlatformNameThisThread(const char* name);
+
 class CTaskThread {
 public:
     using Body = void (*)(void* context);

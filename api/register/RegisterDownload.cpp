@@ -61,6 +61,8 @@ bool COmCommandQueue::Get(CBoundedString<128>& line)
     if (m_read == m_write)
         return false;
     line = m_slots[m_read];
+    // The line may carry a PIN or key material: no copy stays behind.
+    m_slots[m_read] = CBoundedString<128>();
     m_read = (m_read + 1) % kSlots;
     return true;
 }
@@ -256,7 +258,10 @@ std::int32_t RegisterSendCommand(const CBoundedString<128>& line)
 
 std::int32_t RequestSubscriberWindow()
 {
-    TheRegisterDownload().RequestSubscriberWindow();
+    // Before start-up there is no window to open and no task to take the
+    // request, which would otherwise open the window at the next start.
+    if (TheRegister().State().IsStarted())
+        TheRegisterDownload().RequestSubscriberWindow();
     return 0;
 }
 

@@ -697,6 +697,21 @@ bool RegisterGetOwnHomeOrganization(std::uint32_t& organization)
     return true;
 }
 
+std::uint32_t RegisterGetUseCount(RegisterUseCount count, std::uint32_t index)
+{
+    CSubscriberRegister& reg = TheRegister();
+    CRegisterReadLock lock(reg.Lock());
+    switch (count) {
+    case RegisterUseCount::HomeProfiles:
+        return index < kOrganizationCount ? reg.organizations.HomeProfiles(index) : 0;
+    case RegisterUseCount::AssociatedProfiles:
+        return index < kOrganizationCount ? reg.organizations.AssociatedProfiles(index) : 0;
+    case RegisterUseCount::ProfileSsis:
+        return index < kProfileCount ? reg.profiles.SsiUsers(index) : 0;
+    }
+    return 0;
+}
+
 // ---- Texts ------------------------------------------------------------------
 
 namespace {

@@ -211,6 +211,11 @@ std::int32_t RegisterGetRegistrationRecord(std::uint32_t ssi, RegistrationRecord
 std::int32_t RegisterGetSsiFromUserNo(std::uint32_t number, std::uint32_t* ssi);
 std::int32_t RegisterGetSsiFromIpAddr(std::uint32_t address, std::uint32_t* ssi);
 bool RegisterGetOwnHomeOrganization(std::uint32_t& organization);
+// How many profiles have an organization as their home or list it as an
+// associated one, and how many SSIs a profile has; 0 for an index beyond
+// the tables (the windows pass indexes of existing records).
+enum class RegisterUseCount { HomeProfiles, AssociatedProfiles, ProfileSsis };
+std::uint32_t RegisterGetUseCount(RegisterUseCount count, std::uint32_t index);
 
 // Texts of the register pages.
 const char* RegistrationStateText(std::uint32_t state);

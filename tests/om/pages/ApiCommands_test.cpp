@@ -77,7 +77,8 @@ TEST_F(ApiCommandsTest, FormsResultsAndOutValues)
     CBoundedString<128> queued;
     ASSERT_TRUE(TheRegisterDownload().Commands().Get(queued));
     EXPECT_EQ(Str(queued), "22/00003003/DEL");
-    EXPECT_TRUE(TheRegisterDownload().TakeSubscriberWindowRequest());
+    // The library is not started here: the window's request is not raised.
+    EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest());
 }
 
 TEST_F(ApiCommandsTest, UpdatesComeThroughTheApiCursor)

@@ -1,0 +1,44 @@
+#include "gui/wx/DisplayLoss.h"
+
+#include <X11/Xlib.h>
+#include <wx/utils.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<Display*> g_display { nullptr };
+XIOErrorHandler g_previous = nullptr;
+void (*g_onLost)() = nullptr;
+
+int OnIoError(Display* display)
+{
+    // Returning lets libX11 go on to the display's exit handler below.
+    if (display == g_display.load())
+        return 0;
+    return g_previous != nullptr ? g_previous(display) : 0;
+}
+
+void OnIoErrorExit(Display*, void*)
+{
+    // From here on every call on the display returns at once with a failure.
+    if (g_onLost != nullptr)
+        g_onLost();
+}
+
+} // namespace
+
+void WatchDisplayLoss(void (*onLost)())
+{
+    const wxDisplayInfo info = wxGetDisplayInfo();
+    if (info.type != wxDisplayX11 || info.dpy == nullptr)
+        return;
+    auto* display = static_cast<Display*>(info.dpy);
+    g_onLost = onLost;
+    if (g_display.exchange(display) == display)
+        return;
+    const XIOErrorHandler previous = XSetIOErrorHandler(&OnIoError);
+    if (previous != &OnIoError)
+        g_previous = previous;
+    XSetIOErrorExitHandler(display, &OnIoErrorExit, nullptr);
+}

@@ -1,0 +1,35 @@
+// What the configuration and subscriber windows share: each is a modeless
+// dialog created hidden at the start of the GUI, shown and raised on
+// request, hidden (and kept) when closed, and told the connection state.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include "gui/logic/ConnectionState.h"
+
+class wxStaticText;
+
+class CGuiDlgBase : public wxDialog {
+public:
+    CGuiDlgBase(wxWindowID id, const wxString& title);
+
+    // The window exists and is not on its way out.
+    bool IsWindowOpen() const { return !IsBeingDeleted(); }
+    // Posts the request to show the window and bring it to the front.
+    void PostShowWindow();
+    // Tells the window the connection state now, as a message it handles.
+    void SendConnectionState(ConnectionState state);
+
+protected:
+    virtual void OnConnectionState(ConnectionState state);
+
+private:
+    void OnAppShowWindow(wxThreadEvent& event);
+    void OnAppConnectionState(wxThreadEvent& event);
+
+    wxStaticText* m_stateText = nullptr;
+};
+
+// The two windows; until they are built these are placeholders of the base.
+CGuiDlgBase* CreateConfigurationWindow();
+CGuiDlgBase* CreateSubscriberWindow();

@@ -1,0 +1,16 @@
+// Window and message ids of the plugin's windows, also known to the tests
+// that find the windows and watch the messages.
+#pragma once
+
+#include <wx/defs.h>
+
+constexpr wxWindowID kConfigurationWindowId = wxID_HIGHEST + 105;
+constexpr wxWindowID kSubscriberWindowId = wxID_HIGHEST + 106;
+// The placeholder windows' text of the state they were last told.
+constexpr wxWindowID kConnectionStateTextId = wxID_HIGHEST + 120;
+
+// The private messages, carried as wxEVT_THREAD events with these ids: the
+// request to show a window (posted to it) and the connection state (handled
+// at once, the state in the event's integer).
+constexpr int kShowWindowMessage = wxID_HIGHEST + 5;
+constexpr int kConnectionStateMessage = wxID_HIGHEST + 8;

@@ -1,0 +1,36 @@
+#include "platform/SharedLibrary.h"
+
+#include <dlfcn.h>
+
+#include <climits>
+#include <cstdlib>
+
+std::string PlatformPathBesideThisBinary(const char* fileName)
+{
+    Dl_info info {};
+    if (dladdr(reinterpret_cast<void*>(&PlatformPathBesideThisBinary), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    char resolved[PATH_MAX];
+    if (realpath(info.dli_fname, resolved) == nullptr)
+        return {};
+    std::string path(resolved);
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    path.resize(slash + 1);
+    return path + fileName;
+}
+
+void* PlatformOpenLibraryForGood(const std::string& path)
+{
+    if (path.empty() || path.front() != '/')
+        return nullptr;
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+}
+
+void* PlatformLibrarySymbol(void* library, const char* name)
+{
+    if (library == nullptr)
+        return nullptr;
+    return dlsym(library, name);
+}

@@ -1,0 +1,187 @@
+// The plugin linked into the test beside the static core: what only the
+// plugin's own code reaches (its dialogs), and the start refused when the
+// host owns GLib's main context.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/KorvaldenApi.h"
+#include "api/Log.h"
+#include "gui/host/GuiHost.h"
+#include "gui/wx/GuiIds.h"
+#include "gui/wx/ParentModal.h"
+#include "tests/gui/support/GuiTestSupport.h"
+#include "tests/support/WorkingFolder.h"
+
+extern "C" const GuiPluginEntries* KorvaldenGuiEntries();
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kWait = 10s;
+
+void CollectLine(void* context, const CBoundedString<128>& line)
+{
+    static_cast<std::vector<std::string>*>(context)->emplace_back(line.View());
+}
+
+class Plugin : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        GuiSetPluginEntriesForTest(&KorvaldenGuiEntries);
+        ASSERT_TRUE(ProcessXvfb().Running()) << "Xvfb did not start";
+        setenv("DISPLAY", ProcessXvfb().Display().c_str(), 1);
+        ASSERT_TRUE(folder.Enter("korvalden-gui-plugin"));
+    }
+    void TearDown() override
+    {
+        SetLogObserver(nullptr, nullptr);
+        KorvaldenApiShutdown();
+        EXPECT_TRUE(folder.Leave());
+    }
+
+    CWorkingFolder folder;
+};
+
+TEST_F(Plugin, RefusedWhileAnotherThreadOwnsGlibsMainContext)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool owned = false;
+    bool release = false;
+    std::thread host([&] {
+        GMainContext* context = g_main_context_default();
+        std::unique_lock<std::mutex> lock(mutex);
+        owned = g_main_context_acquire(context);
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        if (owned)
+            g_main_context_release(context);
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return owned; });
+    }
+    std::vector<std::string> lines;
+    SetLogObserver(&CollectLine, &lines);
+    EXPECT_EQ(KorvaldenApiStartup(20090219), 0);
+    SetLogObserver(nullptr, nullptr);
+    EXPECT_EQ(GuiLines(lines), std::vector<std::string> { "==>Error GUI not available" });
+    EXPECT_EQ(CountThreadsNamed("KorvaldenGui"), 0);
+    EXPECT_EQ(ConfigOpenGuiWindow(), 0);
+    KorvaldenApiShutdown();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    host.join();
+
+    // With the context free the same process gets its windows.
+    GuiRanInThisProcess() = true;
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    EXPECT_TRUE(ViewWindow(kConfigurationWindowId).exists);
+}
+
+TEST_F(Plugin, DialogBlocksOnlyItsParentAndAStopEndsItAndItsMessageBox)
+{
+    GuiRanInThisProcess() = true;
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    ASSERT_TRUE(ViewWindow(kConfigurationWindowId).exists);
+    CMessageRecorder recorder(kConnectionStateMessage);
+    ASSERT_TRUE(recorder.Install());
+
+    std::atomic<int> dialogResult { 0 };
+    std::atomic<int> boxResult { 0 };
+    constexpr wxWindowID kDialogId = wxID_HIGHEST + 500;
+    wxTheApp->CallAfter([&] {
+        wxWindow* configuration = wxWindow::FindWindowById(kConfigurationWindowId);
+        configuration->Show();
+        TParentModal<wxDialog> dialog(configuration, kDialogId, "Dialog");
+        wxTheApp->CallAfter([&] { boxResult = GuiMessageBox(&dialog, "Message", "Box", wxOK | wxCANCEL); });
+        dialogResult = RunParentModal(dialog, configuration);
+    });
+    ASSERT_TRUE(Eventually(
+        [] {
+            std::size_t depth = 0;
+            RunOnGui([&] { depth = ParentModalDepth(); });
+            return depth == 2;
+        },
+        kWait));
+    EXPECT_FALSE(ViewWindow(kConfigurationWindowId).enabled) << "the dialog's parent waits for it";
+    EXPECT_FALSE(ViewWindow(kDialogId).enabled) << "the box's parent waits for it";
+    EXPECT_TRUE(ViewWindow(kSubscriberWindowId).enabled) << "the other window goes on";
+    RunOnGui([] { Screenshot(wxWindow::FindWindowById(kConfigurationWindowId), "configuration-under-dialog"); });
+    // Timers fire inside the nested loops.
+    const int ticks = recorder.Ticks();
+    ASSERT_TRUE(Eventually([&] { return recorder.Ticks() >= ticks + 2; }, kWait));
+    recorder.Remove();
+
+    const long gui = GuiThreadId();
+    const auto start = std::chrono::steady_clock::now();
+    KorvaldenApiShutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(boxResult.load(), wxID_CANCEL);
+    EXPECT_EQ(dialogResult.load(), wxID_CANCEL);
+    EXPECT_FALSE(ThreadExists(gui));
+}
+
+TEST_F(Plugin, DialogEndsWithTheButtonPressed)
+{
+    GuiRanInThisProcess() = true;
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    struct Case {
+        const char* name;
+        int button;
+        int expected;
+    };
+    const Case cases[] = {
+        { "OK", wxID_OK, wxID_OK },
+        { "Cancel", wxID_CANCEL, wxID_CANCEL },
+        { "Yes", wxID_YES, wxID_YES },
+        { "No", wxID_NO, wxID_NO },
+    };
+    for (const Case& c : cases) {
+        std::atomic<int> result { 0 };
+        std::atomic<bool> enabledAfter { false };
+        wxTheApp->CallAfter([&] {
+            wxWindow* subscriber = wxWindow::FindWindowById(kSubscriberWindowId);
+            const long style = c.button == wxID_YES || c.button == wxID_NO ? wxYES_NO : wxOK | wxCANCEL;
+            result = GuiMessageBox(subscriber, "Continue?", "Question", style);
+            enabledAfter = subscriber->IsEnabled();
+        });
+        // The box's button, pressed as a user presses it, once the box is up.
+        const auto press = [&] {
+            bool pressed = false;
+            RunOnGui([&] {
+                for (wxWindow* box : wxTopLevelWindows) {
+                    if (!box->IsShown() || box->GetLabel() != "Question" || ParentModalDepth() != 1)
+                        continue;
+                    if (wxWindow* button = box->FindWindow(c.button)) {
+                        wxCommandEvent click(wxEVT_BUTTON, c.button);
+                        click.SetEventObject(button);
+                        button->GetEventHandler()->ProcessEvent(click);
+                        pressed = true;
+                    }
+                }
+            });
+            return pressed;
+        };
+        ASSERT_TRUE(Eventually(press, kWait)) << c.name;
+        ASSERT_TRUE(Eventually([&] { return result.load() != 0; }, kWait)) << c.name;
+        EXPECT_EQ(result.load(), c.expected) << c.name;
+        EXPECT_TRUE(enabledAfter.load()) << c.name << ": the parent is enabled again";
+    }
+}
+
+} // namespace
