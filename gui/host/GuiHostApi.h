@@ -78,9 +78,10 @@ typedef struct GuiHostApi {
 /* The plugin's side, the one symbol it exports. */
 typedef struct GuiPluginEntries {
     uint32_t version; /* KORVALDEN_GUI_PLUGIN_VERSION */
-    /* Starts the GUI thread and waits for both windows: 0 when they exist,
-       else the GUI is not available (nothing runs). The table outlives the
-       run. */
+    /* Starts the GUI thread and waits up to 5 s for both windows: 0 when
+       they exist or are still on their way (requests before they exist are
+       dropped; a start that fails later logs it), else the GUI is not
+       available and nothing runs. The table outlives the run. */
     int32_t (*Start)(const GuiHostApi* host);
     /* Ends the GUI thread and its windows; nothing when none runs. */
     void (*Stop)(void);

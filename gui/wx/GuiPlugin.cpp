@@ -30,6 +30,7 @@ namespace {
 
 constexpr auto kStartWait = std::chrono::seconds(5);
 constexpr auto kStopWait = std::chrono::seconds(5);
+constexpr const char* kGuiNotAvailable = "==>Error GUI not available";
 
 enum class Phase { Idle, Starting, Running, Abandoned, Failed };
 
@@ -38,6 +39,7 @@ std::condition_variable g_changed;
 Phase g_phase = Phase::Idle;
 bool g_accepting = false;
 bool g_threadEnded = true;
+bool g_startWaiting = false;
 std::thread g_thread;
 // A display once lost leaves the toolkit without one for good.
 std::atomic<bool> g_displayLost { false };
@@ -106,6 +108,8 @@ bool RunToolkit()
         std::lock_guard<std::mutex> lock(g_lock);
         run = g_phase == Phase::Starting;
         g_phase = run ? Phase::Running : Phase::Failed;
+        // Posts now reach the windows; those before are dropped.
+        g_accepting = run;
         g_changed.notify_all();
     }
     if (run) {
@@ -150,9 +154,12 @@ void GuiThreadMain()
     delete wxLog::SetActiveTarget(nullptr);
 
     std::lock_guard<std::mutex> lock(g_lock);
-    if (!ran)
+    if (!ran) {
         g_phase = Phase::Failed;
-    else if (!lowered)
+        // A start that no longer waits for the windows tells it here.
+        if (!g_startWaiting)
+            HostLog(kGuiNotAvailable);
+    } else if (!lowered)
         HostLog("==>GUI thread priority not lowered");
     g_threadEnded = true;
     g_changed.notify_all();
@@ -186,15 +193,13 @@ std::int32_t Start(const GuiHostApi* host)
         g_threadEnded = true;
         return -1;
     }
+    g_startWaiting = true;
     g_changed.wait_for(lock, kStartWait, [] { return g_phase != Phase::Starting; });
-    if (g_phase == Phase::Running) {
-        g_accepting = true;
+    g_startWaiting = false;
+    // A toolkit slower than the wait still brings its windows up later.
+    if (g_phase == Phase::Running || g_phase == Phase::Starting)
         return 0;
-    }
-    if (g_phase == Phase::Starting)
-        g_phase = Phase::Abandoned; // the thread ends on its own once it gets there
-    else
-        g_changed.wait_for(lock, kStopWait, [] { return g_threadEnded; });
+    g_changed.wait_for(lock, kStopWait, [] { return g_threadEnded; });
     ReapThread();
     return -1;
 }
@@ -205,6 +210,8 @@ void Stop()
     if (g_accepting) {
         g_accepting = false;
         wxTheApp->CallAfter([] { static_cast<CGuiApp*>(wxTheApp)->Quit(); });
+    } else if (g_phase == Phase::Starting) {
+        g_phase = Phase::Abandoned; // the thread ends on its own once it gets there
     }
     if (!g_changed.wait_for(lock, kStopWait, [] { return g_threadEnded; })) {
         // Left to end on its own; a later start finds it and refuses.

@@ -90,14 +90,14 @@ TEST_F(Plugin, RefusedWhileAnotherThreadOwnsGlibsMainContext)
     // With the context free the same process gets its windows.
     GuiRanInThisProcess() = true;
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
-    EXPECT_TRUE(ViewWindow(kConfigurationWindowId).exists);
+    EXPECT_TRUE(WindowComesUp(kConfigurationWindowId));
 }
 
 TEST_F(Plugin, DialogBlocksOnlyItsParentAndAStopEndsItAndItsMessageBox)
 {
     GuiRanInThisProcess() = true;
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
-    ASSERT_TRUE(ViewWindow(kConfigurationWindowId).exists);
+    ASSERT_TRUE(WindowComesUp(kConfigurationWindowId));
     CMessageRecorder recorder(kConnectionStateMessage);
     ASSERT_TRUE(recorder.Install());
 
@@ -140,6 +140,7 @@ TEST_F(Plugin, DialogEndsWithTheButtonPressed)
 {
     GuiRanInThisProcess() = true;
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    ASSERT_TRUE(WindowComesUp(kSubscriberWindowId));
     struct Case {
         const char* name;
         int button;
