@@ -96,17 +96,17 @@ bool RunToolkit()
     char* argv[] = { name, nullptr };
     if (!wxEntryStart(argc, argv))
         return false;
+    WatchDisplayLoss(&OnDisplayLost);
     auto* app = static_cast<CGuiApp*>(wxTheApp);
     if (!app->CallOnInit()) {
         app->OnExit();
         wxEntryCleanup();
         return false;
     }
-    WatchDisplayLoss(&OnDisplayLost);
     bool run = false;
     {
         std::lock_guard<std::mutex> lock(g_lock);
-        run = g_phase == Phase::Starting;
+        run = g_phase == Phase::Starting && !g_displayLost;
         g_phase = run ? Phase::Running : Phase::Failed;
         // Posts now reach the windows; those before are dropped.
         g_accepting = run;
