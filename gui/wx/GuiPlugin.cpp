@@ -48,6 +48,9 @@ std::atomic<bool> g_displayLost { false };
 std::atomic<bool> g_forwardLog { false };
 
 const GuiHostApi* g_host = nullptr;
+// One request of each kind waits at most: an application that asks again
+// and again does not flood the GUI thread, whose stop would wait behind them.
+std::atomic<bool> g_openWaiting[2] {};
 std::atomic<std::uint32_t> g_accessLevel { 0 };
 
 void HostLog(const char* line)
@@ -107,6 +110,9 @@ bool RunToolkit()
     {
         std::lock_guard<std::mutex> lock(g_lock);
         run = g_phase == Phase::Starting && !g_displayLost;
+        // Requests still waiting in the last run's queue went with it.
+        for (std::atomic<bool>& waiting : g_openWaiting)
+            waiting = false;
         g_phase = run ? Phase::Running : Phase::Failed;
         // Posts now reach the windows; those before are dropped.
         g_accepting = run;
@@ -225,9 +231,16 @@ void Stop()
 
 void Post(std::uint32_t request)
 {
+    if (request != KORVALDEN_GUI_OPEN_CONFIG_WINDOW && request != KORVALDEN_GUI_OPEN_SUBSCRIBER_WINDOW)
+        return;
+    std::atomic<bool>& waiting = g_openWaiting[request == KORVALDEN_GUI_OPEN_SUBSCRIBER_WINDOW ? 1 : 0];
     std::lock_guard<std::mutex> lock(g_lock);
-    if (g_accepting)
-        wxTheApp->CallAfter([request] { static_cast<CGuiApp*>(wxTheApp)->Open(request); });
+    if (!g_accepting || waiting.exchange(true))
+        return;
+    wxTheApp->CallAfter([request, &waiting] {
+        waiting = false;
+        static_cast<CGuiApp*>(wxTheApp)->Open(request);
+    });
 }
 
 constexpr GuiPluginEntries kEntries { KORVALDEN_GUI_PLUGIN_VERSION, &Start, &Stop, &Post };

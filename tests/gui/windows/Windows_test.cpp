@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "gui/wx/GuiIds.h"
 #include "tests/gui/support/ChildProcess.h"
@@ -134,13 +136,29 @@ TEST_F(Windows, ConnectionStateIsToldOnceForEachChangeConfigurationWindowFirst)
 TEST_F(Windows, EachStartRunsNewWindowsOnOneLoadedPlugin)
 {
     GuiRanInThisProcess() = true;
+    // Requests that keep coming across every start and stop do nothing
+    // before the windows exist and after they are gone.
+    struct CPoster {
+        std::atomic<bool> posting { true };
+        std::thread thread { [this] {
+            while (posting) {
+                ConfigOpenGuiWindow();
+                SubscriberOpenGuiWindow();
+                std::this_thread::yield();
+            }
+        } };
+        ~CPoster()
+        {
+            posting = false;
+            thread.join();
+        }
+    } poster;
     for (int cycle = 0; cycle < 3; ++cycle) {
         ASSERT_EQ(KorvaldenApiStartup(20090219), 0) << "cycle " << cycle;
         ASSERT_TRUE(WindowComesUp(kConfigurationWindowId)) << "cycle " << cycle;
         ASSERT_TRUE(WindowComesUp(kSubscriberWindowId));
         const long gui = GuiThreadId();
         ASSERT_NE(gui, 0);
-        EXPECT_FALSE(ViewWindow(kConfigurationWindowId).shown) << "a new window starts hidden";
         EXPECT_EQ(ConfigOpenGuiWindow(), 0);
         ASSERT_TRUE(Eventually([] { return Shown(kConfigurationWindowId); }, kWait)) << "cycle " << cycle;
 
