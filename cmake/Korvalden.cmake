@@ -3,12 +3,25 @@
 
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED)
+find_package(ALSA REQUIRED)
 
 # korvalden_subsystem(name [LIBS ...]): a static library of the .cpp files of
 # the current folder and its subfolders.
 function(korvalden_subsystem name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  # A subfolder with a CMakeLists.txt of its own builds its own target.
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(own_list ${own_lists})
+    get_filename_component(own_dir ${own_list} DIRECTORY)
+    string(LENGTH "${own_dir}/" own_dir_length)
+    foreach(src ${srcs})
+      string(SUBSTRING "${src}" 0 ${own_dir_length} src_head)
+      if(src_head STREQUAL "${own_dir}/")
+        list(REMOVE_ITEM srcs ${src})
+      endif()
+    endforeach()
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC Threads::Threads ${ARG_LIBS})

@@ -61,6 +61,8 @@ bool COmCommandQueue::Get(CBoundedString<128>& line)
     if (m_read == m_write)
         return false;
     line = m_slots[m_read];
+    // The line may carry a PIN or key material: no copy stays behind.
+    m_slots[m_read] = CBoundedString<128>();
     m_read = (m_read + 1) % kSlots;
     return true;
 }
