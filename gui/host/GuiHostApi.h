@@ -22,14 +22,15 @@ extern "C" {
 #define KORVALDEN_GUI_DESCRIPTION_ROOM 64u
 #define KORVALDEN_GUI_GATEWAY_COUNT 10u
 
-typedef struct LocalConfigurationGateway {
+typedef struct GuiLocalGateway {
     uint32_t ipv4; /* first octet in the most significant byte; 0 = not used */
     uint32_t port;
     char description[KORVALDEN_GUI_DESCRIPTION_ROOM + 1]; /* NUL-terminated */
-} LocalConfigurationGateway;
+} GuiLocalGateway;
 
-/* The part of the configuration the configuration window edits. */
-typedef struct LocalConfiguration {
+/* The part of the configuration the configuration window edits, as it
+   crosses between core and plugin (the window's own form holds strings). */
+typedef struct GuiLocalConfiguration {
     uint32_t ssi;
     uint32_t mnc;
     uint32_t mcc;
@@ -38,8 +39,8 @@ typedef struct LocalConfiguration {
     uint32_t userNumber;
     uint8_t identityPrompt;
     uint8_t identityKind; /* 0 user number, 1 TSI */
-    LocalConfigurationGateway gateways[KORVALDEN_GUI_GATEWAY_COUNT];
-} LocalConfiguration;
+    GuiLocalGateway gateways[KORVALDEN_GUI_GATEWAY_COUNT];
+} GuiLocalConfiguration;
 
 /* The core's side, filled by the core; every call may come from the GUI
    thread while the core's own threads run, and each takes the lock of the
@@ -63,8 +64,8 @@ typedef struct GuiHostApi {
     int32_t (*GetNetworkBaseAddress)(void);
     int32_t (*GetUserInformation)(KorvaldenApiUserInformation* record);
     int32_t (*GetConnectionStatus)(KorvaldenApiConnectionRecord* record);
-    bool (*SetLocalConfiguration)(const LocalConfiguration* configuration);
-    bool (*GetLocalConfiguration)(LocalConfiguration* configuration);
+    bool (*SetLocalConfiguration)(const GuiLocalConfiguration* configuration);
+    bool (*GetLocalConfiguration)(GuiLocalConfiguration* configuration);
     int32_t (*GetOrganizationRecord)(uint32_t number, OrganizationRecord* record);
     int32_t (*GetProfileRecord)(uint32_t number, ProfileRecord* record);
     int32_t (*GetSsiRecord)(uint32_t ssi, SsiRecord* record);
@@ -78,9 +79,10 @@ typedef struct GuiHostApi {
 /* The plugin's side, the one symbol it exports. */
 typedef struct GuiPluginEntries {
     uint32_t version; /* KORVALDEN_GUI_PLUGIN_VERSION */
-    /* Starts the GUI thread and waits for both windows: 0 when they exist,
-       else the GUI is not available (nothing runs). The table outlives the
-       run. */
+    /* Starts the GUI thread and waits up to 5 s for both windows: 0 when
+       they exist or are still on their way (requests before they exist are
+       dropped; a start that fails later logs it), else the GUI is not
+       available and nothing runs. The table outlives the run. */
     int32_t (*Start)(const GuiHostApi* host);
     /* Ends the GUI thread and its windows; nothing when none runs. */
     void (*Stop)(void);
