@@ -27,9 +27,9 @@
 #include "tests/gui/support/ProcessView.h"
 #include "tests/gui/support/Xvfb.h"
 
-// Runs f on the GUI thread and waits up to five seconds for it; false when
+// Runs f on the GUI thread and waits up to thirty seconds for it; false when
 // no GUI runs or f did not come back in time.
-inline bool RunOnGui(std::function<void()> f, std::chrono::milliseconds wait = std::chrono::seconds(5))
+inline bool RunOnGui(std::function<void()> f, std::chrono::milliseconds wait = std::chrono::seconds(30))
 {
     wxAppConsole* app = wxTheApp;
     if (app == nullptr)
@@ -96,7 +96,7 @@ inline bool Eventually(const std::function<bool()>& condition, std::chrono::mill
 // come a little later.
 inline bool WindowComesUp(wxWindowID id)
 {
-    return Eventually([id] { return ViewWindow(id).exists; }, std::chrono::seconds(20));
+    return Eventually([id] { return ViewWindow(id).exists; }, std::chrono::seconds(60));
 }
 
 // A picture of a shown window into <build>/gui-screenshots/<name>.png, for a

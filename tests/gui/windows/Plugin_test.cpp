@@ -28,7 +28,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kWait = 10s;
+// Generous: only a failing wait runs to its end, and a loaded machine starts the toolkit slowly.
+constexpr auto kWait = 60s;
 
 void CollectLine(void* context, const CBoundedString<128>& line)
 {
@@ -131,7 +132,8 @@ TEST_F(Plugin, DialogBlocksOnlyItsParentAndAStopEndsItAndItsMessageBox)
     const long gui = GuiThreadId();
     const auto start = std::chrono::steady_clock::now();
     KorvaldenApiShutdown();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // Under the stop's own 5 s limit for the GUI thread: nothing kept it waiting.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_EQ(boxResult.load(), wxID_CANCEL);
     EXPECT_EQ(dialogResult.load(), wxID_CANCEL);
     EXPECT_FALSE(ThreadExists(gui));

@@ -21,7 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kWait = 10s;
+// Generous: only a failing wait runs to its end, and a loaded machine starts the toolkit slowly.
+constexpr auto kWait = 60s;
 constexpr std::uint16_t kNodeInformationType = 82;
 
 class Windows : public testing::Test {
