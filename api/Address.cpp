@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/ApiState.h"
-
 namespace {
 
 constexpr char kDigitCharacters[] = "0123456789*#+";
@@ -74,7 +72,8 @@ PackedDialDigits* TetraAddressToDialDigits(PackedDialDigits* out, TetraAddress a
     return out;
 }
 
-bool PutAddressIntoMessage(const TetraAddress& address, CByteCursor& tsiPart, CByteCursor& digitsPart)
+bool PutAddressIntoMessage(
+    const TetraAddress& address, const OwnNetwork& own, CByteCursor& tsiPart, CByteCursor& digitsPart)
 {
     CByteCursor tsi = tsiPart.Take(kMessageAddressTsiPartSize);
     CByteCursor digits = digitsPart.Take(kMessageAddressDigitsPartSize);
@@ -86,7 +85,6 @@ bool PutAddressIntoMessage(const TetraAddress& address, CByteCursor& tsiPart, CB
         tsi.PutU32(address.u.tsi.ssi);
         return true;
     }
-    const OwnNetwork own = GetOwnNetwork();
     tsi.PutU16(own.mcc);
     tsi.PutU16(own.mnc);
     tsi.PutU32(kDialledAddressSsi);
@@ -97,9 +95,9 @@ bool PutAddressIntoMessage(const TetraAddress& address, CByteCursor& tsiPart, CB
     return true;
 }
 
-bool PutAddressIntoMessage(const TetraAddress& address, CByteCursor& messageAddress)
+bool PutAddressIntoMessage(const TetraAddress& address, const OwnNetwork& own, CByteCursor& messageAddress)
 {
-    return PutAddressIntoMessage(address, messageAddress, messageAddress);
+    return PutAddressIntoMessage(address, own, messageAddress, messageAddress);
 }
 
 TetraAddress GetAddressFromMessage(CByteReader& tsiPart, CByteReader& digitsPart)
@@ -138,28 +136,27 @@ TetraAddress GetAddressFromMessage(CByteReader& messageAddress)
     return GetAddressFromMessage(messageAddress, messageAddress);
 }
 
-OwnNetwork GetOwnNetwork()
+OwnNetwork GetOwnNetwork(const TetraAddress& own)
 {
-    const TetraAddress own = TheApiState().GetOwnTsi();
     if (own.kind != TETRA_ADDRESS_TSI)
         return {};
     return { own.u.tsi.mcc, own.u.tsi.mnc };
 }
 
-void CompleteWithOwnNetwork(TetraAddress& address)
+void CompleteWithOwnNetwork(TetraAddress& address, const TetraAddress& ownTsi)
 {
     if (address.kind != TETRA_ADDRESS_TSI || address.u.tsi.mnc != 0 || address.u.tsi.mcc != 0)
         return;
-    const OwnNetwork own = GetOwnNetwork();
+    const OwnNetwork own = GetOwnNetwork(ownTsi);
     address.u.tsi.mnc = own.mnc;
     address.u.tsi.mcc = own.mcc;
 }
 
-void StripOwnNetwork(TetraAddress& address)
+void StripOwnNetwork(TetraAddress& address, const TetraAddress& ownTsi)
 {
     if (address.kind != TETRA_ADDRESS_TSI)
         return;
-    const OwnNetwork own = GetOwnNetwork();
+    const OwnNetwork own = GetOwnNetwork(ownTsi);
     if (address.u.tsi.mnc == own.mnc && address.u.tsi.mcc == own.mcc) {
         address.u.tsi.mnc = 0;
         address.u.tsi.mcc = 0;

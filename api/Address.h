@@ -47,12 +47,21 @@ bool CompareTetraAddress(const TetraAddress* a, const TetraAddress* b);
 // (callers clear it first). Returns out.
 PackedDialDigits* TetraAddressToDialDigits(PackedDialDigits* out, TetraAddress address);
 
+// The own network: MCC and MNC of the own TSI, 0 and 0 while the own
+// identity is not a TSI.
+struct OwnNetwork {
+    std::uint16_t mcc = 0;
+    std::uint16_t mnc = 0;
+};
+OwnNetwork GetOwnNetwork(const TetraAddress& ownTsi);
+
 // Writes the address at the two cursors, moving each past its part (8 and 16
 // bytes). A TSI fills the TSI part only; dialled digits put the own MCC and
 // MNC with the SSI 0xFFFFE0 into the TSI part. False when a part does not fit.
-bool PutAddressIntoMessage(const TetraAddress& address, CByteCursor& tsiPart, CByteCursor& digitsPart);
+bool PutAddressIntoMessage(
+    const TetraAddress& address, const OwnNetwork& own, CByteCursor& tsiPart, CByteCursor& digitsPart);
 // The two parts side by side, as a MessageAddress.
-bool PutAddressIntoMessage(const TetraAddress& address, CByteCursor& messageAddress);
+bool PutAddressIntoMessage(const TetraAddress& address, const OwnNetwork& own, CByteCursor& messageAddress);
 
 // Reads the two parts back. Digits 13 to 15 are skipped, at most 30 digits
 // are read and 24 characters kept. A part that does not fit reads as zeros
@@ -60,19 +69,11 @@ bool PutAddressIntoMessage(const TetraAddress& address, CByteCursor& messageAddr
 TetraAddress GetAddressFromMessage(CByteReader& tsiPart, CByteReader& digitsPart);
 TetraAddress GetAddressFromMessage(CByteReader& messageAddress);
 
-// The own network: MCC and MNC of the own TSI in the API state, 0 and 0 while
-// the own identity is not a TSI.
-struct OwnNetwork {
-    std::uint16_t mcc = 0;
-    std::uint16_t mnc = 0;
-};
-OwnNetwork GetOwnNetwork();
-
-// A TSI without MNC and MCC is in the own network: it is completed before it
-// is stored and sent, and one of the own network is handed to the
-// application without them.
-void CompleteWithOwnNetwork(TetraAddress& address);
-void StripOwnNetwork(TetraAddress& address);
+// A TSI without MNC and MCC is in the own network (that of ownTsi): it is
+// completed before it is stored and sent, and one of the own network is
+// handed to the application without them.
+void CompleteWithOwnNetwork(TetraAddress& address, const TetraAddress& ownTsi);
+void StripOwnNetwork(TetraAddress& address, const TetraAddress& ownTsi);
 
 TetraAddress MakeTsiAddress(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc);
 // Characters beyond 24 are dropped.

@@ -1,7 +1,6 @@
 #include "api/ApiState.h"
 
 #include "api/Address.h"
-#include "api/Startup.h"
 #include "api/Subsystems.h"
 
 CApiState::CApiState()
@@ -11,11 +10,6 @@ CApiState::CApiState()
     m_values.ownTsi = MakeUnknownIdentity();
     m_values.longUserNumber = MakeUnknownIdentity();
     m_values.shortUserNumber = MakeUnknownIdentity();
-}
-
-bool CApiState::IsStarted() const
-{
-    return ApiIsStarted();
 }
 
 #define KORVALDEN_STATE_FIELD(Type, Getter, Setter, field)                                                             \

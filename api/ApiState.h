@@ -10,6 +10,7 @@
 // The lock is a leaf: nothing else is locked while it is held.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "api/KorvaldenApi.h"
@@ -38,8 +39,10 @@ class CApiState : public CCriticalSection {
 public:
     CApiState();
 
-    // The started flag is the one that start-up and shut-down keep.
-    bool IsStarted() const;
+    // Set by a start-up that succeeded, cleared by the shut-down; Reset leaves
+    // it to them. Atomic: another application thread may ask meanwhile.
+    bool IsStarted() const { return m_started.load(); }
+    void SetStarted(bool started) { m_started.store(started); }
 
     std::uint16_t GetNodeNumber();
     void SetNodeNumber(std::uint16_t value);
@@ -81,6 +84,7 @@ public:
 
 private:
     ApiStateValues m_values;
+    std::atomic<bool> m_started { false };
 };
 
 CApiState& TheApiState();

@@ -6,7 +6,7 @@
 #include "api/ApiConfig.h"
 #include "api/GatewayStatus.h"
 #include "api/KorvaldenApi.h"
-#include "api/LinkStatus.h"
+#include "api/LinkEdge.h"
 #include "api/LinkWorkingCopy.h"
 
 namespace {
@@ -40,7 +40,7 @@ bool IsConfigurablePin(std::uint32_t pin)
 // and the gateways that failed for want of it are tried as new.
 void AfterEntry()
 {
-    const std::uint32_t current = TheLinkStatus().CurrentGateway();
+    const std::uint32_t current = TheGatewaySender().CurrentGateway();
     CGatewayStatusTable& status = TheGatewayStatus();
     if (status.Get(current) == GatewayStatus::Connected)
         TheLinkWorkingCopy().RaiseReconnectRequest();

@@ -3,7 +3,6 @@
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
-#include "api/LinkStatus.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
 #include "api/calls/CallRecord.h"
@@ -29,6 +28,5 @@ void BuildGlobalObjects()
     TheRegisterDownload();
     TheGatewayStatus();
     TheLinkWorkingCopy();
-    TheLinkStatus();
     TheScheduler();
 }

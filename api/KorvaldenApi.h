@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include "textlib/DialDigitsRecord.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -54,13 +56,6 @@ typedef struct TetraAddress {
         } dialled;
     } u;
 } TetraAddress;
-
-/* Up to 30 four-bit digits, high nibble first: 0-9, 10 '*', 11 '#', 12 '+',
- * 13 'D', 14 'E', 15 'F'. */
-typedef struct PackedDialDigits {
-    uint8_t count;
-    uint8_t digits[15];
-} PackedDialDigits;
 
 /* Local date (year * 10000 + month * 100 + day) and seconds since midnight. */
 typedef struct SdsTimeStamp {

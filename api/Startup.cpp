@@ -1,9 +1,9 @@
 #include "api/Startup.h"
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 
+#include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
 #include "api/Log.h"
 #include "api/Scheduler.h"
@@ -15,9 +15,8 @@
 namespace {
 
 // Start-up and shut-down may come from two application threads at once; one
-// lock serialises them and the flag is atomic, so the second caller sees -5.
+// lock serialises them, so the second caller sees -5.
 std::mutex g_startupMutex;
-std::atomic<bool> g_started{false};
 bool g_winsockStarted = false;
 
 constexpr std::size_t kMaxPath = 260;
@@ -27,9 +26,9 @@ char g_versionText[65];
 void Shutdown()
 {
     std::lock_guard<std::mutex> lock(g_startupMutex);
-    if (!g_started)
+    if (!TheApiState().IsStarted())
         return;
-    g_started = false;
+    TheApiState().SetStarted(false);
     ApiShutdownSequence();
 }
 
@@ -42,9 +41,7 @@ struct CUnloadGuard {
     ~CUnloadGuard() { Shutdown(); }
 };
 
-}  // namespace
-
-bool ApiIsStarted() { return g_started.load(); }
+} // namespace
 
 void WinsockStartup()
 {
@@ -57,7 +54,10 @@ void WinsockStartup()
         LogLine("==>Error getting Host Name");
 }
 
-void WinsockCleanup() { g_winsockStarted = false; }
+void WinsockCleanup()
+{
+    g_winsockStarted = false;
+}
 
 std::int32_t ApiInitInternals()
 {
@@ -136,7 +136,7 @@ void ApiShutdownSequence()
 extern "C" KORVALDEN_API std::int32_t KorvaldenApiStartup(std::uint32_t interfaceVersion)
 {
     std::lock_guard<std::mutex> lock(g_startupMutex);
-    if (g_started)
+    if (TheApiState().IsStarted())
         return -5;
     if (interfaceVersion > kApiVersionNumber)
         return -8;
@@ -148,7 +148,7 @@ extern "C" KORVALDEN_API std::int32_t KorvaldenApiStartup(std::uint32_t interfac
     }
     // After the sequence, which builds the terminal as well.
     static CUnloadGuard unloadGuard;
-    g_started = true;
+    TheApiState().SetStarted(true);
     return 0;
 }
 

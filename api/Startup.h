@@ -13,7 +13,6 @@ void ApiShutdownInternals();
 void WinsockStartup();
 void WinsockCleanup();
 
-bool ApiIsStarted();
 // Builds the library's global objects that are otherwise built on first use,
 // some of them on the task threads.
 void BuildGlobalObjects();

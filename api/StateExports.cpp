@@ -5,7 +5,7 @@
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
 #include "api/KorvaldenApi.h"
-#include "api/LinkStatus.h"
+#include "api/LinkEdge.h"
 #include "api/Subsystems.h"
 #include "gui/host/GuiHost.h"
 
@@ -33,7 +33,7 @@ struct ConnectionStatus {
 ConnectionStatus TakeConnectionStatus()
 {
     ConnectionStatus status;
-    ILinkStatus& link = TheLinkStatus();
+    IGatewaySender& link = TheGatewaySender();
     status.up = link.IsConnected();
     status.currentGateway = link.CurrentGateway();
     if (status.up) {

@@ -26,10 +26,6 @@ void LinkClearWorkingCopy();
 void LinkSendDeregistration();
 void LinkClose();
 void LinkTask();
-// For the connection exports: a socket is open and the handshake is done; the
-// entry 0..9 in use or last tried, 0xFFFFFFFF when there is none.
-bool LinkIsConnected();
-std::uint32_t LinkGetCurrentGateway();
 
 // SDS stores: 0, or -3 when either file cannot be opened or created.
 std::int32_t SdsStoresOpen();

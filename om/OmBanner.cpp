@@ -2,7 +2,7 @@
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
-#include "api/LinkStatus.h"
+#include "api/LinkEdge.h"
 #include "api/Startup.h"
 #include "om/OmTerminal.h"
 #include "textlib/Addresses.h"
@@ -20,7 +20,7 @@ CBoundedString<64> OmIdentityText()
 
 bool OmGatewayConnected()
 {
-    const std::uint32_t current = TheLinkStatus().CurrentGateway();
+    const std::uint32_t current = TheGatewaySender().CurrentGateway();
     return current < kGatewayCount && TheGatewayStatus().Get(current) == GatewayStatus::Connected;
 }
 

@@ -3,34 +3,27 @@
 #include <atomic>
 
 #include "api/ApiState.h"
-#include "api/calls/CallLinkHooks.h"
+#include "api/calls/CallAudio.h"
 
 namespace {
 
-// The library's own environment: the gateway link, the API state and the
-// audio channels.
+// The library's own environment: the API state and the audio channels.
 class CLibraryCallEnvironment final : public ICallEnvironment {
 public:
-    bool IsConnected() override { return CallLinkIsConnected(); }
-    bool Send(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length) override
-    {
-        return CallLinkSend(type, payload, length);
-    }
     std::uint16_t GrantedChannelCount() override { return TheApiState().GetGrantedAudioChannels(); }
-    bool SendChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, std::uint16_t channel) override
-    {
-        return CallLinkSendChannelAssignment(voiceReference, callId, channel);
-    }
     void CloseAudioChannel(std::uint16_t channel) override { CallAudioCloseChannel(channel); }
     void UpdateAudio(const CCallRecord& record) override { CallAudioUpdate(record); }
 };
 
 CLibraryCallEnvironment g_libraryEnvironment;
-std::atomic<ICallEnvironment*> g_environment{&g_libraryEnvironment};
+std::atomic<ICallEnvironment*> g_environment { &g_libraryEnvironment };
 
-}  // namespace
+} // namespace
 
-ICallEnvironment& CallEnvironment() { return *g_environment.load(std::memory_order_acquire); }
+ICallEnvironment& CallEnvironment()
+{
+    return *g_environment.load(std::memory_order_acquire);
+}
 
 void SetCallEnvironment(ICallEnvironment* environment)
 {

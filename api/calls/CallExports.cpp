@@ -3,7 +3,9 @@
 #include <mutex>
 
 #include "api/Address.h"
+#include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/LinkEdge.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallExports.h"
 #include "api/calls/CallMessages.h"
@@ -24,7 +26,7 @@ CCallRecord* RecordOf(std::int32_t handle)
 
 TetraAddress Outward(TetraAddress address)
 {
-    StripOwnNetwork(address);
+    StripOwnNetwork(address, TheApiState().GetOwnTsi());
     return address;
 }
 
@@ -43,7 +45,10 @@ std::uint8_t TalkState(CallState state)
     }
 }
 
-bool IsConnectedState(CallState s) { return static_cast<std::uint32_t>(s) >= 3; }
+bool IsConnectedState(CallState s)
+{
+    return static_cast<std::uint32_t>(s) >= 3;
+}
 
 void FillCallInfo(const CCallRecord& r, CallInfo& info, bool newIncoming)
 {
@@ -52,8 +57,7 @@ void FillCallInfo(const CCallRecord& r, CallInfo& info, bool newIncoming)
     if (IsEndedCallId(r.CallId())) {
         info.phase = 2;
         info.disconnectCause = static_cast<std::uint8_t>(65535 - r.CallId());
-    } else if (state == CallState::IncomingSetup
-        || (state == CallState::OutgoingSetup && !newIncoming)) {
+    } else if (state == CallState::IncomingSetup || (state == CallState::OutgoingSetup && !newIncoming)) {
         // A new incoming call is a set-up only in state 2; a group call found
         // in any other state is reported as running.
         info.phase = 1;
@@ -69,8 +73,8 @@ void FillCallInfo(const CCallRecord& r, CallInfo& info, bool newIncoming)
         info.pttState = r.Type() == CallType::IndividualDuplex ? 3 : static_cast<std::uint8_t>(r.Ptt());
     }
     info.priority = r.Priority();
-    info.flags = static_cast<std::uint8_t>((r.Queued() ? 1 : 0) | (r.ReceiveMuted() ? 2 : 0) |
-                                           (r.HookOption() == 0 ? 4 : 0));
+    info.flags
+        = static_cast<std::uint8_t>((r.Queued() ? 1 : 0) | (r.ReceiveMuted() ? 2 : 0) | (r.HookOption() == 0 ? 4 : 0));
     info.calledParty = Outward(r.CalledParty());
     info.callingParty = Outward(r.CallingParty());
     if (info.talkState == 1 || info.talkState == 2)
@@ -81,8 +85,8 @@ bool IncomingIndividualFrom(const TetraAddress& party)
 {
     for (CCallRecord& record : TheCallTables().api) {
         CLockGuard lock(record);
-        if (record.State() == CallState::IncomingSetup && IsLiveCallId(record.CallId()) &&
-            IsIndividualType(record.Type()) && CompareTetraAddress(&record.CallingParty(), &party))
+        if (record.State() == CallState::IncomingSetup && IsLiveCallId(record.CallId())
+            && IsIndividualType(record.Type()) && CompareTetraAddress(&record.CallingParty(), &party))
             return true;
     }
     return false;
@@ -92,17 +96,16 @@ bool IncomingIndividualFrom(const TetraAddress& party)
 // call ends with cause 0), and the call a connected simplex or group call.
 // The action returns false when its message could not be sent, which ends
 // every live call too.
-template <typename Action>
-std::int32_t PttExport(CCallRecord& r, bool refuseMarkedType, Action action)
+template <typename Action> std::int32_t PttExport(CCallRecord& r, bool refuseMarkedType, Action action)
 {
-    if (!CallEnvironment().IsConnected()) {
+    if (!TheGatewaySender().IsConnected()) {
         ReleaseAllCallsAfterSendFailure();
         return -3;
     }
     CallLock lock(r);
     const CallState state = r.State();
-    if ((refuseMarkedType && r.Type() == CallType::IndividualSimplexMarked) || state == CallState::DuplexGranted ||
-        state == CallState::DuplexNotGranted)
+    if ((refuseMarkedType && r.Type() == CallType::IndividualSimplexMarked) || state == CallState::DuplexGranted
+        || state == CallState::DuplexNotGranted)
         return -1;
     if (!IsConnectedState(state) || !IsLiveCallId(r.CallId()))
         return -2;
@@ -113,7 +116,7 @@ std::int32_t PttExport(CCallRecord& r, bool refuseMarkedType, Action action)
     return -3;
 }
 
-}  // namespace
+} // namespace
 
 std::int32_t GetActiveCallId(std::int32_t handle, std::uint16_t* callId)
 {
@@ -130,13 +133,13 @@ std::int32_t GetActiveCallId(std::int32_t handle, std::uint16_t* callId)
     return id == 0 ? 1 : 0;
 }
 
-extern "C" KORVALDEN_API std::int32_t CallSetup2(TetraAddress* party, std::uint8_t priority, std::uint8_t callType,
-                                                 std::uint32_t hook)
+extern "C" KORVALDEN_API std::int32_t CallSetup2(
+    TetraAddress* party, std::uint8_t priority, std::uint8_t callType, std::uint32_t hook)
 {
-    if (party == nullptr || ValidateTetraAddress(party) != 0 || priority > 16 || callType > 4 || hook > 1 ||
-        (hook == 1 && callType > 1))
+    if (party == nullptr || ValidateTetraAddress(party) != 0 || priority > 16 || callType > 4 || hook > 1
+        || (hook == 1 && callType > 1))
         return -1;
-    CompleteWithOwnNetwork(*party);
+    CompleteWithOwnNetwork(*party, TheApiState().GetOwnTsi());
     const auto type = static_cast<CallType>(callType);
 
     std::lock_guard<std::mutex> claim(g_setupClaim);
@@ -241,8 +244,8 @@ extern "C" KORVALDEN_API std::int32_t CallReleasePtt(std::int32_t handle)
     if (r == nullptr)
         return -1;
     return PttExport(*r, false, [](CCallRecord& call) {
-        if ((call.Ptt() == PttState::Requested || call.Ptt() == PttState::Transmitting) &&
-            !SendTransmissionCease(call.CallId()))
+        if ((call.Ptt() == PttState::Requested || call.Ptt() == PttState::Transmitting)
+            && !SendTransmissionCease(call.CallId()))
             return false;
         call.SetPtt(PttState::Idle);
         return true;

@@ -6,15 +6,21 @@
 #include "api/Address.h"
 #include "api/ApiState.h"
 #include "api/ByteCursor.h"
+#include "api/LinkEdge.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallRecord.h"
+#include "api/link/GatewayMessages.h"
 
 namespace {
 
 // Little-endian reads that give 0 beyond the payload.
 class CPayloadView {
 public:
-    CPayloadView(const std::uint8_t* data, std::size_t length) : m_data(data), m_length(length) {}
+    CPayloadView(const std::uint8_t* data, std::size_t length)
+        : m_data(data)
+        , m_length(length)
+    {
+    }
     std::uint8_t U8(std::size_t at) const { return at < m_length ? m_data[at] : 0; }
     std::uint16_t U16(std::size_t at) const { return static_cast<std::uint16_t>(U8(at) | (U8(at + 1) << 8)); }
     std::uint32_t U32(std::size_t at) const
@@ -31,7 +37,11 @@ private:
 
 class CPayloadBuilder {
 public:
-    explicit CPayloadBuilder(std::uint16_t length) : m_length(length) { std::memset(m_data, 0, sizeof(m_data)); }
+    explicit CPayloadBuilder(std::uint16_t length)
+        : m_length(length)
+    {
+        std::memset(m_data, 0, sizeof(m_data));
+    }
     void U8(std::size_t at, std::uint8_t v) { m_data[at] = v; }
     void U16(std::size_t at, std::uint16_t v)
     {
@@ -44,7 +54,7 @@ public:
         U16(at + 2, static_cast<std::uint16_t>(v >> 16));
     }
     void Party(std::size_t tsiAt, std::size_t digitsAt, const TetraAddress& party);
-    bool Send(std::uint16_t type) { return CallEnvironment().Send(type, m_data, m_length); }
+    bool Send(std::uint16_t type) { return TheGatewaySender().SendFrame(type, m_data, m_length) == 0; }
 
 private:
     std::uint8_t m_data[kLenSecondTableRefusal];
@@ -65,7 +75,7 @@ void CPayloadBuilder::Party(std::size_t tsiAt, std::size_t digitsAt, const Tetra
 {
     CByteCursor tsi(m_data + tsiAt, kMessageAddressTsiPartSize);
     CByteCursor digits(m_data + digitsAt, kMessageAddressDigitsPartSize);
-    PutAddressIntoMessage(party, tsi, digits);
+    PutAddressIntoMessage(party, GetOwnNetwork(TheApiState().GetOwnTsi()), tsi, digits);
 }
 
 TetraAddress OwnNetworkSsi(std::uint32_t ssi)
@@ -77,9 +87,15 @@ TetraAddress OwnNetworkSsi(std::uint32_t ssi)
     return address;
 }
 
-std::uint32_t PttPriority(std::uint32_t priority) { return priority > 3 ? 4 : priority; }
+std::uint32_t PttPriority(std::uint32_t priority)
+{
+    return priority > 3 ? 4 : priority;
+}
 
-bool IsSimplexOrGroup(const CCallRecord& r) { return r.Type() != CallType::IndividualDuplex; }
+bool IsSimplexOrGroup(const CCallRecord& r)
+{
+    return r.Type() != CallType::IndividualDuplex;
+}
 
 // Ends a call with a cause: the lock is given up before the messages leave.
 // freeChannel sends the channel assignment that frees the call's audio
@@ -91,9 +107,8 @@ void EndCall(CallLock& lock, std::uint8_t cause, bool freeChannel, int disconnec
     const std::uint16_t channel = record.AudioChannel();
     record.ReleaseWithCause(cause);
     lock.unlock();
-    ICallEnvironment& env = CallEnvironment();
-    if (freeChannel && id != 0 && channel < env.GrantedChannelCount())
-        env.SendChannelAssignment(0, id, channel);
+    if (freeChannel && id != 0 && channel < CallEnvironment().GrantedChannelCount())
+        SendChannelAssignment(0, id, channel);
     if (disconnectCause >= 0 && IsLiveCallId(id))
         SendDisconnect(id, static_cast<std::uint8_t>(disconnectCause));
 }
@@ -194,7 +209,10 @@ void HandleGrant(CCallRecord& r, std::uint32_t grant, TalkerSource talker, bool 
     }
 }
 
-void HandleDuplexGrant(CCallRecord& r, std::uint32_t grant) { r.SetTransmission(grant == 0 || grant == 3); }
+void HandleDuplexGrant(CCallRecord& r, std::uint32_t grant)
+{
+    r.SetTransmission(grant == 0 || grant == 3);
+}
 
 // Messages for a live call: ids 0 and 16384 and up never match a record.
 CallLock SecondThenApi(std::uint16_t id)
@@ -229,7 +247,7 @@ void OnProgress(const CPayloadView& m, bool alerting)
     if (!lock.owns_lock())
         return;
     CCallRecord& r = *lock.mutex();
-    const BasicService service{m.U8(16) != 0, m.U32(20), m.U32(24), m.U32(28), m.U8(32)};
+    const BasicService service { m.U8(16) != 0, m.U32(20), m.U32(24), m.U32(28), m.U8(32) };
     if (!ProgressCallType(lock, service, m.U32(alerting ? 12 : 8), false))
         return;
     if (alerting) {
@@ -254,7 +272,7 @@ void OnConnect(const CPayloadView& m)
     if (!lock.owns_lock())
         return;
     CCallRecord& r = *lock.mutex();
-    const BasicService service{m.U8(30) != 0, m.U32(32), m.U32(36), m.U32(40), m.U8(44)};
+    const BasicService service { m.U8(30) != 0, m.U32(32), m.U32(36), m.U32(40), m.U8(44) };
     if (!ProgressCallType(lock, service, m.U32(12), true))
         return;
     const CallType type = r.Type();
@@ -520,8 +538,8 @@ void OnInformation(const CPayloadView& m)
             r.SetCalledParty(OwnNetworkSsi(m.U32(76)));
         return;
     }
-    const bool connectedCall = state == CallState::DuplexGranted || state == CallState::OtherTalking ||
-        state == CallState::OwnTransmission;
+    const bool connectedCall
+        = state == CallState::DuplexGranted || state == CallState::OtherTalking || state == CallState::OwnTransmission;
     if (!CheckInformationService(lock, m, connectedCall))
         return;
     if (m.U32(4) == 1)
@@ -547,7 +565,7 @@ void OnGranted(const CPayloadView& m, bool toAnother)
     const std::uint32_t grant = m.U32(4);
     const bool transmitterPresent = m.U8(16) != 0;
     const TetraAddress transmitter = m.Party(20, 28);
-    TetraAddress requester{};
+    TetraAddress requester {};
     requester.kind = TETRA_ADDRESS_TSI;
     requester.u.tsi.mcc = m.U16(44);
     requester.u.tsi.mnc = m.U16(46);
@@ -636,9 +654,8 @@ void OnOtherCallReleased(const CPayloadView& m)
     const std::uint16_t channel = r.AudioChannel();
     r.ReleaseWithCause(0);
     lock.unlock();
-    ICallEnvironment& env = CallEnvironment();
-    if (state >= 3 && state <= 7 && channel < env.GrantedChannelCount())
-        env.SendChannelAssignment(0, id, channel);
+    if (state >= 3 && state <= 7 && channel < CallEnvironment().GrantedChannelCount())
+        SendChannelAssignment(0, id, channel);
 }
 
 struct CallMessageDescriptor {
@@ -648,19 +665,19 @@ struct CallMessageDescriptor {
 };
 
 const CallMessageDescriptor kCallMessages[] = {
-    {kMsgCallProceeding, 33, [](const CPayloadView& m) { OnProgress(m, false); }},
-    {kMsgCallAlerting, 44, [](const CPayloadView& m) { OnProgress(m, true); }},
-    {kMsgCallConnect, 76, &OnConnect},
-    {kMsgCallTransmissionState, 16, &OnTransmissionState},
-    {kMsgCallSetup, 184, &OnIncomingSetup},
-    {kMsgCallRelease, 5, &OnRelease},
-    {kMsgCallInformation, 80, &OnInformation},
-    {kMsgTransmissionCeased, 8, &OnTransmissionCeased},
-    {kMsgTransmissionGranted, 52, [](const CPayloadView& m) { OnGranted(m, false); }},
-    {kMsgTransmissionGrantedToAnother, 52, [](const CPayloadView& m) { OnGranted(m, true); }},
-    {kMsgTransmissionPermission, 2, [](const CPayloadView&) {}},
-    {kMsgOtherCall, 73, &OnOtherCall},
-    {kMsgOtherCallReleased, 80, &OnOtherCallReleased},
+    { kMsgCallProceeding, 33, [](const CPayloadView& m) { OnProgress(m, false); } },
+    { kMsgCallAlerting, 44, [](const CPayloadView& m) { OnProgress(m, true); } },
+    { kMsgCallConnect, 76, &OnConnect },
+    { kMsgCallTransmissionState, 16, &OnTransmissionState },
+    { kMsgCallSetup, 184, &OnIncomingSetup },
+    { kMsgCallRelease, 5, &OnRelease },
+    { kMsgCallInformation, 80, &OnInformation },
+    { kMsgTransmissionCeased, 8, &OnTransmissionCeased },
+    { kMsgTransmissionGranted, 52, [](const CPayloadView& m) { OnGranted(m, false); } },
+    { kMsgTransmissionGrantedToAnother, 52, [](const CPayloadView& m) { OnGranted(m, true); } },
+    { kMsgTransmissionPermission, 2, [](const CPayloadView&) {} },
+    { kMsgOtherCall, 73, &OnOtherCall },
+    { kMsgOtherCallReleased, 80, &OnOtherCallReleased },
 };
 
 const CallMessageDescriptor* FindDescriptor(std::uint16_t type)
@@ -671,7 +688,7 @@ const CallMessageDescriptor* FindDescriptor(std::uint16_t type)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 bool SendIncomingCallAcknowledge(std::uint16_t callId, bool duplex)
 {
@@ -690,8 +707,8 @@ bool SendIncomingCallConnect(std::uint16_t callId, bool hookSignalling, bool dup
     return p.Send(kMsgIncomingCallConnect);
 }
 
-bool SendOutgoingCallSetup(const TetraAddress& party, std::uint8_t callType, std::uint32_t hookMethod,
-                           std::uint8_t priority)
+bool SendOutgoingCallSetup(
+    const TetraAddress& party, std::uint8_t callType, std::uint32_t hookMethod, std::uint8_t priority)
 {
     CPayloadBuilder p(kLenOutgoingCallSetup);
     const auto type = static_cast<CallType>(callType);
@@ -758,4 +775,14 @@ void OnCallMessage(std::uint16_t type, const std::uint8_t* payload, std::size_t 
     if (d == nullptr || payload == nullptr || length < d->minimumLength)
         return;
     d->handler(CPayloadView(payload, length));
+}
+
+bool SendChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, std::uint16_t channel)
+{
+    if (channel > 0xFF || channel >= CallEnvironment().GrantedChannelCount())
+        return false;
+    const auto payload = BuildAudioChannelAssignment(voiceReference, callId, static_cast<std::uint8_t>(channel));
+    return TheGatewaySender().SendFrame(ToWire(GatewayMessageType::AudioChannelAssign), payload.data(),
+               static_cast<std::uint16_t>(payload.size()))
+        == 0;
 }

@@ -10,20 +10,26 @@
 
 namespace {
 
-constexpr std::uint32_t kCallTimeoutSeconds[16] = {0, 30, 45, 60, 120, 180, 240, 300,
-                                                   360, 480, 600, 720, 900, 1200, 1800, 0};
-constexpr std::uint32_t kSetupTimeoutSeconds[8] = {60, 1, 2, 5, 10, 20, 30, 60};
+constexpr std::uint32_t kCallTimeoutSeconds[16]
+    = { 0, 30, 45, 60, 120, 180, 240, 300, 360, 480, 600, 720, 900, 1200, 1800, 0 };
+constexpr std::uint32_t kSetupTimeoutSeconds[8] = { 60, 1, 2, 5, 10, 20, 30, 60 };
 
-constexpr TetraAddress kNoAddress{};
+constexpr TetraAddress kNoAddress {};
 
-}  // namespace
+} // namespace
 
-std::uint32_t CallTimeoutSeconds(std::uint32_t code) { return code < 16 ? kCallTimeoutSeconds[code] : 0; }
+std::uint32_t CallTimeoutSeconds(std::uint32_t code)
+{
+    return code < 16 ? kCallTimeoutSeconds[code] : 0;
+}
 
-std::uint32_t SetupTimeoutSeconds(std::uint32_t code) { return code < 8 ? kSetupTimeoutSeconds[code] : 60; }
+std::uint32_t SetupTimeoutSeconds(std::uint32_t code)
+{
+    return code < 8 ? kSetupTimeoutSeconds[code] : 60;
+}
 
-bool CCallRecord::Begin(const TetraAddress& party, CallType type, std::uint8_t priority, std::uint8_t receiveMuted,
-                        std::uint16_t callId)
+bool CCallRecord::Begin(
+    const TetraAddress& party, CallType type, std::uint8_t priority, std::uint8_t receiveMuted, std::uint16_t callId)
 {
     CLockGuard lock(*this);
     if (m_state != CallState::Free)
@@ -207,7 +213,10 @@ bool CCallRecord::SetNobodyTalking()
     return true;
 }
 
-void CCallRecord::UpdateAudio() { CallEnvironment().UpdateAudio(*this); }
+void CCallRecord::UpdateAudio()
+{
+    CallEnvironment().UpdateAudio(*this);
+}
 
 bool CCallRecord::StartTimer(CallTimer slot, std::uint32_t seconds)
 {
@@ -268,7 +277,7 @@ void CCallRecord::Release()
     m_deleted = 0;
     if (m_audioChannel != kNoAudioChannel) {
         if (m_audioChannel < env.GrantedChannelCount() && IsLiveCallId(id))
-            env.SendChannelAssignment(0, id, m_audioChannel);
+            SendChannelAssignment(0, id, m_audioChannel);
         // Closed whatever the granted count is now, so a channel bound under
         // a larger count is never left open.
         env.CloseAudioChannel(m_audioChannel);
@@ -335,8 +344,7 @@ CCallTables& TheCallTables()
 
 namespace {
 
-template <typename Predicate>
-CallLock FindIn(std::array<CCallRecord, kCallRecords>& table, Predicate matches)
+template <typename Predicate> CallLock FindIn(std::array<CCallRecord, kCallRecords>& table, Predicate matches)
 {
     for (CCallRecord& record : table) {
         CallLock lock(record);
@@ -346,7 +354,7 @@ CallLock FindIn(std::array<CCallRecord, kCallRecords>& table, Predicate matches)
     return CallLock();
 }
 
-}  // namespace
+} // namespace
 
 CallLock FindFreeCallRecord()
 {
@@ -355,7 +363,7 @@ CallLock FindFreeCallRecord()
         return lock;
     // Calls that ended unreported would otherwise fill the table for good.
     lock = FindIn(TheCallTables().api,
-                  [](const CCallRecord& r) { return r.IsMissedCall() && r.AudioChannel() == kNoAudioChannel; });
+        [](const CCallRecord& r) { return r.IsMissedCall() && r.AudioChannel() == kNoAudioChannel; });
     if (lock.owns_lock())
         lock.mutex()->Reclaim();
     return lock;
@@ -365,22 +373,21 @@ CallLock FindCallRecordById(std::uint16_t id)
 {
     if (id == 0)
         return FindIn(TheCallTables().api,
-                      [](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == 0; });
-    return FindIn(TheCallTables().api,
-                  [id](const CCallRecord& r) { return r.State() != CallState::Free && r.CallId() == id; });
+            [](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == 0; });
+    return FindIn(
+        TheCallTables().api, [id](const CCallRecord& r) { return r.State() != CallState::Free && r.CallId() == id; });
 }
 
 CallLock FindOutgoingCallRecord(std::uint16_t id)
 {
-    CallLock lock = FindIn(TheCallTables().api, [id](const CCallRecord& r) {
-        return r.State() == CallState::OutgoingSetup && r.CallId() == id;
-    });
+    CallLock lock = FindIn(TheCallTables().api,
+        [id](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == id; });
     if (lock.owns_lock() && lock.mutex()->Deleted())
         return CallLock();
     if (lock.owns_lock() || !IsLiveCallId(id))
         return lock;
     lock = FindIn(TheCallTables().api,
-                  [](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == 0; });
+        [](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == 0; });
     if (!lock.owns_lock())
         return lock;
     CCallRecord& r = *lock.mutex();
@@ -442,7 +449,7 @@ void ReleaseAllCallsAfterSendFailure()
 void ResetCallTables()
 {
     CCallTables& tables = TheCallTables();
-    for (auto* table : {&tables.api, &tables.second}) {
+    for (auto* table : { &tables.api, &tables.second }) {
         for (CCallRecord& record : *table) {
             CLockGuard lock(record);
             record.Reclaim();

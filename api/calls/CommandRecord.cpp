@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "api/Address.h"
+#include "api/ApiState.h"
 #include "api/ByteCursor.h"
-#include "api/calls/CallEnvironment.h"
+#include "api/LinkEdge.h"
 
 namespace {
 
@@ -13,13 +14,12 @@ TetraAddress ReadTarget(const std::uint8_t* payload, std::size_t length)
 {
     CByteReader tsi(payload, std::min<std::size_t>(length, kMessageAddressTsiPartSize));
     CByteReader digits(length > kMessageAddressTsiPartSize ? payload + kMessageAddressTsiPartSize : nullptr,
-                       length > kMessageAddressTsiPartSize ? length - kMessageAddressTsiPartSize : 0);
+        length > kMessageAddressTsiPartSize ? length - kMessageAddressTsiPartSize : 0);
     return GetAddressFromMessage(tsi, digits);
 }
 
 // The delete exports of both command records: the one item has handle 1.
-template <typename Record>
-std::int32_t DeleteCommandItem(Record& record, std::int32_t handle)
+template <typename Record> std::int32_t DeleteCommandItem(Record& record, std::int32_t handle)
 {
     if (handle != 1)
         return -1;
@@ -28,7 +28,7 @@ std::int32_t DeleteCommandItem(Record& record, std::int32_t handle)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 CDgnaCommand& TheDgnaCommand()
 {
@@ -43,13 +43,14 @@ CEnableDisableCommand& TheEnableDisableCommand()
 }
 
 std::int32_t SendDgna(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
-                      std::uint8_t command, std::uint8_t parameter)
+    std::uint8_t command, std::uint8_t parameter)
 {
     if (groupCount > kMaxDgnaGroups)
         return -2;
     std::uint8_t payload[kLenDgnaRequest] = {};
     CByteCursor out(payload, sizeof(payload));
-    PutAddressIntoMessage(target, out);
+    const OwnNetwork own = GetOwnNetwork(TheApiState().GetOwnTsi());
+    PutAddressIntoMessage(target, own, out);
     out.PutU8(1);
     out.PutU8(command);
     out.PutU8(parameter);
@@ -58,21 +59,21 @@ std::int32_t SendDgna(const TetraAddress& target, const TetraAddress* groups, st
     for (std::size_t j = 0; j < groupCount; ++j) {
         CByteCursor tsi(payload + 32 + 8 * j, kMessageAddressTsiPartSize);
         CByteCursor digits(payload + 352 + 16 * j, kMessageAddressDigitsPartSize);
-        PutAddressIntoMessage(groups[j], tsi, digits);
+        PutAddressIntoMessage(groups[j], own, tsi, digits);
     }
-    return CallEnvironment().Send(kMsgDgnaRequest, payload, sizeof(payload)) ? 0 : -3;
+    return TheGatewaySender().SendFrame(kMsgDgnaRequest, payload, sizeof(payload)) == 0 ? 0 : -3;
 }
 
 std::int32_t SendEnableDisable(const TetraAddress& target, std::uint8_t command, std::uint8_t mode)
 {
     std::uint8_t payload[kLenEnableDisableRequest] = {};
     CByteCursor out(payload, sizeof(payload));
-    PutAddressIntoMessage(target, out);
+    PutAddressIntoMessage(target, GetOwnNetwork(TheApiState().GetOwnTsi()), out);
     out.PutU8(1);
     out.PutU8(command);
     out.PutU8(mode & 1);
     payload[42] = static_cast<std::uint8_t>((mode >> 1) & 1);
-    return CallEnvironment().Send(kMsgEnableDisableRequest, payload, sizeof(payload)) ? 0 : -3;
+    return TheGatewaySender().SendFrame(kMsgEnableDisableRequest, payload, sizeof(payload)) == 0 ? 0 : -3;
 }
 
 void OnDgnaResult(const std::uint8_t* payload, std::size_t length)
@@ -126,9 +127,8 @@ void OnEnableDisableResult(const std::uint8_t* payload, std::size_t length)
     record.value2 = payload[26];
 }
 
-extern "C" KORVALDEN_API std::int32_t DgnaSendCommand(TetraAddress target, std::uint32_t groupCount,
-                                                      TetraAddress* groups, std::uint8_t command,
-                                                      std::uint8_t parameter)
+extern "C" KORVALDEN_API std::int32_t DgnaSendCommand(
+    TetraAddress target, std::uint32_t groupCount, TetraAddress* groups, std::uint8_t command, std::uint8_t parameter)
 {
     if (ValidateTetraAddress(&target) != 0 || groupCount > 1 || groups == nullptr || command > 4)
         return -1;
@@ -137,9 +137,10 @@ extern "C" KORVALDEN_API std::int32_t DgnaSendCommand(TetraAddress target, std::
             return -1;
     if (command >= 2 && (parameter == 0 || parameter > 6))
         return -1;
-    CompleteWithOwnNetwork(target);
+    const TetraAddress own = TheApiState().GetOwnTsi();
+    CompleteWithOwnNetwork(target, own);
     for (std::uint32_t g = 0; g < groupCount; ++g)
-        CompleteWithOwnNetwork(groups[g]);
+        CompleteWithOwnNetwork(groups[g], own);
 
     CDgnaCommand& record = TheDgnaCommand();
     CLockGuard lock(record);
@@ -162,11 +163,10 @@ extern "C" KORVALDEN_API std::int32_t DgnaSendCommand(TetraAddress target, std::
 }
 
 extern "C" KORVALDEN_API std::int32_t DgnaGetResult(std::int32_t handle, TetraAddress* target, std::uint8_t* command,
-                                                    std::uint8_t* parameter, std::uint32_t* groupCount,
-                                                    DgnaGroupResult** groups)
+    std::uint8_t* parameter, std::uint32_t* groupCount, DgnaGroupResult** groups)
 {
-    if (handle != 1 || target == nullptr || command == nullptr || parameter == nullptr || groupCount == nullptr ||
-        groups == nullptr)
+    if (handle != 1 || target == nullptr || command == nullptr || parameter == nullptr || groupCount == nullptr
+        || groups == nullptr)
         return -1;
     CDgnaCommand& record = TheDgnaCommand();
     CLockGuard lock(record);
@@ -187,12 +187,12 @@ extern "C" KORVALDEN_API std::int32_t DgnaDeleteItem(std::int32_t handle)
     return DeleteCommandItem(TheDgnaCommand(), handle);
 }
 
-extern "C" KORVALDEN_API std::int32_t EnableDisableSendCommand(TetraAddress target, std::uint8_t command,
-                                                               std::uint8_t mode)
+extern "C" KORVALDEN_API std::int32_t EnableDisableSendCommand(
+    TetraAddress target, std::uint8_t command, std::uint8_t mode)
 {
     if (ValidateTetraAddress(&target) != 0 || command > 2 || mode == 0 || mode > 3)
         return -1;
-    CompleteWithOwnNetwork(target);
+    CompleteWithOwnNetwork(target, TheApiState().GetOwnTsi());
     CEnableDisableCommand& record = TheEnableDisableCommand();
     CLockGuard lock(record);
     if (record.inUse)
@@ -210,12 +210,10 @@ extern "C" KORVALDEN_API std::int32_t EnableDisableSendCommand(TetraAddress targ
 }
 
 extern "C" KORVALDEN_API std::int32_t EnableDisableGetResult(std::int32_t handle, TetraAddress* target,
-                                                             std::uint8_t* command, std::uint8_t* mode,
-                                                             std::uint32_t* result, std::uint8_t* value1,
-                                                             std::uint8_t* value2)
+    std::uint8_t* command, std::uint8_t* mode, std::uint32_t* result, std::uint8_t* value1, std::uint8_t* value2)
 {
-    if (handle != 1 || target == nullptr || command == nullptr || mode == nullptr || result == nullptr ||
-        value1 == nullptr || value2 == nullptr)
+    if (handle != 1 || target == nullptr || command == nullptr || mode == nullptr || result == nullptr
+        || value1 == nullptr || value2 == nullptr)
         return -1;
     CEnableDisableCommand& record = TheEnableDisableCommand();
     CLockGuard lock(record);

@@ -8,7 +8,6 @@
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
 #include "api/Subsystems.h"
-#include "api/calls/CallRecord.h"
 #include "api/link/GatewayMessages.h"
 #include "platform/Clock.h"
 #include "textlib/DateTime.h"
@@ -100,7 +99,8 @@ const std::uint32_t g_loadTick = PlatformTickCountMs();
 // The attempt time is on the system tick, not the library's: that one stops
 // with the scheduler, so a restart would wait out an interval begun in the
 // session before.
-CGatewayLink::CGatewayLink()
+CGatewayLink::CGatewayLink(ILinkEvents& events)
+    : m_events(events)
 {
     m_lastAttempt = g_loadTick;
 }
@@ -109,12 +109,6 @@ CGatewayLink::~CGatewayLink()
 {
     CLockGuard lock(m_sendLock);
     SocketClose(m_socket);
-}
-
-CGatewayLink& TheGatewayLink()
-{
-    static CGatewayLink link;
-    return link;
 }
 
 void CGatewayLink::Enter(LinkState next)
@@ -408,7 +402,7 @@ void CGatewayLink::Step()
             return;
     }
     CBoundedString<128> line;
-    if (OmCommandQueueGet(line))
+    if (m_events.TakeCommandLine(line))
         SendOmCommand(line);
     if (ReceiveFrameBytes())
         HandleFrame();
@@ -489,7 +483,7 @@ void CGatewayLink::HandleFrame()
         own.u.tsi.ssi = ssi;
         own.u.tsi.mnc = mnc;
         own.u.tsi.mcc = mcc;
-        TheApiState().SetOwnTsi(own);
+        m_events.OnRegistered(own);
         SendRegistrationAck();
         break;
     }
@@ -525,51 +519,17 @@ void CGatewayLink::HandleFrame()
         break;
     }
     if (m_state != LinkState::Idle)
-        DispatchGatewayMessage(type, payload);
+        m_events.OnFrame(type, payload);
 }
 
-void RunLinkLossActions()
+void CGatewayLink::RunLinkLossActions()
 {
-    ReleaseAllCallsOnLinkLoss();
-    TheGatewayLink().SetLastAttemptToNow();
-    TheApiState().ForgetGatewayData();
-    RegisterReset();
-    TheApiState().SetRegisterDownloaded(false);
-}
-
-void LinkTask()
-{
-    // A change raises the reconnect request, which Step carries out.
-    TheLinkWorkingCopy().MirrorConfiguration(TheApiConfig().LinkValues());
-    CGatewayLink& link = TheGatewayLink();
-    if (RegisterTakeReloadRequest()) {
-        TheApiState().SetRegisterDownloaded(false);
-        RegisterReset();
-        if (link.GetCurrentGatewayIndex() < kGatewayCount
-            && TheGatewayStatus().Get(link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
-            SendRegisterDownloadRequest();
-    }
-    link.Step();
+    m_events.OnLinkLost();
+    SetLastAttemptToNow();
 }
 
 void LinkSendDeregistration()
 {
     const TetraAddress own = TheApiState().GetOwnTsi();
     SendDeregistration(own.u.tsi.ssi, own.u.tsi.mnc, own.u.tsi.mcc);
-}
-
-void LinkClose()
-{
-    TheGatewayLink().Close();
-    ReleaseAllCallsOnLinkLoss();
-}
-
-bool LinkIsConnected()
-{
-    return TheGatewayLink().IsConnected();
-}
-
-std::uint32_t LinkGetCurrentGateway()
-{
-    return TheGatewayLink().GetCurrentGatewayIndex();
 }

@@ -1,6 +1,6 @@
 // CGatewayLink: the library's one TCP link to a gateway node. The link task
-// connects, exchanges the version byte, registers and reads frames; any
-// thread sends frames.
+// connects, exchanges the version byte, registers and reads frames, which it
+// hands to its ILinkEvents; any thread sends frames.
 //
 // Lock: m_sendLock guards the socket handle against a close while another
 // thread sends; nothing else is taken while it is held.
@@ -11,6 +11,7 @@
 
 #include "api/GatewayStatus.h"
 #include "api/link/GatewayFrame.h"
+#include "api/link/GatewayPorts.h"
 #include "platform/Lock.h"
 #include "platform/Socket.h"
 #include "textlib/BoundedString.h"
@@ -36,7 +37,7 @@ constexpr std::uint32_t HandshakeTimeout = 0x1FFFB;
 constexpr std::uint32_t RegistrationTimeout = 0x1FFFC;
 } // namespace GatewayStatus
 
-constexpr std::uint32_t kNoGateway = 0xFFFFFFFF;
+constexpr std::uint32_t kNoGateway = kNoCurrentGateway;
 constexpr std::int16_t kAutomaticGateway = -1;
 constexpr std::uint8_t kReleaseCauseLinkLost = 15;
 
@@ -51,9 +52,9 @@ enum class LinkState : std::uint8_t { Idle, Connecting, Handshake, Registering, 
 const char* LinkStateName(LinkState state);
 bool IsAllowedLinkTransition(LinkState from, LinkState to);
 
-class CGatewayLink : public CCriticalSection {
+class CGatewayLink : public CCriticalSection, public IGatewaySender {
 public:
-    CGatewayLink();
+    explicit CGatewayLink(ILinkEvents& events);
     ~CGatewayLink();
     CGatewayLink(const CGatewayLink&) = delete;
     CGatewayLink& operator=(const CGatewayLink&) = delete;
@@ -62,9 +63,10 @@ public:
     // the connect or the version exchange runs), kSendTooLong,
     // kSendTextTooLong (type 80), or the socket error. A frame that went out
     // in part drops the link: the gateway could no longer find the framing.
-    std::int32_t SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);
+    std::int32_t SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length) override;
 
-    bool IsConnected() const;
+    bool IsConnected() const override;
+    std::uint32_t CurrentGateway() const override { return m_currentGateway; }
     std::uint8_t GetCurrentGateway() const;
     std::uint32_t GetCurrentGatewayIndex() const { return m_currentGateway; }
     std::uint32_t GetCurrentGatewayAddress() const;
@@ -83,6 +85,9 @@ public:
     void Step();
     // The link-loss actions, then Reconnect.
     void LinkLoss();
+    // The link-loss actions: the events' OnLinkLost, the next attempt
+    // 2,000 ms away.
+    void RunLinkLossActions();
 
     // Forgets every attempt and choice: as after loading, with the last
     // attempt at now.
@@ -103,6 +108,7 @@ private:
     // Receive outcome of the link task: n > 0 bytes, or a link loss already run.
     std::int32_t Receive(void* buffer, std::size_t size);
 
+    ILinkEvents& m_events;
     mutable CCriticalSection m_sendLock;
     SocketHandle m_socket = kNoSocket;
     std::atomic<LinkState> m_state { LinkState::Idle };
@@ -119,8 +125,5 @@ private:
     CGatewayFrameAssembler m_assembler;
 };
 
+// The library's link, built above it with the library's link events.
 CGatewayLink& TheGatewayLink();
-
-// The link-loss actions: every call released with cause 15, the next attempt
-// 2,000 ms away, the gateway's data forgotten, the register gone.
-void RunLinkLossActions();

@@ -1,94 +1,73 @@
-// The message type table. To handle a received type, give its row the least
-// payload length the handler reads and the handler; the dispatcher does the
-// rest.
+// The message type table: what the link knows of every type. To handle a
+// received type, give its row the least payload length the handler reads and
+// bind the handler in the router; the router's dispatcher does the rest.
 #include <array>
 
-#include "api/calls/CallMessages.h"
-#include "api/calls/CommandRecord.h"
 #include "api/link/GatewayMessages.h"
-#include "api/sds/SdsMessages.h"
-#include "api/sds/SdsService.h"
 
 namespace {
-
-// The call and command handlers check their own least lengths.
-void CallFrame(std::uint16_t type, GatewayPayload p)
-{
-    OnCallMessage(type, p.data(), p.size());
-}
-template <GatewayMessageType T> void OnCall(GatewayPayload p)
-{
-    CallFrame(ToWire(T), p);
-}
-void OnDgnaResultFrame(GatewayPayload p)
-{
-    OnDgnaResult(p.data(), p.size());
-}
-void OnEnableDisableResultFrame(GatewayPayload p)
-{
-    OnEnableDisableResult(p.data(), p.size());
-}
 
 using T = GatewayMessageType;
 constexpr auto Out = GatewayDirection::Out;
 constexpr auto In = GatewayDirection::In;
 
 // Types 3, 4 and 62 are handled by the link task itself, which applies their
-// least lengths from here before it looks at them.
+// least lengths from here before it looks at them. Rows of 0 belong to the
+// call and command handlers, which check their own least lengths.
 constexpr std::array kTable = std::to_array<GatewayMessageDescriptor>({
-    { T::Registration, "Registration", Out, kRegistrationPayloadSize, nullptr },
-    { T::Deregistration, "Deregistration", Out, kDeregistrationPayloadSize, nullptr },
-    { T::RegistrationAccepted, "RegistrationAccepted", In, 16, nullptr },
-    { T::RegistrationRejected, "RegistrationRejected", In, 10, nullptr },
-    { T::PinChallenge, "PinChallenge", In, kPinChallengeSize, OnPinChallenge },
-    { T::PinResponse, "PinResponse", Out, kPinResponsePayloadSize, nullptr },
-    { T::OutgoingCallProgress, "OutgoingCallProgress", In, 0, OnCall<T::OutgoingCallProgress> },
-    { T::OutgoingCallAlert, "OutgoingCallAlert", In, 0, OnCall<T::OutgoingCallAlert> },
-    { T::CallConnected, "CallConnected", In, 0, OnCall<T::CallConnected> },
-    { T::CallTransmissionState, "CallTransmissionState", In, 0, OnCall<T::CallTransmissionState> },
-    { T::IncomingCallSetup, "IncomingCallSetup", In, 0, OnCall<T::IncomingCallSetup> },
-    { T::IncomingCallAcknowledge, "IncomingCallAcknowledge", Out, 40, nullptr },
-    { T::IncomingCallConnect, "IncomingCallConnect", Out, 60, nullptr },
-    { T::OutgoingCallSetup, "OutgoingCallSetup", Out, 116, nullptr },
-    { T::CallReleased, "CallReleased", In, 0, OnCall<T::CallReleased> },
-    { T::CallDisconnectRequest, "CallDisconnectRequest", Out, 68, nullptr },
-    { T::CallStateInformation, "CallStateInformation", In, 0, OnCall<T::CallStateInformation> },
-    { T::TransmissionCeased, "TransmissionCeased", In, 0, OnCall<T::TransmissionCeased> },
-    { T::TransmissionGranted, "TransmissionGranted", In, 0, OnCall<T::TransmissionGranted> },
-    { T::TransmissionGrantedOther, "TransmissionGrantedOther", In, 0, OnCall<T::TransmissionGrantedOther> },
-    { T::TransmissionPermission, "TransmissionPermission", In, 0, OnCall<T::TransmissionPermission> },
-    { T::TransmissionCeaseRequest, "TransmissionCeaseRequest", Out, 24, nullptr },
-    { T::TransmissionDemand, "TransmissionDemand", Out, 36, nullptr },
-    { T::SdsStatusSend, "SdsStatusSend", Out, 40, nullptr },
-    { T::SdsStatusReceived, "SdsStatusReceived", In, kStatusSdsReceivedFixed, &OnStatusSdsReceived },
-    { T::SdsType4Send, "SdsType4Send", Out, 296, nullptr },
-    { T::SdsType4Received, "SdsType4Received", In, kSdsReceivedFixed, &OnSdsReceived },
-    { T::SdsTlSend, "SdsTlSend", Out, 344, nullptr },
-    { T::SdsTlReceived, "SdsTlReceived", In, kSdsTlReceivedFixed, &OnSdsTlReceived },
-    { T::SdsTlReport, "SdsTlReport", Out, 344, nullptr },
-    { T::SdsTlReportReceived, "SdsTlReportReceived", In, kSdsTlReportReceivedFixed, &OnSdsReportReceived },
-    { T::SdsNetworkAck, "SdsNetworkAck", In, kNetworkAckReceivedFixed, &OnSdsAckReceived },
-    { T::SdsTlReportAck, "SdsTlReportAck", Out, 44, nullptr },
-    { T::AudioChannelCount, "AudioChannelCount", Out, kAudioChannelCountPayloadSize, nullptr },
-    { T::ConnectConfirm, "ConnectConfirm", In, 11, nullptr },
-    { T::AudioChannelAssign, "AudioChannelAssign", Out, kAudioChannelAssignPayloadSize, nullptr },
-    { T::EnableDisableRequest, "EnableDisableRequest", Out, 44, nullptr },
-    { T::EnableDisableResult, "EnableDisableResult", In, 0, OnEnableDisableResultFrame },
-    { T::DgnaRequest, "DgnaRequest", Out, 996, nullptr },
-    { T::DgnaResult, "DgnaResult", In, 0, OnDgnaResultFrame },
-    { T::RegisterDownloadRequest, "RegisterDownloadRequest", Out, 1, nullptr },
-    { T::RegisterData, "RegisterData", In, 1, OnRegisterData },
-    { T::RegisterDataAck, "RegisterDataAck", Out, kRegisterDataAckPayloadSize, nullptr },
-    { T::OmCommand, "OmCommand", Out, 4, nullptr },
-    { T::RegistrationComplete, "RegistrationComplete", Out, 1, nullptr },
-    { T::OwnUserInformation, "OwnUserInformation", In, 88, OnUserInformation },
+    { T::Registration, "Registration", Out, kRegistrationPayloadSize },
+    { T::Deregistration, "Deregistration", Out, kDeregistrationPayloadSize },
+    { T::RegistrationAccepted, "RegistrationAccepted", In, 16 },
+    { T::RegistrationRejected, "RegistrationRejected", In, 10 },
+    { T::PinChallenge, "PinChallenge", In, kPinChallengeSize },
+    { T::PinResponse, "PinResponse", Out, kPinResponsePayloadSize },
+    { T::OutgoingCallProgress, "OutgoingCallProgress", In, 0 },
+    { T::OutgoingCallAlert, "OutgoingCallAlert", In, 0 },
+    { T::CallConnected, "CallConnected", In, 0 },
+    { T::CallTransmissionState, "CallTransmissionState", In, 0 },
+    { T::IncomingCallSetup, "IncomingCallSetup", In, 0 },
+    { T::IncomingCallAcknowledge, "IncomingCallAcknowledge", Out, 40 },
+    { T::IncomingCallConnect, "IncomingCallConnect", Out, 60 },
+    { T::OutgoingCallSetup, "OutgoingCallSetup", Out, 116 },
+    { T::CallReleased, "CallReleased", In, 0 },
+    { T::CallDisconnectRequest, "CallDisconnectRequest", Out, 68 },
+    { T::CallStateInformation, "CallStateInformation", In, 0 },
+    { T::TransmissionCeased, "TransmissionCeased", In, 0 },
+    { T::TransmissionGranted, "TransmissionGranted", In, 0 },
+    { T::TransmissionGrantedOther, "TransmissionGrantedOther", In, 0 },
+    { T::TransmissionPermission, "TransmissionPermission", In, 0 },
+    { T::TransmissionCeaseRequest, "TransmissionCeaseRequest", Out, 24 },
+    { T::TransmissionDemand, "TransmissionDemand", Out, 36 },
+    { T::SdsStatusSend, "SdsStatusSend", Out, 40 },
+    { T::SdsStatusReceived, "SdsStatusReceived", In, 36 },
+    { T::SdsType4Send, "SdsType4Send", Out, 296 },
+    { T::SdsType4Received, "SdsType4Received", In, 38 },
+    { T::SdsTlSend, "SdsTlSend", Out, 344 },
+    { T::SdsTlReceived, "SdsTlReceived", In, 82 },
+    { T::SdsTlReport, "SdsTlReport", Out, 344 },
+    { T::SdsTlReportReceived, "SdsTlReportReceived", In, 69 },
+    { T::SdsNetworkAck, "SdsNetworkAck", In, 29 },
+    { T::SdsTlReportAck, "SdsTlReportAck", Out, 44 },
+    { T::AudioChannelCount, "AudioChannelCount", Out, kAudioChannelCountPayloadSize },
+    { T::ConnectConfirm, "ConnectConfirm", In, 11 },
+    { T::AudioChannelAssign, "AudioChannelAssign", Out, kAudioChannelAssignPayloadSize },
+    { T::EnableDisableRequest, "EnableDisableRequest", Out, 44 },
+    { T::EnableDisableResult, "EnableDisableResult", In, 0 },
+    { T::DgnaRequest, "DgnaRequest", Out, 996 },
+    { T::DgnaResult, "DgnaResult", In, 0 },
+    { T::RegisterDownloadRequest, "RegisterDownloadRequest", Out, 1 },
+    { T::RegisterData, "RegisterData", In, 1 },
+    { T::RegisterDataAck, "RegisterDataAck", Out, kRegisterDataAckPayloadSize },
+    { T::OmCommand, "OmCommand", Out, 4 },
+    { T::RegistrationComplete, "RegistrationComplete", Out, 1 },
+    { T::OwnUserInformation, "OwnUserInformation", In, 88 },
     // 83 to 85 carry addresses that have no effect here.
-    { T::AddressInformation83, "AddressInformation83", In, 0, nullptr },
-    { T::AddressInformation84, "AddressInformation84", In, 0, nullptr },
-    { T::AddressInformation85, "AddressInformation85", In, 0, nullptr },
-    { T::GroupSetupRefusal, "GroupSetupRefusal", Out, 1520, nullptr },
-    { T::OtherCallInformation, "OtherCallInformation", In, 0, OnCall<T::OtherCallInformation> },
-    { T::OtherCallRelease, "OtherCallRelease", In, 0, OnCall<T::OtherCallRelease> },
+    { T::AddressInformation83, "AddressInformation83", In, 0 },
+    { T::AddressInformation84, "AddressInformation84", In, 0 },
+    { T::AddressInformation85, "AddressInformation85", In, 0 },
+    { T::GroupSetupRefusal, "GroupSetupRefusal", Out, 1520 },
+    { T::OtherCallInformation, "OtherCallInformation", In, 0 },
+    { T::OtherCallRelease, "OtherCallRelease", In, 0 },
 });
 
 constexpr bool SortedByType()
@@ -139,14 +118,4 @@ bool GatewayPayloadLongEnough(std::uint16_t type, std::size_t length)
 {
     const GatewayMessageDescriptor* d = FindGatewayMessage(type);
     return d == nullptr || length >= d->leastLength;
-}
-
-void DispatchGatewayMessage(std::uint16_t type, GatewayPayload payload)
-{
-    const GatewayMessageDescriptor* d = FindGatewayMessage(type);
-    if (d == nullptr || d->direction != GatewayDirection::In || d->handler == nullptr)
-        return;
-    if (payload.size() < d->leastLength)
-        return;
-    d->handler(payload);
 }

@@ -6,7 +6,6 @@
 #include "api/ApiState.h"
 #include "api/ByteCursor.h"
 #include "api/LinkWorkingCopy.h"
-#include "api/Subsystems.h"
 #include "api/link/GatewayLink.h"
 
 namespace {
@@ -115,13 +114,19 @@ std::int32_t SendAudioChannelAssignment(std::uint32_t voiceReference, std::uint1
 {
     if (channel >= TheApiState().GetGrantedAudioChannels())
         return -99;
+    return Send(GatewayMessageType::AudioChannelAssign, BuildAudioChannelAssignment(voiceReference, callId, channel));
+}
+
+std::array<std::uint8_t, kAudioChannelAssignPayloadSize> BuildAudioChannelAssignment(
+    std::uint32_t voiceReference, std::uint16_t callId, std::uint8_t channel)
+{
     std::array<std::uint8_t, kAudioChannelAssignPayloadSize> p {};
     CByteCursor w(p.data(), p.size());
     w.PutU8(channel);
     w.PutU8(0);
     w.PutU16(callId);
     w.PutU32(voiceReference);
-    return Send(GatewayMessageType::AudioChannelAssign, p);
+    return p;
 }
 
 std::int32_t SendRegisterDownloadRequest()
@@ -212,12 +217,4 @@ void OnUserInformation(GatewayPayload payload)
     }
     SendRegisterDownloadRequest();
     TheApiState().SetRegisterDownloaded(false);
-}
-
-void OnRegisterData(GatewayPayload payload)
-{
-    const std::int32_t kind = RegisterOnGatewayMessage(
-        ToWire(GatewayMessageType::RegisterData), payload.data(), static_cast<std::uint16_t>(payload.size()));
-    if (kind >= 0)
-        SendRegisterDataAck(static_cast<std::uint8_t>(kind));
 }

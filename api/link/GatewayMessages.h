@@ -1,7 +1,9 @@
-// The layer-3 messages of the gateway link: the message type table, the
-// dispatcher, and the senders and handlers of the link's own messages.
+// The layer-3 messages of the gateway link: the message type table, and the
+// senders and handlers of the link's own messages. Which handler a received
+// type reaches is the router's (api/GatewayRouter.h), above the link.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -69,18 +71,16 @@ constexpr std::uint16_t ToWire(GatewayMessageType type)
 }
 
 using GatewayPayload = std::span<const std::uint8_t>;
-using GatewayMessageHandler = void (*)(GatewayPayload payload);
 
 enum class GatewayDirection : std::uint8_t { Out, In };
 
 // One row per message type. A received frame shorter than leastLength never
-// reaches its handler; a row without a handler is ignored when received.
+// reaches a handler.
 struct GatewayMessageDescriptor {
     GatewayMessageType type;
     const char* name;
     GatewayDirection direction;
     std::uint16_t leastLength;
-    GatewayMessageHandler handler;
 };
 
 std::span<const GatewayMessageDescriptor> GatewayMessageTable();
@@ -90,9 +90,6 @@ const char* GatewayMessageName(std::uint16_t type);
 // True when a frame of this type is long enough for its row (unknown types
 // always are: they are ignored anyway).
 bool GatewayPayloadLongEnough(std::uint16_t type, std::size_t length);
-
-// Routes a complete received frame to its handler.
-void DispatchGatewayMessage(std::uint16_t type, GatewayPayload payload);
 
 // Fixed fields of the link's own messages.
 constexpr std::uint16_t kRegistrationPayloadSize = 1072;
@@ -115,11 +112,17 @@ std::int32_t SendRegistration(std::uint32_t ssi, std::uint16_t mnc, std::uint16_
 std::int32_t SendDeregistration(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc);
 std::int32_t SendPinAnswer(std::uint32_t answer, std::uint8_t flag, const std::uint8_t* value10);
 std::int32_t SendAudioChannelCount(std::uint32_t address, std::uint16_t port, std::uint8_t count);
+// -99 for a channel that the gateway did not grant.
 std::int32_t SendAudioChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, std::uint8_t channel);
 std::int32_t SendRegisterDownloadRequest();
 std::int32_t SendRegistrationAck();
 std::int32_t SendRegisterDataAck(std::uint8_t kind);
 std::int32_t SendOmCommand(CBoundedString<128> line);
+
+// The payload of the audio channel assignment (voice reference 0 frees the
+// channel).
+std::array<std::uint8_t, kAudioChannelAssignPayloadSize> BuildAudioChannelAssignment(
+    std::uint32_t voiceReference, std::uint16_t callId, std::uint8_t channel);
 
 Md5Digest ComputeMd5(const std::uint8_t* bytes, std::size_t length);
 std::uint32_t ComputePinAnswer(std::uint32_t pin, const std::uint8_t* challenge10);
@@ -127,4 +130,3 @@ std::uint32_t ComputePinAnswer(std::uint32_t pin, const std::uint8_t* challenge1
 // Handlers of the link's own received messages.
 void OnPinChallenge(GatewayPayload payload);
 void OnUserInformation(GatewayPayload payload);
-void OnRegisterData(GatewayPayload payload);

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "api/ApiState.h"
 #include "api/ByteCursor.h"
 #include "api/Startup.h"
 #include "api/Subsystems.h"
-#include "api/register/RegisterLink.h"
-#include "api/register/RegisterState.h"
 #include "textlib/DateTime.h"
 
 namespace {
@@ -111,7 +110,7 @@ void CRegisterDownload::Reset()
 {
     // Not downloaded first, so that no reader or apply step starts on the
     // tables once they are being cleared.
-    RegisterStateSetDownloaded(false);
+    m_register.State().SetRegisterDownloaded(false);
     CRegisterWriteLock lock(m_register.Lock());
     m_register.ClearAll();
     m_messages.DropAll();
@@ -161,7 +160,7 @@ void CRegisterDownload::SetDownloadComplete()
         m_guiCursor.reloadPending = 1;
     }
     // Downloaded only once both readers are asked to download again.
-    RegisterStateSetDownloaded(true);
+    m_register.State().SetRegisterDownloaded(true);
 }
 
 void CRegisterDownload::ProcessQueuedMessages()
@@ -169,7 +168,7 @@ void CRegisterDownload::ProcessQueuedMessages()
     // One message per lock, so that readers get in between; a run that finds
     // nothing takes no lock at all.
     RegisterMessage message;
-    while (m_messages.Waiting() > 0 && RegisterStateIsDownloaded()) {
+    while (m_messages.Waiting() > 0 && m_register.State().IsRegisterDownloaded()) {
         CRegisterWriteLock lock(m_register.Lock());
         if (!m_messages.Take(message))
             break;
@@ -181,7 +180,7 @@ void CRegisterDownload::ProcessQueuedMessages()
 // reset that comes in between leaves them empty tables, never torn ones.
 std::int32_t CRegisterDownload::InitDownload(CRegisterCursor& cursor)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!m_register.State().IsRegisterDownloaded())
         return -2;
     CRegisterWriteLock lock(m_register.Lock());
     cursor.reloadPending = 0;
@@ -194,7 +193,7 @@ std::int32_t CRegisterDownload::InitDownload(CRegisterCursor& cursor)
 
 std::int32_t CRegisterDownload::NextDownload(CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& key)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!m_register.State().IsRegisterDownloaded())
         return -2;
     CRegisterWriteLock lock(m_register.Lock());
     for (; cursor.organization < kOrganizationCount; ++cursor.organization) {
@@ -226,7 +225,7 @@ std::int32_t CRegisterDownload::NextDownload(CRegisterCursor& cursor, std::uint3
 std::int32_t CRegisterDownload::NextUpdate(
     CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& action, std::uint32_t& key)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!m_register.State().IsRegisterDownloaded())
         return -2;
     CRegisterWriteLock lock(m_register.Lock());
     // A reader overtaken by the ring has lost updates: it must download again.
@@ -251,7 +250,7 @@ CRegisterDownload& TheRegisterDownload()
 
 std::int32_t RegisterSendCommand(const CBoundedString<128>& line)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!TheRegister().State().IsRegisterDownloaded())
         return -2;
     if (line.Length() < 2)
         return -1;
@@ -262,7 +261,7 @@ std::int32_t RequestSubscriberWindow()
 {
     // Before start-up there is no window to open and no task to take the
     // request, which would otherwise open the window at the next start.
-    if (ApiIsStarted())
+    if (TheApiState().IsStarted())
         TheRegisterDownload().RequestSubscriberWindow();
     return 0;
 }

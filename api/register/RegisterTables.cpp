@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "api/ApiState.h"
 #include "api/ByteCursor.h"
-#include "api/register/RegisterState.h"
 #include "textlib/Numbers.h"
 
 namespace {
@@ -529,8 +529,17 @@ void CSubscriberTable::ApplyUpdate(const RegisterMessage& message)
 
 CSubscriberRegister& TheRegister()
 {
-    static CSubscriberRegister theRegister;
+    static CSubscriberRegister theRegister(TheApiState());
     return theRegister;
+}
+
+bool CSubscriberRegister::OwnSsi(std::uint32_t& ssi)
+{
+    const TetraAddress own = m_state.GetOwnTsi();
+    if (own.kind != TETRA_ADDRESS_TSI)
+        return false;
+    ssi = own.u.tsi.ssi;
+    return true;
 }
 
 namespace {
@@ -548,11 +557,11 @@ std::uint32_t WithBase(std::uint32_t host, std::uint32_t base)
 
 std::int32_t RegisterGetOrganizationRecord(std::uint32_t number, OrganizationRecord* out)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!TheRegister().State().IsRegisterDownloaded())
         return -2;
     if (number >= kOrganizationCount || out == nullptr)
         return -1;
-    const std::uint32_t base = RegisterStateNetworkBase();
+    const std::uint32_t base = TheRegister().State().GetNetworkBaseAddress();
     OrganizationRecord copy;
     {
         CSubscriberRegister& reg = TheRegister();
@@ -570,7 +579,7 @@ std::int32_t RegisterGetOrganizationRecord(std::uint32_t number, OrganizationRec
 
 std::int32_t RegisterGetProfileRecord(std::uint32_t number, ProfileRecord* out)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!TheRegister().State().IsRegisterDownloaded())
         return -2;
     if (number >= kProfileCount || out == nullptr)
         return -1;
@@ -589,11 +598,11 @@ std::int32_t RegisterGetProfileRecord(std::uint32_t number, ProfileRecord* out)
 
 std::int32_t RegisterGetSsiRecord(std::uint32_t ssi, SsiRecord* out)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!TheRegister().State().IsRegisterDownloaded())
         return -2;
     if (!IsSsiInRange(ssi) || out == nullptr)
         return -1;
-    const std::uint32_t base = RegisterStateNetworkBase();
+    const std::uint32_t base = TheRegister().State().GetNetworkBaseAddress();
     SsiRecord copy;
     {
         CSubscriberRegister& reg = TheRegister();
@@ -610,7 +619,7 @@ std::int32_t RegisterGetSsiRecord(std::uint32_t ssi, SsiRecord* out)
 
 std::int32_t RegisterGetRegistrationRecord(std::uint32_t ssi, RegistrationRecord* out)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!TheRegister().State().IsRegisterDownloaded())
         return -2;
     if (!IsSsiInRange(ssi) || out == nullptr)
         return -1;
@@ -631,7 +640,7 @@ std::int32_t RegisterGetRegistrationRecord(std::uint32_t ssi, RegistrationRecord
 
 std::int32_t RegisterGetSsiFromUserNo(std::uint32_t number, std::uint32_t* ssi)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!TheRegister().State().IsRegisterDownloaded())
         return -2;
     if (!IsUserNumberInRange(number) || ssi == nullptr)
         return -1;
@@ -650,9 +659,9 @@ std::int32_t RegisterGetSsiFromUserNo(std::uint32_t number, std::uint32_t* ssi)
 
 std::int32_t RegisterGetSsiFromIpAddr(std::uint32_t address, std::uint32_t* ssi)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!TheRegister().State().IsRegisterDownloaded())
         return -2;
-    const std::uint32_t host = address & RegisterHostMask(RegisterStateNetworkPrefixBits());
+    const std::uint32_t host = address & RegisterHostMask(TheRegister().State().GetNetworkPrefixBits());
     if (!IsIpHostInRange(host) || ssi == nullptr)
         return -1;
     std::uint32_t found = 0;
@@ -671,7 +680,7 @@ std::int32_t RegisterGetSsiFromIpAddr(std::uint32_t address, std::uint32_t* ssi)
 bool RegisterGetOwnHomeOrganization(std::uint32_t& organization)
 {
     std::uint32_t ownSsi = 0;
-    if (!RegisterStateOwnSsi(ownSsi))
+    if (!TheRegister().OwnSsi(ownSsi))
         return false;
     CSubscriberRegister& reg = TheRegister();
     CRegisterReadLock lock(reg.Lock());

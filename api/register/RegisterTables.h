@@ -154,12 +154,18 @@ private:
 // The three tables and their lock. Writers (download records on the link
 // task, updates on the low-priority task, the reset) take it exclusively;
 // accessors, pages and window wrappers take it shared and copy records out.
-// Lock order: no other lock is ever held together with this one.
+// Lock order: no other lock is ever held together with this one. The API
+// state (the downloaded flag, the network prefix bits and base address, the
+// own SSI) has a lock of its own, so the register reads it before it takes
+// its lock, never while it holds it.
+class CApiState;
+
 class CSubscriberRegister {
 public:
-    CSubscriberRegister()
+    explicit CSubscriberRegister(CApiState& state)
         : profiles(organizations)
         , subscribers(profiles)
+        , m_state(state)
     {
     }
 
@@ -168,6 +174,9 @@ public:
     CSubscriberTable subscribers;
 
     std::shared_mutex& Lock() { return m_lock; }
+    CApiState& State() { return m_state; }
+    // False when the own identity is not a TSI.
+    bool OwnSsi(std::uint32_t& ssi);
     void ClearAll()
     {
         subscribers.Clear();
@@ -177,6 +186,7 @@ public:
 
 private:
     std::shared_mutex m_lock;
+    CApiState& m_state;
 };
 
 // The one register of the library, built (and its indexes allocated) at

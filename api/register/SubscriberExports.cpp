@@ -2,9 +2,9 @@
 // cursors. Null output pointers are answered with -1.
 #include <cstring>
 
+#include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
 #include "api/register/RegisterDownload.h"
-#include "api/register/RegisterState.h"
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetOrganizationRecord1(std::uint32_t number, OrganizationRecord* record)
 {
@@ -43,7 +43,7 @@ extern "C" KORVALDEN_API std::int32_t SubscriberInitDownload(void)
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* recordType, std::uint32_t* key)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!TheRegister().State().IsRegisterDownloaded())
         return -2;
     if (recordType == nullptr || key == nullptr)
         return -1;
@@ -60,7 +60,7 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* r
 extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(
     std::uint32_t* recordType, std::uint32_t* action, std::uint32_t* key)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!TheRegister().State().IsRegisterDownloaded())
         return -2;
     if (recordType == nullptr || action == nullptr || key == nullptr)
         return -1;
@@ -78,7 +78,7 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(
 
 extern "C" KORVALDEN_API std::int32_t SubscriberSendCommand(SubscriberCommandText line)
 {
-    if (!RegisterStateIsDownloaded())
+    if (!TheRegister().State().IsRegisterDownloaded())
         return -2;
     // A text from an application must carry its own capacity and a length
     // that fits it.

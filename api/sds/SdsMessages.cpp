@@ -16,13 +16,14 @@ std::size_t UserDataBytes(std::uint16_t bits)
 }
 
 // Clears the message and writes the destination at offset 0.
-bool Begin(std::span<std::uint8_t> out, std::size_t size, const TetraAddress& destination, CByteCursor& cursor)
+bool Begin(std::span<std::uint8_t> out, std::size_t size, const OwnNetwork& own, const TetraAddress& destination,
+    CByteCursor& cursor)
 {
     if (out.size() < size)
         return false;
     std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size), 0);
     cursor = CByteCursor(out.data(), size);
-    return PutAddressIntoMessage(destination, cursor);
+    return PutAddressIntoMessage(destination, own, cursor);
 }
 
 bool PutUserData(CByteCursor& c, std::size_t offset, std::uint16_t bits, const std::uint8_t* data)
@@ -59,50 +60,52 @@ bool GetUserData(CByteReader& in, std::size_t offset, std::uint16_t bits, SdsIte
 
 } // namespace
 
-std::size_t BuildStatusSdsPayload(std::span<std::uint8_t> out, const TetraAddress& destination, std::uint16_t status)
+std::size_t BuildStatusSdsPayload(
+    std::span<std::uint8_t> out, const OwnNetwork& own, const TetraAddress& destination, std::uint16_t status)
 {
     CByteCursor c;
-    if (!Begin(out, kStatusSdsSendSize, destination, c) || !c.Seek(36) || !c.PutU16(status))
+    if (!Begin(out, kStatusSdsSendSize, own, destination, c) || !c.Seek(36) || !c.PutU16(status))
         return 0;
     return kStatusSdsSendSize;
 }
 
-std::size_t BuildSdsPayload(std::span<std::uint8_t> out, const TetraAddress& destination, std::uint8_t protocol,
-    std::uint16_t bits, const std::uint8_t* data)
+std::size_t BuildSdsPayload(std::span<std::uint8_t> out, const OwnNetwork& own, const TetraAddress& destination,
+    std::uint8_t protocol, std::uint16_t bits, const std::uint8_t* data)
 {
     CByteCursor c;
-    if (!Begin(out, kSdsSendSize, destination, c) || !c.Seek(36) || !c.PutU8(protocol) || !c.Seek(38) || !c.PutU16(bits)
-        || !PutUserData(c, 40, bits, data))
+    if (!Begin(out, kSdsSendSize, own, destination, c) || !c.Seek(36) || !c.PutU8(protocol) || !c.Seek(38)
+        || !c.PutU16(bits) || !PutUserData(c, 40, bits, data))
         return 0;
     return kSdsSendSize;
 }
 
-std::size_t BuildSdsTlPayload(std::span<std::uint8_t> out, const TetraAddress& destination, bool deliveryReport,
-    bool consumedReport, std::uint8_t reference, std::uint8_t protocol, std::uint16_t bits, const std::uint8_t* data)
+std::size_t BuildSdsTlPayload(std::span<std::uint8_t> out, const OwnNetwork& own, const TetraAddress& destination,
+    bool deliveryReport, bool consumedReport, std::uint8_t reference, std::uint8_t protocol, std::uint16_t bits,
+    const std::uint8_t* data)
 {
     CByteCursor c;
-    if (!Begin(out, kSdsTlSendSize, destination, c) || !c.Seek(36) || !c.PutU8(protocol) || !c.Seek(40)
+    if (!Begin(out, kSdsTlSendSize, own, destination, c) || !c.Seek(36) || !c.PutU8(protocol) || !c.Seek(40)
         || !c.PutU32(SdsReportRequest(deliveryReport, consumedReport)) || !c.PutU32(1) || !c.Seek(84)
         || !c.PutU8(reference) || !c.Seek(86) || !c.PutU16(bits) || !PutUserData(c, 88, bits, data))
         return 0;
     return kSdsTlSendSize;
 }
 
-std::size_t BuildSdsTlReportPayload(std::span<std::uint8_t> out, const TetraAddress& destination,
+std::size_t BuildSdsTlReportPayload(std::span<std::uint8_t> out, const OwnNetwork& own, const TetraAddress& destination,
     std::uint8_t reference, std::uint8_t protocol, std::uint32_t deliveryStatus)
 {
     CByteCursor c;
-    if (!Begin(out, kSdsTlReportSize, destination, c) || !c.Seek(36) || !c.PutU8(protocol) || !c.Seek(72)
+    if (!Begin(out, kSdsTlReportSize, own, destination, c) || !c.Seek(36) || !c.PutU8(protocol) || !c.Seek(72)
         || !c.PutU8(reference) || !c.Seek(80) || !c.PutU32(deliveryStatus))
         return 0;
     return kSdsTlReportSize;
 }
 
-std::size_t BuildSdsReportAckPayload(std::span<std::uint8_t> out, const TetraAddress& destination,
-    std::uint8_t reference, std::uint8_t protocol, std::uint32_t value)
+std::size_t BuildSdsReportAckPayload(std::span<std::uint8_t> out, const OwnNetwork& own,
+    const TetraAddress& destination, std::uint8_t reference, std::uint8_t protocol, std::uint32_t value)
 {
     CByteCursor c;
-    if (!Begin(out, kSdsReportAckSize, destination, c) || !c.Seek(36) || !c.PutU8(protocol) || !c.PutU8(reference)
+    if (!Begin(out, kSdsReportAckSize, own, destination, c) || !c.Seek(36) || !c.PutU8(protocol) || !c.PutU8(reference)
         || !c.Seek(40) || !c.PutU32(value))
         return 0;
     return kSdsReportAckSize;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "api/Address.h"
 #include "api/KorvaldenApi.h"
 #include "api/link/GatewayMessages.h"
 
@@ -51,15 +52,17 @@ constexpr std::uint32_t SdsReportRequest(bool delivery, bool consumed)
 // Builders: each fills the whole buffer (of at least the message's size),
 // zero where no field is, and returns the message's size, or 0 when the
 // buffer is too small or the bit length exceeds the user data field.
-std::size_t BuildStatusSdsPayload(std::span<std::uint8_t> out, const TetraAddress& destination, std::uint16_t status);
-std::size_t BuildSdsPayload(std::span<std::uint8_t> out, const TetraAddress& destination, std::uint8_t protocol,
-    std::uint16_t bits, const std::uint8_t* data);
-std::size_t BuildSdsTlPayload(std::span<std::uint8_t> out, const TetraAddress& destination, bool deliveryReport,
-    bool consumedReport, std::uint8_t reference, std::uint8_t protocol, std::uint16_t bits, const std::uint8_t* data);
-std::size_t BuildSdsTlReportPayload(std::span<std::uint8_t> out, const TetraAddress& destination,
+std::size_t BuildStatusSdsPayload(
+    std::span<std::uint8_t> out, const OwnNetwork& own, const TetraAddress& destination, std::uint16_t status);
+std::size_t BuildSdsPayload(std::span<std::uint8_t> out, const OwnNetwork& own, const TetraAddress& destination,
+    std::uint8_t protocol, std::uint16_t bits, const std::uint8_t* data);
+std::size_t BuildSdsTlPayload(std::span<std::uint8_t> out, const OwnNetwork& own, const TetraAddress& destination,
+    bool deliveryReport, bool consumedReport, std::uint8_t reference, std::uint8_t protocol, std::uint16_t bits,
+    const std::uint8_t* data);
+std::size_t BuildSdsTlReportPayload(std::span<std::uint8_t> out, const OwnNetwork& own, const TetraAddress& destination,
     std::uint8_t reference, std::uint8_t protocol, std::uint32_t deliveryStatus);
-std::size_t BuildSdsReportAckPayload(std::span<std::uint8_t> out, const TetraAddress& destination,
-    std::uint8_t reference, std::uint8_t protocol, std::uint32_t value);
+std::size_t BuildSdsReportAckPayload(std::span<std::uint8_t> out, const OwnNetwork& own,
+    const TetraAddress& destination, std::uint8_t reference, std::uint8_t protocol, std::uint32_t value);
 
 // An incoming status, SDS or SDS-TL message as an item for the inbox (every
 // field the message does not set is zero), with what the store needs beside.

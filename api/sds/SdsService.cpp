@@ -4,31 +4,20 @@
 #include "api/sds/SdsService.h"
 
 #include <array>
-#include <atomic>
 
 #include "api/Address.h"
 #include "api/ApiState.h"
+#include "api/LinkEdge.h"
 #include "api/sds/SdsMessages.h"
 #include "api/sds/SdsStore.h"
 
 namespace {
 
-struct SenderSlot {
-    SdsFrameSender sender;
-    void* context;
-};
-std::atomic<SenderSlot*> g_sender { nullptr };
-SenderSlot g_slots[2];
-std::atomic<int> g_nextSlot { 0 };
-
 std::int32_t Send(std::uint16_t type, std::span<const std::uint8_t> payload, std::size_t size)
 {
     if (size == 0)
         return -1;
-    const SenderSlot* slot = g_sender.load(std::memory_order_acquire);
-    if (slot != nullptr)
-        return slot->sender(slot->context, type, payload.data(), static_cast<std::uint16_t>(size));
-    return SendSdsFrameOnLink(type, payload.data(), static_cast<std::uint16_t>(size));
+    return TheGatewaySender().SendFrame(type, payload.data(), static_cast<std::uint16_t>(size));
 }
 
 bool IsOwnTsi(const TetraAddress& own, const TetraAddress& destination)
@@ -45,6 +34,11 @@ bool ReportFromDestination(const TetraAddress& destination, const TetraAddress& 
     return destination.kind != TETRA_ADDRESS_TSI || CompareTetraAddress(&destination, &completedParty);
 }
 
+OwnNetwork OwnNetworkNow()
+{
+    return GetOwnNetwork(TheApiState().GetOwnTsi());
+}
+
 bool ValidItemNumber(std::int32_t n)
 {
     return n >= 1 && n <= kSdsStoreRecords;
@@ -52,33 +46,21 @@ bool ValidItemNumber(std::int32_t n)
 
 } // namespace
 
-void SetSdsFrameSender(SdsFrameSender sender, void* context)
-{
-    if (sender == nullptr) {
-        g_sender.store(nullptr, std::memory_order_release);
-        return;
-    }
-    // Two slots, so a sender being replaced stays readable by a thread that
-    // has just loaded it.
-    SenderSlot* slot = &g_slots[g_nextSlot.fetch_add(1) % 2];
-    slot->sender = sender;
-    slot->context = context;
-    g_sender.store(slot, std::memory_order_release);
-}
-
 // ---- Senders -------------------------------------------------------------
 
 std::int32_t SendStatusSds(const TetraAddress& destination, std::uint16_t status)
 {
     std::array<std::uint8_t, kStatusSdsSendSize> payload {};
-    return Send(SdsMessageType::StatusSend, payload, BuildStatusSdsPayload(payload, destination, status));
+    return Send(
+        SdsMessageType::StatusSend, payload, BuildStatusSdsPayload(payload, OwnNetworkNow(), destination, status));
 }
 
 std::int32_t SendSdsMessage(
     const TetraAddress& destination, std::uint8_t protocol, std::uint16_t bits, const std::uint8_t* data)
 {
     std::array<std::uint8_t, kSdsSendSize> payload {};
-    return Send(SdsMessageType::SdsSend, payload, BuildSdsPayload(payload, destination, protocol, bits, data));
+    return Send(
+        SdsMessageType::SdsSend, payload, BuildSdsPayload(payload, OwnNetworkNow(), destination, protocol, bits, data));
 }
 
 std::int32_t SendSdsTlMessage(const TetraAddress& destination, bool deliveryReport, bool consumedReport,
@@ -86,7 +68,8 @@ std::int32_t SendSdsTlMessage(const TetraAddress& destination, bool deliveryRepo
 {
     std::array<std::uint8_t, kSdsTlSendSize> payload {};
     return Send(SdsMessageType::SdsTlSend, payload,
-        BuildSdsTlPayload(payload, destination, deliveryReport, consumedReport, reference, protocol, bits, data));
+        BuildSdsTlPayload(
+            payload, OwnNetworkNow(), destination, deliveryReport, consumedReport, reference, protocol, bits, data));
 }
 
 std::int32_t SendSdsTlReport(
@@ -94,7 +77,7 @@ std::int32_t SendSdsTlReport(
 {
     std::array<std::uint8_t, kSdsTlReportSize> payload {};
     return Send(SdsMessageType::SdsTlReport, payload,
-        BuildSdsTlReportPayload(payload, destination, reference, protocol, deliveryStatus));
+        BuildSdsTlReportPayload(payload, OwnNetworkNow(), destination, reference, protocol, deliveryStatus));
 }
 
 std::int32_t SendSdsReportAck(
@@ -102,7 +85,7 @@ std::int32_t SendSdsReportAck(
 {
     std::array<std::uint8_t, kSdsReportAckSize> payload {};
     return Send(SdsMessageType::SdsTlReportAck, payload,
-        BuildSdsReportAckPayload(payload, destination, reference, protocol, value));
+        BuildSdsReportAckPayload(payload, OwnNetworkNow(), destination, reference, protocol, value));
 }
 
 // ---- Handlers ------------------------------------------------------------
@@ -156,7 +139,7 @@ void OnSdsReportReceived(std::span<const std::uint8_t> payload)
         return;
     // Completed before the store's lock is taken: it reads the own network.
     TetraAddress party = report.party;
-    CompleteWithOwnNetwork(party);
+    CompleteWithOwnNetwork(party, TheApiState().GetOwnTsi());
     {
         CSdsOutbox& outbox = TheSdsOutbox();
         CLockGuard guard(outbox.Lock());
@@ -207,7 +190,7 @@ extern "C" KORVALDEN_API std::int32_t SdsInboxReadItem(std::int32_t item, SdsIte
     }
     if (result == -1)
         return -2;
-    StripOwnNetwork(out->source);
+    StripOwnNetwork(out->source, TheApiState().GetOwnTsi());
     return result == -4 ? -99 : 0;
 }
 
@@ -223,7 +206,7 @@ extern "C" KORVALDEN_API std::int32_t SdsInboxReadNewItem(SdsItem* out)
     }
     if (result == -1)
         return 0;
-    StripOwnNetwork(out->source);
+    StripOwnNetwork(out->source, TheApiState().GetOwnTsi());
     return result == -4 ? -99 : result + 1;
 }
 
@@ -277,8 +260,9 @@ extern "C" KORVALDEN_API std::int32_t SdsOutboxWriteItem(SdsItem item)
     item.time = SdsTimeStamp {};
     item.reportTime = SdsTimeStamp {};
     item.reportStatus = 0;
-    CompleteWithOwnNetwork(item.destination);
-    item.source = TheApiState().GetOwnTsi();
+    const TetraAddress own = TheApiState().GetOwnTsi();
+    CompleteWithOwnNetwork(item.destination, own);
+    item.source = own;
 
     bool delivery = false;
     bool consumed = false;
@@ -339,7 +323,7 @@ extern "C" KORVALDEN_API std::int32_t SdsOutboxReadItem(std::int32_t item, SdsIt
     }
     if (result < 0)
         return -2;
-    StripOwnNetwork(out->destination);
+    StripOwnNetwork(out->destination, TheApiState().GetOwnTsi());
     return 0;
 }
 

@@ -8,15 +8,8 @@
 
 #include "api/KorvaldenApi.h"
 
-// Where SDS frames go: the gateway link. 0 when the whole frame was sent,
+// The senders go to the gateway sender: 0 when the whole frame was sent,
 // non-zero when there is no link or the send failed.
-using SdsFrameSender
-    = std::int32_t (*)(void* context, std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);
-// Tests replace the link; nullptr restores it.
-void SetSdsFrameSender(SdsFrameSender sender, void* context);
-// The link's own send, used when no replacement is set.
-std::int32_t SendSdsFrameOnLink(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);
-
 std::int32_t SendStatusSds(const TetraAddress& destination, std::uint16_t status);
 std::int32_t SendSdsMessage(
     const TetraAddress& destination, std::uint8_t protocol, std::uint16_t bits, const std::uint8_t* data);

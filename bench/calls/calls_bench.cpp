@@ -6,6 +6,7 @@
 
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/LinkEdge.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallMessages.h"
 #include "api/calls/CallRecord.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-void Nothing(void*, std::uint32_t) {}
+void Nothing(void*, std::uint32_t) { }
 
 void BM_TimerArmAndCancel(benchmark::State& state)
 {
@@ -28,14 +29,14 @@ void BM_TimerArmAndCancel(benchmark::State& state)
 }
 BENCHMARK(BM_TimerArmAndCancel);
 
-class CSinkEnvironment final : public ICallEnvironment {
+class CSinkEnvironment final : public ICallEnvironment, public IGatewaySender {
 public:
-    bool IsConnected() override { return true; }
-    bool Send(std::uint16_t, const std::uint8_t*, std::uint16_t) override { return true; }
+    bool IsConnected() const override { return true; }
+    std::uint32_t CurrentGateway() const override { return 0; }
+    std::int32_t SendFrame(std::uint16_t, const std::uint8_t*, std::uint16_t) override { return 0; }
     std::uint16_t GrantedChannelCount() override { return 0; }
-    bool SendChannelAssignment(std::uint32_t, std::uint16_t, std::uint16_t) override { return true; }
-    void CloseAudioChannel(std::uint16_t) override {}
-    void UpdateAudio(const CCallRecord&) override {}
+    void CloseAudioChannel(std::uint16_t) override { }
+    void UpdateAudio(const CCallRecord&) override { }
 };
 
 // 255 calls set up, connected by the gateway's connect and released, per
@@ -44,10 +45,11 @@ void BM_FullTableCallCycle(benchmark::State& state)
 {
     CSinkEnvironment env;
     SetCallEnvironment(&env);
+    SetGatewaySender(&env);
     CTimerThread timers;
     timers.Start();
     SetPlatformTimers(&timers);
-    TetraAddress own{};
+    TetraAddress own {};
     own.kind = TETRA_ADDRESS_TSI;
     own.u.tsi.ssi = 1;
     own.u.tsi.mcc = 262;
@@ -70,11 +72,12 @@ void BM_FullTableCallCycle(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCallRecords);
     SetPlatformTimers(nullptr);
     timers.Stop();
+    SetGatewaySender(nullptr);
     SetCallEnvironment(nullptr);
     TheApiState().Reset();
 }
 BENCHMARK(BM_FullTableCallCycle)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

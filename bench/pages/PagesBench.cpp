@@ -11,7 +11,6 @@
 #include "api/KorvaldenApi.h"
 #include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
-#include "api/register/RegisterLink.h"
 #include "bench/textlib/CountingAllocator.h"
 #include "om/OmTerminal.h"
 

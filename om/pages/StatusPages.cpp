@@ -7,7 +7,7 @@
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
-#include "api/LinkStatus.h"
+#include "api/LinkEdge.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
 #include "api/Startup.h"
@@ -141,7 +141,7 @@ void COmTerminal::Cmd01Gateways()
         CGatewayLink& link = TheGatewayLink();
         // With no current gateway the number reads 0, and so do the address
         // and description: entry 0's.
-        const std::uint32_t linkCurrent = TheLinkStatus().CurrentGateway();
+        const std::uint32_t linkCurrent = TheGatewaySender().CurrentGateway();
         const std::uint32_t current = linkCurrent < kGatewayCount ? linkCurrent : 0;
         const GatewayEntry entry = TheApiConfig().GetGateway(current);
         auto value = [this](const char* label, const CBoundedString<128>& text) {

@@ -7,8 +7,6 @@
 #include <random>
 #include <string>
 
-#include "api/ApiState.h"
-
 namespace {
 
 TetraAddress Tsi(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc)
@@ -36,11 +34,11 @@ std::string Characters(const TetraAddress& address)
     return std::string(address.u.dialled.digits, address.u.dialled.count);
 }
 
-// The own TSI of the API state gives the own network; each test sets it.
+// The own TSI gives the own network.
 class OwnNetworkTest : public ::testing::Test {
 protected:
-    void SetUp() override { TheApiState().SetOwnTsi(Tsi(1234, 77, 262)); }
-    void TearDown() override { TheApiState().SetOwnIdentityUnknown(); }
+    const TetraAddress own = Tsi(1234, 77, 262);
+    const OwnNetwork ownNetwork = GetOwnNetwork(own);
 };
 
 TEST(ValidateTetraAddress, ResultsAtTheBounds)
@@ -131,7 +129,7 @@ TEST_F(OwnNetworkTest, PutOfDialledDigitsCarriesTheOwnNetwork)
 {
     std::array<std::uint8_t, sizeof(MessageAddress)> bytes {};
     CByteCursor cursor(bytes.data(), bytes.size());
-    ASSERT_TRUE(PutAddressIntoMessage(Dialled("*31#"), cursor));
+    ASSERT_TRUE(PutAddressIntoMessage(Dialled("*31#"), ownNetwork, cursor));
     EXPECT_EQ(cursor.Remaining(), 0u);
     const std::array<std::uint8_t, sizeof(MessageAddress)> expected {
         0x06, 0x01, // own MCC 262
@@ -147,7 +145,7 @@ TEST_F(OwnNetworkTest, PutOfATsiLeavesTheDigitsPart)
     std::array<std::uint8_t, sizeof(MessageAddress)> bytes;
     bytes.fill(0xEE);
     CByteCursor cursor(bytes.data(), bytes.size());
-    ASSERT_TRUE(PutAddressIntoMessage(Tsi(0x123456, 0x3FFF, 0x3FF), cursor));
+    ASSERT_TRUE(PutAddressIntoMessage(Tsi(0x123456, 0x3FFF, 0x3FF), ownNetwork, cursor));
     const std::uint8_t tsiPart[] = { 0xFF, 0x03, 0xFF, 0x3F, 0x56, 0x34, 0x12, 0x00 };
     EXPECT_EQ(std::memcmp(bytes.data(), tsiPart, sizeof(tsiPart)), 0);
     for (std::size_t i = kMessageAddressTsiPartSize; i < bytes.size(); ++i)
@@ -160,7 +158,7 @@ TEST_F(OwnNetworkTest, PartsApartAndPartsThatDoNotFit)
     std::array<std::uint8_t, 24> bytes {};
     CByteCursor digits(bytes.data(), 16);
     CByteCursor tsi(bytes.data() + 16, 8);
-    ASSERT_TRUE(PutAddressIntoMessage(Dialled("9"), tsi, digits));
+    ASSERT_TRUE(PutAddressIntoMessage(Dialled("9"), ownNetwork, tsi, digits));
     EXPECT_EQ(bytes[0], 1);
     EXPECT_EQ(bytes[1], 0x90);
     EXPECT_EQ(bytes[20], 0xE0);
@@ -171,7 +169,7 @@ TEST_F(OwnNetworkTest, PartsApartAndPartsThatDoNotFit)
 
     std::array<std::uint8_t, 23> shortBuffer {};
     CByteCursor tooShort(shortBuffer.data(), shortBuffer.size());
-    EXPECT_FALSE(PutAddressIntoMessage(Dialled("1"), tooShort));
+    EXPECT_FALSE(PutAddressIntoMessage(Dialled("1"), ownNetwork, tooShort));
     EXPECT_TRUE(tooShort.Failed());
     for (std::uint8_t b : shortBuffer)
         EXPECT_EQ(b, 0) << "a part that does not fit is not written";
@@ -266,7 +264,7 @@ TEST_F(OwnNetworkTest, DialledAddressesSurviveTheRoundTrip)
     for (const char* characters : { "1", "0123456789*#+", "+4930123456789012345678*", "#" }) {
         std::array<std::uint8_t, 24> bytes {};
         CByteCursor out(bytes.data(), bytes.size());
-        ASSERT_TRUE(PutAddressIntoMessage(Dialled(characters), out));
+        ASSERT_TRUE(PutAddressIntoMessage(Dialled(characters), ownNetwork, out));
         CByteReader in(bytes.data(), bytes.size());
         const TetraAddress back = GetAddressFromMessage(in);
         const TetraAddress original = Dialled(characters);
@@ -307,19 +305,18 @@ TEST_F(OwnNetworkTest, CompletionBeforeSendingAndStrippingWhenHandingOut)
     };
     for (const Case& test : cases) {
         TetraAddress address = test.given;
-        CompleteWithOwnNetwork(address);
+        CompleteWithOwnNetwork(address, own);
         EXPECT_EQ(std::memcmp(&address, &test.completed, sizeof(address)), 0) << test.name;
         address = test.given;
-        StripOwnNetwork(address);
+        StripOwnNetwork(address, own);
         EXPECT_EQ(std::memcmp(&address, &test.stripped, sizeof(address)), 0) << test.name;
     }
 }
 
 TEST(OwnNetwork, UnknownWhileTheOwnIdentityIsNotATsi)
 {
-    TheApiState().SetOwnIdentityUnknown();
     TetraAddress address = Tsi(9, 0, 0);
-    CompleteWithOwnNetwork(address);
+    CompleteWithOwnNetwork(address, MakeUnknownIdentity());
     EXPECT_EQ(address.u.tsi.mnc, 0);
     EXPECT_EQ(address.u.tsi.mcc, 0);
 }

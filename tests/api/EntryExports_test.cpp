@@ -13,7 +13,7 @@
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
 #include "api/KorvaldenApi.h"
-#include "api/LinkStatus.h"
+#include "api/LinkEdge.h"
 #include "api/LinkWorkingCopy.h"
 #include "tests/support/FakeLinkStatus.h"
 
@@ -23,13 +23,13 @@ class EntryExportsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetLinkStatus(&link);
+        SetGatewaySender(&link);
         Restore();
     }
     void TearDown() override
     {
         Restore();
-        SetLinkStatus(nullptr);
+        SetGatewaySender(nullptr);
     }
     static void Restore()
     {

@@ -1,5 +1,6 @@
-// A fake environment for the call records: it records every message the
-// calls send and lets a test play the gateway's messages in.
+// A fake environment and gateway sender for the call records: it records
+// every message the calls send (the channel assignments apart) and lets a
+// test play the gateway's messages in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +10,11 @@
 #include <vector>
 
 #include "api/ApiState.h"
+#include "api/LinkEdge.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallMessages.h"
 #include "api/calls/CallRecord.h"
+#include "api/link/GatewayMessages.h"
 #include "platform/Timer.h"
 
 struct SentMessage {
@@ -24,30 +27,30 @@ struct SentMessage {
     }
 };
 
-class CFakeCallEnvironment : public ICallEnvironment {
+class CFakeCallEnvironment : public ICallEnvironment, public IGatewaySender {
 public:
-    bool IsConnected() override { return connected; }
-    bool Send(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length) override
+    bool IsConnected() const override { return connected; }
+    std::uint32_t CurrentGateway() const override { return 0; }
+    std::int32_t SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length) override
     {
         std::lock_guard<std::mutex> lock(mutex);
+        if (type == ToWire(GatewayMessageType::AudioChannelAssign)) {
+            SentMessage m { type, std::vector<std::uint8_t>(payload, payload + length) };
+            assignments.push_back({ m.U32(4), m.U16(2), m.payload[0] });
+            return 0;
+        }
         if (!sendSucceeds)
-            return false;
-        sent.push_back({type, std::vector<std::uint8_t>(payload, payload + length)});
-        return true;
+            return -1;
+        sent.push_back({ type, std::vector<std::uint8_t>(payload, payload + length) });
+        return 0;
     }
     std::uint16_t GrantedChannelCount() override { return granted; }
-    bool SendChannelAssignment(std::uint32_t reference, std::uint16_t callId, std::uint16_t channel) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        assignments.push_back({reference, callId, channel});
-        return true;
-    }
     void CloseAudioChannel(std::uint16_t channel) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         closed.push_back(channel);
     }
-    void UpdateAudio(const CCallRecord&) override {}
+    void UpdateAudio(const CCallRecord&) override { }
 
     std::vector<SentMessage> Take()
     {
@@ -65,7 +68,7 @@ public:
     std::mutex mutex;
     bool connected = true;
     bool sendSucceeds = true;
-    TetraAddress own{};
+    TetraAddress own {};
     std::uint16_t granted = 4;
     std::vector<SentMessage> sent;
     std::vector<Assignment> assignments;
@@ -73,15 +76,14 @@ public:
 };
 
 // Fields of packed records are read by value: a reference to one may be misaligned.
-template <typename T>
-T Value(T v)
+template <typename T> T Value(T v)
 {
     return v;
 }
 
 inline TetraAddress Tsi(std::uint32_t ssi, std::uint16_t mnc = 1, std::uint16_t mcc = 262)
 {
-    TetraAddress a{};
+    TetraAddress a {};
     a.kind = TETRA_ADDRESS_TSI;
     a.u.tsi.ssi = ssi;
     a.u.tsi.mnc = mnc;
@@ -92,7 +94,10 @@ inline TetraAddress Tsi(std::uint32_t ssi, std::uint16_t mnc = 1, std::uint16_t 
 // A gateway message built field by field.
 class CMessage {
 public:
-    explicit CMessage(std::size_t length) : bytes(length, 0) {}
+    explicit CMessage(std::size_t length)
+        : bytes(length, 0)
+    {
+    }
     CMessage& U8(std::size_t at, std::uint8_t v)
     {
         bytes[at] = v;
@@ -126,6 +131,7 @@ protected:
         env.own = Tsi(1001);
         TheApiState().SetOwnTsi(env.own);
         SetCallEnvironment(&env);
+        SetGatewaySender(&env);
         timers.Start();
         SetPlatformTimers(&timers);
         ResetCallTables();
@@ -134,6 +140,7 @@ protected:
     {
         ResetCallTables();
         SetPlatformTimers(nullptr);
+        SetGatewaySender(nullptr);
         SetCallEnvironment(nullptr);
         TheApiState().Reset();
     }

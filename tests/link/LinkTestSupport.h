@@ -9,6 +9,7 @@
 
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
+#include "api/GatewayRouter.h"
 #include "api/GatewayStatus.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
@@ -19,6 +20,15 @@
 #include "tools/gwsim/GatewaySimulator.h"
 
 constexpr std::uint32_t kTestPin = 1234;
+
+// Events that go nowhere, for a link that a test only builds.
+class CIgnoredLinkEvents final : public ILinkEvents {
+public:
+    void OnFrame(std::uint16_t, std::span<const std::uint8_t>) override {}
+    void OnRegistered(const TetraAddress&) override {}
+    void OnLinkLost() override {}
+    bool TakeCommandLine(CBoundedString<128>&) override { return false; }
+};
 
 class LinkFixture : public ::testing::Test {
 protected:

@@ -194,9 +194,10 @@ TEST_F(LinkFixture, FirstAttemptWaitsTheIntervalAfterLoading)
 // The link is built at the first start-up; its interval runs from the loading.
 TEST_F(LinkFixture, ALinkBuiltAfterLoadingCountsItsIntervalFromTheLoading)
 {
-    const std::uint32_t loaded = CGatewayLink().LastAttempt();
+    CIgnoredLinkEvents events;
+    const std::uint32_t loaded = CGatewayLink(events).LastAttempt();
     clock.SetTickCountMs(loaded + 10 * kLinkRetryIntervalMs);
-    EXPECT_EQ(CGatewayLink().LastAttempt(), loaded);
+    EXPECT_EQ(CGatewayLink(events).LastAttempt(), loaded);
 }
 
 // The interval runs on the system tick, which goes on while the library is

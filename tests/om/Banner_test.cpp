@@ -5,7 +5,7 @@
 
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
-#include "api/LinkStatus.h"
+#include "api/LinkEdge.h"
 #include "tests/om/TestSupport.h"
 #include "tests/support/FakeLinkStatus.h"
 
@@ -16,11 +16,11 @@ protected:
     void SetUp() override
     {
         ResetConfiguration();
-        SetLinkStatus(&link);
+        SetGatewaySender(&link);
     }
     void TearDown() override
     {
-        SetLinkStatus(nullptr);
+        SetGatewaySender(nullptr);
         TheGatewayStatus().SetAll(GatewayStatus::None);
         TheApiState().Reset();
         ResetConfiguration();

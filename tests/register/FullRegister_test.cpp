@@ -6,7 +6,7 @@
 #include <random>
 
 #include "RegisterTestSupport.h"
-#include "api/register/RegisterState.h"
+#include "api/ApiState.h"
 
 using namespace regtest;
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "RegisterTestSupport.h"
-#include "api/register/RegisterState.h"
+#include "api/ApiState.h"
 #include "platform/Clock.h"
 
 using namespace regtest;

@@ -4,7 +4,7 @@
 #include "tests/link/LinkTestSupport.h"
 
 #include "RegisterTestSupport.h"
-#include "api/register/RegisterState.h"
+#include "api/ApiState.h"
 #include "tools/gwsim/RegisterScript.h"
 
 using namespace regtest;
@@ -58,7 +58,7 @@ TEST_F(RegisterOverLink, DownloadUpdatesCommandsAndLinkLoss)
     ASSERT_TRUE(ConnectAndRegister());
     ASSERT_TRUE(RunUntil([&] { return AckKinds().size() == Download().size(); }));
     EXPECT_EQ(AckKinds(), (std::vector<std::uint8_t> { 1, 1, 1, 3, 1, 2 }));
-    ASSERT_TRUE(RegisterStateIsDownloaded());
+    ASSERT_TRUE(TheApiState().IsRegisterDownloaded());
     EXPECT_EQ(TheRegister().organizations.Find(5), nullptr) << "the update waits for the low-priority task";
 
     std::uint32_t type = 0, action = 0, key = 0;
@@ -98,7 +98,7 @@ TEST_F(RegisterOverLink, DownloadUpdatesCommandsAndLinkLoss)
 
     // A lost link clears the register until the next download.
     Sim().CloseConnection();
-    ASSERT_TRUE(RunUntil([&] { return !RegisterStateIsDownloaded(); }));
+    ASSERT_TRUE(RunUntil([&] { return !TheApiState().IsRegisterDownloaded(); }));
     EXPECT_EQ(SubscriberGetSsiRecord1(100, &ssi), -2);
     EXPECT_EQ(TheRegister().subscribers.Counters().ssiRecords, 0u);
     EXPECT_EQ(TheRegister().organizations.Count(), 0u);
@@ -113,7 +113,7 @@ TEST_F(RegisterOverLink, ShortRegisterDataIsAnswered)
     Download() = { DataPayload(1, PutMessage(1, 1, Organization(1))), { 2, 0, 0, 0 } };
     ASSERT_TRUE(ConnectAndRegister());
     ASSERT_TRUE(RunUntil([&] { return AckKinds().size() == 2; }));
-    ASSERT_TRUE(RunUntil([&] { return RegisterStateIsDownloaded(); }));
+    ASSERT_TRUE(RunUntil([&] { return TheApiState().IsRegisterDownloaded(); }));
     for (const std::vector<std::uint8_t>& payload : { std::vector<std::uint8_t> { 3 }, { 1, 0 }, { 3, 0, 0, 0 } }) {
         const std::size_t before = AckKinds().size();
         ASSERT_TRUE(Sim().Send(78, payload));
@@ -135,7 +135,7 @@ TEST_F(RegisterOverLink, FullSizeRegisterFromTheSimulator)
             return Sim().CountOfType(79) == feeder.Download().size();
         },
         40000));
-    ASSERT_TRUE(RegisterStateIsDownloaded());
+    ASSERT_TRUE(TheApiState().IsRegisterDownloaded());
     EXPECT_EQ(feeder.Requests(), 1u);
     std::vector<std::uint8_t> kinds;
     for (const auto& payload : feeder.Download())

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "RegisterTestSupport.h"
-#include "api/register/RegisterState.h"
+#include "api/ApiState.h"
 
 using namespace regtest;
 

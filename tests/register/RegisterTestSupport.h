@@ -12,7 +12,6 @@
 #include "api/ApiState.h"
 #include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
-#include "api/register/RegisterLink.h"
 #include "api/register/RegisterRecords.h"
 
 namespace regtest {

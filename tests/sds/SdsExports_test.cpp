@@ -12,6 +12,7 @@
 #include "api/Address.h"
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/LinkEdge.h"
 #include "api/Subsystems.h"
 #include "api/sds/SdsMessages.h"
 #include "api/sds/SdsService.h"
@@ -32,16 +33,17 @@ struct Frame {
     Bytes payload;
 };
 
-struct CFrameRecorder {
+struct CFrameRecorder final : IGatewaySender {
     std::vector<Frame> frames;
     std::int32_t result = 0;
-    static std::int32_t Send(void* context, std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
+    std::int32_t SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length) override
     {
-        auto* self = static_cast<CFrameRecorder*>(context);
-        if (self->result == 0)
-            self->frames.push_back({ type, Bytes(payload, payload + length) });
-        return self->result;
+        if (result == 0)
+            frames.push_back({ type, Bytes(payload, payload + length) });
+        return result;
     }
+    bool IsConnected() const override { return result == 0; }
+    std::uint32_t CurrentGateway() const override { return 0; }
 };
 
 std::uint32_t U32At(const Bytes& b, std::size_t at)
@@ -105,11 +107,11 @@ protected:
         ASSERT_EQ(mkdir("Data", 0755), 0);
         ASSERT_EQ(SdsStoresOpen(), 0);
         TheApiState().SetOwnTsi(MakeTsiAddress(kOwnSsi, kOwnMnc, kOwnMcc));
-        SetSdsFrameSender(&CFrameRecorder::Send, &link);
+        SetGatewaySender(&link);
     }
     void TearDown() override
     {
-        SetSdsFrameSender(nullptr, nullptr);
+        SetGatewaySender(nullptr);
         TheSdsInbox().SetWriteHook(nullptr, nullptr);
         TheSdsOutbox().SetWriteHook(nullptr, nullptr);
         SdsStoresClose();
@@ -406,17 +408,20 @@ TEST_F(SdsExportsTest, OutboxItemsGoOutWithTheirExactBytes)
 
     ASSERT_EQ(link.frames.size(), 3u);
     std::array<std::uint8_t, 344> expected {};
-    ASSERT_EQ(BuildStatusSdsPayload(expected, MakeDialledAddress("*31#"), 0x8002), 40u);
+    ASSERT_EQ(
+        BuildStatusSdsPayload(expected, OwnNetwork { kOwnMcc, kOwnMnc }, MakeDialledAddress("*31#"), 0x8002), 40u);
     EXPECT_EQ(link.frames[0].type, SdsMessageType::StatusSend);
     EXPECT_EQ(link.frames[0].payload, Bytes(expected.begin(), expected.begin() + 40));
     EXPECT_EQ(U32At(link.frames[0].payload, 4), 0xFFFFE0u);
     EXPECT_EQ(link.frames[0].payload[0] | (link.frames[0].payload[1] << 8), kOwnMcc);
 
     const TetraAddress completed = MakeTsiAddress(4242, kOwnMnc, kOwnMcc);
-    ASSERT_EQ(BuildSdsPayload(expected, completed, 12, 12, sds.userData), 296u);
+    ASSERT_EQ(BuildSdsPayload(expected, OwnNetwork { kOwnMcc, kOwnMnc }, completed, 12, 12, sds.userData), 296u);
     EXPECT_EQ(link.frames[1].type, SdsMessageType::SdsSend);
     EXPECT_EQ(link.frames[1].payload, Bytes(expected.begin(), expected.begin() + 296));
-    ASSERT_EQ(BuildSdsTlPayload(expected, completed, true, false, 2, 130, 16, tl.userData), 344u);
+    ASSERT_EQ(
+        BuildSdsTlPayload(expected, OwnNetwork { kOwnMcc, kOwnMnc }, completed, true, false, 2, 130, 16, tl.userData),
+        344u);
     EXPECT_EQ(link.frames[2].type, SdsMessageType::SdsTlSend);
     EXPECT_EQ(link.frames[2].payload, Bytes(expected.begin(), expected.end())) << "reference = record number 2";
 

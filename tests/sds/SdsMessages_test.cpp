@@ -26,6 +26,9 @@ Bytes Expected(std::size_t size, const std::map<std::size_t, Bytes>& fields)
     return b;
 }
 
+// The own network of the fixture's own TSI.
+constexpr OwnNetwork kOwn { 262, 1001 };
+
 class SdsMessagesTest : public ::testing::Test {
 protected:
     void SetUp() override { TheApiState().SetOwnTsi(MakeTsiAddress(0x0ABCDE, 1001, 262)); }
@@ -49,36 +52,36 @@ TEST_F(SdsMessagesTest, OutgoingPayloadsHaveTheirFieldsAtTheirOffsets)
         Bytes expected;
     };
     const Case cases[] = {
-        { "status to a TSI", [&](auto out) { return BuildStatusSdsPayload(out, tsi, 0x8001); },
+        { "status to a TSI", [&](auto out) { return BuildStatusSdsPayload(out, kOwn, tsi, 0x8001); },
             Expected(40, { { 0, tsiPart }, { 36, { 0x01, 0x80 } } }) },
-        { "status to a dialled number", [&](auto out) { return BuildStatusSdsPayload(out, dialled, 7); },
+        { "status to a dialled number", [&](auto out) { return BuildStatusSdsPayload(out, kOwn, dialled, 7); },
             Expected(
                 40, { { 0, { 0x06, 0x01, 0xE9, 0x03, 0xE0, 0xFF, 0xFF, 0x00, 4, 0xA3, 0x1B } }, { 36, { 7, 0 } } }) },
-        { "SDS of 20 bits", [&](auto out) { return BuildSdsPayload(out, tsi, 12, 20, data.data()); },
+        { "SDS of 20 bits", [&](auto out) { return BuildSdsPayload(out, kOwn, tsi, 12, 20, data.data()); },
             Expected(296, { { 0, tsiPart }, { 36, { 12 } }, { 38, { 20, 0 } }, { 40, { 0x11, 0x22, 0x33 } } }) },
-        { "SDS of 0 bits", [&](auto out) { return BuildSdsPayload(out, tsi, 12, 0, nullptr); },
+        { "SDS of 0 bits", [&](auto out) { return BuildSdsPayload(out, kOwn, tsi, 12, 0, nullptr); },
             Expected(296, { { 0, tsiPart }, { 36, { 12 } } }) },
         { "SDS-TL with both reports",
-            [&](auto out) { return BuildSdsTlPayload(out, tsi, true, true, 77, 200, 17, data.data()); },
+            [&](auto out) { return BuildSdsTlPayload(out, kOwn, tsi, true, true, 77, 200, 17, data.data()); },
             Expected(344,
                 { { 0, tsiPart }, { 36, { 200 } }, { 40, { 3, 0, 0, 0, 1, 0, 0, 0 } }, { 84, { 77 } },
                     { 86, { 17, 0 } }, { 88, { 0x11, 0x22, 0x33 } } }) },
         { "SDS-TL with a consumed report only",
-            [&](auto out) { return BuildSdsTlPayload(out, tsi, false, true, 255, 130, 8, data.data()); },
+            [&](auto out) { return BuildSdsTlPayload(out, kOwn, tsi, false, true, 255, 130, 8, data.data()); },
             Expected(344,
                 { { 0, tsiPart }, { 36, { 130 } }, { 40, { 2, 0, 0, 0, 1, 0, 0, 0 } }, { 84, { 255 } },
                     { 86, { 8, 0 } }, { 88, { 0x11 } } }) },
         { "full SDS-TL user data",
-            [&](auto out) { return BuildSdsTlPayload(out, tsi, false, false, 1, 130, 2040, data.data()); },
+            [&](auto out) { return BuildSdsTlPayload(out, kOwn, tsi, false, false, 1, 130, 2040, data.data()); },
             [&] {
                 Bytes b = Expected(
                     344, { { 0, tsiPart }, { 36, { 130 } }, { 44, { 1 } }, { 84, { 1 } }, { 86, { 0xF8, 0x07 } } });
                 std::copy(data.begin(), data.end(), b.begin() + 88);
                 return b;
             }() },
-        { "SDS-TL report", [&](auto out) { return BuildSdsTlReportPayload(out, tsi, 9, 130, 82); },
+        { "SDS-TL report", [&](auto out) { return BuildSdsTlReportPayload(out, kOwn, tsi, 9, 130, 82); },
             Expected(344, { { 0, tsiPart }, { 36, { 130 } }, { 72, { 9 } }, { 80, { 82, 0, 0, 0 } } }) },
-        { "report acknowledgement", [&](auto out) { return BuildSdsReportAckPayload(out, tsi, 9, 130, 0); },
+        { "report acknowledgement", [&](auto out) { return BuildSdsReportAckPayload(out, kOwn, tsi, 9, 130, 0); },
             Expected(44, { { 0, tsiPart }, { 36, { 130, 9 } } }) },
     };
     for (const Case& c : cases) {
@@ -95,11 +98,11 @@ TEST_F(SdsMessagesTest, BuildersRefuseWhatDoesNotFit)
     const TetraAddress tsi = MakeTsiAddress(1, 0, 0);
     std::array<std::uint8_t, 255> data {};
     Bytes out(400);
-    EXPECT_EQ(BuildSdsPayload(out, tsi, 1, 2041, data.data()), 0u);
-    EXPECT_EQ(BuildSdsTlPayload(out, tsi, false, false, 0, 130, 2041, data.data()), 0u);
-    EXPECT_EQ(BuildSdsPayload(out, tsi, 1, 8, nullptr), 0u);
-    EXPECT_EQ(BuildStatusSdsPayload(std::span(out).first(39), tsi, 1), 0u);
-    EXPECT_EQ(BuildSdsReportAckPayload(std::span(out).first(43), tsi, 1, 1, 0), 0u);
+    EXPECT_EQ(BuildSdsPayload(out, kOwn, tsi, 1, 2041, data.data()), 0u);
+    EXPECT_EQ(BuildSdsTlPayload(out, kOwn, tsi, false, false, 0, 130, 2041, data.data()), 0u);
+    EXPECT_EQ(BuildSdsPayload(out, kOwn, tsi, 1, 8, nullptr), 0u);
+    EXPECT_EQ(BuildStatusSdsPayload(std::span(out).first(39), kOwn, tsi, 1), 0u);
+    EXPECT_EQ(BuildSdsReportAckPayload(std::span(out).first(43), kOwn, tsi, 1, 1, 0), 0u);
 }
 
 // A received message written field by field (every TSI with its network).

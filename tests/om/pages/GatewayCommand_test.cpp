@@ -3,8 +3,8 @@
 // queue's copy of the last line.
 #include <gtest/gtest.h>
 
+#include "api/ApiState.h"
 #include "api/Subsystems.h"
-#include "api/register/RegisterState.h"
 #include "platform/Clock.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "textlib/DateTime.h"
@@ -86,7 +86,7 @@ TEST_F(GatewayCommandTest, PinsAndKeysReachTheGatewayButNoPage)
     EXPECT_NE(Run("51/D").find("API command:  22/00001234/SECSET/E/********/********/********\r"), std::string::npos);
 
     // Any producer: the application's command export too.
-    RegisterStateSetDownloaded(true);
+    TheApiState().SetRegisterDownloaded(true);
     SubscriberCommandText command {};
     command.capacity = 128;
     const std::string line = "22/00005001/PINCODE/999999999";

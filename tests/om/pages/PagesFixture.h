@@ -8,11 +8,10 @@
 
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
-#include "api/LinkStatus.h"
+#include "api/LinkEdge.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/link/GatewayLink.h"
 #include "api/register/RegisterDownload.h"
-#include "api/register/RegisterState.h"
 #include "om/OmTerminal.h"
 #include "tests/om/FakeTransport.h"
 #include "tests/om/TestSupport.h"
@@ -20,7 +19,7 @@
 
 inline void ResetSharedState()
 {
-    SetLinkStatus(nullptr);
+    SetGatewaySender(nullptr);
     ResetConfiguration();
     TheGatewayStatus().SetAll(GatewayStatus::None);
     TheGatewayLink().SetForcedGateway(kAutomaticGateway);
@@ -39,7 +38,7 @@ protected:
     {
         ResetSharedState();
         ResetConfiguration(0);
-        SetLinkStatus(&link);
+        SetGatewaySender(&link);
         ASSERT_TRUE(terminal.Server().Open(0));
         client = fake.Connect(0x0A010203);
         terminal.Poll();

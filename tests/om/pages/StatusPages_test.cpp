@@ -42,7 +42,7 @@ protected:
         state.SetOwnTsi(MakeTsiAddress(3003, 1, 262));
         state.SetNetworkBaseAddress(0x0A400000);
         state.SetNetworkPrefixBits(12);
-        RegisterStateSetDownloaded(true);
+        TheApiState().SetRegisterDownloaded(true);
     }
 };
 
@@ -63,7 +63,7 @@ TEST_F(StatusPagesTest, PagesWhileConnected)
     TheGatewayLink().SetForcedGateway(2);
     ExpectGolden("banner-connected.txt", Run("00"));
     ExpectGolden("gateway-status-connected.txt", Run("01"));
-    RegisterStateSetDownloaded(false);
+    TheApiState().SetRegisterDownloaded(false);
     EXPECT_NE(Run("01").find("Subscr. Reg. DL:  In progress                \r"), std::string::npos);
 }
 
@@ -193,8 +193,7 @@ TEST_F(StatusPagesTest, GatewayActions)
 // queued as from a client and goes out once the library is registered.
 TEST_F(StatusPagesTest, ActionsFromConfigFile)
 {
-    for (const char* line :
-        { "20/RELOAD", "30/SUBSCR/GUI", "30/CONFIG/GUI", "30/SUBSCR/CMD/22/00001234/DEL", "66/C" })
+    for (const char* line : { "20/RELOAD", "30/SUBSCR/GUI", "30/CONFIG/GUI", "30/SUBSCR/CMD/22/00001234/DEL", "66/C" })
         Dispatched(line, kOmConfigFileSlot);
     EXPECT_FALSE(TheRegisterDownload().TakeReloadRequest());
     EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest());
