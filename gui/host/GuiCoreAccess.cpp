@@ -131,7 +131,7 @@ std::int32_t GuiGetConnectionStatus(KorvaldenApiConnectionRecord* record)
     return KorvaldenApiGetConnectionStatus2(record);
 }
 
-bool SetLocalConfiguration(const LocalConfiguration* configuration)
+bool SetLocalConfiguration(const GuiLocalConfiguration* configuration)
 {
     if (configuration == nullptr)
         return true;
@@ -149,7 +149,7 @@ bool SetLocalConfiguration(const LocalConfiguration* configuration)
         values.identityPrompt = configuration->identityPrompt != 0;
         values.identityIsTsi = configuration->identityKind != 0;
         for (std::size_t i = 0; i < kGatewayCount && i < KORVALDEN_GUI_GATEWAY_COUNT; ++i) {
-            const LocalConfigurationGateway& from = configuration->gateways[i];
+            const GuiLocalConfigurationGateway& from = configuration->gateways[i];
             GatewayEntry& to = values.gateways[i];
             to.ipv4 = from.ipv4;
             // The port stays: the window shows it but does not set it.
@@ -163,7 +163,7 @@ bool SetLocalConfiguration(const LocalConfiguration* configuration)
     return true;
 }
 
-bool GetLocalConfiguration(LocalConfiguration* configuration)
+bool GetLocalConfiguration(GuiLocalConfiguration* configuration)
 {
     if (configuration == nullptr)
         return true;
@@ -178,7 +178,7 @@ bool GetLocalConfiguration(LocalConfiguration* configuration)
     configuration->identityPrompt = values.identityPrompt ? 1 : 0;
     configuration->identityKind = values.identityIsTsi ? 1 : 0;
     for (std::size_t i = 0; i < kGatewayCount && i < KORVALDEN_GUI_GATEWAY_COUNT; ++i) {
-        LocalConfigurationGateway& to = configuration->gateways[i];
+        GuiLocalConfigurationGateway& to = configuration->gateways[i];
         to.ipv4 = values.gateways[i].ipv4;
         to.port = values.gateways[i].port;
         values.gateways[i].description.CopyTo(to.description, sizeof(to.description));

@@ -22,14 +22,15 @@ extern "C" {
 #define KORVALDEN_GUI_DESCRIPTION_ROOM 64u
 #define KORVALDEN_GUI_GATEWAY_COUNT 10u
 
-typedef struct LocalConfigurationGateway {
+typedef struct GuiLocalConfigurationGateway {
     uint32_t ipv4; /* first octet in the most significant byte; 0 = not used */
     uint32_t port;
     char description[KORVALDEN_GUI_DESCRIPTION_ROOM + 1]; /* NUL-terminated */
-} LocalConfigurationGateway;
+} GuiLocalConfigurationGateway;
 
-/* The part of the configuration the configuration window edits. */
-typedef struct LocalConfiguration {
+/* The part of the configuration the configuration window edits, in the form
+   that crosses the table (the windows' own form is LocalConfiguration). */
+typedef struct GuiLocalConfiguration {
     uint32_t ssi;
     uint32_t mnc;
     uint32_t mcc;
@@ -38,8 +39,8 @@ typedef struct LocalConfiguration {
     uint32_t userNumber;
     uint8_t identityPrompt;
     uint8_t identityKind; /* 0 user number, 1 TSI */
-    LocalConfigurationGateway gateways[KORVALDEN_GUI_GATEWAY_COUNT];
-} LocalConfiguration;
+    GuiLocalConfigurationGateway gateways[KORVALDEN_GUI_GATEWAY_COUNT];
+} GuiLocalConfiguration;
 
 /* The core's side, filled by the core; every call may come from the GUI
    thread while the core's own threads run, and each takes the lock of the
@@ -63,8 +64,8 @@ typedef struct GuiHostApi {
     int32_t (*GetNetworkBaseAddress)(void);
     int32_t (*GetUserInformation)(KorvaldenApiUserInformation* record);
     int32_t (*GetConnectionStatus)(KorvaldenApiConnectionRecord* record);
-    bool (*SetLocalConfiguration)(const LocalConfiguration* configuration);
-    bool (*GetLocalConfiguration)(LocalConfiguration* configuration);
+    bool (*SetLocalConfiguration)(const GuiLocalConfiguration* configuration);
+    bool (*GetLocalConfiguration)(GuiLocalConfiguration* configuration);
     int32_t (*GetOrganizationRecord)(uint32_t number, OrganizationRecord* record);
     int32_t (*GetProfileRecord)(uint32_t number, ProfileRecord* record);
     int32_t (*GetSsiRecord)(uint32_t ssi, SsiRecord* record);

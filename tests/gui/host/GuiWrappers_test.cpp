@@ -37,7 +37,7 @@ protected:
 
 TEST_F(LocalConfigurationTest, SetCutsDescriptionsAtTwentyFourAndKeepsPorts)
 {
-    LocalConfiguration local {};
+    GuiLocalConfiguration local {};
     ASSERT_TRUE(host.GetLocalConfiguration(&local));
     EXPECT_EQ(local.gateways[3].port, 42383u);
     EXPECT_STREQ(local.gateways[3].description, "old");
