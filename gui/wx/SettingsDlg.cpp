@@ -195,8 +195,14 @@ void CSettingsDlg::CreateControls()
 bool CSettingsDlg::Show(bool show)
 {
     // Every showing starts from the stored configuration.
-    if (show && !IsShown())
+    if (show && !m_visible) {
         ReloadConfiguration();
+        // The toolkit marks a window shown again when the server's notice of
+        // an earlier showing comes after a hide; it would then not show it.
+        if (IsShown())
+            wxWindowBase::Show(false);
+    }
+    m_visible = show;
     return CGuiDlgBase::Show(show);
 }
 

@@ -106,4 +106,6 @@ private:
     wxTextCtrl* m_message = nullptr;
     wxButton* m_ok = nullptr;
     wxButton* m_apply = nullptr;
+    // Shown by the last Show call, whatever the toolkit says.
+    bool m_visible = false;
 };

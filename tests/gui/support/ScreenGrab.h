@@ -36,6 +36,35 @@ inline wxImage GrabScreen(const wxRect& rect)
     return image;
 }
 
+// Whether the server shows a top-level window of that title: what the user
+// sees, whatever the toolkit's own flags say.
+inline bool ServerShowsWindow(const std::string& title)
+{
+    Display* display = XOpenDisplay(std::getenv("DISPLAY"));
+    if (display == nullptr)
+        return false;
+    bool shown = false;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count && !shown; ++i) {
+            char* name = nullptr;
+            XWindowAttributes attributes;
+            if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+                shown = title == name && XGetWindowAttributes(display, children[i], &attributes) != 0
+                    && attributes.map_state == IsViewable;
+                XFree(name);
+            }
+        }
+        if (children != nullptr)
+            XFree(children);
+    }
+    XCloseDisplay(display);
+    return shown;
+}
+
 // The window as shown, into <build>/gui-screenshots/<name>.png for a reader
 // of a failed run. Call on the GUI thread.
 inline wxImage GrabWindow(wxWindow* window, const std::string& name = std::string())

@@ -118,6 +118,13 @@ ConfigGatewayParameters Gateway(std::uint32_t ipv4, std::uint16_t port, const ch
     return gateway;
 }
 
+// Shown as the server shows it: the toolkit's own flag may say shown when
+// the server's notice of an earlier showing arrived after a hide.
+bool Visible()
+{
+    return ServerShowsWindow("Configuration");
+}
+
 class SettingsWindow : public testing::Test {
 protected:
     void SetUp() override
@@ -138,10 +145,16 @@ protected:
     // A TSI identity without PIN and gateway 0, through the exports.
     void Configure(std::uint16_t port = 42380) { ConfigureLoopbackGateway(port, 3003, 7, 262, 0xFFFFFFFF); }
 
+    static void Hide()
+    {
+        RunOnGui([] { ConfigurationWindow()->Hide(); });
+        ASSERT_TRUE(Eventually([] { return !Visible(); }, kWait));
+    }
+
     void Open()
     {
         ASSERT_EQ(ConfigOpenGuiWindow(), 0);
-        ASSERT_TRUE(Eventually([] { return ViewWindow(kConfigurationWindowId).shown; }, kWait));
+        ASSERT_TRUE(Eventually([] { return Visible(); }, kWait));
     }
 
     CWorkingFolder folder;
@@ -363,8 +376,8 @@ TEST_F(SettingsWindow, PinModesShowTheConfiguredPin)
             EXPECT_EQ(pin->IsEnabled(), c.radio == kPinPrompt + 2);
             EXPECT_EQ(Utf8(window->GetLabel()).find(std::to_string(c.pin)), std::string::npos);
             EXPECT_EQ(Utf8(Control<wxTextCtrl>(window, kMessage)->GetValue()), "");
-            window->Hide();
         });
+        Hide();
     }
 }
 
@@ -524,7 +537,7 @@ TEST_F(SettingsWindow, OkSavesAndHidesCancelAndCloseSaveNothing)
             else
                 Click(window, kCancel);
         });
-        EXPECT_FALSE(ViewWindow(kConfigurationWindowId).shown);
+        EXPECT_TRUE(Eventually([] { return !Visible(); }, kWait));
         ConfigGatewayParameters gateway {};
         ASSERT_EQ(ConfigGetGatewayParameters(0, &gateway), 0);
         ConfigUserParameters user {};
@@ -546,8 +559,8 @@ TEST_F(SettingsWindow, ReopeningShowsWhatChangedMeanwhile)
     RunOnGui([] {
         // Left unsaved.
         Type(ConfigurationWindow(), kOmPort, "5000");
-        ConfigurationWindow()->Hide();
     });
+    Hide();
     ASSERT_EQ(ConfigSetGatewayParameters(3, Gateway(0xC0A80A01, 42390, "Depot")), 0);
     ASSERT_EQ(ConfigSetGatewayParameters(0, Gateway(0, 0, "")), 0);
     Open();
