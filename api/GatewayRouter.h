@@ -1,13 +1,36 @@
 // The router above the subsystems: which handler each received gateway
-// message type reaches. The link hands it every complete frame through its
-// events; the link's message table gives the least lengths.
+// message type reaches. Each subsystem contributes its own rows; the link
+// hands every complete frame to the router through its events, and the
+// link's message table gives the least lengths.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 
 #include "api/link/GatewayMessages.h"
 
-// Routes a complete received frame to its handler; a frame shorter than its
-// type's row, of a type that is not received, or of a type without a handler
-// is dropped.
+class CGatewayRouter {
+public:
+    // A row for a type that is not received, or a second row for one type,
+    // is refused and counted (the library's router refuses none).
+    explicit CGatewayRouter(std::initializer_list<std::span<const GatewayRoute>> contributions);
+
+    // A frame shorter than its type's row, of a type that is not received,
+    // or of a type without a handler is dropped.
+    void Dispatch(std::uint16_t type, GatewayPayload payload) const;
+    bool Routes(std::uint16_t type) const;
+    std::uint32_t RefusedRows() const { return m_refusedRows; }
+
+private:
+    static constexpr std::uint16_t kTypeBound = 128;
+    std::array<void (*)(GatewayPayload), kTypeBound> m_handlers {};
+    std::uint32_t m_refusedRows = 0;
+};
+
+// The library's router: the link's, the calls', the SDS and the register's
+// rows.
+const CGatewayRouter& LibraryGatewayRouter();
+// Routes a complete received frame with the library's router.
 void DispatchGatewayMessage(std::uint16_t type, GatewayPayload payload);

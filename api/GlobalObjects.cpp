@@ -2,6 +2,7 @@
 
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
+#include "api/GatewayRouter.h"
 #include "api/GatewayStatus.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
@@ -29,4 +30,5 @@ void BuildGlobalObjects()
     TheGatewayStatus();
     TheLinkWorkingCopy();
     TheScheduler();
+    LibraryGatewayRouter();
 }

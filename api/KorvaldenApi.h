@@ -328,6 +328,17 @@ typedef struct SubscriberCommandText {
 
 /* ---- Audio ------------------------------------------------------------- */
 
+/* 60 ms of speech: 480 samples of 16-bit mono PCM at 8,000 samples a second. */
+typedef struct SpeechBlock {
+    int16_t samples[480];
+} SpeechBlock;
+
+/* Device ids of AudioSetWavOut and AudioSetWavIn: this one closes. */
+#define AUDIO_DEVICE_NONE 0xFFFFFFFFu
+/* Stream states of AudioSetStreamIn and AudioSetStreamOut. */
+#define AUDIO_STREAM_ON 1
+#define AUDIO_STREAM_OFF (-1)
+
 /* ---- Start-up, shut-down and version ---------------------------------- */
 
 /* Version record of KorvaldenApiGetVersion2. */
@@ -401,6 +412,21 @@ KORVALDEN_API int32_t SubscriberGetNextDownload(uint32_t* recordType, uint32_t* 
 KORVALDEN_API int32_t SubscriberGetUpdate(uint32_t* recordType, uint32_t* action, uint32_t* key);
 KORVALDEN_API int32_t SubscriberSendCommand(SubscriberCommandText line);
 KORVALDEN_API int32_t SubscriberOpenGuiWindow(void);
+
+/* Audio of a call: 1 a block delivered, 0 done, -1 bad argument, -2 the call
+ * is not active (or has no channel), -3 no free audio channel, -4 the device
+ * cannot be opened, -9 no memory, -99 the library is not started. */
+KORVALDEN_API int32_t AudioSetWavOut(int32_t handle, uint32_t deviceId, uint32_t speakerFlags);
+KORVALDEN_API int32_t AudioGetWavOut(int32_t handle, uint32_t* deviceId, uint32_t* speakerFlags);
+KORVALDEN_API int32_t AudioSetWavIn(int32_t handle, uint32_t deviceId);
+KORVALDEN_API int32_t AudioGetWavIn(int32_t handle, uint32_t* deviceId);
+KORVALDEN_API int32_t AudioSetStreamIn(int32_t handle, int32_t state);
+KORVALDEN_API int32_t AudioGetStreamIn(int32_t handle, int32_t* state);
+KORVALDEN_API int32_t AudioStreamInSendSpeech(int32_t handle, SpeechBlock block);
+KORVALDEN_API int32_t AudioStreamInGetBufferLevel(int32_t handle, uint32_t* level);
+KORVALDEN_API int32_t AudioSetStreamOut(int32_t handle, int32_t state);
+KORVALDEN_API int32_t AudioGetStreamOut(int32_t handle, int32_t* state);
+KORVALDEN_API int32_t AudioStreamOutReceiveSpeech(int32_t handle, SpeechBlock* block);
 
 #ifdef __cplusplus
 }  /* extern "C" */
@@ -493,6 +519,7 @@ static_assert(offsetof(RegistrationRecord, msClass) == 16 && offsetof(Registrati
 static_assert(offsetof(RegistrationRecord, energyEconomyGroup) == 21);
 static_assert(offsetof(RegistrationRecord, attachedGroups) == 128);
 static_assert(sizeof(SubscriberCommandText) == 132 && offsetof(SubscriberCommandText, text) == 4);
+static_assert(sizeof(SpeechBlock) == 960);
 #endif
 
 #endif /* KORVALDEN_API_H */

@@ -3,6 +3,7 @@
 
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED)
+find_package(ALSA REQUIRED)
 
 # korvalden_subsystem(name [LIBS ...]): a static library of the .cpp files of
 # the current folder and its subfolders.

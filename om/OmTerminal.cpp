@@ -34,6 +34,18 @@ bool COmLoginGuard::BlockRunning(const Entry& entry, std::uint32_t nowMs)
     return entry.blocked && nowMs - entry.blockedSinceMs < kOmAddressBlockMs;
 }
 
+bool COmLoginGuard::CanMakeRoom(const Entry& entry, std::uint32_t nowMs)
+{
+    if (!entry.used)
+        return true;
+    if (BlockRunning(entry, nowMs))
+        return false;
+    if (entry.count > 0 && nowMs - entry.lastFailureMs < kOmAddressWindowMs)
+        return false;
+    // A connection let in may still send a PIN until its login times out.
+    return !entry.admitted || nowMs - entry.admittedMs >= kOmLoginTimeoutMs;
+}
+
 int COmLoginGuard::IndexOf(std::uint32_t address) const
 {
     for (std::size_t i = 0; i < m_entries.size(); ++i)
@@ -48,36 +60,69 @@ bool COmLoginGuard::IsBlocked(std::uint32_t address, std::uint32_t nowMs) const
     return index >= 0 && BlockRunning(m_entries[static_cast<std::size_t>(index)], nowMs);
 }
 
-COmLoginGuard::Entry& COmLoginGuard::FindOrMake(std::uint32_t address, std::uint32_t nowMs)
+void COmLoginGuard::NoteFull(bool full)
+{
+    if (full && !m_fullLogged)
+        LogLine("==>OM login: too many addresses with wrong PINs, new addresses refused");
+    m_fullLogged = full;
+}
+
+COmLoginGuard::Entry* COmLoginGuard::FindOrMake(std::uint32_t address, std::uint32_t nowMs)
 {
     const int index = IndexOf(address);
     if (index >= 0)
-        return m_entries[static_cast<std::size_t>(index)];
-    // A free entry, else the unblocked one idle longest, else the oldest.
+        return &m_entries[static_cast<std::size_t>(index)];
+    // A free entry, else the one idle longest of those that can make room.
+    // Failures within the window are never forgotten.
     Entry* victim = nullptr;
     for (auto& entry : m_entries) {
         if (!entry.used) {
             victim = &entry;
             break;
         }
+        if (CanMakeRoom(entry, nowMs)
+            && (victim == nullptr || nowMs - entry.lastFailureMs > nowMs - victim->lastFailureMs))
+            victim = &entry;
     }
-    for (int pass = 0; victim == nullptr && pass < 2; ++pass) {
-        for (auto& entry : m_entries) {
-            if (pass == 0 && BlockRunning(entry, nowMs))
-                continue;
-            if (victim == nullptr || nowMs - entry.lastFailureMs > nowMs - victim->lastFailureMs)
-                victim = &entry;
-        }
-    }
+    NoteFull(victim == nullptr);
+    if (victim == nullptr)
+        return nullptr;
     *victim = Entry {};
     victim->used = true;
     victim->address = address;
-    return *victim;
+    victim->lastFailureMs = nowMs;
+    return victim;
 }
 
-bool COmLoginGuard::RecordWrongPin(std::uint32_t address, std::uint32_t nowMs)
+bool COmLoginGuard::Admit(std::uint32_t address, std::uint32_t nowMs)
 {
-    Entry& entry = FindOrMake(address, nowMs);
+    if (IsBlocked(address, nowMs))
+        return false;
+    Entry* entry = FindOrMake(address, nowMs);
+    if (entry == nullptr)
+        return false;
+    entry->admitted = true;
+    entry->admittedMs = nowMs;
+    return true;
+}
+
+bool COmLoginGuard::CeilingReached(std::uint32_t nowMs) const
+{
+    return m_allCount == kOmAllWrongPinLimit && nowMs - m_all[m_allNext] < kOmAddressWindowMs;
+}
+
+bool COmLoginGuard::RecordWrongPin(std::uint32_t address, std::uint32_t nowMs, bool compared)
+{
+    if (compared) {
+        m_all[m_allNext] = nowMs;
+        m_allNext = (m_allNext + 1) % kOmAllWrongPinLimit;
+        if (m_allCount < kOmAllWrongPinLimit)
+            ++m_allCount;
+    }
+    Entry* found = FindOrMake(address, nowMs);
+    if (found == nullptr)
+        return true;
+    Entry& entry = *found;
     if (entry.blocked && !BlockRunning(entry, nowMs))
         entry.blocked = false;
     entry.failures[entry.next] = nowMs;
@@ -111,6 +156,7 @@ void COmTcpClient::Attach(ITcpServerTransport& transport, const TcpAcceptedPeer&
     m_remoteAddress = peer.address;
     m_remotePort = peer.port;
     m_lastActivity = nowMs;
+    m_acceptedMs = nowMs;
     m_wrongPins = 0;
 }
 
@@ -200,10 +246,15 @@ int COmTcpServer::Accept(std::uint32_t nowMs)
         return -1;
     }
     for (std::size_t i = 0; i < kOmClientCount; ++i) {
-        if (!m_clients[i].IsConnected()) {
-            m_clients[i].Attach(*m_transport, peer, nowMs);
-            return static_cast<int>(i);
+        if (m_clients[i].IsConnected())
+            continue;
+        // An address the guard cannot track is refused as a blocked one.
+        if (!m_loginGuard.Admit(peer.address, nowMs)) {
+            m_transport->Close(peer.socket);
+            return -1;
         }
+        m_clients[i].Attach(*m_transport, peer, nowMs);
+        return static_cast<int>(i);
     }
     m_transport->Send(peer.socket, kAllInUse, sizeof(kAllInUse) - 1);
     m_transport->Close(peer.socket);
@@ -251,6 +302,7 @@ void COmTerminal::Poll()
     if (accepted >= 0)
         Welcome(static_cast<std::size_t>(accepted));
     m_server.KeepAlive(GetMsTick());
+    CloseSilentClients(GetMsTick());
     for (std::uint32_t slot = 0; slot < kOmSlotCount; ++slot) {
         m_currentSlot = slot;
         ReceiveSlot();
@@ -340,6 +392,14 @@ void COmTerminal::SendReply(const OmReply& reply, std::uint32_t slot)
         m_server.Client(slot).Send(reply);
 }
 
+void COmTerminal::ForgetCommandLine()
+{
+    // A copy of an empty text of the same capacity writes all its bytes;
+    // Clear would only reset the length.
+    m_commandLine = OmLine();
+    CurrentSlotRecord().line = OmLine();
+}
+
 void COmTerminal::ResetSlotLine(std::uint32_t slot)
 {
     if (slot < kOmSlotCount)
@@ -376,17 +436,52 @@ void COmTerminal::Dispatch()
 void COmTerminal::Login()
 {
     COmTcpClient& client = m_server.Client(m_currentSlot);
+    COmLoginGuard& guard = m_server.LoginGuard();
+    const std::uint32_t address = client.RemoteAddress();
+    const std::uint32_t now = GetMsTick();
+    m_reply = kPinWrong;
+    // A connection opened before its address was blocked gets no comparison.
+    if (guard.IsBlocked(address, now)) {
+        m_closeAfterReply = true;
+        return;
+    }
+    const bool compare = !guard.CeilingReached(now);
     std::uint32_t pin = 0;
-    if (ParseUInt32(m_commandLine.Mid(0, 10), &pin) && pin == TheApiConfig().GetOmPin()) {
+    if (compare && ParseUInt32(m_commandLine.Mid(0, 10), &pin) && pin == TheApiConfig().GetOmPin()) {
         m_slots[m_currentSlot].pinAccepted = true;
-        m_server.LoginGuard().RecordLogin(client.RemoteAddress());
+        guard.RecordLogin(address);
         m_reply = kPinWelcome;
         return;
     }
-    m_reply = kPinWrong;
-    m_server.LoginGuard().RecordWrongPin(client.RemoteAddress(), GetMsTick());
+    if (guard.RecordWrongPin(address, now, compare)) {
+        m_closeAfterReply = true;
+        CloseUnauthenticated(address, m_currentSlot);
+    }
     if (client.AddWrongPin() >= kOmConnectionWrongPinLimit)
         m_closeAfterReply = true;
+}
+
+void COmTerminal::CloseUnauthenticated(std::uint32_t address, std::uint32_t keptSlot)
+{
+    for (std::uint32_t i = 0; i < kOmClientCount; ++i) {
+        COmTcpClient& other = m_server.Client(i);
+        if (i != keptSlot && other.IsConnected() && other.RemoteAddress() == address && !m_slots[i].pinAccepted)
+            other.Close();
+    }
+}
+
+void COmTerminal::CloseSilentClients(std::uint32_t nowMs)
+{
+    for (std::uint32_t i = 0; i < kOmClientCount; ++i) {
+        COmTcpClient& client = m_server.Client(i);
+        if (!client.IsConnected() || m_slots[i].pinAccepted || nowMs - client.AcceptedAt() < kOmLoginTimeoutMs)
+            continue;
+        // Holding a place without a PIN counts as a wrong one.
+        const std::uint32_t address = client.RemoteAddress();
+        client.Close();
+        if (m_server.LoginGuard().RecordWrongPin(address, nowMs, false))
+            CloseUnauthenticated(address, kOmClientCount);
+    }
 }
 
 void COmTerminal::ReplyInvalidCommand()

@@ -26,11 +26,17 @@ constexpr std::uint8_t kOmTypeOfService = 0x38;
 
 // Login limits. A connection that sends this many wrong PINs is closed; an
 // address that sends kOmAddressWrongPinLimit wrong PINs within the window is
-// refused new connections for the block time.
+// refused new connections for the block time, and its connections that have
+// not logged in are closed. Past kOmAllWrongPinLimit wrong PINs of all
+// addresses together within the window, no PIN is compared until the window
+// moves on. A connection that has not logged in within kOmLoginTimeoutMs is
+// closed, and that counts as one wrong PIN of its address.
 constexpr std::uint32_t kOmConnectionWrongPinLimit = 5;
 constexpr std::uint32_t kOmAddressWrongPinLimit = 10;
+constexpr std::uint32_t kOmAllWrongPinLimit = 100;
 constexpr std::uint32_t kOmAddressWindowMs = 10 * 60 * 1000;
 constexpr std::uint32_t kOmAddressBlockMs = 10 * 60 * 1000;
+constexpr std::uint32_t kOmLoginTimeoutMs = 60 * 1000;
 constexpr std::size_t kOmTrackedAddresses = 32;
 
 using OmLine = CBoundedString<kOmLineCapacity>;
@@ -56,14 +62,25 @@ struct OmSlot {
 
 // Wrong PINs per remote address, in a fixed table: an address whose last
 // kOmAddressWrongPinLimit wrong PINs all fell within kOmAddressWindowMs is
-// blocked for kOmAddressBlockMs. When the table is full, the entry with the
-// oldest last failure makes room, never one that is blocked while another
-// could go.
+// blocked for kOmAddressBlockMs. An entry makes room for another only once
+// it holds no failure within the window, no running block and no connection
+// that may still try a PIN; while none can, a new address is refused as a
+// blocked one is. Beside the table, the compared wrong PINs of all addresses
+// together, for the ceiling.
 class COmLoginGuard {
 public:
     bool IsBlocked(std::uint32_t address, std::uint32_t nowMs) const;
-    // Returns true when this failure blocks the address.
-    bool RecordWrongPin(std::uint32_t address, std::uint32_t nowMs);
+    // Takes a place in the table for a new connection from the address,
+    // held until its login times out. False while the address is blocked or
+    // the table has no room.
+    bool Admit(std::uint32_t address, std::uint32_t nowMs);
+    // The compared wrong PINs of all addresses within the window reached the
+    // ceiling: no attempt is compared now.
+    bool CeilingReached(std::uint32_t nowMs) const;
+    // Counts a wrong PIN against the address, and towards the ceiling when
+    // it was compared. True when the address is blocked by it, or cannot be
+    // tracked (the table has no room), so that its connections go.
+    bool RecordWrongPin(std::uint32_t address, std::uint32_t nowMs, bool compared = true);
     void RecordLogin(std::uint32_t address);
 
 private:
@@ -77,12 +94,22 @@ private:
         std::uint32_t lastFailureMs = 0;
         bool blocked = false;
         std::uint32_t blockedSinceMs = 0;
+        bool admitted = false;
+        std::uint32_t admittedMs = 0;
     };
     int IndexOf(std::uint32_t address) const;
-    Entry& FindOrMake(std::uint32_t address, std::uint32_t nowMs);
+    // The address's entry, made when missing; nullptr when there is no room.
+    Entry* FindOrMake(std::uint32_t address, std::uint32_t nowMs);
     static bool BlockRunning(const Entry& entry, std::uint32_t nowMs);
+    static bool CanMakeRoom(const Entry& entry, std::uint32_t nowMs);
+    void NoteFull(bool full);
 
     std::array<Entry, kOmTrackedAddresses> m_entries {};
+    // The last compared wrong PINs of all addresses, a ring as above.
+    std::array<std::uint32_t, kOmAllWrongPinLimit> m_all {};
+    std::uint32_t m_allCount = 0;
+    std::uint32_t m_allNext = 0;
+    bool m_fullLogged = false;
 };
 
 class COmTcpClient {
@@ -103,6 +130,7 @@ public:
     std::uint32_t RemoteAddress() const { return m_remoteAddress; }
     std::uint32_t RemotePort() const { return m_remotePort; }
     std::uint32_t LastActivity() const { return m_lastActivity; }
+    std::uint32_t AcceptedAt() const { return m_acceptedMs; }
     std::uint32_t WrongPins() const { return m_wrongPins; }
     std::uint32_t AddWrongPin() { return ++m_wrongPins; }
 
@@ -113,6 +141,7 @@ private:
     std::uint32_t m_remoteAddress = 0;
     std::uint32_t m_remotePort = 0;
     std::uint32_t m_lastActivity = 0;
+    std::uint32_t m_acceptedMs = 0;
     std::uint32_t m_wrongPins = 0;
 };
 
@@ -182,6 +211,11 @@ public:
     void Cmd01Gateways();
     void Cmd09AddressTest();
     void Cmd20Register();
+    void Cmd21Profiles();
+    void Cmd22Ssis();
+    void Cmd23UserNumbers();
+    void Cmd24IpAddresses();
+    void Cmd26Organizations();
     void Cmd30ApiCommands();
     void Cmd51GatewayCommand();
     void Cmd66Performance();
@@ -192,10 +226,53 @@ public:
     void ShowCommonConfig();
     void ShowGatewayConfig();
 
+    // Register print pages. The organization and profile pages and lists set
+    // their cursor of the current slot first; the SSI pages take a subscriber
+    // index (a slot of the SSI table).
+    void ShowOrganization(std::uint32_t number);
+    void ListOrganizations(std::uint32_t start, std::uint32_t lines);
+    void ShowProfile(std::uint32_t number);
+    void ListProfiles(std::uint32_t start, std::uint32_t lines);
+    void ShowSsi(std::uint32_t subscriber);
+    void ShowRegistration(std::uint32_t subscriber);
+    void ShowAttachedGroups(std::uint32_t subscriber);
+    void ShowGroupIncludeTable(std::uint32_t subscriber);
+    void PrintSsiListHeader();
+    void PrintSsiListLine(std::uint32_t subscriber);
+
+    // Look-up and list pages by key; each stores its key in its cursor first.
+    void ShowSsiBySsi(std::uint32_t ssi);
+    void ShowRegistrationBySsi(std::uint32_t ssi);
+    void ShowAttachedGroupsBySsi(std::uint32_t ssi);
+    void ListSsis(std::uint32_t start, std::uint32_t lines);
+    void ShowUserNumber(std::uint32_t number);
+    void ListUserNumbers(std::uint32_t start, std::uint32_t lines);
+    void ShowIpAddress(std::uint32_t host);
+    void ListIpAddresses(std::uint32_t start, std::uint32_t lines);
+
+    // Profile detail pages; they replace the reply and check nothing.
+    void ShowAssociatedOrganizations(std::uint32_t profile);
+    void ShowServiceRestrictions(std::uint32_t profile);
+    void ShowMobileServicePermissions(std::uint32_t profile);
+    void ShowApplicationServicePermissions(std::uint32_t profile);
+    void ShowDialInServicePermissions(std::uint32_t profile);
+    void ShowGroupRestrictions(std::uint32_t profile);
+    void ShowRadioCellPermission(std::uint32_t profile);
+
+    // Local checks of register changes: true (with the refusal as the reply)
+    // when the line must not go on.
+    bool CheckChangesPermitted();
+    bool CheckProfileConfigured(std::uint32_t profile);
+    bool CheckOwnOrganizationProfile(std::uint32_t profile);
+    bool CheckOwnOrganizationSsi(std::uint32_t ssi);
+
     std::uint32_t CurrentSlot() const { return m_currentSlot; }
     void SetCurrentSlot(std::uint32_t slot) { m_currentSlot = slot; }
     const OmLine& CommandLine() const { return m_commandLine; }
     void SetCommandLine(const OmLine& line) { m_commandLine = line; }
+    // Zeroes every byte of the command line and of the current slot's line
+    // buffer, for a line that carries a PIN or key material.
+    void ForgetCommandLine();
     OmReply& Reply() { return m_reply; }
     const OmReply& Reply() const { return m_reply; }
     OmSlot& Slot(std::size_t index) { return m_slots[index]; }
@@ -206,6 +283,11 @@ public:
 private:
     void Welcome(std::size_t client);
     void Login();
+    // Closes the clients that have not logged in within the time-out.
+    void CloseSilentClients(std::uint32_t nowMs);
+    // After a block: the address's clients that have not logged in, but
+    // the one of keptSlot (closed once its reply is sent).
+    void CloseUnauthenticated(std::uint32_t address, std::uint32_t keptSlot);
     // Runs the bytes of one receive of the current slot through line assembly.
     void AssembleLines(const OmLine& received);
 

@@ -293,6 +293,24 @@ std::int32_t UdpSocketOpen(std::uint32_t address, std::uint16_t port, SocketHand
     return 0;
 }
 
+std::int32_t UdpSocketCreate(SocketHandle& socket)
+{
+    socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) {
+        socket = kNoSocket;
+        return LastSocketError();
+    }
+    if (!SetNonBlocking(socket))
+        return FailAndClose(socket);
+    return 0;
+}
+
+bool SocketBindAddress(SocketHandle socket, std::uint32_t address, std::uint16_t port)
+{
+    const sockaddr_in a = MakeAddress(address, port);
+    return bind(socket, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0;
+}
+
 std::int32_t UdpSendTo(
     SocketHandle socket, const void* data, std::size_t size, std::uint32_t address, std::uint16_t port)
 {
@@ -307,7 +325,7 @@ std::int32_t UdpReceiveFrom(SocketHandle socket, void* buffer, std::size_t size,
 {
     sockaddr_in a {};
     socklen_t length = sizeof(a);
-    const ssize_t n = recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&a), &length);
+    const ssize_t n = recvfrom(socket, buffer, size, MSG_TRUNC, reinterpret_cast<sockaddr*>(&a), &length);
     if (n < 0) {
         error = LastSocketError();
         return -1;

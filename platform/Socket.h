@@ -99,9 +99,15 @@ std::int32_t TcpAccept(
 
 // A non-blocking UDP socket bound to address:port. 0 or the error.
 std::int32_t UdpSocketOpen(std::uint32_t address, std::uint16_t port, SocketHandle& socket);
+// A non-blocking UDP socket not bound yet. 0 or the error.
+std::int32_t UdpSocketCreate(SocketHandle& socket);
+// Binds a socket to address:port; false when refused.
+bool SocketBindAddress(SocketHandle socket, std::uint32_t address, std::uint16_t port);
 std::int32_t UdpSendTo(
     SocketHandle socket, const void* data, std::size_t size, std::uint32_t address, std::uint16_t port);
-// The datagram's size, or -1 with error set (kWsaWouldBlock when none waits).
+// The datagram's whole size, or -1 with error set (kWsaWouldBlock when none
+// waits). The system cuts a datagram longer than size to size without a
+// word, so a result above size tells the caller that it got only a part.
 std::int32_t UdpReceiveFrom(SocketHandle socket, void* buffer, std::size_t size, std::uint32_t& address,
     std::uint16_t& port, std::int32_t& error);
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cpuid.h>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ bool PlatformEnsureDirectory(const char* path)
         return true;
     if (errno != EEXIST)
         return false;
-    struct stat st {};
+    struct stat st { };
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -34,4 +35,11 @@ bool PlatformGetHostName(char* buffer, std::size_t size)
         return false;
     buffer[size - 1] = '\0';
     return true;
+}
+
+std::uint64_t PlatformThreadCpuNanoseconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec);
 }

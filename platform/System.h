@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // MMX, SSE and SSE2, which the speech codec's callers expect.
 bool PlatformCpuHasMmxSseSse2();
@@ -14,3 +15,6 @@ bool PlatformGetCurrentDirectory(char* buffer, std::size_t size);
 bool PlatformEnsureDirectory(const char* path);
 
 bool PlatformGetHostName(char* buffer, std::size_t size);
+// The processor time the calling thread has used, in nanoseconds: what a
+// measurement on a busy machine counts instead of the wall clock.
+std::uint64_t PlatformThreadCpuNanoseconds();

@@ -3,8 +3,11 @@
 # starts a simulated gateway node, and runs the Velquist service (with the
 # library) against it in a fresh working folder. The network sends text
 # messages and LIP location reports; the service stores them in SQLite. The
-# script prints both tables, stops everything it started and says where the
-# folder is.
+# script prints both tables. Then a small program makes a call with speech:
+# the network plays coded speech into it, which the library decodes onto a
+# wave-out device (ALSA's file plugin, a WAV file), and the program streams
+# PCM speech into it, which the library codes for the network. The script
+# stops everything it started and says where the folder is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -33,7 +36,7 @@ cleanup() {
 trap cleanup EXIT
 
 "$bin/tools/demo/korvalden-demo-network" --address "$address_hex" --port 42380 --pin "$pin" \
-  > "$work/network.log" 2>&1 &
+  --frames tests/data/acelp/speech_a.frames > "$work/network.log" 2>&1 &
 pids+=($!)
 "$bin/velquist" --dir "$work" --config "$work/SDSConfig.ini" > "$work/velquist.out" 2>&1 &
 velquist=$!
@@ -64,10 +67,25 @@ echo
 echo "velquist stopped with exit status $status"
 echo "== Velquist.log.txt"
 cat "$work/Velquist.log.txt" 2>/dev/null || true
+
+echo
+echo "== a call with speech"
+wav=$work/received.wav
+(cd "$work" && KORVALDEN_WAVE_OUT="file:FILE=$wav,FORMAT=wav" \
+  "$bin/tools/demo/korvalden-speech-demo" "$top/tests/data/acelp/speech_a.pcm" 8)
+expected=tests/data/acelp/speech_a.out.pcm
+bytes=$(stat -c %s "$expected")
+# The file plugin writes a 44-byte WAV header before the samples.
+if [ "$(stat -c %s "$wav")" -eq $((44 + bytes)) ] && tail -c "$bytes" "$wav" | cmp -s - "$expected"; then
+  echo "received.wav: its $((bytes / 2)) samples equal $expected"
+else
+  echo "received.wav: its samples differ from $expected"
+fi
 cleanup
 trap - EXIT
 echo
 echo "== the network's last lines"
+grep "speech frames received" "$work/network.log" || true
 tail -n 3 "$work/network.log"
 echo
 echo "Working folder: $work (Config.txt, SDSConfig.ini, SDSLocation.db, Data/, logs)"

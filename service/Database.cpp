@@ -23,6 +23,15 @@ std::string BuildInsertLocationSql()
 
 const std::string kInsertLocationSql = BuildInsertLocationSql();
 
+const std::string kCreateHandoverSql = std::string("CREATE TABLE IF NOT EXISTS ") + kHandoverTable
+    + " (item INTEGER PRIMARY KEY, received_date INTEGER NOT NULL, received_seconds INTEGER NOT NULL,"
+      " item_hash INTEGER NOT NULL)";
+const std::string kSelectHandoverSql
+    = std::string("SELECT item, received_date, received_seconds, item_hash FROM ") + kHandoverTable;
+const std::string kRecordHandoverSql = std::string("INSERT OR REPLACE INTO ") + kHandoverTable
+    + " (item, received_date, received_seconds, item_hash) VALUES (?1, ?2, ?3, ?4)";
+const std::string kForgetHandoverSql = std::string("DELETE FROM ") + kHandoverTable + " WHERE item = ?1";
+
 std::string Quoted(std::string_view text)
 {
     std::string out = "'";
@@ -41,25 +50,19 @@ int BindText(sqlite3_stmt* statement, const char* name, std::string_view text)
         static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-// Errors of the database's state (its locks, its disk, its file, memory) can
-// clear by a later pass, a damaged file once it is repaired; any other is the
-// statement's own and would come back on every pass.
+// Only these are the row's own: the database took the statement and refused
+// this row's values. Any other failure is the database's (its locks, disk,
+// file or schema: a table or column missing), which a later pass may find
+// mended, so the item waits for it.
 InsertOutcome OutcomeOfError(int rc)
 {
     switch (rc & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_FULL:
-    case SQLITE_IOERR:
-    case SQLITE_CANTOPEN:
-    case SQLITE_NOMEM:
-    case SQLITE_READONLY:
-    case SQLITE_PROTOCOL:
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return InsertOutcome::Retry;
-    default:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
         return InsertOutcome::Rejected;
+    default:
+        return InsertOutcome::Retry;
     }
 }
 
@@ -82,6 +85,10 @@ bool CSdsDatabase::Open(const std::string& path, int busyTimeoutMs, std::string&
         return false;
     }
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    // Best effort: a database that cannot take it now gets it in a pass.
+    std::string ignored;
+    Execute(kCreateHandoverSql.c_str(), ignored);
+    m_lastFailure = 0;
     return true;
 }
 
@@ -96,6 +103,7 @@ bool CSdsDatabase::FileFailed() const
     if (m_lastFailure == SQLITE_READONLY_DBMOVED)
         return true;
     switch (m_lastFailure & 0xFF) {
+    case SQLITE_READONLY: // opened while it could not be written: open it anew
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
     case SQLITE_CORRUPT:
@@ -109,10 +117,11 @@ bool CSdsDatabase::FileFailed() const
 void CSdsDatabase::Close()
 {
     m_lastFailure = 0;
-    sqlite3_finalize(m_insertMessage);
-    sqlite3_finalize(m_insertLocation);
-    m_insertMessage = nullptr;
-    m_insertLocation = nullptr;
+    for (sqlite3_stmt** statement :
+        { &m_insertMessage, &m_insertLocation, &m_selectHandover, &m_recordHandover, &m_forgetHandover }) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
     if (m_db != nullptr)
         sqlite3_close(m_db);
     m_db = nullptr;
@@ -219,6 +228,66 @@ InsertOutcome CSdsDatabase::InsertLocation(const LipValues& values, std::string_
     if (rc == SQLITE_OK)
         rc = BindText(m_insertLocation, ":fromwho", fromwho);
     return rc == SQLITE_OK ? Step(m_insertLocation, error) : Failed(rc, error);
+}
+
+bool CSdsDatabase::ReadHandover(std::vector<InboxItemIdentity>& identities, std::string& error)
+{
+    identities.clear();
+    // Made again when missing: the database may have been replaced or
+    // emptied while the service runs. When it is there, this writes nothing.
+    if (!Execute(kCreateHandoverSql.c_str(), error))
+        return false;
+    const int prepared = Prepare(m_selectHandover, kSelectHandoverSql);
+    if (prepared != SQLITE_OK) {
+        Failed(prepared, error);
+        return false;
+    }
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(m_selectHandover)) == SQLITE_ROW) {
+        InboxItemIdentity identity;
+        identity.number = sqlite3_column_int(m_selectHandover, 0);
+        identity.receivedDate = static_cast<std::uint32_t>(sqlite3_column_int64(m_selectHandover, 1));
+        identity.receivedSeconds = static_cast<std::uint32_t>(sqlite3_column_int64(m_selectHandover, 2));
+        identity.hash = static_cast<std::uint64_t>(sqlite3_column_int64(m_selectHandover, 3));
+        identities.push_back(identity);
+    }
+    const bool done = rc == SQLITE_DONE;
+    if (!done)
+        Failed(rc, error);
+    sqlite3_reset(m_selectHandover);
+    return done;
+}
+
+InsertOutcome CSdsDatabase::RecordHandover(const InboxItemIdentity& identity, std::string& error)
+{
+    if (m_db == nullptr)
+        return Failed(SQLITE_CANTOPEN, error);
+    int rc = Prepare(m_recordHandover, kRecordHandoverSql);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int(m_recordHandover, 1, identity.number);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int64(m_recordHandover, 2, identity.receivedDate);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int64(m_recordHandover, 3, identity.receivedSeconds);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int64(m_recordHandover, 4, static_cast<sqlite3_int64>(identity.hash));
+    return rc == SQLITE_OK ? Step(m_recordHandover, error) : Failed(rc, error);
+}
+
+bool CSdsDatabase::ForgetHandover(std::int32_t number, std::string& error)
+{
+    if (m_db == nullptr) {
+        Failed(SQLITE_CANTOPEN, error);
+        return false;
+    }
+    int rc = Prepare(m_forgetHandover, kForgetHandoverSql);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int(m_forgetHandover, 1, number);
+    if (rc != SQLITE_OK) {
+        Failed(rc, error);
+        return false;
+    }
+    return Step(m_forgetHandover, error) == InsertOutcome::Stored;
 }
 
 std::string CSdsDatabase::DescribeMessageInsert(std::string_view message, std::string_view fromwho)

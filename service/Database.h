@@ -4,19 +4,26 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "service/LipReport.h"
+#include "service/SdsItemFields.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 inline constexpr const char* kDatabaseFileName = "SDSLocation.db";
 inline constexpr int kDefaultBusyTimeoutMs = 1000;
+// The service's own table beside the site's: the inbox items whose rows are
+// committed, so that a restart between the commit and the items' deletion
+// deletes them without storing them again.
+inline constexpr const char* kHandoverTable = "velquist_handover";
 
-// What became of one row. Retry: the database cannot take it now (locked,
-// full, unreadable or not open) and may on a later pass. Rejected: the
-// statement itself fails (no such table, a constraint or column type of the
-// site's schema) and would fail the same way on every pass.
+// What became of one row. Retry: the database failed (not open, locked,
+// full, read-only, damaged, or the statement cannot be prepared: no such
+// table or column) and may take it on a later pass. Rejected: the database
+// refused this row itself (a constraint, a column type, too big) and would
+// refuse it on every pass.
 enum class InsertOutcome { Stored, Retry, Rejected };
 
 class CSdsDatabase {
@@ -50,6 +57,12 @@ public:
     InsertOutcome InsertMessage(std::string_view message, std::string_view fromwho, std::string& error);
     InsertOutcome InsertLocation(const LipValues& values, std::string_view fromwho, std::string& error);
 
+    // The hand-over table, made when missing; read, written and pruned in the
+    // pass's transaction. False (or Retry) with `error` on a failure.
+    bool ReadHandover(std::vector<InboxItemIdentity>& identities, std::string& error);
+    InsertOutcome RecordHandover(const InboxItemIdentity& identity, std::string& error);
+    bool ForgetHandover(std::int32_t number, std::string& error);
+
     // The statements with their values written in, for the log only.
     static std::string DescribeMessageInsert(std::string_view message, std::string_view fromwho);
     static std::string DescribeLocationInsert(const LipValues& values, std::string_view fromwho);
@@ -67,4 +80,7 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_insertMessage = nullptr;
     sqlite3_stmt* m_insertLocation = nullptr;
+    sqlite3_stmt* m_selectHandover = nullptr;
+    sqlite3_stmt* m_recordHandover = nullptr;
+    sqlite3_stmt* m_forgetHandover = nullptr;
 };

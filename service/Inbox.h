@@ -13,6 +13,8 @@ using SdsItemBytes = std::array<std::uint8_t, kSdsItemSize>;
 // Inbox item numbers run from 1 to 256; 0 names every item for a delete.
 inline constexpr std::int32_t kFirstInboxItem = 1;
 inline constexpr std::int32_t kLastInboxItem = 256;
+// What ReadItem returns for a free item.
+inline constexpr std::int32_t kInboxItemFree = -2;
 
 // The interface version the service was written against.
 inline constexpr std::uint32_t kKorvaldenInterfaceVersion = 20090219;

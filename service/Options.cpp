@@ -18,11 +18,13 @@ constexpr ValueOption kValueOptions[] = {
     { "--dir", &ProgramOptions::dir },
     { "--config", &ProgramOptions::config },
     { "--unit-dir", &ProgramOptions::unitDir },
+    { "--user", &ProgramOptions::user },
 };
 
 constexpr FlagOption kFlagOptions[] = {
     { "--install", &ProgramOptions::install },
     { "--uninstall", &ProgramOptions::uninstall },
+    { "--no-user-setup", &ProgramOptions::noUserSetup },
     { "--silent", &ProgramOptions::silent },
     { "--help", &ProgramOptions::help },
 };
@@ -70,7 +72,8 @@ OptionsResult ParseProgramOptions(const std::vector<std::string>& arguments)
 std::string UsageText(const std::string& program)
 {
     return "Usage: " + program
-        + " [--dir DIR] [--config FILE] [--install | --uninstall] [--silent] [--unit-dir DIR] [--help]\n"
+        + " [--dir DIR] [--config FILE] [--install | --uninstall] [--silent] [--unit-dir DIR]\n"
+          "       [--user NAME] [--no-user-setup] [--help]\n"
           "Velquist - Location and Messaging Server: stores the text messages and location\n"
           "reports of the Korvalden SDS inbox in SDSLocation.db.\n"
           "\n"
@@ -87,5 +90,12 @@ std::string UsageText(const std::string& program)
           "  --unit-dir DIR  folder of the unit file (default: "
         + kDefaultUnitDir
         + ")\n"
+          "  --user NAME     the system user the unit runs the service as (default: "
+        + kDefaultServiceUser
+        + ");\n"
+          "                  --install makes it when missing (useradd --system) and\n"
+          "                  hands it the working folder, Config.txt (mode 0600), Data/,\n"
+          "                  the database and the log\n"
+          "  --no-user-setup with --install: write the unit only\n"
           "  --help          show this text\n";
 }

@@ -1,10 +1,14 @@
 #include "service/Os.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +16,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+
+extern char** environ;
 
 namespace {
 
@@ -114,6 +120,69 @@ std::tm LocalTimeNow()
     std::tm local {};
     ::localtime_r(&now, &local);
     return local;
+}
+
+int RunCommand(const std::vector<std::string>& argv)
+{
+    if (argv.empty())
+        return -1;
+    std::vector<char*> args;
+    for (const std::string& argument : argv)
+        args.push_back(const_cast<char*>(argument.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool LookUpUser(const std::string& name, UserIds& ids)
+{
+    passwd entry {};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+        return false;
+    ids.uid = found->pw_uid;
+    ids.gid = found->pw_gid;
+    return true;
+}
+
+bool HandOver(const std::string& path, const UserIds& ids, int mode, bool followLink, std::string& error)
+{
+    // Opened, so that the owner and mode change the file that was checked.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        error = errno == ELOOP ? path + " is a symbolic link: not handed over" : ErrnoText("cannot open " + path);
+        return false;
+    }
+    bool done = ::fchown(fd, static_cast<uid_t>(ids.uid), static_cast<gid_t>(ids.gid)) == 0;
+    if (done && mode >= 0)
+        done = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    if (!done)
+        error = ErrnoText("cannot hand over " + path);
+    ::close(fd);
+    return done;
+}
+
+std::vector<std::string> FolderEntries(const std::string& path)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 void LowerCurrentThreadPriority()

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Appends `data` with one write to the file at `path`, creating it with
 // `mode` when missing. False when it cannot be opened or written.
@@ -27,6 +28,25 @@ bool ChangeDirectory(const std::string& path, std::string& error);
 std::string AbsolutePath(const std::string& path);
 
 std::tm LocalTimeNow();
+
+// Runs a program found on PATH with its arguments, no shell between, and
+// waits for it: its exit status, or -1 when it could not run or died.
+int RunCommand(const std::vector<std::string>& argv);
+
+struct UserIds {
+    unsigned uid = 0;
+    unsigned gid = 0; // the user's own group
+};
+// False when the system knows no such user.
+bool LookUpUser(const std::string& name, UserIds& ids);
+
+// Hands the file or folder at `path` to the user; with `mode` not negative,
+// sets its mode too. `followLink` false refuses a symbolic link, so that a
+// link planted in a folder the user writes cannot hand it another file.
+bool HandOver(const std::string& path, const UserIds& ids, int mode, bool followLink, std::string& error);
+
+// The names in a folder, without "." and ".."; empty when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& path);
 
 // Lowers the calling thread to the lowest scheduling priority, best effort.
 void LowerCurrentThreadPriority();

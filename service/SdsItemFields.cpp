@@ -18,6 +18,15 @@ constexpr std::size_t kKindOffset = offsetof(SdsItem, kind);
 constexpr std::size_t kProtocolOffset = offsetof(SdsItem, protocolOrStatus);
 constexpr std::size_t kUserDataOffset = offsetof(SdsItem, userData);
 constexpr std::size_t kUserDataSize = sizeof(SdsItem::userData);
+constexpr std::size_t kTimeOffset = offsetof(SdsItem, time);
+constexpr std::size_t kReportTimeOffset = offsetof(SdsItem, reportTime);
+constexpr std::size_t kReportStatusOffset = offsetof(SdsItem, reportStatus);
+
+bool IsReportField(std::size_t offset)
+{
+    return (offset >= kReportTimeOffset && offset < kReportTimeOffset + sizeof(SdsTimeStamp))
+        || (offset >= kReportStatusOffset && offset < kReportStatusOffset + sizeof(std::uint32_t));
+}
 
 // The fields of an item at their offsets; the item is always whole, so no
 // read can run past it.
@@ -85,11 +94,32 @@ std::string ExtractMessageText(std::span<const std::uint8_t> userData)
     return Latin1ToUtf8(text);
 }
 
+InboxItemIdentity IdentityOfInboxItem(std::int32_t number, const SdsItemBytes& item)
+{
+    const CItemFields reader(item);
+    InboxItemIdentity identity;
+    identity.number = number;
+    identity.receivedDate = reader.U32(kTimeOffset);
+    identity.receivedSeconds = reader.U32(kTimeOffset + sizeof(std::uint32_t));
+    // FNV-1a over what was received; the report fields change when the
+    // library reports on the item, so they are not part of it.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::size_t offset = 0; offset < item.size(); ++offset) {
+        if (IsReportField(offset))
+            continue;
+        hash ^= item[offset];
+        hash *= 1099511628211ull;
+    }
+    identity.hash = hash;
+    return identity;
+}
+
 InboxEntry ParseInboxItem(std::int32_t number, const SdsItemBytes& item)
 {
     const CItemFields reader(item);
     InboxEntry entry;
     entry.number = number;
+    entry.identity = IdentityOfInboxItem(number, item);
     const std::uint8_t kind = reader.U8(kKindOffset);
     // Offset 132 holds a protocol identifier only for SDS and SDS-TL; for a
     // status it is the status value, which may well be 130 or 131.

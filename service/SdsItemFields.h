@@ -22,8 +22,21 @@ inline constexpr std::uint16_t kProtocolLocation = 131;
 // The longest text a message row keeps.
 inline constexpr std::size_t kMaxMessageChars = 250;
 
+// What tells one inbox item from another across a restart of the service:
+// its number, its reception stamp and a hash of what was received.
+struct InboxItemIdentity {
+    std::int32_t number = 0;
+    std::uint32_t receivedDate = 0;
+    std::uint32_t receivedSeconds = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const InboxItemIdentity&) const = default;
+};
+
+InboxItemIdentity IdentityOfInboxItem(std::int32_t number, const SdsItemBytes& item);
+
 struct InboxEntry {
     std::int32_t number = 0;
+    InboxItemIdentity identity;
     InboxItemAction action = InboxItemAction::DeleteOnly;
     std::string fromwho;
     std::string text; // UTF-8, for StoreText

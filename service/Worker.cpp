@@ -1,5 +1,7 @@
 #include "service/Worker.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -36,7 +38,7 @@ bool CInboxWorker::StopRequested()
 bool CInboxWorker::WaitBetweenPasses()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_wake.wait_for(lock, std::chrono::milliseconds(m_waitMs), [this] { return m_stop; });
+    m_wake.wait_for(lock, std::chrono::milliseconds(std::max(m_waitMs, kMinimumWaitMs)), [this] { return m_stop; });
     return !m_stop;
 }
 
@@ -71,91 +73,198 @@ PassResult CInboxWorker::RunPass()
 {
     PassResult result;
     std::vector<InboxEntry> entries;
+    std::bitset<kLastInboxItem + 1> freeItems;
     SdsItemBytes item;
     for (std::int32_t number = kFirstInboxItem; number <= kLastInboxItem; ++number) {
         item.fill(0);
-        if (m_inbox.ReadItem(number, item) != 0)
-            continue; // free, or not readable: tried again next pass
+        const std::int32_t read = m_inbox.ReadItem(number, item);
+        if (read != 0) {
+            // Free, or not readable: tried again next pass.
+            if (read == kInboxItemFree)
+                freeItems.set(static_cast<std::size_t>(number));
+            continue;
+        }
         ++result.read;
         entries.push_back(ParseInboxItem(number, item));
+        Step(PassStep::ItemRead);
     }
     if (entries.empty())
         return result;
 
-    // One transaction per pass. An item of a stored kind is deleted once its
-    // row is committed, so a locked, missing or full database loses nothing:
-    // the item waits in the inbox for a later pass. An item whose statement
-    // fails in itself (no such table, a constraint of the site's schema) is
-    // deleted without its row: it would fail on every pass, and such items
-    // would fill the inbox until the library drops all new traffic.
-    std::vector<InsertOutcome> outcomes(entries.size(), InsertOutcome::Retry);
-    bool committed = false;
-    bool anyStorable = false;
-    for (const InboxEntry& entry : entries)
-        anyStorable = anyStorable || entry.action != InboxItemAction::DeleteOnly;
-    if (anyStorable) {
-        std::string error;
-        // A database missing at the start, or failing as a file since, is
-        // opened afresh: its items waited for it in the inbox.
-        bool open = m_database.IsOpen() || m_database.Reopen(error);
-        if (!open) {
-            m_log.Write(std::string("SQL Error:open ") + kDatabaseFileName + ": " + error);
-        } else {
-            open = m_database.Begin(error);
-            if (!open)
-                m_log.Write("SQL Error:BEGIN IMMEDIATE: " + error);
-        }
-        for (std::size_t i = 0; i < entries.size() && open; ++i) {
-            const InboxEntry& entry = entries[i];
-            std::string described;
-            if (entry.action == InboxItemAction::StoreText) {
-                outcomes[i] = m_database.InsertMessage(entry.text, entry.fromwho, error);
-                described = CSdsDatabase::DescribeMessageInsert(entry.text, entry.fromwho);
-                m_log.Write(described);
-            } else if (entry.action == InboxItemAction::StoreLocation) {
-                outcomes[i] = m_database.InsertLocation(entry.location, entry.fromwho, error);
-                described = CSdsDatabase::DescribeLocationInsert(entry.location, entry.fromwho);
-                m_log.Write("Location:" + described);
-            } else {
-                continue;
-            }
-            if (outcomes[i] != InsertOutcome::Stored) {
-                m_log.Write("SQL Error:" + described + ": " + error);
-                // SQLite rolled the whole transaction back (disk full, I/O
-                // error, a trigger's RAISE(ROLLBACK)): no row of this pass is
-                // stored, and the items not yet tried wait for the next pass.
-                open = m_database.InTransaction();
-            }
-        }
-        if (open) {
-            committed = m_database.Commit(error);
-            if (!committed) {
-                m_log.Write("SQL Error:COMMIT: " + error);
-                m_database.Rollback();
-            }
-        }
-        if (m_database.FileFailed())
-            m_database.Close();
-    }
+    std::vector<ItemFate> fates(entries.size(), ItemFate::Keep);
+    StoreEntries(entries, freeItems, fates);
 
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const InboxEntry& entry = entries[i];
-        if (entry.action != InboxItemAction::DeleteOnly) {
-            if (outcomes[i] == InsertOutcome::Rejected) {
-                ++result.rejected;
-            } else if (outcomes[i] == InsertOutcome::Stored && committed) {
-                ++result.stored;
-            } else {
-                ++result.kept;
-                continue;
-            }
+        switch (fates[i]) {
+        case ItemFate::Keep:
+            ++result.kept;
+            continue;
+        case ItemFate::Stored:
+            ++result.stored;
+            break;
+        case ItemFate::StoredBefore:
+            ++result.storedBefore;
+            break;
+        case ItemFate::Refused:
+            ++result.rejected;
+            break;
+        case ItemFate::NotStored:
+            break;
         }
         if (m_inbox.DeleteItem(entry.number) == 0) {
+            m_deletedSinceCommit.set(static_cast<std::size_t>(entry.number));
             ++result.deleted;
             m_log.Write("Deleted: " + std::to_string(entry.number));
+            Step(PassStep::ItemDeleted);
         } else {
             m_log.Write("Error delete: " + std::to_string(entry.number));
         }
     }
     return result;
+}
+
+// One transaction per pass, holding the rows and, beside them, the identity
+// of each item whose row it holds. An item is deleted only once its row is
+// committed, so a database that fails (missing, locked, full, read-only,
+// damaged, without its tables) loses nothing: the item waits in the inbox for
+// a later pass. An item whose identity was committed before is deleted
+// without a row: the service stopped between that commit and the delete. An
+// item whose row the database refuses is deleted without it: it would be
+// refused on every pass, and such items would fill the inbox until the
+// library drops all new traffic.
+void CInboxWorker::StoreEntries(const std::vector<InboxEntry>& entries,
+    const std::bitset<kLastInboxItem + 1>& freeItems, std::vector<ItemFate>& fates)
+{
+    bool anyStorable = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].action == InboxItemAction::DeleteOnly)
+            fates[i] = ItemFate::NotStored;
+        else
+            anyStorable = true;
+    }
+    if (!anyStorable)
+        return;
+
+    std::string error;
+    // A database missing at the start, or failing as a file since, is
+    // opened afresh: its items waited for it in the inbox.
+    if (!m_database.IsOpen() && !m_database.Reopen(error)) {
+        m_log.Write(std::string("SQL Error:open ") + kDatabaseFileName + ": " + error);
+        return;
+    }
+    if (!m_database.Begin(error)) {
+        m_log.Write("SQL Error:BEGIN IMMEDIATE: " + error);
+        if (m_database.FileFailed())
+            m_database.Close();
+        return;
+    }
+    std::vector<InboxItemIdentity> handedOver;
+    if (!m_database.ReadHandover(handedOver, error)) {
+        m_log.Write(std::string("SQL Error:") + kHandoverTable + ": " + error);
+        m_database.Rollback();
+        if (m_database.FileFailed())
+            m_database.Close();
+        return;
+    }
+    std::array<const InboxItemIdentity*, kLastInboxItem + 1> byNumber {};
+    for (const InboxItemIdentity& identity : handedOver) {
+        if (identity.number >= kFirstInboxItem && identity.number <= kLastInboxItem)
+            byNumber[static_cast<std::size_t>(identity.number)] = &identity;
+    }
+    // A failure of the database is logged once a pass; a refused row each time.
+    bool failureLogged = false;
+    auto databaseFailed = [&](const std::string& what) {
+        if (!failureLogged)
+            m_log.Write("SQL Error:" + what + ": " + error);
+        failureLogged = true;
+    };
+    bool open = true;
+    auto forget = [&](std::int32_t number) {
+        if (open && !m_database.ForgetHandover(number, error))
+            databaseFailed(std::string("DELETE FROM ") + kHandoverTable);
+        open = open && m_database.InTransaction();
+    };
+    // An identity names an item gone for certain once its number reads as
+    // free, or once this worker deleted it; it is pruned then, so the table
+    // never holds more than the inbox can.
+    for (std::int32_t number = kFirstInboxItem; number <= kLastInboxItem; ++number) {
+        const auto n = static_cast<std::size_t>(number);
+        if (byNumber[n] != nullptr && (freeItems.test(n) || m_deletedSinceCommit.test(n))) {
+            forget(number);
+            byNumber[n] = nullptr;
+        }
+    }
+
+    std::vector<bool> inserted(entries.size(), false);
+    for (std::size_t i = 0; i < entries.size() && open; ++i) {
+        const InboxEntry& entry = entries[i];
+        if (entry.action == InboxItemAction::DeleteOnly)
+            continue;
+        const InboxItemIdentity* before = byNumber[static_cast<std::size_t>(entry.number)];
+        if (before != nullptr && *before == entry.identity) {
+            fates[i] = ItemFate::StoredBefore;
+            continue;
+        }
+        std::string described;
+        InsertOutcome outcome = InsertOutcome::Retry;
+        if (entry.action == InboxItemAction::StoreText) {
+            outcome = m_database.InsertMessage(entry.text, entry.fromwho, error);
+            described = CSdsDatabase::DescribeMessageInsert(entry.text, entry.fromwho);
+            m_log.Write(described);
+        } else {
+            outcome = m_database.InsertLocation(entry.location, entry.fromwho, error);
+            described = CSdsDatabase::DescribeLocationInsert(entry.location, entry.fromwho);
+            m_log.Write("Location:" + described);
+        }
+        if (outcome == InsertOutcome::Stored) {
+            outcome = m_database.RecordHandover(entry.identity, error);
+            if (outcome != InsertOutcome::Stored) {
+                // A row without its identity could be stored twice.
+                databaseFailed(std::string("INSERT INTO ") + kHandoverTable);
+                m_database.Rollback();
+                open = false;
+                break;
+            }
+            inserted[i] = true;
+            Step(PassStep::RowInserted);
+        } else if (outcome == InsertOutcome::Rejected) {
+            m_log.Write("SQL Error:" + described + ": " + error);
+            fates[i] = ItemFate::Refused;
+        } else {
+            databaseFailed(described);
+        }
+        // SQLite rolled the whole transaction back (disk full, I/O error, a
+        // trigger's RAISE(ROLLBACK)): no row of this pass is stored, and the
+        // items not yet tried wait for the next pass.
+        open = m_database.InTransaction();
+    }
+
+    // Another item in the place of one recorded: the recorded one is gone
+    // (a stored item's identity has replaced it already).
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const InboxItemIdentity* before = byNumber[static_cast<std::size_t>(entries[i].number)];
+        if (before != nullptr && !(*before == entries[i].identity) && !inserted[i])
+            forget(entries[i].number);
+    }
+
+    bool committed = false;
+    if (open) {
+        committed = m_database.Commit(error);
+        if (committed) {
+            m_deletedSinceCommit.reset();
+            Step(PassStep::Committed);
+        } else {
+            m_log.Write("SQL Error:COMMIT: " + error);
+            m_database.Rollback();
+        }
+    }
+    if (committed) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (inserted[i])
+                fates[i] = ItemFate::Stored;
+        }
+    }
+    if (m_database.FileFailed())
+        m_database.Close();
 }

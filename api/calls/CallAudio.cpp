@@ -1,5 +1,16 @@
-// Until the audio channels are in place, calls see channels that do nothing.
 #include "api/calls/CallAudio.h"
 
-void CallAudioCloseChannel(std::uint16_t) { }
-void CallAudioUpdate(const CCallRecord&) { }
+#include "audio/AudioSubsystem.h"
+
+void CallAudioCloseChannel(std::uint16_t channel)
+{
+    AudioCloseChannel(channel);
+}
+void CallAudioUpdate(const CCallRecord& record)
+{
+    AudioUpdateCall(record);
+}
+void CallAudioSetMuted(std::uint16_t channel, bool muted)
+{
+    AudioSetChannelMuted(channel, muted);
+}

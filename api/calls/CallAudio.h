@@ -9,3 +9,5 @@ class CCallRecord;
 void CallAudioCloseChannel(std::uint16_t channel);
 // Switches the bound channel's coders by the record's state.
 void CallAudioUpdate(const CCallRecord& record);
+// Copies a call's receive muting into its channel at once.
+void CallAudioSetMuted(std::uint16_t channel, bool muted);

@@ -13,6 +13,7 @@ public:
     std::uint16_t GrantedChannelCount() override { return TheApiState().GetGrantedAudioChannels(); }
     void CloseAudioChannel(std::uint16_t channel) override { CallAudioCloseChannel(channel); }
     void UpdateAudio(const CCallRecord& record) override { CallAudioUpdate(record); }
+    void SetAudioMuted(std::uint16_t channel, bool muted) override { CallAudioSetMuted(channel, muted); }
 };
 
 CLibraryCallEnvironment g_libraryEnvironment;

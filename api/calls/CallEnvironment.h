@@ -18,6 +18,8 @@ public:
     virtual void CloseAudioChannel(std::uint16_t channel) = 0;
     // Switches the bound channel's coders by the record's state.
     virtual void UpdateAudio(const CCallRecord& record) = 0;
+    // Copies the call's receive muting into its audio channel.
+    virtual void SetAudioMuted(std::uint16_t channel, bool muted) = 0;
 };
 
 ICallEnvironment& CallEnvironment();

@@ -9,6 +9,7 @@
 #include "api/LinkEdge.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallRecord.h"
+#include "api/calls/CommandRecord.h"
 #include "api/link/GatewayMessages.h"
 
 namespace {
@@ -785,4 +786,44 @@ bool SendChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, s
     return TheGatewaySender().SendFrame(ToWire(GatewayMessageType::AudioChannelAssign), payload.data(),
                static_cast<std::uint16_t>(payload.size()))
         == 0;
+}
+
+namespace {
+
+template <GatewayMessageType T> void OnCall(GatewayPayload p)
+{
+    OnCallMessage(ToWire(T), p.data(), p.size());
+}
+void OnDgnaResultFrame(GatewayPayload p)
+{
+    OnDgnaResult(p.data(), p.size());
+}
+void OnEnableDisableResultFrame(GatewayPayload p)
+{
+    OnEnableDisableResult(p.data(), p.size());
+}
+
+} // namespace
+
+std::span<const GatewayRoute> CallGatewayRoutes()
+{
+    using T = GatewayMessageType;
+    static constexpr GatewayRoute kRoutes[] = {
+        { T::OutgoingCallProgress, OnCall<T::OutgoingCallProgress> },
+        { T::OutgoingCallAlert, OnCall<T::OutgoingCallAlert> },
+        { T::CallConnected, OnCall<T::CallConnected> },
+        { T::CallTransmissionState, OnCall<T::CallTransmissionState> },
+        { T::IncomingCallSetup, OnCall<T::IncomingCallSetup> },
+        { T::CallReleased, OnCall<T::CallReleased> },
+        { T::CallStateInformation, OnCall<T::CallStateInformation> },
+        { T::TransmissionCeased, OnCall<T::TransmissionCeased> },
+        { T::TransmissionGranted, OnCall<T::TransmissionGranted> },
+        { T::TransmissionGrantedOther, OnCall<T::TransmissionGrantedOther> },
+        { T::TransmissionPermission, OnCall<T::TransmissionPermission> },
+        { T::EnableDisableResult, OnEnableDisableResultFrame },
+        { T::DgnaResult, OnDgnaResultFrame },
+        { T::OtherCallInformation, OnCall<T::OtherCallInformation> },
+        { T::OtherCallRelease, OnCall<T::OtherCallRelease> },
+    };
+    return kRoutes;
 }

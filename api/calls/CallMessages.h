@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "api/KorvaldenApi.h"
+#include "api/link/GatewayMessages.h"
 
 enum CallMessageType : std::uint16_t {
     kMsgCallProceeding = 16,
@@ -57,6 +59,9 @@ bool SendChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, s
 // Handles one received call-control message; short or unknown messages are
 // dropped. Runs on the medium-priority thread.
 void OnCallMessage(std::uint16_t type, const std::uint8_t* payload, std::size_t length);
+// The calls' and commands' contribution to the router: every call-control
+// type, the DGNA and the enable/disable results.
+std::span<const GatewayRoute> CallGatewayRoutes();
 // The least payload length each received call message needs, 0 for a type
 // that is not a call message.
 std::size_t CallMessageMinimumLength(std::uint16_t type);

@@ -123,6 +123,8 @@ bool CCallRecord::SetReceiveMuted(std::uint8_t muted)
     if (m_state == CallState::Free)
         return false;
     m_receiveMuted = muted;
+    if (m_audioChannel != kNoAudioChannel)
+        CallEnvironment().SetAudioMuted(m_audioChannel, muted != 0);
     return true;
 }
 

@@ -524,8 +524,9 @@ void CGatewayLink::HandleFrame()
 
 void CGatewayLink::RunLinkLossActions()
 {
-    m_events.OnLinkLost();
+    // The interval starts at the loss, not after a full register is cleared.
     SetLastAttemptToNow();
+    m_events.OnLinkLost();
 }
 
 void LinkSendDeregistration()

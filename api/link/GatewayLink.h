@@ -3,7 +3,8 @@
 // hands to its ILinkEvents; any thread sends frames.
 //
 // Lock: m_sendLock guards the socket handle against a close while another
-// thread sends; nothing else is taken while it is held.
+// thread sends; nothing else is taken while it is held, so a sender may hold
+// any other lock (a call record's) when it sends.
 #pragma once
 
 #include <atomic>
@@ -85,8 +86,8 @@ public:
     void Step();
     // The link-loss actions, then Reconnect.
     void LinkLoss();
-    // The link-loss actions: the events' OnLinkLost, the next attempt
-    // 2,000 ms away.
+    // The link-loss actions: the next attempt 2,000 ms away, then the
+    // events' OnLinkLost.
     void RunLinkLossActions();
 
     // Forgets every attempt and choice: as after loading, with the last

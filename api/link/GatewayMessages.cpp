@@ -218,3 +218,12 @@ void OnUserInformation(GatewayPayload payload)
     SendRegisterDownloadRequest();
     TheApiState().SetRegisterDownloaded(false);
 }
+
+std::span<const GatewayRoute> LinkGatewayRoutes()
+{
+    static constexpr GatewayRoute kRoutes[] = {
+        { GatewayMessageType::PinChallenge, OnPinChallenge },
+        { GatewayMessageType::OwnUserInformation, OnUserInformation },
+    };
+    return kRoutes;
+}

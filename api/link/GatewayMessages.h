@@ -85,6 +85,15 @@ struct GatewayMessageDescriptor {
 
 std::span<const GatewayMessageDescriptor> GatewayMessageTable();
 const GatewayMessageDescriptor* FindGatewayMessage(std::uint16_t type);
+// A received type and its handler, as a subsystem contributes it to the
+// router above the link.
+struct GatewayRoute {
+    GatewayMessageType type;
+    void (*handler)(GatewayPayload payload);
+};
+// The link's own contribution: the PIN challenge and the node information.
+std::span<const GatewayRoute> LinkGatewayRoutes();
+
 // The row's name, "unknown" for a type outside the table.
 const char* GatewayMessageName(std::uint16_t type);
 // True when a frame of this type is long enough for its row (unknown types

@@ -5,13 +5,10 @@
 
 #include "api/ApiState.h"
 #include "api/ByteCursor.h"
-#include "api/Startup.h"
 #include "api/Subsystems.h"
 #include "textlib/DateTime.h"
 
 namespace {
-
-enum class RegisterDataKind : std::uint8_t { DownloadRecord = 1, DownloadComplete = 2, UpdateRecord = 3 };
 
 constexpr std::uint16_t kDataHeadSize = 5;
 
@@ -64,6 +61,8 @@ bool COmCommandQueue::Get(CBoundedString<128>& line)
     if (m_read == m_write)
         return false;
     line = m_slots[m_read];
+    // The line may carry a PIN or key material: no copy stays behind.
+    m_slots[m_read] = CBoundedString<128>();
     m_read = (m_read + 1) % kSlots;
     return true;
 }
@@ -261,7 +260,7 @@ std::int32_t RequestSubscriberWindow()
 {
     // Before start-up there is no window to open and no task to take the
     // request, which would otherwise open the window at the next start.
-    if (TheApiState().IsStarted())
+    if (TheRegister().State().IsStarted())
         TheRegisterDownload().RequestSubscriberWindow();
     return 0;
 }
@@ -344,4 +343,24 @@ void RegisterReset()
 void RegisterProcessQueuedMessages()
 {
     TheRegisterDownload().ProcessQueuedMessages();
+}
+
+namespace {
+
+void OnRegisterData(GatewayPayload p)
+{
+    const std::int32_t kind = RegisterOnGatewayMessage(
+        ToWire(GatewayMessageType::RegisterData), p.data(), static_cast<std::uint16_t>(p.size()));
+    if (kind >= 0)
+        SendRegisterDataAck(static_cast<std::uint8_t>(kind));
+}
+
+} // namespace
+
+std::span<const GatewayRoute> RegisterGatewayRoutes()
+{
+    static constexpr GatewayRoute kRoutes[] = {
+        { GatewayMessageType::RegisterData, OnRegisterData },
+    };
+    return kRoutes;
 }

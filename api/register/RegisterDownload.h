@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 
+#include "api/link/GatewayMessages.h"
 #include "api/register/RegisterTables.h"
 #include "textlib/BoundedString.h"
 
@@ -191,6 +193,10 @@ constexpr std::uint16_t kRegisterDataMessageType = 78;
 // or -1 when the payload is empty or the type is not the register data
 // message (nothing to acknowledge).
 std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);
+
+// The register's contribution to the router: the register data message,
+// each one acknowledged with the kind it carried.
+std::span<const GatewayRoute> RegisterGatewayRoutes();
 
 // The oldest queued OM command line; false when none waits. The link task
 // calls it at most once per pass and only after the handshake.

@@ -335,3 +335,16 @@ extern "C" KORVALDEN_API std::int32_t SdsOutboxDeleteItem(std::int32_t item)
     CLockGuard guard(outbox.Lock());
     return item == 0 ? outbox.DeleteAll() : outbox.DeleteItem(item - 1);
 }
+
+std::span<const GatewayRoute> SdsGatewayRoutes()
+{
+    using T = GatewayMessageType;
+    static constexpr GatewayRoute kRoutes[] = {
+        { T::SdsStatusReceived, &OnStatusSdsReceived },
+        { T::SdsType4Received, &OnSdsReceived },
+        { T::SdsTlReceived, &OnSdsTlReceived },
+        { T::SdsTlReportReceived, &OnSdsReportReceived },
+        { T::SdsNetworkAck, &OnSdsAckReceived },
+    };
+    return kRoutes;
+}

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "api/KorvaldenApi.h"
+#include "api/link/GatewayMessages.h"
 
 // The senders go to the gateway sender: 0 when the whole frame was sent,
 // non-zero when there is no link or the send failed.
@@ -25,6 +26,8 @@ void OnSdsReceived(std::span<const std::uint8_t> payload);
 void OnSdsTlReceived(std::span<const std::uint8_t> payload);
 void OnSdsReportReceived(std::span<const std::uint8_t> payload);
 void OnSdsAckReceived(std::span<const std::uint8_t> payload);
+// The SDS contribution to the router: the five handlers above.
+std::span<const GatewayRoute> SdsGatewayRoutes();
 
 // The delivery status sent to a sender whose SDS-TL message the inbox could
 // not take.

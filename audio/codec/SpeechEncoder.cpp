@@ -4,6 +4,7 @@
 #include "codec/SpeechTables.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace speech;
 
@@ -13,9 +14,6 @@ constexpr int kWindow = 256;
 constexpr int kFrameOffset = 10; // first sample of the coded frame in the speech buffer
 constexpr int kWindowOffset = 34; // first sample of the analysis window
 constexpr int kLspSplit[4] = { 0, 3, 6, 10 };
-// 1.414 in Q14: the first pulse's weight of the code vector (2896 / 2048), which
-// the search must share to rank the candidates as the reference coder does.
-constexpr std::int16_t kSqrt2Q14 = 23168;
 
 // Double precision on the full 32-bit scale (hi * 65536 + lo * 2): the
 // Levinson recursion's 2.0 and its Q31 reflection coefficients need the top bit.
@@ -34,32 +32,70 @@ std::int32_t Join(DoubleWord d)
 // its LSP and open-loop lag choices, follow this form.
 std::int32_t Mul(DoubleWord a, DoubleWord b)
 {
-    auto cross = [](std::int16_t hi, std::int16_t lo) {
-        return static_cast<std::int16_t>((std::int32_t(hi) * lo) >> 16);
-    };
+    auto cross
+        = [](std::int16_t hi, std::int16_t lo) { return static_cast<std::int16_t>((std::int32_t(hi) * lo) >> 16); };
     return L_mac(L_mac(L_mult(a.hi, b.hi), cross(a.hi, b.lo), 2), cross(b.hi, a.lo), 2);
 }
-std::int32_t Div(std::int32_t num, DoubleWord den)
+} // namespace
+
+// The Newton step runs on the 15-bit-low scale, where 2.0 is 2^30 and a
+// product with a low part keeps 2 * floor(lo * x / 2^16).
+std::int32_t speech::LevinsonDivide(std::int32_t num, DoubleWord den)
 {
-    std::int16_t approx = div_s(0x3FFF, den.hi);
-    std::int32_t t = L_sub(kMax32, Mpy_32_16(den.hi, den.lo, approx));
-    DoubleWord e = Split(t);
-    t = Mpy_32_16(e.hi, e.lo, approx);
-    return L_shl(Mul(Split(num), Split(t)), 2);
+    auto times = [](DoubleWord d, std::int16_t x) {
+        return L_add(std::int32_t(d.hi) * x, 2 * ((std::int32_t(d.lo) * x) >> 16));
+    };
+    const std::int16_t approx = div_s(0x3FFF, den.hi);
+    std::int32_t t = L_sub(std::int32_t(1) << 30, times(den, approx));
+    const DoubleWord inv = L_Extract(times(L_Extract(t), approx));
+    const DoubleWord n = Split(num);
+    std::int32_t q = L_add(std::int32_t(n.hi) * inv.hi, 2 * ((std::int32_t(n.hi) * inv.lo) >> 16));
+    q = L_add(q, 2 * ((std::int32_t(n.lo) * inv.hi) >> 16));
+    // Back from the 15-bit-low scale to the full one.
+    return L_shl(L_shl(q, 2), 1);
 }
 
-// A correlation over the square root of an energy, corr * Inv_sqrt(energy) /
-// 2^30: the correlation held as a double, the inverse root on the doubled
-// scale so that it keeps its last bit, the two multiplied as Mul does. The
-// pitch searches compare lags on this value kept to 16 bits.
-std::int32_t NormalisedCorrelation(std::int32_t corr, std::int32_t energy)
+namespace {
+
+// Largest magnitude of x[0..n).
+std::int32_t Peak(const std::int16_t* x, int n)
 {
-    return Mul(Split(corr), Split(L_shl(Inv_sqrt(energy), 1)));
+    std::int32_t m = 0;
+    for (int i = 0; i < n; i++)
+        m = std::max(m, std::abs(std::int32_t(x[i])));
+    return m;
+}
+
+// Sum of the plain products a[i] * b[i], saturating as it goes. When bound (n
+// times the largest magnitudes) stays within 32 bits no partial sum can
+// saturate, and the plain sum, which vectorises, is the same.
+std::int32_t Dot(const std::int16_t* a, const std::int16_t* b, int n, std::int64_t bound)
+{
+    std::int32_t s = 0;
+    if (bound <= kMax32) {
+        for (int i = 0; i < n; i++)
+            s += std::int32_t(a[i]) * b[i];
+    } else {
+        for (int i = 0; i < n; i++)
+            s = L_add(s, std::int32_t(a[i]) * b[i]);
+    }
+    return s;
+}
+
+// A correlation over the square root of an energy, (corr / 2) *
+// Inv_sqrt(energy) / 2^30 on the 15-bit-low scale, kept to its low 16 bits:
+// the pitch searches compare lags on this value, which wraps for a loud target.
+std::int16_t NormalisedCorrelation(std::int32_t corr, std::int32_t energy)
+{
+    const DoubleWord c = L_Extract(corr >> 1), inv = L_Extract(Inv_sqrt(energy));
+    std::int32_t v = L_add(std::int32_t(c.hi) * inv.hi, 2 * ((std::int32_t(c.hi) * inv.lo) >> 16));
+    v = L_add(v, 2 * ((std::int32_t(c.lo) * inv.hi) >> 16));
+    return wrap16(v);
 }
 
 // Chebyshev evaluation of the Q11 polynomial f at the cosine x: a Q24
 // recursion whose products with the cosine use the 15-bit-low double format,
-// as the LSP-to-LPC conversion does; result in Q13. The reference frames
+// as the LSP-to-LPC conversion does; result in Q14. The reference frames
 // place the roots as this coarse a value does, not as a Q15 one would.
 std::int16_t Chebps(std::int16_t x, const std::int16_t* f)
 {
@@ -77,7 +113,7 @@ std::int16_t Chebps(std::int16_t x, const std::int16_t* f)
     DoubleWord d = L_Extract(b1);
     std::int32_t t = std::int32_t(d.hi) * x + 2 * ((std::int32_t(d.lo) * x) >> 16);
     t = L_add(L_sub(t, b2), std::int32_t(f[5]) * 4096);
-    return extract_h(L_shl(t, 5));
+    return extract_h(L_shl(t, 6));
 }
 
 } // namespace
@@ -85,47 +121,38 @@ std::int16_t Chebps(std::int16_t x, const std::int16_t* f)
 namespace speech {
 
 // Normalised ratio <x, y> / <y, y> in Q12 as the pitch and code gains use
-// it. A sum that overflows is formed again with y / 4 in place of y and its
-// exponent corrected.
-std::int16_t GainRatio(const std::int16_t* x, const std::int16_t* y, bool limit)
+// it. When either sum overflows, both are formed again from products shifted
+// right by 6, which leaves their ratio as it was.
+std::int16_t GainRatio(const std::int16_t* x, const std::int16_t* y, bool pitchGain)
 {
-    auto dot = [](const std::int16_t* a, const std::int16_t* b) {
+    auto dot = [](const std::int16_t* a, const std::int16_t* b, int shift, bool& overflow) {
         std::int32_t s = 1;
-        bool overflow = false;
         for (int n = 0; n < kSubframe; n++) {
-            std::int64_t t = std::int64_t(s) + 2 * std::int64_t(a[n]) * b[n];
+            std::int64_t t = std::int64_t(s) + ((std::int32_t(a[n]) * b[n]) >> shift);
             overflow |= t > kMax32 || t < kMin32;
             s = saturate32(t);
         }
-        return std::pair { s, overflow };
+        return s;
     };
-    std::int16_t y4[kSubframe];
-    for (int n = 0; n < kSubframe; n++)
-        y4[n] = shr(y[n], 2);
-    auto [yy, yyOverflow] = dot(y, y);
-    if (yyOverflow)
-        yy = dot(y4, y4).first;
-    auto [xy, xyOverflow] = dot(x, y);
-    if (xyOverflow)
-        xy = dot(x, y4).first;
+    bool overflow = false;
+    std::int32_t yy = dot(y, y, 0, overflow);
+    std::int32_t xy = dot(x, y, 0, overflow);
+    if (overflow) {
+        yy = dot(y, y, 6, overflow);
+        xy = dot(x, y, 6, overflow);
+    }
 
     // The normalised sums are truncated to 16 bits, not rounded: the last unit
-    // of the pitch gain moves samples of the second target by one, and the
-    // reference coder's code choices follow the truncated gain.
-    std::int16_t expYy = norm_l(yy);
-    std::int16_t nyy = extract_h(L_shl(yy, expYy));
-    std::int16_t expXy = norm_l(xy);
-    std::int16_t nxy = extract_h(L_shl(xy, expXy));
-    if (yyOverflow)
-        expYy = static_cast<std::int16_t>(expYy - 4);
-    if (xyOverflow)
-        expXy = static_cast<std::int16_t>(expXy - 2);
-    if (nxy < 4)
+    // of the pitch gain moves samples of the second target by one.
+    const std::int16_t expYy = norm_l(yy);
+    const std::int16_t nyy = extract_h(L_shl(yy, expYy));
+    const std::int16_t expXy = norm_l(xy);
+    const std::int16_t nxy = extract_h(L_shl(xy, expXy));
+    if (pitchGain ? nxy < 4 : nxy <= 0)
         return 0;
-    std::int16_t gain = div_s(shr(nxy, 1), nyy);
-    // xy / yy = (nxy / nyy) * 2^(expYy - expXy); div_s gave half of nxy / nyy in Q15.
-    gain = shr(gain, static_cast<std::int16_t>(expXy - expYy + 2));
-    if (limit && gain > kPitchGainMax)
+    // xy / yy = (nxy / nyy) * 2^(expYy - expXy); div_s gives half of nxy / nyy in Q15.
+    std::int16_t gain = shr(div_s(shr(nxy, 1), nyy), static_cast<std::int16_t>(expXy + 2 - expYy));
+    if (pitchGain && gain > kPitchGainMax)
         gain = kPitchGainMax;
     return gain;
 }
@@ -164,16 +191,18 @@ Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable)
     // Levinson-Durbin in double precision, coefficients in Q27.
     DoubleWord a[kOrder + 1] {}, an[kOrder + 1] {};
     std::int32_t t1 = Join(r[1]);
-    std::int32_t t0 = Div(L_abs(t1), r[0]);
+    std::int32_t t0 = LevinsonDivide(L_abs(t1), r[0]);
     if (t1 > 0)
         t0 = L_negate(t0);
+    // The first reflection coefficient is not tested: |r1| <= r0 and the lag
+    // window keep it below the limit.
     DoubleWord k = Split(t0);
-    if (abs_s(k.hi) > 32750)
-        return lastStable;
     a[1] = Split(L_shr(t0, 4));
     t0 = L_sub(kMax32, L_abs(Mul(k, k)));
     t0 = Mul(r[0], Split(t0));
-    std::int16_t alpExp = norm_l(t0);
+    // The prediction error is normalised by at most 12 left shifts.
+    auto normalise = [](std::int32_t x) { return std::min<std::int16_t>(norm_l(x), 12); };
+    std::int16_t alpExp = normalise(t0);
     DoubleWord alp = Split(L_shl(t0, alpExp));
 
     for (int i = 2; i <= kOrder; i++) {
@@ -181,7 +210,7 @@ Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable)
         for (int j = 1; j < i; j++)
             t0 = L_add(t0, Mul(r[j], a[i - j]));
         t0 = L_add(L_shl(t0, 4), Join(r[i]));
-        std::int32_t t2 = Div(L_abs(t0), alp);
+        std::int32_t t2 = LevinsonDivide(L_abs(t0), alp);
         if (t0 > 0)
             t2 = L_negate(t2);
         t2 = L_shl(t2, alpExp);
@@ -193,7 +222,7 @@ Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable)
         an[i] = Split(L_shr(t2, 4));
         t0 = L_sub(kMax32, L_abs(Mul(k, k)));
         t0 = Mul(alp, Split(t0));
-        std::int16_t j = norm_l(t0);
+        std::int16_t j = normalise(t0);
         alp = Split(L_shl(t0, j));
         alpExp = add(alpExp, j);
         for (int m = 1; m <= i; m++)
@@ -202,7 +231,8 @@ Lpc AnalyseLpc(const std::int16_t* window, Lpc& lastStable)
     Lpc out;
     out[0] = 4096;
     for (int i = 1; i <= kOrder; i++)
-        out[i] = round16(L_shl(Join(a[i]), 1));
+        // (A in Q26 + 2^13) >> 14, kept to its low 16 bits.
+        out[i] = wrap16(wrapAdd(L_Comp(a[i].hi, a[i].lo), 1 << 13) >> 14);
     lastStable = out;
     return out;
 }
@@ -232,7 +262,7 @@ bool Az_lsp(const Lpc& a, Lsp& lsp)
         if (L_mult(ylow, yhigh) > 0)
             continue;
         for (int i = 0; i < 4; i++) {
-            std::int16_t xmid = add(shr(xlow, 1), shr(xhigh, 1));
+            std::int16_t xmid = static_cast<std::int16_t>((std::int32_t(xlow) + xhigh) >> 1);
             std::int16_t ymid = Chebps(xmid, coef);
             if (L_mult(ylow, ymid) <= 0) {
                 yhigh = ymid;
@@ -266,13 +296,9 @@ bool Az_lsp(const Lpc& a, Lsp& lsp)
         found[nf++] = xint;
         xlow = xint;
         coef = coef == f1 ? f2 : f1;
+        // The search goes on from the next grid point, the next interval
+        // running from it up to the root.
         ylow = Chebps(xlow, coef);
-        // The next interval runs from the root down to the grid point just
-        // passed, so the other polynomial is evaluated at every grid point
-        // too and its next root is bracketed within one grid step. On a pure
-        // tone the roots cluster in neighbouring steps, and the reference's
-        // LSP choices there follow this bracketing.
-        j--;
     }
     if (nf < kOrder)
         return false;
@@ -306,20 +332,31 @@ void QuantizeLsp(const Lsp& lsp, std::uint16_t index[3])
 
 std::int16_t OpenLoopLag(const std::int16_t* wsp)
 {
-    // Scaled copy of wsp[-143..239] so that the 16-bit products keep precision.
-    std::int16_t buf[SpeechEncoderState::kWeightedPast + kFrame];
-    std::int16_t* s = buf + SpeechEncoderState::kWeightedPast;
+    // The frame's even samples, scaled so that their products keep precision;
+    // the delayed samples they are correlated with stay as they are.
     std::int32_t energy = 0;
     for (int i = -142; i < kFrame; i += 2)
         energy = L_add(energy, std::int32_t(wsp[i]) * wsp[i]);
-    for (int i = -SpeechEncoderState::kWeightedPast; i < kFrame; i++) {
+    std::int16_t dec[kFrame / 2];
+    for (int j = 0; j < kFrame / 2; j++) {
         if (energy == kMax32)
-            s[i] = static_cast<std::int16_t>(wsp[i] >> 4);
+            dec[j] = static_cast<std::int16_t>(wsp[2 * j] >> 6);
         else if (energy < 4194304)
-            s[i] = wrap16(std::int32_t(wsp[i]) * 16);
+            dec[j] = wrap16(std::int32_t(wsp[2 * j]) * 16);
         else
-            s[i] = wsp[i];
+            dec[j] = wsp[2 * j];
     }
+
+    // wsp[2j - t] for even t is even[j + (142 - t) / 2], for odd t odd[j + (143 - t) / 2].
+    constexpr int kPast = 143, kHalf = kFrame / 2;
+    std::int16_t even[(kPast + kFrame) / 2], odd[(kPast + kFrame + 1) / 2];
+    for (int m = 0; m < (kPast + kFrame) / 2; m++)
+        even[m] = wsp[2 * m - 142];
+    for (int m = 0; m < (kPast + kFrame + 1) / 2; m++)
+        odd[m] = wsp[2 * m - 143];
+    auto delayed = [&](int t) { return t % 2 == 0 ? even + (142 - t) / 2 : odd + (143 - t) / 2; };
+    const std::int64_t peak = std::max(Peak(even, (kPast + kFrame) / 2), Peak(odd, (kPast + kFrame + 1) / 2));
+    const std::int64_t corrBound = kHalf * Peak(dec, kHalf) * peak;
 
     struct Range {
         std::int16_t hi, lo;
@@ -330,19 +367,16 @@ std::int16_t OpenLoopLag(const std::int16_t* wsp)
         std::int32_t max = kMin32;
         std::int16_t best = kRanges[r].hi;
         for (std::int16_t t = kRanges[r].hi; t >= kRanges[r].lo; t--) {
-            std::int32_t c = 0;
-            for (int i = 0; i < kFrame; i += 2)
-                c = L_add(c, std::int32_t(s[i]) * s[i - t]);
+            std::int32_t c = Dot(dec, delayed(t), kHalf, corrBound);
             if (c >= max) {
                 max = c;
                 best = t;
             }
         }
-        std::int32_t e = 0;
-        for (int i = 0; i < kFrame; i += 2)
-            e = L_add(e, std::int32_t(s[i - best]) * s[i - best]);
+        const std::int16_t* d = delayed(best);
+        std::int32_t e = Dot(d, d, kHalf, kHalf * peak * peak);
         lag[r] = best;
-        norm[r] = saturate(NormalisedCorrelation(max, e));
+        norm[r] = NormalisedCorrelation(max, e);
     }
     std::int16_t t = lag[0], max = norm[0];
     for (int r = 1; r < 3; r++) {
@@ -404,74 +438,83 @@ void ComputeCodeSearchInput(const std::int16_t* xn2, const std::int16_t* h2, Cod
 
 CodeSearchResult SearchCode(const CodeSearchInput& in)
 {
-    // Per grid point, the shift-averaged correlation; the first pulse weighs sqrt(2).
-    std::int16_t p[4][8], p0[30];
+    // The first pulse weighs sqrt(2): 2896 / 2^11 in the correlations, 23170 / 2^14
+    // (11585 / 2^13) in the energy.
+    auto weighted = [](std::int32_t x) { return (x * 2896) >> 11; };
+
+    // Track extremes of the per-point sums over both shifts; they start from 0,
+    // so a track whose sums all have one sign keeps 0 as its maximum (or
+    // minimum) and a one-signed (DC) target raises the thresholds.
+    std::int16_t max[3] = {}, min[3] = {};
+    auto visit = [&](int track, int g) {
+        std::int16_t s = add(in.dn[2 * g], in.dn[2 * g + 1]);
+        max[track] = std::max(max[track], s);
+        min[track] = std::min(min[track], s);
+    };
     for (int g = 0; g < 30; g++)
-        p0[g] = mult(static_cast<std::int16_t>((in.dn[2 * g] + in.dn[2 * g + 1]) >> 1), kSqrt2Q14);
-    for (int t = 1; t < 4; t++)
-        for (int k = 0; k < 8; k++) {
-            int g = 4 * k + t;
-            p[t][k] = static_cast<std::int16_t>((in.dn[2 * g] + in.dn[2 * g + 1]) >> 1);
-        }
-    // The track extremes start from 0, so a track whose sums all have one sign
-    // keeps 0 as its maximum (or minimum): with a one-signed correlation (a
-    // low-frequency or DC target) the thresholds rise and the budget reaches
-    // further, as the reference coder's choices show.
-    auto maxOf = [](const std::int16_t* v, int n) { return std::max<std::int16_t>(0, *std::max_element(v, v + n)); };
-    auto minOf = [](const std::int16_t* v, int n) { return std::min<std::int16_t>(0, *std::min_element(v, v + n)); };
-    // p0 values are Q14-weighted (x 1.414 / 2); bring them to the scale of the others.
-    const std::int32_t max0 = 2 * maxOf(p0, 30), min0 = 2 * minOf(p0, 30);
-    const std::int32_t max1 = maxOf(p[1], 8), min1 = minOf(p[1], 8);
-    const std::int32_t max2 = maxOf(p[2], 8), min2 = minOf(p[2], 8);
-    auto scaled = [](std::int32_t x) { return static_cast<std::int32_t>((std::int64_t(x) * 19200) >> 15); };
-    const std::int32_t th1 = scaled(std::max(max0 - min1, max1 - min0));
-    const std::int32_t th2 = scaled(std::max(max0 - min1 + max2, max1 - min0 - min2));
+        visit(0, g);
+    for (int k = 0; k < 8; k++) {
+        visit(1, 4 * k + 1);
+        visit(2, 4 * k + 2);
+    }
+    for (int t = 0; t < 3; t++) {
+        max[t] = static_cast<std::int16_t>(max[t] >> 1);
+        min[t] = static_cast<std::int16_t>(min[t] >> 1);
+    }
+    max[0] = static_cast<std::int16_t>(weighted(max[0]));
+    min[0] = static_cast<std::int16_t>(weighted(min[0]));
+    const std::int16_t a = sub(max[0], min[1]), b = add(a, max[2]);
+    const std::int16_t c = sub(max[1], min[0]), d = sub(c, min[2]);
+    const std::int32_t th1 = L_deposit_h(static_cast<std::int16_t>((std::int32_t(std::max(a, c)) * 19200) >> 15));
+    const std::int32_t th2 = L_deposit_h(static_cast<std::int16_t>((std::int32_t(std::max(b, d)) * 19200) >> 15));
+    // A partial correlation passes when half its sum over both shifts exceeds
+    // the threshold, compared on the 32-bit scale with saturation.
+    auto passes = [](const std::int16_t* ps, std::int32_t th) {
+        std::int32_t sum = saturate32(std::int64_t(ps[0] + ps[1]) * 32768);
+        return L_sub(L_abs(sum), th) > 0;
+    };
+    auto product = [](std::int32_t x, std::int32_t y) { return saturate32(2 * std::int64_t(x) * y); };
 
-    auto dn = [&in](int g, int shift) { return std::int32_t(in.dn[2 * g + shift]); };
-    auto w0 = [](std::int32_t x) { return static_cast<std::int32_t>((x * kSqrt2Q14) >> 14); };
-
+    const auto& rr = in.rr;
+    const std::int16_t* dn = in.dn;
     CodeSearchResult result { { 0, 0, 0 }, 0 };
-    std::int32_t bestSq = 0, bestEn = 1;
+    std::int32_t bestSq = 0, bestEn = 255;
     int budget = 350;
     for (int g0 = 0; g0 < 30 && budget > 0; g0++) {
-        const std::int32_t a0 = 2 * p0[g0];
+        const std::int32_t ps0[2] = { weighted(dn[2 * g0]), weighted(dn[2 * g0 + 1]) };
         for (int k1 = 0; k1 < 8 && budget > 0; k1++) {
             const int g1 = 4 * k1 + 1;
-            if (std::abs(a0 - p[1][k1]) <= th1)
+            const std::int16_t ps1[2] = { saturate(ps0[0] - dn[2 * g1]), saturate(ps0[1] - dn[2 * g1 + 1]) };
+            if (!passes(ps1, th1))
                 continue;
+            // The energy of the pulse vector in three truncated stages, each
+            // kept to its saturated high half.
+            std::int32_t e = L_add(std::int32_t(rr[g0][g0]) * 16384, std::int32_t(rr[g1][g1]) * 8192);
+            const std::int16_t e1 = extract_h(L_sub(e, std::int32_t(rr[g0][g1]) * 23170));
             for (int k2 = 0; k2 < 8 && budget > 0; k2++) {
                 const int g2 = 4 * k2 + 2;
-                if (std::abs(a0 - p[1][k1] + p[2][k2]) <= th2)
+                const std::int16_t ps2[2] = { saturate(ps1[0] + dn[2 * g2]), saturate(ps1[1] + dn[2 * g2 + 1]) };
+                if (!passes(ps2, th2))
                     continue;
-                std::int32_t c3[2];
-                for (int h = 0; h < 2; h++)
-                    c3[h] = w0(dn(g0, h)) - dn(g1, h) + dn(g2, h);
-                const int h = std::abs(c3[1]) > std::abs(c3[0]) ? 1 : 0;
-                // Half the energy of the four-pulse vector in Q14: the diagonal
-                // enters as the plain correlation (the matrix holds it doubled,
-                // so its low bit is dropped), weighted 2 for the first pulse and
-                // 1 for the others; the doubled cross terms weigh 1.414 for the
-                // first pulse and 1 for the others. The reference's choices
-                // between near-equal candidates follow this rounding.
-                const auto& rr = in.rr;
-                auto diag = [&rr](int g) { return std::int64_t(rr[g][g] >> 1); };
-                const std::int64_t one = 16384;
-                std::int64_t e3 = one * (2 * diag(g0) + diag(g1) + diag(g2) - rr[g1][g2])
-                    + kSqrt2Q14 * (rr[g0][g2] - rr[g0][g1]);
+                const int h = abs_s(ps2[1]) > abs_s(ps2[0]) ? 1 : 0;
+                e = L_add(std::int32_t(e1) * 32768, std::int32_t(rr[g2][g2]) * 4096);
+                e = L_add(e, std::int32_t(rr[g0][g2]) * 11585);
+                const std::int16_t e2 = extract_h(L_sub(e, std::int32_t(rr[g1][g2]) * 8192));
                 for (int k3 = 0; k3 < 8; k3++) {
                     const int g3 = 4 * k3 + 3;
-                    std::int32_t d = c3[h] - dn(g3, h);
-                    std::int64_t e = e3 + one * (diag(g3) + rr[g1][g3] - rr[g2][g3]) - kSqrt2Q14 * rr[g0][g3];
-                    // The correlation is squared at half scale, as the standard coder rounds it.
-                    const std::int32_t half = d >> 1;
-                    std::int32_t sq = static_cast<std::int32_t>((std::int64_t(half) * half) >> 15);
-                    std::int32_t en = static_cast<std::int32_t>(std::max<std::int64_t>(e >> 16, 1));
-                    if (std::int64_t(sq) * bestEn > std::int64_t(bestSq) * en) {
+                    e = L_add(L_deposit_h(e2), std::int32_t(rr[g3][g3]) * 4096);
+                    e = L_add(e, std::int32_t(rr[g1][g3]) * 8192);
+                    e = L_sub(e, std::int32_t(rr[g0][g3]) * 11585);
+                    const std::int16_t e3 = extract_h(L_sub(e, std::int32_t(rr[g2][g3]) * 8192));
+                    // The correlation is squared at half scale.
+                    const std::int32_t half = (std::int32_t(ps2[h]) - dn[2 * g3 + h]) >> 1;
+                    const std::int32_t sq = (half * half) >> 15;
+                    if (L_sub(product(sq, bestEn), product(bestSq, e3)) > 0) {
                         bestSq = sq;
-                        bestEn = en;
+                        bestEn = e3;
                         result.code.index = static_cast<std::uint16_t>(g0 + 32 * k1 + 256 * k2 + 2048 * k3);
                         result.code.shift = static_cast<std::uint16_t>(h);
-                        result.code.sign = d < 0 ? 1 : 0;
+                        result.code.sign = half < 0 ? 1 : 0;
                     }
                 }
                 result.completeSets++;
@@ -510,29 +553,28 @@ void SpeechEncoderReset(SpeechEncoderState& state)
         std::fill(std::begin(row), std::end(row), 0);
 }
 
-namespace {
-
-// Closed-loop fractional lag in [tmin, tmax] for the target xn.
-Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t* h, std::int16_t tmin,
+Lag speech::ClosedLoopLag(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t* h, std::int16_t tmin,
     std::int16_t tmax, bool firstSubframe)
 {
     const int lo = tmin - 4, hi = tmax + 4;
     std::int16_t corrStore[kLagMax + 10 + 4];
     std::int16_t* corr = corrStore - lo;
     std::int16_t y[kSubframe];
+    const bool convolutionSaturates = std::int64_t(kSubframe) * Peak(exc - lo, kSubframe) * Peak(h, kSubframe) > kMax32;
     for (int n = 0; n < kSubframe; n++) {
         std::int32_t s = 0;
-        for (int i = 0; i <= n; i++)
-            s = wrapAdd(s, std::int32_t(exc[i - lo]) * h[n - i]);
+        for (int i = 0; i <= n; i++) {
+            const std::int32_t p = std::int32_t(exc[i - lo]) * h[n - i];
+            s = convolutionSaturates ? L_add(s, p) : s + p;
+        }
         y[n] = wrap16(s >> 12);
     }
+    const std::int64_t peakXn = Peak(xn, kSubframe);
     for (int t = lo; t <= hi; t++) {
-        std::int32_t c = 0, en = 0;
-        for (int n = 0; n < kSubframe; n++) {
-            c = L_add(c, std::int32_t(xn[n]) * y[n]);
-            en = L_add(en, std::int32_t(y[n]) * y[n]);
-        }
-        corr[t] = saturate(NormalisedCorrelation(c, en));
+        const std::int64_t peakY = Peak(y, kSubframe);
+        std::int32_t c = Dot(xn, y, kSubframe, kSubframe * peakXn * peakY);
+        std::int32_t en = Dot(y, y, kSubframe, kSubframe * peakY * peakY);
+        corr[t] = NormalisedCorrelation(c, en);
         if (t == hi)
             break;
         const std::int32_t x = exc[-t - 1];
@@ -578,6 +620,8 @@ Lag Pitch_fr(const std::int16_t* exc, const std::int16_t* xn, const std::int16_t
     return lag;
 }
 
+namespace {
+
 std::uint16_t QuantizeGains(std::int16_t gp, std::int16_t gc, GainTerms terms, const GainMemory& mem)
 {
     Predictions p = PredictGains(mem);
@@ -602,148 +646,146 @@ std::uint16_t QuantizeGains(std::int16_t gp, std::int16_t gc, GainTerms terms, c
 
 } // namespace
 
-namespace {
+namespace speech {
 
-// A decision of the encoder; with a reference, it is counted against the
-// reference's choice and the reference's choice is taken instead.
-template <typename T>
-void Follow(T& mine, T theirs, Agreement& agreement, const SpeechParameters* reference)
+FrameCoder::FrameCoder(SpeechEncoderState& state, SpeechParameters& parameters, std::int16_t* synth)
+    : state_(state)
+    , parameters_(parameters)
+    , synth_(synth)
 {
-    if (!reference)
-        return;
-    agreement.decisions++;
-    agreement.equal += mine == theirs;
-    mine = theirs;
+    parameters_.fill(0);
 }
 
-void EncodeFrame(SpeechParameters& parameters, std::int16_t* synth, SpeechEncoderState& state,
-    const SpeechParameters* reference, EncoderAgreement& agreement)
+FrameCoder::LspIndex FrameCoder::ChooseLsp()
 {
-    parameters.fill(0);
-    std::int16_t* speechFrame = state.speechBuf.data() + kFrameOffset;
-    std::int16_t* wsp = state.weighted.data() + SpeechEncoderState::kWeightedPast;
-    std::int16_t* exc = state.exc.data() + kHistory;
+    Lpc a = AnalyseLpc(state_.speechBuf.data() + kWindowOffset, state_.lastStable);
+    lspNew_ = state_.lspOld;
+    Az_lsp(a, lspNew_);
+    LspIndex index;
+    QuantizeLsp(lspNew_, index.data());
+    return index;
+}
 
-    // LPC analysis, LSPs and their quantization.
-    Lpc a = AnalyseLpc(state.speechBuf.data() + kWindowOffset, state.lastStable);
-    Lsp lspNew = state.lspOld;
-    Az_lsp(a, lspNew);
-    std::uint16_t lspIndex[3];
-    QuantizeLsp(lspNew, lspIndex);
-    for (int i = 0; i < 3; i++)
-        Follow(lspIndex[i], reference ? (*reference)[1 + i] : std::uint16_t(0), agreement.lsp, reference);
+void FrameCoder::TakeLsp(const LspIndex& index)
+{
     Lsp lspQ;
-    if (ReconstructLsp(lspIndex[0], lspIndex[1], lspIndex[2], lspQ))
-        state.lspLastUsable = lspQ;
+    if (ReconstructLsp(index[0], index[1], index[2], lspQ))
+        state_.lspLastUsable = lspQ;
     else
-        lspQ = state.lspLastUsable;
+        lspQ = state_.lspLastUsable;
     for (int i = 0; i < 3; i++)
-        parameters[1 + i] = lspIndex[i];
+        parameters_[1 + i] = index[i];
 
-    std::array<Lpc, kSubframes> at, aq;
-    Int_Lpc4(state.lspOld, lspNew, at);
-    Int_Lpc4(state.lspOldQ, lspQ, aq);
-    state.lspOld = lspNew;
-    state.lspOldQ = lspQ;
+    std::array<Lpc, kSubframes> at;
+    Int_Lpc4(state_.lspOld, lspNew_, at);
+    Int_Lpc4(state_.lspOldQ, lspQ, aq_);
+    state_.lspOld = lspNew_;
+    state_.lspOldQ = lspQ;
 
     // Open-loop lag on the weighted speech of the whole frame.
+    const std::int16_t* speechFrame = state_.speechBuf.data() + kFrameOffset;
+    std::int16_t* wsp = state_.weighted.data() + SpeechEncoderState::kWeightedPast;
     for (int sf = 0; sf < kSubframes; sf++) {
         std::int16_t res[kSubframe];
-        Residu(Weight_Ai(at[sf], state.g095), speechFrame + sf * kSubframe, res, kSubframe);
-        Syn_filt(Weight_Ai(at[sf], state.g060), res, wsp + sf * kSubframe, kSubframe, state.memOpenLoop.data(), true);
+        Residu(Weight_Ai(at[sf], state_.g095), speechFrame + sf * kSubframe, res, kSubframe);
+        Syn_filt(Weight_Ai(at[sf], state_.g060), res, wsp + sf * kSubframe, kSubframe, state_.memOpenLoop.data(), true);
     }
-    auto [tmin, tmax] = FirstSubframeWindow(OpenLoopLag(wsp));
-
-    std::uint16_t* prm = parameters.data() + 4;
-    for (int sf = 0; sf < kSubframes; sf++, prm += 5) {
-        const Lpc& q = aq[sf];
-        const Lpc ap2 = Weight_Ai(q, state.g085);
-        std::int16_t* e = exc + sf * kSubframe;
-        std::int16_t zero[kOrder] = {};
-
-        std::int16_t h1[kSubframe] = { 4096 };
-        Syn_filt(ap2, h1, h1, kSubframe, zero, false);
-
-        std::int16_t res[kSubframe], xn[kSubframe];
-        Residu(q, speechFrame + sf * kSubframe, res, kSubframe);
-        std::copy_n(res, kSubframe, e);
-        std::int16_t mem[kOrder];
-        std::copy(state.memError.begin(), state.memError.end(), mem);
-        Syn_filt(ap2, res, xn, kSubframe, mem, false);
-
-        Lag lag = Pitch_fr(e, xn, h1, tmin, tmax, sf == 0);
-        if (reference) {
-            std::uint16_t index = sf == 0 ? EncodeLagAbsolute(lag) : EncodeLagRelative(lag, tmin);
-            Follow(index, (*reference)[4 + 5 * sf], agreement.lag, reference);
-            lag = sf == 0 ? DecodeLagAbsolute(index) : DecodeLagRelative(index, tmin);
-        }
-        if (sf == 0) {
-            prm[0] = EncodeLagAbsolute(lag);
-            tmin = RelativeLagMin(lag.t);
-            tmax = static_cast<std::int16_t>(tmin + 9);
-        } else {
-            prm[0] = EncodeLagRelative(lag, tmin);
-        }
-
-        Pred_Lt(e, lag);
-        std::int16_t y1[kSubframe];
-        Syn_filt(ap2, e, y1, kSubframe, zero, false);
-        std::int16_t gp = GainRatio(xn, y1, true);
-
-        std::int16_t xn2[kSubframe];
-        for (int n = 0; n < kSubframe; n++)
-            xn2[n] = extract_h(L_sub(L_deposit_h(xn[n]), L_shl(L_mult(y1[n], gp), 3)));
-
-        std::int16_t s[kSubframe], h2[kSubframe];
-        PulseShape(q, state.g075, state.g085, lag.t, s);
-        Syn_filt(ap2, s, h2, kSubframe, zero, false);
-
-        CodeSearchInput in;
-        ComputeCodeSearchInput(xn2, h2, in);
-        std::copy(&in.rr[0][0], &in.rr[0][0] + 32 * 32, &state.rr[0][0]);
-        Code code = SearchCode(in).code;
-        if (reference) {
-            std::array<std::uint16_t, 3> mine { code.index, code.sign, code.shift };
-            Follow(mine, { (*reference)[5 + 5 * sf], (*reference)[6 + 5 * sf], (*reference)[7 + 5 * sf] }, agreement.code,
-                reference);
-            code = { mine[0], mine[1], mine[2] };
-        }
-        prm[1] = code.index;
-        prm[2] = code.sign;
-        prm[3] = code.shift;
-
-        std::int16_t c[kSubframe], y2[kSubframe];
-        CodeVector(s, code, c);
-        CodeVector(h2, code, y2);
-        std::int16_t gc = GainRatio(xn2, y2, false);
-
-        GainTerms terms = ComputeGainTerms(q, e, c);
-        prm[4] = QuantizeGains(gp, gc, terms, state.gains);
-        Follow(prm[4], reference ? (*reference)[8 + 5 * sf] : std::uint16_t(0), agreement.gain, reference);
-        Gains g = ReconstructGains(prm[4], terms, state.gains);
-
-        BuildExcitation(c, g.gc, e, g.gp, e);
-        std::int16_t err[kSubframe];
-        for (int n = 0; n < kSubframe; n++)
-            err[n] = sub(res[n], e[n]);
-        Syn_filt(ap2, err, err, kSubframe, state.memError.data(), true);
-        Syn_filt(q, e, synth + sf * kSubframe, kSubframe, state.memSynthesis.data(), true);
-    }
-
-    std::copy(state.speechBuf.end() - SpeechEncoderState::kPast, state.speechBuf.end(), state.speechBuf.begin());
-    std::copy(state.weighted.end() - SpeechEncoderState::kWeightedPast, state.weighted.end(), state.weighted.begin());
-    std::copy(state.exc.end() - kHistory, state.exc.end(), state.exc.begin());
+    LagWindow w = FirstSubframeWindow(OpenLoopLag(wsp));
+    tmin_ = w.tmin;
+    tmax_ = w.tmax;
 }
 
-} // namespace
-
-void SpeechEncodeFrame(SpeechParameters& parameters, std::int16_t* synth, SpeechEncoderState& state)
+std::uint16_t FrameCoder::ChooseLag()
 {
-    EncoderAgreement unused;
-    EncodeFrame(parameters, synth, state, nullptr, unused);
+    const Lpc& q = aq_[sf_];
+    ap2_ = Weight_Ai(q, state_.g085);
+    std::int16_t* e = state_.exc.data() + kHistory + sf_ * kSubframe;
+    std::int16_t zero[kOrder] = {};
+
+    std::fill(std::begin(h1_), std::end(h1_), 0);
+    h1_[0] = 4096;
+    Syn_filt(ap2_, h1_, h1_, kSubframe, zero, false);
+
+    Residu(q, state_.speechBuf.data() + kFrameOffset + sf_ * kSubframe, res_, kSubframe);
+    std::copy_n(res_, kSubframe, e);
+    std::int16_t mem[kOrder];
+    std::copy(state_.memError.begin(), state_.memError.end(), mem);
+    Syn_filt(ap2_, res_, xn_, kSubframe, mem, false);
+
+    Lag lag = ClosedLoopLag(e, xn_, h1_, tmin_, tmax_, sf_ == 0);
+    return sf_ == 0 ? EncodeLagAbsolute(lag) : EncodeLagRelative(lag, tmin_);
 }
 
-namespace {
+void FrameCoder::TakeLag(std::uint16_t index)
+{
+    std::uint16_t* prm = parameters_.data() + 4 + 5 * sf_;
+    prm[0] = index;
+    if (sf_ == 0) {
+        lag_ = DecodeLagAbsolute(index);
+        tmin_ = RelativeLagMin(lag_.t);
+        tmax_ = static_cast<std::int16_t>(tmin_ + 9);
+    } else {
+        lag_ = DecodeLagRelative(index, tmin_);
+    }
+
+    std::int16_t* e = state_.exc.data() + kHistory + sf_ * kSubframe;
+    std::int16_t zero[kOrder] = {};
+    Pred_Lt(e, lag_);
+    Syn_filt(ap2_, e, y1_, kSubframe, zero, false);
+    gp_ = GainRatio(xn_, y1_, true);
+    for (int n = 0; n < kSubframe; n++)
+        xn2_[n] = extract_h(L_sub(L_deposit_h(xn_[n]), L_shl(L_mult(y1_[n], gp_), 3)));
+
+    PulseShape(aq_[sf_], state_.g075, state_.g085, lag_.t, s_);
+    Syn_filt(ap2_, s_, h2_, kSubframe, zero, false);
+    ComputeCodeSearchInput(xn2_, h2_, in_);
+    std::copy(&in_.rr[0][0], &in_.rr[0][0] + 32 * 32, &state_.rr[0][0]);
+}
+
+Code FrameCoder::ChooseCode()
+{
+    return SearchCode(in_).code;
+}
+
+void FrameCoder::TakeCode(Code code)
+{
+    std::uint16_t* prm = parameters_.data() + 4 + 5 * sf_;
+    prm[1] = code.index;
+    prm[2] = code.sign;
+    prm[3] = code.shift;
+    std::int16_t y2[kSubframe];
+    CodeVector(s_, code, c_);
+    CodeVector(h2_, code, y2);
+    gc_ = GainRatio(xn2_, y2, false);
+    terms_ = ComputeGainTerms(aq_[sf_], state_.exc.data() + kHistory + sf_ * kSubframe, c_);
+}
+
+std::uint16_t FrameCoder::ChooseGain()
+{
+    return QuantizeGains(gp_, gc_, terms_, state_.gains);
+}
+
+void FrameCoder::TakeGain(std::uint16_t index)
+{
+    parameters_[8 + 5 * sf_] = index;
+    Gains g = ReconstructGains(index, terms_, state_.gains);
+    std::int16_t* e = state_.exc.data() + kHistory + sf_ * kSubframe;
+    BuildExcitation(c_, g.gc, e, g.gp, e);
+    std::int16_t err[kSubframe];
+    for (int n = 0; n < kSubframe; n++)
+        err[n] = sub(res_[n], e[n]);
+    Syn_filt(ap2_, err, err, kSubframe, state_.memError.data(), true);
+    Syn_filt(aq_[sf_], e, synth_ + sf_ * kSubframe, kSubframe, state_.memSynthesis.data(), true);
+    sf_++;
+}
+
+void FrameCoder::Finish()
+{
+    auto& st = state_;
+    std::copy(st.speechBuf.end() - SpeechEncoderState::kPast, st.speechBuf.end(), st.speechBuf.begin());
+    std::copy(st.weighted.end() - SpeechEncoderState::kWeightedPast, st.weighted.end(), st.weighted.begin());
+    std::copy(st.exc.end() - kHistory, st.exc.end(), st.exc.begin());
+}
 
 void HighPass(const std::int16_t* samples, SpeechEncoderState& state)
 {
@@ -762,20 +804,19 @@ void HighPass(const std::int16_t* samples, SpeechEncoderState& state)
     }
 }
 
-} // namespace
-
-namespace speech {
-
-void SpeechEncodeFollowing(const std::int16_t* samples, const SpeechParameters& reference, SpeechEncoderState& state,
-    EncoderAgreement& agreement)
-{
-    HighPass(samples, state);
-    SpeechParameters parameters;
-    std::int16_t synth[kSpeechFrameSamples];
-    EncodeFrame(parameters, synth, state, &reference, agreement);
-}
-
 } // namespace speech
+
+void SpeechEncodeFrame(SpeechParameters& parameters, std::int16_t* synth, SpeechEncoderState& state)
+{
+    FrameCoder coder(state, parameters, synth);
+    coder.TakeLsp(coder.ChooseLsp());
+    for (int sf = 0; sf < kSubframes; sf++) {
+        coder.TakeLag(coder.ChooseLag());
+        coder.TakeCode(coder.ChooseCode());
+        coder.TakeGain(coder.ChooseGain());
+    }
+    coder.Finish();
+}
 
 void SpeechEncode(const std::int16_t* samples, std::uint8_t* frame, SpeechEncoderState& state, std::int16_t* synth)
 {

@@ -37,6 +37,7 @@ public:
     std::uint16_t GrantedChannelCount() override { return 0; }
     void CloseAudioChannel(std::uint16_t) override { }
     void UpdateAudio(const CCallRecord&) override { }
+    void SetAudioMuted(std::uint16_t, bool) override { }
 };
 
 // 255 calls set up, connected by the gateway's connect and released, per

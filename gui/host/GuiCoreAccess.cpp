@@ -149,7 +149,7 @@ bool SetLocalConfiguration(const GuiLocalConfiguration* configuration)
         values.identityPrompt = configuration->identityPrompt != 0;
         values.identityIsTsi = configuration->identityKind != 0;
         for (std::size_t i = 0; i < kGatewayCount && i < KORVALDEN_GUI_GATEWAY_COUNT; ++i) {
-            const GuiLocalConfigurationGateway& from = configuration->gateways[i];
+            const GuiLocalGateway& from = configuration->gateways[i];
             GatewayEntry& to = values.gateways[i];
             to.ipv4 = from.ipv4;
             // The port stays: the window shows it but does not set it.
@@ -178,7 +178,7 @@ bool GetLocalConfiguration(GuiLocalConfiguration* configuration)
     configuration->identityPrompt = values.identityPrompt ? 1 : 0;
     configuration->identityKind = values.identityIsTsi ? 1 : 0;
     for (std::size_t i = 0; i < kGatewayCount && i < KORVALDEN_GUI_GATEWAY_COUNT; ++i) {
-        GuiLocalConfigurationGateway& to = configuration->gateways[i];
+        GuiLocalGateway& to = configuration->gateways[i];
         to.ipv4 = values.gateways[i].ipv4;
         to.port = values.gateways[i].port;
         values.gateways[i].description.CopyTo(to.description, sizeof(to.description));

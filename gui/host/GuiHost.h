@@ -8,7 +8,7 @@
 #include "gui/host/GuiHostApi.h"
 
 // Last step of the start-up: with a display, loads the plugin and starts the
-// GUI thread (at most 5 s for both windows). Without a display, without the
+// GUI thread (waiting at most 5 s for both windows). Without a display, without the
 // plugin, or with a start that is refused or fails, one log line says so and
 // the windows stay away; the start-up goes on either way.
 void StartGuiThread();

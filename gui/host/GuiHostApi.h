@@ -22,14 +22,14 @@ extern "C" {
 #define KORVALDEN_GUI_DESCRIPTION_ROOM 64u
 #define KORVALDEN_GUI_GATEWAY_COUNT 10u
 
-typedef struct GuiLocalConfigurationGateway {
+typedef struct GuiLocalGateway {
     uint32_t ipv4; /* first octet in the most significant byte; 0 = not used */
     uint32_t port;
     char description[KORVALDEN_GUI_DESCRIPTION_ROOM + 1]; /* NUL-terminated */
-} GuiLocalConfigurationGateway;
+} GuiLocalGateway;
 
-/* The part of the configuration the configuration window edits, in the form
-   that crosses the table (the windows' own form is LocalConfiguration). */
+/* The part of the configuration the configuration window edits, as it
+   crosses between core and plugin (the window's own form holds strings). */
 typedef struct GuiLocalConfiguration {
     uint32_t ssi;
     uint32_t mnc;
@@ -39,7 +39,7 @@ typedef struct GuiLocalConfiguration {
     uint32_t userNumber;
     uint8_t identityPrompt;
     uint8_t identityKind; /* 0 user number, 1 TSI */
-    GuiLocalConfigurationGateway gateways[KORVALDEN_GUI_GATEWAY_COUNT];
+    GuiLocalGateway gateways[KORVALDEN_GUI_GATEWAY_COUNT];
 } GuiLocalConfiguration;
 
 /* The core's side, filled by the core; every call may come from the GUI
@@ -79,9 +79,10 @@ typedef struct GuiHostApi {
 /* The plugin's side, the one symbol it exports. */
 typedef struct GuiPluginEntries {
     uint32_t version; /* KORVALDEN_GUI_PLUGIN_VERSION */
-    /* Starts the GUI thread and waits for both windows: 0 when they exist,
-       else the GUI is not available (nothing runs). The table outlives the
-       run. */
+    /* Starts the GUI thread and waits up to 5 s for both windows: 0 when
+       they exist or are still on their way (requests before they exist are
+       dropped; a start that fails later logs it), else the GUI is not
+       available and nothing runs. The table outlives the run. */
     int32_t (*Start)(const GuiHostApi* host);
     /* Ends the GUI thread and its windows; nothing when none runs. */
     void (*Stop)(void);

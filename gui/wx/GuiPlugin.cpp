@@ -30,6 +30,7 @@ namespace {
 
 constexpr auto kStartWait = std::chrono::seconds(5);
 constexpr auto kStopWait = std::chrono::seconds(5);
+constexpr const char* kGuiNotAvailable = "==>Error GUI not available";
 
 enum class Phase { Idle, Starting, Running, Abandoned, Failed };
 
@@ -38,6 +39,7 @@ std::condition_variable g_changed;
 Phase g_phase = Phase::Idle;
 bool g_accepting = false;
 bool g_threadEnded = true;
+bool g_startWaiting = false;
 std::thread g_thread;
 // A display once lost leaves the toolkit without one for good.
 std::atomic<bool> g_displayLost { false };
@@ -46,6 +48,9 @@ std::atomic<bool> g_displayLost { false };
 std::atomic<bool> g_forwardLog { false };
 
 const GuiHostApi* g_host = nullptr;
+// One request of each kind waits at most: an application that asks again
+// and again does not flood the GUI thread, whose stop would wait behind them.
+std::atomic<bool> g_openWaiting[2] {};
 std::atomic<std::uint32_t> g_accessLevel { 0 };
 
 void HostLog(const char* line)
@@ -94,18 +99,23 @@ bool RunToolkit()
     char* argv[] = { name, nullptr };
     if (!wxEntryStart(argc, argv))
         return false;
+    WatchDisplayLoss(&OnDisplayLost);
     auto* app = static_cast<CGuiApp*>(wxTheApp);
     if (!app->CallOnInit()) {
         app->OnExit();
         wxEntryCleanup();
         return false;
     }
-    WatchDisplayLoss(&OnDisplayLost);
     bool run = false;
     {
         std::lock_guard<std::mutex> lock(g_lock);
-        run = g_phase == Phase::Starting;
+        run = g_phase == Phase::Starting && !g_displayLost;
+        // Requests still waiting in the last run's queue went with it.
+        for (std::atomic<bool>& waiting : g_openWaiting)
+            waiting = false;
         g_phase = run ? Phase::Running : Phase::Failed;
+        // Posts now reach the windows; those before are dropped.
+        g_accepting = run;
         g_changed.notify_all();
     }
     if (run) {
@@ -150,9 +160,12 @@ void GuiThreadMain()
     delete wxLog::SetActiveTarget(nullptr);
 
     std::lock_guard<std::mutex> lock(g_lock);
-    if (!ran)
+    if (!ran) {
         g_phase = Phase::Failed;
-    else if (!lowered)
+        // A start that no longer waits for the windows tells it here.
+        if (!g_startWaiting)
+            HostLog(kGuiNotAvailable);
+    } else if (!lowered)
         HostLog("==>GUI thread priority not lowered");
     g_threadEnded = true;
     g_changed.notify_all();
@@ -186,15 +199,13 @@ std::int32_t Start(const GuiHostApi* host)
         g_threadEnded = true;
         return -1;
     }
+    g_startWaiting = true;
     g_changed.wait_for(lock, kStartWait, [] { return g_phase != Phase::Starting; });
-    if (g_phase == Phase::Running) {
-        g_accepting = true;
+    g_startWaiting = false;
+    // A toolkit slower than the wait still brings its windows up later.
+    if (g_phase == Phase::Running || g_phase == Phase::Starting)
         return 0;
-    }
-    if (g_phase == Phase::Starting)
-        g_phase = Phase::Abandoned; // the thread ends on its own once it gets there
-    else
-        g_changed.wait_for(lock, kStopWait, [] { return g_threadEnded; });
+    g_changed.wait_for(lock, kStopWait, [] { return g_threadEnded; });
     ReapThread();
     return -1;
 }
@@ -205,6 +216,8 @@ void Stop()
     if (g_accepting) {
         g_accepting = false;
         wxTheApp->CallAfter([] { static_cast<CGuiApp*>(wxTheApp)->Quit(); });
+    } else if (g_phase == Phase::Starting) {
+        g_phase = Phase::Abandoned; // the thread ends on its own once it gets there
     }
     if (!g_changed.wait_for(lock, kStopWait, [] { return g_threadEnded; })) {
         // Left to end on its own; a later start finds it and refuses.
@@ -218,9 +231,16 @@ void Stop()
 
 void Post(std::uint32_t request)
 {
+    if (request != KORVALDEN_GUI_OPEN_CONFIG_WINDOW && request != KORVALDEN_GUI_OPEN_SUBSCRIBER_WINDOW)
+        return;
+    std::atomic<bool>& waiting = g_openWaiting[request == KORVALDEN_GUI_OPEN_SUBSCRIBER_WINDOW ? 1 : 0];
     std::lock_guard<std::mutex> lock(g_lock);
-    if (g_accepting)
-        wxTheApp->CallAfter([request] { static_cast<CGuiApp*>(wxTheApp)->Open(request); });
+    if (!g_accepting || waiting.exchange(true))
+        return;
+    wxTheApp->CallAfter([request, &waiting] {
+        waiting = false;
+        static_cast<CGuiApp*>(wxTheApp)->Open(request);
+    });
 }
 
 constexpr GuiPluginEntries kEntries { KORVALDEN_GUI_PLUGIN_VERSION, &Start, &Stop, &Post };

@@ -7,7 +7,7 @@ namespace {
 
 struct CModalFrame {
     wxDialog* dialog;
-    wxGUIEventLoop* loop;
+    CParentModal* modal;
 };
 
 // GUI thread only.
@@ -25,24 +25,26 @@ public:
     }
 };
 
-void ScheduleExit(wxGUIEventLoop* loop, int code)
-{
-    // Not the innermost loop's turn necessarily: each nested loop ends once
-    // the loops inside it have.
-    if (loop != nullptr)
-        loop->ScheduleExit(code);
-}
-
 } // namespace
+
+void CParentModal::ExitLoop(int code)
+{
+    m_ended = true;
+    // Not necessarily the innermost loop: each nested loop ends once the
+    // loops inside it have.
+    if (m_running && m_loop != nullptr)
+        m_loop->ScheduleExit(code);
+}
 
 void CParentModal::EndParentModal(wxDialog& dialog, int code)
 {
+    if (m_loop == nullptr)
+        return;
     dialog.SetReturnCode(code);
-    wxGUIEventLoop* loop = m_loop;
+    ExitLoop(code);
     // Not modal any more before it hides: hiding a modal dialog ends it.
     m_loop = nullptr;
     dialog.Hide();
-    ScheduleExit(loop, code);
 }
 
 int RunParentModalLoop(wxDialog& dialog, CParentModal& modal, wxWindow* parent)
@@ -54,13 +56,18 @@ int RunParentModalLoop(wxDialog& dialog, CParentModal& modal, wxWindow* parent)
         parent->Disable();
     wxGUIEventLoop loop;
     modal.m_loop = &loop;
-    g_frames.push_back({ &dialog, &loop });
+    modal.m_ended = false;
+    g_frames.push_back({ &dialog, &modal });
     dialog.SetReturnCode(wxID_CANCEL);
     dialog.Show();
     dialog.Raise();
-    loop.Run();
-    g_frames.erase(
-        std::remove_if(g_frames.begin(), g_frames.end(), [&](const CModalFrame& frame) { return frame.loop == &loop; }),
+    if (!modal.m_ended) {
+        modal.m_running = true;
+        loop.Run();
+        modal.m_running = false;
+    }
+    g_frames.erase(std::remove_if(g_frames.begin(), g_frames.end(),
+                       [&](const CModalFrame& frame) { return frame.modal == &modal; }),
         g_frames.end());
     modal.m_loop = nullptr;
     if (parentEnabled)
@@ -92,7 +99,7 @@ void AbandonAllParentModal()
 {
     g_refused = true;
     for (auto frame = g_frames.rbegin(); frame != g_frames.rend(); ++frame)
-        ScheduleExit(frame->loop, wxID_CANCEL);
+        frame->modal->ExitLoop(wxID_CANCEL);
 }
 
 void AllowParentModal()

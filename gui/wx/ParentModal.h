@@ -25,11 +25,18 @@ public:
 
 protected:
     friend int RunParentModalLoop(wxDialog& dialog, CParentModal& modal, wxWindow* parent);
+    friend void AbandonAllParentModal();
     void EndParentModal(wxDialog& dialog, int code);
     bool InParentModal() const { return m_loop != nullptr; }
 
 private:
+    // Ends the loop, or keeps it from running when it has not begun yet (the
+    // dialog may end while it is being shown).
+    void ExitLoop(int code);
+
     wxGUIEventLoop* m_loop = nullptr;
+    bool m_running = false;
+    bool m_ended = false;
 };
 
 // A dialog class run by RunParentModal: EndModal (OK, Cancel, Escape, the

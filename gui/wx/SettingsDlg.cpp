@@ -57,7 +57,6 @@ void ShowText(wxTextCtrl* edit, const std::string& text)
 CSettingsDlg::CSettingsDlg(const GuiHostApi& host)
     : CGuiDlgBase(kConfigurationWindowId, "Configuration")
     , m_host(host)
-    , m_store(host)
     , m_model(m_store, GetGuiAccessLevel())
 {
     CreateControls();

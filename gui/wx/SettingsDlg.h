@@ -8,9 +8,10 @@
 
 #include <array>
 
+#include "gui/host/GuiHostApi.h"
 #include "gui/logic/ConfigWindowModel.h"
 #include "gui/wx/GuiDlgBase.h"
-#include "gui/wx/HostConfiguration.h"
+#include "gui/wx/HostLocalConfiguration.h"
 
 class wxButton;
 class wxCheckBox;

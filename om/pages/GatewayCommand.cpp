@@ -89,7 +89,17 @@ void COmTerminal::Cmd51GatewayCommand()
         OmAppendLine(m_reply, OmMaskCommandSecrets(queue.LastLine()));
         OmAppendLine(m_reply, CBoundedString<128>("Date/Time..:  ") + FormatPackedDateTime(queue.LastLineTime()));
     } else if (line.Length() > 3 && line.StartsWith("51/")) {
-        ReplyQueued(TheRegisterDownload().Commands().Put(line.Mid(3, kOmLineCapacity)));
+        const CBoundedString<128> text = line.Mid(3, kOmLineCapacity);
+        // A control character would end or spoil the gateway's text.
+        bool printable = true;
+        for (const char c : text.View())
+            printable = printable && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+        if (printable)
+            ReplyQueued(TheRegisterDownload().Commands().Put(text));
+        else
+            ReplyInvalidParameter();
+        if (!(OmMaskCommandSecrets(text) == text))
+            ForgetCommandLine();
     } else {
         ReplyInvalidParameter();
     }

@@ -63,9 +63,11 @@ struct RegisterCheckCounts {
     bool operator==(const RegisterCheckCounts&) const = default;
 };
 
+class COmRegisterAccess;
 // Walks every record and every index entry once, appends an error line for
 // each inconsistency and then the counts; it reads only and allocates
-// nothing. Error lines stop being formatted once the reply is full.
-RegisterCheckCounts OmCheckRegister(const RegisterCheckView& view, OmReply& reply);
+// nothing. Error lines stop being formatted once the reply is full. With an
+// access, the walk pauses its lock between chunks of index entries.
+RegisterCheckCounts OmCheckRegister(const RegisterCheckView& view, OmReply& reply, COmRegisterAccess* access = nullptr);
 // The same over the library's register, under its read lock.
 RegisterCheckCounts OmCheckLibraryRegister(OmReply& reply);

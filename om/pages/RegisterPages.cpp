@@ -6,6 +6,7 @@
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterTables.h"
 #include "om/pages/OmPages.h"
+#include "om/pages/RegisterWalk.h"
 #include "textlib/Addresses.h"
 #include "textlib/Numbers.h"
 #include "textlib/TextShaping.h"
@@ -56,13 +57,15 @@ void AppendIndexError(OmReply& reply, IndexKind kind, std::uint32_t key, std::ui
 // 0xFFFF, so a block of entries is first tested as whole words: a block whose
 // words are all ones holds no entry and is skipped; any other block is
 // looked at entry by entry (an entry of 10,000 or more leads to no record).
-std::uint32_t WalkIndex(
-    const std::uint16_t* index, std::uint32_t size, IndexKind kind, const SsiRecord* records, OmReply& reply)
+std::uint32_t WalkIndex(const std::uint16_t* index, std::uint32_t size, IndexKind kind, const SsiRecord* records,
+    OmReply& reply, COmRegisterAccess* access)
 {
     constexpr std::uint32_t kBlock = 64;
     constexpr std::uint32_t kWords = kBlock * sizeof(std::uint16_t) / sizeof(std::uint64_t);
     std::uint32_t count = 0;
     for (std::uint32_t base = 0; base < size; base += kBlock) {
+        if (access != nullptr && base != 0 && base % kOmWalkChunk == 0)
+            access->Pause();
         const std::uint32_t end = base + kBlock < size ? base + kBlock : size;
         if (end - base == kBlock) {
             std::uint64_t words[kWords];
@@ -103,7 +106,7 @@ void AppendPosition(OmReply& reply, const char* label, std::uint32_t position)
 
 } // namespace
 
-RegisterCheckCounts OmCheckRegister(const RegisterCheckView& view, OmReply& reply)
+RegisterCheckCounts OmCheckRegister(const RegisterCheckView& view, OmReply& reply, COmRegisterAccess* access)
 {
     RegisterCheckCounts counts;
     for (std::uint32_t i = 0; i < kOrganizationCount; ++i) {
@@ -151,10 +154,10 @@ RegisterCheckCounts OmCheckRegister(const RegisterCheckView& view, OmReply& repl
             OmAppendLine(
                 reply, CBoundedString<128>("Error:  SubIx=") + FormatUInt(i) + "  ProfNo=" + FormatUInt(profile));
     }
-    counts.ssiIndex = WalkIndex(view.ssiIndex, kSsiIndexSize, IndexKind::Ssi, view.ssis, reply);
+    counts.ssiIndex = WalkIndex(view.ssiIndex, kSsiIndexSize, IndexKind::Ssi, view.ssis, reply, access);
     counts.userNumberIndex
-        = WalkIndex(view.userNumberIndex, kUserNumberIndexSize, IndexKind::UserNumber, view.ssis, reply);
-    counts.ipHostIndex = WalkIndex(view.ipHostIndex, kIpHostIndexSize, IndexKind::IpHost, view.ssis, reply);
+        = WalkIndex(view.userNumberIndex, kUserNumberIndexSize, IndexKind::UserNumber, view.ssis, reply, access);
+    counts.ipHostIndex = WalkIndex(view.ipHostIndex, kIpHostIndexSize, IndexKind::IpHost, view.ssis, reply, access);
 
     OmAppendLine(reply, "Counts:");
     AppendCount(reply, "Organizations.....: ", counts.organizations);
@@ -174,10 +177,11 @@ RegisterCheckCounts OmCheckRegister(const RegisterCheckView& view, OmReply& repl
 
 RegisterCheckCounts OmCheckLibraryRegister(OmReply& reply)
 {
-    CSubscriberRegister& reg = TheRegister();
-    // Updates are applied on this same thread; the lock keeps a download
-    // record from being written while the walk reads it.
-    const CRegisterReadLock lock(reg.Lock());
+    // The walk reads 27 M index entries: it lets a waiting download record
+    // or reset in between two chunks instead of holding the lock throughout.
+    // The tables are allocated once, so the pointers stay good across a pause.
+    COmRegisterAccess access;
+    const CSubscriberRegister& reg = access.Register();
     RegisterCheckView view;
     view.organizations = &reg.organizations.Slot(0);
     view.profiles = &reg.profiles.Slot(0);
@@ -185,7 +189,7 @@ RegisterCheckCounts OmCheckLibraryRegister(OmReply& reply)
     view.ssiIndex = reg.subscribers.SsiIndex();
     view.userNumberIndex = reg.subscribers.UserNumberIndex();
     view.ipHostIndex = reg.subscribers.IpHostIndex();
-    return OmCheckRegister(view, reply);
+    return OmCheckRegister(view, reply, &access);
 }
 
 void COmTerminal::Cmd20Register()
@@ -196,8 +200,8 @@ void COmTerminal::Cmd20Register()
         std::uint32_t organizations = 0, profiles = 0;
         SubscriberCounters counters;
         {
-            CSubscriberRegister& reg = TheRegister();
-            const CRegisterReadLock lock(reg.Lock());
+            const COmRegisterAccess access;
+            const CSubscriberRegister& reg = access.Register();
             organizations = reg.organizations.Count();
             profiles = reg.profiles.Count();
             counters = reg.subscribers.Counters();

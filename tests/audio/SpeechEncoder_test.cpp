@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/audio/EncoderHarness.h"
 #include "tests/audio/VectorFiles.h"
 
 #include <algorithm>
@@ -18,126 +19,6 @@
 #include <vector>
 
 using namespace speech;
-
-namespace {
-
-struct EncodeRun {
-    std::vector<SpeechFrame> frames;
-    int mismatchedSamples = 0; // decoder output that differs from the local synthesis
-};
-
-// Encodes pcm from a reset and decodes each frame with a decoder that starts
-// from the same initial state (no zero frame), comparing with the local synthesis.
-EncodeRun EncodeAndDecode(const std::vector<std::int16_t>& pcm)
-{
-    EncodeRun run;
-    auto enc = std::make_unique<SpeechEncoderState>();
-    auto dec = std::make_unique<SpeechDecoderState>();
-    SpeechEncoderReset(*enc);
-    SpeechDecoderInitialise(*dec);
-    for (std::size_t n = 0; n + kSpeechFrameSamples <= pcm.size(); n += kSpeechFrameSamples) {
-        SpeechFrame frame;
-        std::int16_t local[kSpeechFrameSamples], out[kSpeechFrameSamples];
-        SpeechEncode(&pcm[n], frame.data(), *enc, local);
-        run.frames.push_back(frame);
-        SpeechDecodeFrame(SpeechSerialToParameters(SpeechUnpackFrame(false, frame.data())), out, *dec);
-        for (int i = 0; i < kSpeechFrameSamples; i++)
-            run.mismatchedSamples += out[i] != local[i];
-    }
-    return run;
-}
-
-struct EncoderVector {
-    const char* input;
-    const char* frames;
-    // Where the coder leaves choices open the reference may choose otherwise;
-    // these floors hold what this encoder reaches so that a change that loses
-    // agreement shows.
-    int leadingEqualFrames;
-    int leastEqualFrames;
-};
-
-class EncoderVectorTest : public ::testing::TestWithParam<EncoderVector> { };
-
-TEST_P(EncoderVectorTest, MatchesTheReferenceFramesAndItsOwnDecoder)
-{
-    std::vector<std::int16_t> pcm = ReadPcm(GetParam().input);
-    std::vector<std::uint8_t> reference = ReadFile(GetParam().frames);
-    EncodeRun run = EncodeAndDecode(pcm);
-    ASSERT_EQ(run.frames.size() * kSpeechFrameBytes, reference.size());
-    EXPECT_EQ(run.mismatchedSamples, 0);
-
-    int differing = 0, leading = -1;
-    int fields[24] = {};
-    for (std::size_t n = 0; n < run.frames.size(); n++) {
-        SpeechFrame want;
-        std::copy_n(&reference[n * kSpeechFrameBytes], kSpeechFrameBytes, want.begin());
-        if (want != run.frames[n]) {
-            if (leading < 0)
-                leading = static_cast<int>(n);
-            differing++;
-            SpeechParameters a = SpeechSerialToParameters(SpeechUnpackFrame(false, run.frames[n].data()));
-            SpeechParameters b = SpeechSerialToParameters(SpeechUnpackFrame(false, want.data()));
-            for (int i = 1; i < 24; i++)
-                fields[i] += a[i] != b[i];
-        }
-    }
-    std::string detail;
-    for (int i = 1; i < 24; i++)
-        detail += std::to_string(fields[i]) + " ";
-    RecordProperty("differing_frames", differing);
-    std::printf("%s: %d of %zu frames differ from the reference; per parameter: %s\n", GetParam().input, differing,
-        run.frames.size(), detail.c_str());
-    EXPECT_GE(leading < 0 ? int(run.frames.size()) : leading, GetParam().leadingEqualFrames);
-    EXPECT_GE(int(run.frames.size()) - differing, GetParam().leastEqualFrames);
-}
-
-// One differing decision makes every later frame differ, so the frame counts
-// above say little about the rest; fed the reference's earlier choices, each
-// decision is compared on its own.
-struct FollowedVector {
-    const char* input;
-    const char* frames;
-    int lsp, lag, code, gain; // least equal decisions
-};
-
-class EncoderDecisionTest : public ::testing::TestWithParam<FollowedVector> { };
-
-TEST_P(EncoderDecisionTest, AgreesWithTheReferenceDecisionByDecision)
-{
-    std::vector<std::int16_t> pcm = ReadPcm(GetParam().input);
-    std::vector<std::uint8_t> reference = ReadFile(GetParam().frames);
-    ASSERT_EQ(pcm.size() / kSpeechFrameSamples * kSpeechFrameBytes, reference.size());
-    auto enc = std::make_unique<SpeechEncoderState>();
-    SpeechEncoderReset(*enc);
-    EncoderAgreement agreement;
-    for (std::size_t n = 0; n * kSpeechFrameSamples < pcm.size(); n++) {
-        SpeechParameters want = SpeechSerialToParameters(SpeechUnpackFrame(false, &reference[n * kSpeechFrameBytes]));
-        SpeechEncodeFollowing(&pcm[n * kSpeechFrameSamples], want, *enc, agreement);
-    }
-    const int frames = static_cast<int>(reference.size() / kSpeechFrameBytes);
-    EXPECT_EQ(agreement.lsp.decisions, 3 * frames);
-    EXPECT_EQ(agreement.lag.decisions, 4 * frames);
-    std::printf("%s: equal decisions lsp %d/%d lag %d/%d code %d/%d gain %d/%d\n", GetParam().input, agreement.lsp.equal,
-        agreement.lsp.decisions, agreement.lag.equal, agreement.lag.decisions, agreement.code.equal,
-        agreement.code.decisions, agreement.gain.equal, agreement.gain.decisions);
-    EXPECT_GE(agreement.lsp.equal, GetParam().lsp);
-    EXPECT_GE(agreement.lag.equal, GetParam().lag);
-    EXPECT_GE(agreement.code.equal, GetParam().code);
-    EXPECT_GE(agreement.gain.equal, GetParam().gain);
-}
-
-INSTANTIATE_TEST_SUITE_P(Vectors, EncoderDecisionTest,
-    ::testing::Values(FollowedVector { "speech_a.pcm", "speech_a.frames", 648, 864, 862, 864 },
-        FollowedVector { "tone1k.pcm", "tone1k.frames", 264, 347, 351, 352 }),
-    [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
-
-INSTANTIATE_TEST_SUITE_P(Vectors, EncoderVectorTest,
-    ::testing::Values(EncoderVector { "speech_a.pcm", "speech_a.frames", 189, 212 },
-        EncoderVector { "tone1k.pcm", "tone1k.frames", 10, 10 }),
-    [](const auto& info) { return std::string(info.index == 0 ? "speech" : "tone"); });
-
-} // namespace
 
 namespace {
 
@@ -236,6 +117,34 @@ TEST(SpeechEncoder, AnalysisRescalesAnOverflowingWindow)
     EXPECT_TRUE(Az_lsp(a, lsp));
     for (int i = 0; i + 1 < kOrder; i++)
         EXPECT_GT(lsp[i], lsp[i + 1]);
+}
+
+// The ranking criterion on degenerate correlations: every energy is 0 (rr
+// all 0), which the comparison takes as it is, so the first candidate with a
+// non-zero correlation is never beaten. Equal magnitudes over both shifts keep
+// shift 0.
+TEST(SpeechEncoder, CodeSearchKeepsAZeroEnergyCandidate)
+{
+    struct Case {
+        const char* name;
+        std::int16_t first, second; // dn at the first two p3 points
+        Code code;
+    } cases[] = {
+        // Correlations 4242 - first and 4242 - second: the second is larger.
+        { "first negative", 5000, -2000, { 0, 1, 0 } },
+        { "first positive", 3000, -2000, { 0, 0, 0 } },
+        { "first zero", 4242, -2000, { 2048, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        CodeSearchInput in {};
+        in.dn[0] = in.dn[1] = 3000; // the first pulse on point 0, the next two on zeros
+        in.dn[6] = in.dn[7] = c.first;
+        in.dn[14] = in.dn[15] = c.second;
+        Code code = SearchCode(in).code;
+        EXPECT_EQ(code.index, c.code.index) << c.name;
+        EXPECT_EQ(code.sign, c.code.sign) << c.name;
+        EXPECT_EQ(code.shift, c.code.shift) << c.name;
+    }
 }
 
 // Roots of the sum and difference polynomials of a, as cosines in Q15, found
@@ -366,6 +275,166 @@ TEST(SpeechEncoder, CodeSearchStaysWithinItsBudget)
     EXPECT_EQ(r.code.index, 0);
     EXPECT_EQ(r.code.sign, 0);
     EXPECT_EQ(r.code.shift, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The LSP analysis of single frames of the vectors (it depends on the input
+// alone): in these frames a root lands on the other side of a dictionary
+// boundary unless the bisection takes the exact midpoint, the search goes on
+// from the next grid point after a root, and the Levinson division keeps its
+// 2^30 and its low parts.
+TEST(SpeechEncoder, LspAnalysisOfSingleFramesGivesTheReferenceIndices)
+{
+    struct Case {
+        const char* vector;
+        std::size_t frame;
+    } cases[] = { { "speech_a", 9 }, { "tone1k", 19 }, { "tone1k", 73 }, { "tone1k", 76 }, { "tone1k", 82 } };
+    for (const Case& c : cases) {
+        std::vector<std::int16_t> pcm = ReadPcm(std::string(c.vector) + ".pcm");
+        std::vector<std::uint8_t> reference = ReadFile(std::string(c.vector) + ".frames");
+        auto enc = std::make_unique<SpeechEncoderState>();
+        SpeechEncoderReset(*enc);
+        std::uint8_t frame[kSpeechFrameBytes];
+        for (std::size_t n = 0; n < c.frame; n++)
+            SpeechEncode(&pcm[n * kSpeechFrameSamples], frame, *enc);
+        HighPass(&pcm[c.frame * kSpeechFrameSamples], *enc);
+        Lpc stable = enc->lastStable;
+        constexpr int kWindowOffset = 34; // the analysis window in the speech buffer
+        Lpc a = AnalyseLpc(enc->speechBuf.data() + kWindowOffset, stable);
+        Lsp lsp;
+        ASSERT_TRUE(Az_lsp(a, lsp)) << c.vector << " frame " << c.frame;
+        std::uint16_t index[3];
+        QuantizeLsp(lsp, index);
+        SpeechParameters want
+            = SpeechSerialToParameters(SpeechUnpackFrame(false, &reference[c.frame * kSpeechFrameBytes]));
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(index[i], want[1 + i]) << c.vector << " frame " << c.frame << " split " << i;
+    }
+}
+
+// The roots of two of those frames' coefficients, as the reference's Q14
+// Chebyshev values place them (its open-loop weighting uses them unquantized).
+TEST(SpeechEncoder, RootSearchOnQ14Values)
+{
+    struct Case {
+        Lpc a;
+        Lsp lsp;
+    } cases[] = {
+        { { 4096, -7114, 1997, -1375, 6285, -2566, -567, -3944, 3268, 1497, -1410 },
+            { 32057, 31588, 30197, 27392, 22020, -7375, -8992, -17691, -24805, -27485 } },
+        { { 4096, -6549, 4858, 1956, -939, -543, 1183, 1703, 316, -1281, 1282 },
+            { 25735, 24422, 23560, 22206, 21185, 16150, -7068, -16897, -25971, -30937 } },
+    };
+    for (const Case& c : cases) {
+        Lsp lsp;
+        ASSERT_TRUE(Az_lsp(c.a, lsp));
+        EXPECT_EQ(lsp, c.lsp) << c.a[1];
+    }
+}
+
+// The division of the recursion, num / den in Q31, against values worked out
+// by hand from its form: rows where 2^30 in place of 2^31 - 1 (halved) moves
+// the quotient, where the low parts' 2 * floor(lo * x / 2^16) does, and both.
+TEST(SpeechEncoder, LevinsonDivisionKeepsItsLowParts)
+{
+    struct Case {
+        std::int32_t num;
+        DoubleWord den;
+        std::int32_t quotient;
+    } cases[] = {
+        { 1272686665, { 24181, 20479 }, 1724590304 }, // 2^30 - 1 would give 1724590288
+        { 1161732570, { 31793, 19485 }, 1197337136 }, // floor(lo * x / 2^15) would give 1197337152
+        { 1322416000, { 28721, 22762 }, 1508717632 },
+        { 0, { 16384, 0 }, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LevinsonDivide(c.num, c.den), c.quotient) << c.num;
+}
+
+// Only the frame's even samples are scaled for the open-loop search. A
+// full-scale square wave saturates the energy check: they are scaled by 1/64,
+// no correlation saturates and the period wins (by 1/16 the correlations near
+// it would saturate and tie). A quiet frame is scaled by 16, but a loud odd
+// sample in the past (outside the energy check) stays as it is and sets the
+// lag (scaled by 16 it would wrap negative).
+TEST(SpeechEncoder, OpenLoopLagScalesTheFrameAlone)
+{
+    constexpr int kPast = SpeechEncoderState::kWeightedPast;
+    auto square = [](int period) {
+        return [period](int i) { return std::int16_t(((i + kPast) % period) < period / 2 ? 32767 : -32767); };
+    };
+    auto spike = [](int i) { return std::int16_t(i == 0 ? 100 : (i == -51 ? 3000 : 0)); };
+    struct Case {
+        const char* name;
+        std::function<std::int16_t(int)> wsp; // of the sample index, -143..239
+        std::int16_t lag;
+    } cases[] = {
+        { "square, period 50", square(50), 50 },
+        { "square, period 30", square(30), 30 },
+        { "square, period 100", square(100), 100 },
+        { "quiet frame, loud odd past sample", spike, 51 },
+    };
+    for (const Case& c : cases) {
+        std::int16_t buf[kPast + kFrame];
+        for (int i = -kPast; i < kFrame; i++)
+            buf[kPast + i] = c.wsp(i);
+        EXPECT_EQ(OpenLoopLag(buf + kPast), c.lag) << c.name;
+    }
+}
+
+// A quiet past excitation (a tone of period 37) and a target loud enough that
+// the normalised correlations near the best lag pass 16 bits: they wrap
+// (negative), and the search takes the best lag whose value did not (71 of
+// 70..79 around the true 74, then 71 - 1/3).
+TEST(SpeechEncoder, ClosedLoopLagComparesWrappedCorrelations)
+{
+    struct Case {
+        double amplitude; // of the target
+        Lag lag;
+    } cases[] = { { 2000, { 74, 0 } }, { 14000, { 71, -1 } } };
+    for (const Case& c : cases) {
+        std::int16_t buf[kHistory + kSubframe] = {};
+        std::int16_t* exc = buf + kHistory;
+        for (int i = -kHistory; i < 0; i++)
+            exc[i] = static_cast<std::int16_t>(std::lround(1000 * std::sin(2 * M_PI * i / 37)));
+        std::int16_t xn[kSubframe], h[kSubframe] = { 4096 };
+        for (int n = 0; n < kSubframe; n++)
+            xn[n] = static_cast<std::int16_t>(std::lround(c.amplitude * std::sin(2 * M_PI * (n - 74) / 37)));
+        Lag lag = ClosedLoopLag(exc, xn, h, 70, 79, false);
+        EXPECT_EQ(lag.t, c.lag.t) << c.amplitude;
+        EXPECT_EQ(lag.f, c.lag.f) << c.amplitude;
+    }
+}
+
+// Sums that overflow are formed again from every product shifted right by 6;
+// the truncated products move the ratio (44 / 6007 is 30.003 in Q12).
+TEST(SpeechEncoder, GainRatioOfOverflowingSums)
+{
+    struct Case {
+        const char* name;
+        std::int16_t x, y; // constant vectors, except as noted
+        bool alternating; // x and y alternate in sign
+        std::int16_t pitch, code;
+    } cases[] = {
+        { "yy overflows, x small", 44, 6007, false, 29, 29 },
+        { "yy overflows, x tiny", 3, 10000, false, 1, 1 },
+        { "both overflow, x = y / 2", 16383, 32767, true, 2047, 2047 },
+        { "x loud, y moderate", 32767, 6000, false, 4915, 22368 },
+        { "x = -y", -5990, 5990, false, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        std::int16_t x[kSubframe], y[kSubframe];
+        for (int n = 0; n < kSubframe; n++) {
+            const bool odd = c.alternating && n % 2 == 0;
+            x[n] = odd ? static_cast<std::int16_t>(-c.x - 1) : c.x;
+            y[n] = odd ? static_cast<std::int16_t>(-c.y - 1) : c.y;
+        }
+        EXPECT_EQ(GainRatio(x, y, true), c.pitch) << c.name;
+        EXPECT_EQ(GainRatio(x, y, false), c.code) << c.name;
+    }
 }
 
 } // namespace

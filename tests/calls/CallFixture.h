@@ -51,6 +51,11 @@ public:
         closed.push_back(channel);
     }
     void UpdateAudio(const CCallRecord&) override { }
+    void SetAudioMuted(std::uint16_t channel, bool value) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        muted.push_back({ channel, value });
+    }
 
     std::vector<SentMessage> Take()
     {
@@ -73,6 +78,7 @@ public:
     std::vector<SentMessage> sent;
     std::vector<Assignment> assignments;
     std::vector<std::uint16_t> closed;
+    std::vector<std::pair<std::uint16_t, bool>> muted;
 };
 
 // Fields of packed records are read by value: a reference to one may be misaligned.

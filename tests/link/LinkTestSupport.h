@@ -96,11 +96,13 @@ protected:
     // A change made while the library runs, as the exports and the terminal make it.
     void ChangeConfiguration() { TheApiConfig().SetValues(config); }
 
-    // One 5 ms run of the link task, then the gateways answer.
+    // One 5 ms run of the medium-priority task (audio, then link), then
+    // the gateways answer.
     void Pass()
     {
         AdvanceMsTick(kSchedulerPeriodMs);
         clock.AdvanceMs(kSchedulerPeriodMs);
+        AudioTask();
         LinkTask();
         for (auto& s : sims)
             s->Poll();

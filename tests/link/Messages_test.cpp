@@ -26,6 +26,36 @@ TEST(GatewayMessageTable, HoldsEveryTypeOnceWithItsName)
     EXPECT_STREQ(GatewayMessageName(7), "unknown");
 }
 
+// Each subsystem contributes its rows; together they route every received
+// type that has a handler, once, and nothing the link handles itself.
+TEST(GatewayRouter, TheLibraryRoutesEachReceivedTypeOnce)
+{
+    const std::set<std::uint16_t> routed { 6, 16, 17, 18, 19, 20, 24, 26, 27, 28, 29, 30, 34, 42, 44, 46, 48, 66, 74,
+        78, 82, 91, 92 };
+    const CGatewayRouter& router = LibraryGatewayRouter();
+    EXPECT_EQ(router.RefusedRows(), 0u);
+    for (const auto& d : GatewayMessageTable())
+        EXPECT_EQ(router.Routes(ToWire(d.type)), routed.count(ToWire(d.type)) == 1) << d.name;
+    EXPECT_FALSE(router.Routes(5));
+}
+
+void IgnoreFrame(GatewayPayload) { }
+
+TEST(GatewayRouter, RefusesASecondRowAndRowsOfTypesNotReceived)
+{
+    const GatewayRoute first[] = { { GatewayMessageType::PinChallenge, IgnoreFrame } };
+    const GatewayRoute second[] = {
+        { GatewayMessageType::PinChallenge, IgnoreFrame },
+        { GatewayMessageType::PinResponse, IgnoreFrame },
+        { GatewayMessageType::OwnUserInformation, nullptr },
+    };
+    const CGatewayRouter router { first, second };
+    EXPECT_EQ(router.RefusedRows(), 3u);
+    EXPECT_TRUE(router.Routes(6));
+    EXPECT_FALSE(router.Routes(11));
+    EXPECT_FALSE(router.Routes(82));
+}
+
 struct PinCase {
     std::uint32_t pin;
     std::array<std::uint8_t, 10> challenge;

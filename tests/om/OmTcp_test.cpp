@@ -1,8 +1,10 @@
 // The terminal over real TCP on the loopback address, polled step by step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <dirent.h>
+#include <map>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,9 +22,9 @@ constexpr auto kWait = std::chrono::seconds(5);
 // A plain TCP client, as an operator's terminal program is.
 class CTestClient {
 public:
-    explicit CTestClient(std::uint16_t port)
+    explicit CTestClient(std::uint16_t port, std::uint32_t from = 0)
     {
-        m_fd = ConnectLoopback(port);
+        m_fd = ConnectLoopback(port, from);
         EXPECT_GE(m_fd, 0);
     }
     ~CTestClient() { Close(); }
@@ -30,6 +32,11 @@ public:
     void Send(const std::string& bytes)
     {
         ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+    // For a connection the terminal may have closed already.
+    bool TrySend(const std::string& bytes)
+    {
+        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
     void Close()
     {
@@ -200,6 +207,133 @@ TEST_F(OmTcpTest, WrongPinLimits)
     AdvanceMsTick(kOmAddressBlockMs);
     CTestClient later(port);
     EXPECT_EQ(PollUntil(later, Welcome()), Welcome());
+}
+
+void CollectLog(void* context, const CBoundedString<128>& line);
+
+constexpr char kWrongPin[] = "Wrong PIN Code, please re-enter:\r\n";
+constexpr char kLoggedIn[] = "Welcome to Korvalden API DLL!\r\n";
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// 40 source addresses take turns guessing the PIN in order, one guess at a
+// time, each guess counted as tried once the terminal has answered it. The
+// PIN is the 101st guess: a spread-out search must not reach it.
+TEST_F(OmTcpTest, ManyAddressesTogetherGainNothing)
+{
+    std::vector<std::string> log;
+    SetLogObserver(&CollectLog, &log);
+    constexpr std::uint32_t kAddresses = 40;
+    std::uint32_t nextGuess = 4711 - kOmAllWrongPinLimit;
+    std::map<std::uint32_t, std::size_t> wrongPerAddress;
+    std::size_t tried = 0;
+    std::size_t refused = 0;
+    for (int round = 0; round < 8; ++round) {
+        for (std::uint32_t i = 0; i < kAddresses; ++i) {
+            const std::uint32_t address = 0x7F000000u + 10 + i;
+            CTestClient client(port, address);
+            if (PollUntil(client, Welcome()) != Welcome()) {
+                ++refused;
+                continue;
+            }
+            for (int attempt = 0; attempt < 6; ++attempt) {
+                AdvanceMsTick(100);
+                client.TrySend(std::to_string(nextGuess) + "\r");
+                const std::string answer = PollUntil(client, kWrongPin);
+                ASSERT_NE(answer, kLoggedIn) << "guess " << tried + 1 << " from address " << i;
+                if (answer != kWrongPin)
+                    break; // closed before it answered: not tried
+                ++nextGuess;
+                ++tried;
+                ++wrongPerAddress[address];
+            }
+        }
+    }
+    SetLogObserver(nullptr, nullptr);
+    EXPECT_GT(tried, kOmAllWrongPinLimit) << "the search went past the PIN";
+    EXPECT_GT(refused, 0u);
+    for (const auto& [address, wrong] : wrongPerAddress)
+        EXPECT_LE(wrong, kOmAddressWrongPinLimit) << std::hex << address;
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                  [](const std::string& line) { return line.find("new addresses refused") != std::string::npos; }),
+        1);
+
+    // Once the window has moved on, the operator logs in.
+    AdvanceMsTick(kOmAddressWindowMs);
+    CTestClient operatorClient(port);
+    EXPECT_EQ(PollUntil(operatorClient, Welcome()), Welcome());
+    operatorClient.Send("4711\r");
+    EXPECT_EQ(PollUntil(operatorClient, kLoggedIn), kLoggedIn);
+}
+
+// Five connections opened first, from one address: once it is blocked, the
+// ones that have not logged in are closed, and the PIN no longer helps them.
+TEST_F(OmTcpTest, ConnectionsOpenedBeforeTheBlockAreClosedByIt)
+{
+    constexpr std::uint32_t kAddress = 0x7F000007;
+    std::vector<std::unique_ptr<CTestClient>> clients;
+    for (std::size_t i = 0; i < kOmClientCount; ++i) {
+        clients.push_back(std::make_unique<CTestClient>(port, kAddress));
+        ASSERT_EQ(PollUntil(*clients.back(), Welcome()), Welcome()) << i;
+    }
+    std::size_t wrong = 0;
+    for (auto& client : clients) {
+        for (std::uint32_t attempt = 0; attempt < kOmConnectionWrongPinLimit; ++attempt) {
+            client->TrySend("1\r");
+            wrong += Count(PollUntil(*client, kWrongPin), kWrongPin);
+        }
+        client->TrySend("4711\r");
+        EXPECT_EQ(PollUntil(*client, kLoggedIn), "");
+        EXPECT_TRUE(PollUntilClosed(*client));
+    }
+    EXPECT_EQ(wrong, kOmAddressWrongPinLimit);
+}
+
+// Five clients that never log in hold every place for a minute of the tick,
+// no longer; each time-out counts as a wrong PIN of its address.
+TEST_F(OmTcpTest, ClientsThatDoNotLogInWithinAMinuteAreClosed)
+{
+    constexpr std::uint32_t kSilent = 0x7F000009;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<CTestClient>> silent;
+        for (std::size_t i = 0; i < kOmClientCount; ++i) {
+            silent.push_back(std::make_unique<CTestClient>(port, kSilent));
+            ASSERT_EQ(PollUntil(*silent.back(), Welcome()), Welcome()) << i;
+        }
+        CTestClient refused(port);
+        EXPECT_TRUE(PollUntilClosed(refused));
+        EXPECT_EQ(refused.received, "Error: All BSC connections in use\r\n");
+
+        AdvanceMsTick(terminal.Server().Client(0).AcceptedAt() + kOmLoginTimeoutMs - 1 - GetMsTick());
+        for (int i = 0; i < 5; ++i)
+            terminal.Poll();
+        for (std::size_t i = 0; i < kOmClientCount; ++i)
+            EXPECT_TRUE(terminal.Server().Client(i).IsConnected()) << i;
+        AdvanceMsTick(1);
+        for (auto& client : silent)
+            EXPECT_TRUE(PollUntilClosed(*client));
+    }
+    // Ten time-outs within the window: the address is blocked.
+    CTestClient blocked(port, kSilent);
+    EXPECT_TRUE(PollUntilClosed(blocked));
+    EXPECT_EQ(blocked.received, "");
+
+    // A client that logged in stays past the minute.
+    CTestClient operatorClient(port);
+    ASSERT_EQ(PollUntil(operatorClient, Welcome()), Welcome());
+    operatorClient.Send("4711\r");
+    EXPECT_EQ(PollUntil(operatorClient, kLoggedIn), kLoggedIn);
+    AdvanceMsTick(kOmLoginTimeoutMs);
+    for (int i = 0; i < 5; ++i)
+        terminal.Poll();
+    EXPECT_TRUE(terminal.Server().Client(0).IsConnected());
 }
 
 std::size_t OpenDescriptors()

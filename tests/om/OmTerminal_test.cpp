@@ -410,6 +410,80 @@ TEST(OmLoginGuardTest, LoginForgetsFailuresAndFullTableKeepsBlocks)
     EXPECT_TRUE(guard.IsBlocked(2, 5));
 }
 
+TEST_F(OmTerminalTest, AConnectionOfABlockedAddressIsAnsweredWrongWithoutComparing)
+{
+    constexpr std::uint32_t attacker = 0x0A000001;
+    const TcpServerSocket earlier = Connect(false, attacker);
+    // Blocked by wrong PINs on other connections since this one opened.
+    for (std::uint32_t i = 0; i < kOmAddressWrongPinLimit; ++i)
+        terminal.Server().LoginGuard().RecordWrongPin(attacker, GetMsTick());
+    EXPECT_EQ(Run(earlier, "1234\r"), "Wrong PIN Code, please re-enter:\r\n");
+    EXPECT_TRUE(fake[earlier].closed);
+    EXPECT_FALSE(terminal.Slot(0).pinAccepted);
+}
+
+TEST(OmLoginGuardTest, TheCeilingCountsComparedWrongPinsOfAllAddressesInTheWindow)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t compared; // wrong PINs spread over ten addresses, 1 s apart
+        std::uint32_t uncompared; // then these, answered without a comparison
+        std::uint32_t laterMs; // then the clock moves on by this
+        bool reached;
+    };
+    const Case cases[] = {
+        { "one short", kOmAllWrongPinLimit - 1, 0, 0, false },
+        { "at the ceiling", kOmAllWrongPinLimit, 0, 0, true },
+        { "attempts past it are not counted", kOmAllWrongPinLimit - 1, 50, 0, false },
+        // The first of the hundred came 99 s before the last.
+        { "until the first ages out", kOmAllWrongPinLimit, 0, kOmAddressWindowMs - 99 * 1000 - 1, true },
+        { "the window moved on", kOmAllWrongPinLimit, 0, kOmAddressWindowMs - 99 * 1000, false },
+    };
+    for (const Case& c : cases) {
+        COmLoginGuard guard;
+        std::uint32_t now = 0xFFFF0000u;
+        for (std::uint32_t i = 0; i < c.compared; ++i) {
+            now += 1000;
+            guard.RecordWrongPin(100 + i % 10, now);
+        }
+        for (std::uint32_t i = 0; i < c.uncompared; ++i)
+            guard.RecordWrongPin(200 + i % 20, now, false);
+        now += c.laterMs;
+        EXPECT_EQ(guard.CeilingReached(now), c.reached) << c.name;
+    }
+}
+
+TEST(OmLoginGuardTest, ATableFullOfRecentFailuresRefusesNewAddressesAndForgetsNone)
+{
+    std::vector<std::string> log;
+    SetLogObserver(
+        [](void* context, const CBoundedString<128>& line) {
+            static_cast<std::vector<std::string>*>(context)->push_back(Str(line));
+        },
+        &log);
+    COmLoginGuard guard;
+    for (std::uint32_t address = 1; address <= kOmTrackedAddresses; ++address)
+        guard.RecordWrongPin(address, 1000);
+    EXPECT_FALSE(guard.Admit(1000, 2000));
+    EXPECT_TRUE(guard.RecordWrongPin(1001, 2000)) << "an address that cannot be tracked is treated as blocked";
+    // The tracked ones keep their failures: nine more block each.
+    for (int i = 0; i < 8; ++i)
+        guard.RecordWrongPin(7, 3000);
+    EXPECT_TRUE(guard.RecordWrongPin(7, 3000));
+    EXPECT_EQ(log.size(), 1u) << "logged once while full";
+
+    // Once their failures have aged, the entries make room, but the blocked
+    // one; an address let in holds its place until its login times out.
+    const std::uint32_t later = 1000 + kOmAddressWindowMs;
+    for (std::uint32_t address = 2000; address < 2000 + kOmTrackedAddresses - 1; ++address)
+        EXPECT_TRUE(guard.Admit(address, later)) << address;
+    EXPECT_FALSE(guard.Admit(4000, later + 1));
+    EXPECT_TRUE(guard.IsBlocked(7, later + 1));
+    EXPECT_TRUE(guard.Admit(4000, later + kOmLoginTimeoutMs));
+    SetLogObserver(nullptr, nullptr);
+    EXPECT_EQ(log.size(), 2u);
+}
+
 TEST_F(OmTerminalTest, RandomBytesNeverCrashOrLogIn)
 {
     std::mt19937 random(20091);

@@ -310,6 +310,20 @@ TEST_F(RegisterDownloadTest, CommandQueueLosesAndDoublesNothing)
     EXPECT_EQ(std::set<std::string>(received.begin(), received.end()).size(), received.size());
 }
 
+// A line taken from the queue leaves no copy of its PIN in the queue.
+TEST_F(RegisterDownloadTest, CommandQueueKeepsNoCopyOfATakenLine)
+{
+    COmCommandQueue queue;
+    ASSERT_TRUE(queue.Put(CBoundedString<128>("22/00005001/PINCODE/4711")));
+    CBoundedString<128> line;
+    ASSERT_TRUE(queue.Get(line));
+    EXPECT_EQ(line, "22/00005001/PINCODE/4711");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&queue);
+    const std::string image(bytes, bytes + sizeof(queue));
+    EXPECT_EQ(image.find("4711"), std::string::npos);
+    EXPECT_NE(image.find("PINCODE/********"), std::string::npos) << "the last line is kept, masked";
+}
+
 TEST_F(RegisterDownloadTest, WindowAndReloadRequests)
 {
     // Before start-up the export raises nothing that a later start would find.

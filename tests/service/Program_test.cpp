@@ -50,7 +50,8 @@ TEST(VelquistProgram, ABadWaitMessageEndsItWithAFailure)
 TEST(VelquistProgram, InstallsAndUninstallsItsUnit)
 {
     CTempDir dir;
-    CProgram install({ "--install", "--silent", "--unit-dir", dir.Path().string(), "--dir", "/var/lib/velquist" });
+    CProgram install({ "--install", "--silent", "--no-user-setup", "--unit-dir", dir.Path().string(), "--dir",
+        "/var/lib/velquist" });
     ASSERT_EQ(install.WaitForExit(std::chrono::seconds(10)), 0);
     const std::string unit = ReadWholeFile(dir / "velquist.service");
     EXPECT_NE(unit.find(std::string("ExecStart=\"") + VELQUIST_PROGRAM_PATH + "\" \"--dir\" \"/var/lib/velquist\""),

@@ -1,6 +1,11 @@
 // The polling worker against a fake inbox and a real SQLite file.
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <thread>
 
 #include "service/Worker.h"
@@ -107,48 +112,95 @@ TEST_F(WorkerTest, StatusesAndOtherProtocolsAreDeletedWithoutARow)
     EXPECT_TRUE(inbox.Numbers().empty());
 }
 
-// A failed insert keeps its item while the error may pass (the database is
-// locked, full or failing) and deletes it when the statement fails in itself;
-// either way the other rows of the pass are deleted only once committed.
+// A failure of the database keeps every item it concerns for a later pass,
+// logged once a pass; a row the database refuses itself is logged and its
+// item deleted. Either way the other rows of the pass are deleted only once
+// committed.
+enum class FileDamage { None, TruncatedToNothing, ReadOnly };
+
 struct InsertFailureCase {
     const char* name;
-    const char* siteSql; // run before the passes: the site's schema or damage
-    const char* holdSql; // run on another connection held open through the first pass
-    int writeFault; // every file write fails with this during the first pass; 0 none
-    std::vector<std::int32_t> kept; // left in the inbox by the first pass
-    unsigned rejected; // deleted unstored by the first pass
-    const char* logged; // a tail of a first-pass log line
-    Rows messages; // after a second pass without the hold or fault
-    std::size_t locations;
+    const char* siteSql = ""; // run before the passes: the site's schema or damage
+    FileDamage damage = FileDamage::None;
+    const char* holdSql = ""; // run on another connection held open through the first pass
+    int writeFault = 0; // every file write fails with this during the first pass
+    std::vector<std::int32_t> kept = {}; // left in the inbox by the first pass
+    unsigned rejected = 0; // deleted unstored by the first pass
+    const char* logged = ""; // a tail of a first-pass log line
+    unsigned sqlErrors = 1; // "SQL Error:" lines of the first pass
+    const char* repairSql = ""; // run before the second pass, which runs without hold or fault
+    Rows messages = {}; // after the second pass
+    std::size_t locations = 1;
 };
 
+const Rows kBothMessages = { { "first", "1001" }, { "second", "*31#" } };
+constexpr const char* kSiteMessq
+    = "DROP TABLE IF EXISTS messq; CREATE TABLE messq (message TEXT, fromwho TEXT, time TEXT)";
+
 const InsertFailureCase kInsertFailureCases[] = {
-    { "NoSuchTable", "DROP TABLE messq", "", 0, {}, 2,
-        "SQL Error:INSERT INTO messq (message, fromwho, time) VALUES ('first', '1001', datetime('now')): "
-        "no such table: messq\n",
-        {}, 1 },
-    { "SiteCheckOnTheSender",
-        "DROP TABLE messq; CREATE TABLE messq (message TEXT, "
-        "fromwho TEXT CONSTRAINT numeric_sender CHECK (fromwho NOT GLOB '*[^0-9]*'), time TEXT)",
-        "", 0, {}, 1, "'*31#', datetime('now')): CHECK constraint failed: numeric_sender\n", { { "first", "1001" } },
-        1 },
-    { "SiteStrictColumnType", "DROP TABLE messq; CREATE TABLE messq (message TEXT, fromwho INTEGER, time TEXT) STRICT",
-        "", 0, {}, 1, "'*31#', datetime('now')): cannot store TEXT value in INTEGER column messq.fromwho\n",
-        { { "first", "1001" } }, 1 },
+    { .name = "NoSuchTable",
+        .siteSql = "DROP TABLE messq",
+        .kept = { 1, 3 },
+        .logged = "SQL Error:INSERT INTO messq (message, fromwho, time) VALUES ('first', '1001', datetime('now')): "
+                  "no such table: messq\n",
+        .repairSql = kSiteMessq,
+        .messages = kBothMessages },
+    { .name = "NoSuchColumn",
+        .siteSql = "DROP TABLE messq; CREATE TABLE messq (message TEXT, time TEXT)",
+        .kept = { 1, 3 },
+        .logged = "datetime('now')): table messq has no column named fromwho\n",
+        .repairSql = kSiteMessq,
+        .messages = kBothMessages },
+    { .name = "TruncatedToNothing",
+        .damage = FileDamage::TruncatedToNothing,
+        .kept = { 1, 2, 3 },
+        .logged = "datetime('now')): no such table: messq\n",
+        .messages = kBothMessages },
+    { .name = "ReadOnlyFile",
+        .damage = FileDamage::ReadOnly,
+        .kept = { 1, 2, 3 },
+        .logged = "'1001', datetime('now')): attempt to write a readonly database\n",
+        .messages = kBothMessages },
+    { .name = "SiteCheckOnTheSender",
+        .siteSql = "DROP TABLE messq; CREATE TABLE messq (message TEXT, "
+                   "fromwho TEXT CONSTRAINT numeric_sender CHECK (fromwho NOT GLOB '*[^0-9]*'), time TEXT)",
+        .rejected = 1,
+        .logged = "'*31#', datetime('now')): CHECK constraint failed: numeric_sender\n",
+        .messages = { { "first", "1001" } } },
+    { .name = "SiteStrictColumnType",
+        .siteSql = "DROP TABLE messq; CREATE TABLE messq (message TEXT, fromwho INTEGER, time TEXT) STRICT",
+        .rejected = 1,
+        .logged = "'*31#', datetime('now')): cannot store TEXT value in INTEGER column messq.fromwho\n",
+        .messages = { { "first", "1001" } } },
     // Rolled back with the refused row: the one before it; never tried: the one after.
-    { "SiteTriggerEndsTheTransaction",
-        "CREATE TRIGGER refuse BEFORE INSERT ON locations "
-        "BEGIN SELECT RAISE(ROLLBACK, 'refused by the site'); END",
-        "", 0, { 1, 3 }, 1, "'2002', datetime('now')): refused by the site\n",
-        { { "first", "1001" }, { "second", "*31#" } }, 0 },
-    { "LockedByAnotherWriter", "", "BEGIN IMMEDIATE", 0, { 1, 2, 3 }, 0,
-        " : SQL Error:BEGIN IMMEDIATE: database is locked\n", { { "first", "1001" }, { "second", "*31#" } }, 1 },
-    { "ReadByAnotherConnectionAtCommit", "", "BEGIN; SELECT count(*) FROM messq", 0, { 1, 2, 3 }, 0,
-        " : SQL Error:COMMIT: database is locked\n", { { "first", "1001" }, { "second", "*31#" } }, 1 },
-    { "DiskFull", "", "", SQLITE_FULL, { 1, 2, 3 }, 0, "'1001', datetime('now')): database or disk is full\n",
-        { { "first", "1001" }, { "second", "*31#" } }, 1 },
-    { "WriteFails", "", "", SQLITE_IOERR_WRITE, { 1, 2, 3 }, 0, "'1001', datetime('now')): disk I/O error\n",
-        { { "first", "1001" }, { "second", "*31#" } }, 1 },
+    { .name = "SiteTriggerEndsTheTransaction",
+        .siteSql = "CREATE TRIGGER refuse BEFORE INSERT ON locations "
+                   "BEGIN SELECT RAISE(ROLLBACK, 'refused by the site'); END",
+        .kept = { 1, 3 },
+        .rejected = 1,
+        .logged = "'2002', datetime('now')): refused by the site\n",
+        .messages = kBothMessages,
+        .locations = 0 },
+    { .name = "LockedByAnotherWriter",
+        .holdSql = "BEGIN IMMEDIATE",
+        .kept = { 1, 2, 3 },
+        .logged = " : SQL Error:BEGIN IMMEDIATE: database is locked\n",
+        .messages = kBothMessages },
+    { .name = "ReadByAnotherConnectionAtCommit",
+        .holdSql = "BEGIN; SELECT count(*) FROM messq",
+        .kept = { 1, 2, 3 },
+        .logged = " : SQL Error:COMMIT: database is locked\n",
+        .messages = kBothMessages },
+    { .name = "DiskFull",
+        .writeFault = SQLITE_FULL,
+        .kept = { 1, 2, 3 },
+        .logged = "'1001', datetime('now')): database or disk is full\n",
+        .messages = kBothMessages },
+    { .name = "WriteFails",
+        .writeFault = SQLITE_IOERR_WRITE,
+        .kept = { 1, 2, 3 },
+        .logged = "'1001', datetime('now')): disk I/O error\n",
+        .messages = kBothMessages },
 };
 
 void PrintTo(const InsertFailureCase& c, std::ostream* out)
@@ -156,14 +208,37 @@ void PrintTo(const InsertFailureCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// Runs `body` on a thread without the capabilities that let root write any
+// file, so that a file's mode holds for it as for the service's own user.
+template <typename Body> void WithFileModesEnforced(Body body)
+{
+    std::thread thread([&] {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            for (const int capability : { CAP_DAC_OVERRIDE, CAP_FOWNER })
+                data[capability / 32].effective &= ~(1u << (capability % 32));
+            EXPECT_EQ(::syscall(SYS_capset, &header, data), 0);
+        }
+        body();
+    });
+    thread.join();
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 class WorkerInsertFailureTest : public WorkerTest, public ::testing::WithParamInterface<InsertFailureCase> { };
 
-TEST_P(WorkerInsertFailureTest, KeepsAnItemOnlyWhileItsErrorMayPass)
+TEST_P(WorkerInsertFailureTest, KeepsItemsWhileTheDatabaseFailsAndDeletesOnlyARefusedRow)
 {
     const InsertFailureCase& c = GetParam();
     CWriteFaults::Install();
-    std::string error;
-    ASSERT_TRUE(database.Open(DbPath(), 0, error)) << error; // again, through the faulty files
     if (*c.siteSql != '\0') {
         ASSERT_TRUE(CTestDatabase(DbPath()).Exec(c.siteSql));
     }
@@ -172,7 +247,11 @@ TEST_P(WorkerInsertFailureTest, KeepsAnItemOnlyWhileItsErrorMayPass)
     inbox.Put(3, CItemBuilder().Text("second").FromDialled("*31#", 4));
     inbox.Put(4, CItemBuilder().Kind(6).Protocol(9).FromTsi(4)); // never stored, always deleted
     CInboxWorker worker(inbox, database, log, 0);
-    {
+    auto firstPass = [&] {
+        std::string error;
+        ASSERT_TRUE(database.Open(DbPath(), 0, error)) << error; // again, through the faulty files
+        if (c.damage == FileDamage::TruncatedToNothing)
+            std::filesystem::resize_file(DbPath(), 0);
         CTestDatabase holder(DbPath());
         if (*c.holdSql != '\0') {
             ASSERT_TRUE(holder.Exec(c.holdSql));
@@ -185,9 +264,24 @@ TEST_P(WorkerInsertFailureTest, KeepsAnItemOnlyWhileItsErrorMayPass)
         EXPECT_EQ(first.stored, 3 - c.kept.size() - c.rejected);
         EXPECT_EQ(first.deleted, 4 - c.kept.size());
         EXPECT_EQ(inbox.Numbers(), c.kept);
+    };
+    if (c.damage == FileDamage::ReadOnly) {
+        std::filesystem::permissions(DbPath(), std::filesystem::perms::owner_read);
+        WithFileModesEnforced(firstPass);
+        std::filesystem::permissions(
+            DbPath(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    } else {
+        firstPass();
     }
     const std::string logText = Log();
     EXPECT_NE(logText.find(c.logged), std::string::npos) << logText;
+    EXPECT_EQ(Occurrences(logText, "SQL Error:"), c.sqlErrors) << logText;
+    if (c.damage == FileDamage::TruncatedToNothing) {
+        CTestDatabase(DbPath()).CreateFromSchema();
+    }
+    if (*c.repairSql != '\0') {
+        ASSERT_TRUE(CTestDatabase(DbPath()).Exec(c.repairSql));
+    }
     const PassResult second = worker.RunPass();
     EXPECT_EQ(second.stored, c.kept.size());
     EXPECT_TRUE(inbox.Numbers().empty());
@@ -254,6 +348,61 @@ TEST_F(WorkerTest, ALibraryThatDoesNotStartEndsTheWorker)
     const std::string logText = Log();
     EXPECT_NE(logText.find(" : Return value startup:-3\n"), std::string::npos);
     EXPECT_NE(logText.find(" : Korvalden can not start. Error number: -3\n"), std::string::npos);
+}
+
+TEST_F(WorkerTest, AZeroWaitStillPausesBetweenPasses)
+{
+    CInboxWorker worker(inbox, database, log, 0);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread thread([&] { worker.Run(); });
+    ASSERT_TRUE(inbox.WaitForPasses(4));
+    worker.RequestStop();
+    thread.join();
+    const auto elapsedMs
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    // Each pass after the first waited its pause first, however slow the
+    // machine; without one, thousands of passes run in that time.
+    EXPECT_LE(inbox.passes, 1 + elapsedMs / kMinimumWaitMs);
+}
+
+TEST_F(WorkerTest, ACommittedItemIsDeletedWithoutASecondRowAndItsIdentityThenPruned)
+{
+    auto handover = [&] { return CTestDatabase(DbPath()).Rows("SELECT item FROM velquist_handover ORDER BY item"); };
+    inbox.Put(9, CItemBuilder().Text("once").FromTsi(1));
+    inbox.deleteResult = -4;
+    {
+        CInboxWorker worker(inbox, database, log, 0);
+        const PassResult pass = worker.RunPass();
+        EXPECT_EQ(pass.stored, 1u);
+        EXPECT_EQ(pass.deleted, 0u);
+    }
+    inbox.deleteResult = 0;
+    // Started again, as after a stop between the commit and the delete.
+    CInboxWorker worker(inbox, database, log, 0);
+    PassResult pass = worker.RunPass();
+    EXPECT_EQ(pass.storedBefore, 1u);
+    EXPECT_EQ(pass.stored, 0u);
+    EXPECT_EQ(pass.deleted, 1u);
+    EXPECT_EQ(Messages(), (Rows { { "once", "1" } }));
+    EXPECT_EQ(handover(), (Rows { { "9" } }));
+
+    // The same text again, even in the same place and with the same stamp,
+    // is a new message: the worker deleted the first one itself.
+    inbox.Put(9, CItemBuilder().Text("once").FromTsi(1));
+    pass = worker.RunPass();
+    EXPECT_EQ(pass.stored, 1u);
+    EXPECT_EQ(Messages(), (Rows { { "once", "1" }, { "once", "1" } }));
+
+    // Identities of deleted items go with the next pass that stores: those
+    // this worker deleted, and after a restart those whose place is free.
+    inbox.Put(10, CItemBuilder().Text("ten").FromTsi(1));
+    worker.RunPass();
+    EXPECT_EQ(handover(), (Rows { { "10" } }));
+    inbox.Put(11, CItemBuilder().Text("eleven").FromTsi(1));
+    CInboxWorker restarted(inbox, database, log, 0);
+    restarted.RunPass();
+    EXPECT_EQ(handover(), (Rows { { "11" } }));
+    EXPECT_EQ(Messages().size(), 4u);
 }
 
 TEST_F(WorkerTest, RepeatedPassesPickUpNewItems)

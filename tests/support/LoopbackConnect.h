@@ -11,10 +11,20 @@
 #include <cstdint>
 #include <string>
 
-// The connected socket, or -1 when nothing accepts on port.
-inline int ConnectLoopback(std::uint16_t port)
+// The connected socket, or -1 when nothing accepts on port. `from` is the
+// source address (host order), any of 127.0.0.0/8, or 0 for the system's.
+inline int ConnectLoopback(std::uint16_t port, std::uint32_t from = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd >= 0 && from != 0) {
+        sockaddr_in local {};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(from);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);

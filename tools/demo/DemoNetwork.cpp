@@ -1,19 +1,26 @@
 // The radio network of the demo: one simulated gateway that registers the
 // library and, once the terminal is registered, sends it text messages (one
-// in Latin-1) and LIP location reports from several radios. It runs until
-// SIGTERM or SIGINT and prints what it does.
+// in Latin-1) and LIP location reports from several radios. It answers calls,
+// and into the first call that binds an audio channel it plays coded speech
+// (--frames) at 60 ms a packet. It runs until SIGTERM or SIGINT and prints
+// what it does.
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/Socket.h"
+#include "tools/gwsim/CallNetwork.h"
 #include "tools/gwsim/GatewaySimulator.h"
 #include "tools/gwsim/SdsNetwork.h"
+#include "tools/gwsim/VoiceNetwork.h"
 
 namespace {
 
@@ -55,6 +62,7 @@ int main(int argc, char** argv)
 {
     std::uint32_t address = kLoopbackAddress;
     unsigned long port = 42380, pin = 4711;
+    std::string framesPath;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--address")
@@ -63,6 +71,8 @@ int main(int argc, char** argv)
             port = std::strtoul(argv[i + 1], nullptr, 10);
         else if (option == "--pin")
             pin = std::strtoul(argv[i + 1], nullptr, 10);
+        else if (option == "--frames")
+            framesPath = argv[i + 1];
     }
     gwsim::CGatewaySimulator sim;
     gwsim::Script& script = sim.GetScript();
@@ -74,6 +84,21 @@ int main(int argc, char** argv)
     script.node.longUserNumber = 1001;
     gwsim::CSdsNetwork sds(sim);
     sds.terminal = {1001, 1, 262};
+    gwsim::CCallNetwork calls(sim);
+    calls.terminal = {1001, 1, 262};
+    gwsim::CVoiceNetwork voice(sim, calls);
+    const auto start = std::chrono::steady_clock::now();
+    voice.intervalMs = 60;
+    voice.clock = [start] {
+        return static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    };
+    std::vector<std::uint8_t> frames;
+    if (!framesPath.empty()) {
+        std::ifstream in(framesPath, std::ios::binary);
+        frames.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool playing = false;
     sim.SetLogger([](const std::string& line) {
         std::printf("network: %s\n", line.c_str());
         std::fflush(stdout);
@@ -97,12 +122,21 @@ int main(int argc, char** argv)
             sds.Status({2004, 1, 262}, 0x8002);
             sent = true;
         }
+        if (!playing && !frames.empty() && calls.BoundCall(0)) {
+            std::printf("network: call %u bound to audio channel 0; playing %zu speech frames\n", *calls.BoundCall(0),
+                        frames.size() / 18);
+            voice.Play(0, frames);
+            playing = true;
+        }
         if (!sim.Poll()) {
             const auto sockets = sim.Sockets();
-            SocketWaitAnyReadable(sockets.data(), sockets.size(), 50);
+            SocketWaitAnyReadable(sockets.data(), sockets.size(), 10);
         }
     }
     std::printf("network: %zu frames received, deregistrations %zu\n", sim.Received().size(), sim.CountOfType(2));
+    std::printf("network: %zu speech frames received on audio channel 0\n", 2 * voice.From(0).size());
+    for (const std::string& v : sim.Violations())
+        std::printf("network: violation: %s\n", v.c_str());
     sim.Stop();
     return sim.Violations().empty() ? 0 : 3;
 }

@@ -73,6 +73,13 @@ public:
     const std::vector<SetupSeen>& Setups() const { return m_setups; }
     std::size_t Count(std::uint16_t type) const;
     std::uint16_t LastCallId() const { return m_nextId - 1; }
+    // The call an audio channel is bound to, if any, and whether it lives.
+    std::optional<std::uint16_t> BoundCall(std::uint8_t channel) const
+    {
+        const auto it = m_channels.find(channel);
+        return it == m_channels.end() ? std::nullopt : std::optional<std::uint16_t>(it->second);
+    }
+    bool IsLiveCall(std::uint16_t id) const { return Known(id); }
 
 private:
     void OnSetup(const Frame& f);

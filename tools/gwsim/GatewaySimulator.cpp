@@ -186,11 +186,16 @@ CGatewaySimulator::~CGatewaySimulator()
 std::int32_t CGatewaySimulator::Start(std::uint16_t port, std::uint32_t address, int backlog)
 {
     Stop();
-    const std::int32_t error = TcpListenerOpen(address, port, backlog, m_listener);
+    std::int32_t error = TcpListenerOpen(address, port, backlog, m_listener);
     if (error != 0)
         return error;
     std::uint32_t bound = 0;
-    return SocketGetLocalAddress(m_listener, bound, m_port);
+    error = SocketGetLocalAddress(m_listener, bound, m_port);
+    if (error == 0)
+        error = UdpSocketOpen(address, 0, m_voice);
+    if (error == 0)
+        error = SocketGetLocalAddress(m_voice, m_voiceAddress, m_voicePort);
+    return error;
 }
 
 void CGatewaySimulator::Stop()
@@ -199,6 +204,7 @@ void CGatewaySimulator::Stop()
         SocketClose(c->socket);
     m_connections.clear();
     SocketClose(m_listener);
+    SocketClose(m_voice);
 }
 
 std::vector<SocketHandle> CGatewaySimulator::Sockets() const
@@ -206,6 +212,8 @@ std::vector<SocketHandle> CGatewaySimulator::Sockets() const
     std::vector<SocketHandle> sockets;
     if (m_script.acceptConnections)
         sockets.push_back(m_listener);
+    if (m_voice != kNoSocket)
+        sockets.push_back(m_voice);
     if (!m_stalled)
         for (const auto& c : m_connections)
             if (c->socket != kNoSocket)
@@ -252,7 +260,49 @@ bool CGatewaySimulator::Poll()
             if (c->socket != kNoSocket && Read(*c))
                 activity = true;
     std::erase_if(m_connections, [](const auto& c) { return c->socket == kNoSocket; });
+    ReadVoice();
+    for (const auto& hook : m_pollHooks)
+        hook();
     return activity;
+}
+
+void CGatewaySimulator::ReadVoice()
+{
+    if (m_voice == kNoSocket)
+        return;
+    for (;;) {
+        // More than any voice packet may have, so that an oversized one shows.
+        std::vector<std::uint8_t> bytes(2048);
+        std::uint32_t address = 0;
+        std::uint16_t port = 0;
+        std::int32_t error = 0;
+        const std::int32_t n = UdpReceiveFrom(m_voice, bytes.data(), bytes.size(), address, port, error);
+        if (n < 0)
+            return;
+        bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(n), bytes.size()));
+        const Connection* c = Newest();
+        if (c == nullptr || c->voicePort == 0 || address != c->voiceAddress || port != c->voicePort) {
+            ReportViolation("voice datagram from " + std::to_string(address) + ":" + std::to_string(port)
+                + ", not the library's voice socket");
+            continue;
+        }
+        if (static_cast<std::size_t>(n) > bytes.size()) {
+            ReportViolation("voice datagram of " + std::to_string(n) + " bytes");
+            continue;
+        }
+        if (m_datagramHandler)
+            m_datagramHandler(*this, bytes);
+        else
+            ReportViolation("voice datagram with no call network to take it");
+    }
+}
+
+bool CGatewaySimulator::SendDatagram(const std::vector<std::uint8_t>& bytes)
+{
+    const Connection* c = Newest();
+    if (m_voice == kNoSocket || c == nullptr || c->voicePort == 0)
+        return false;
+    return UdpSendTo(m_voice, bytes.data(), bytes.size(), c->voiceAddress, c->voicePort) == 0;
 }
 
 void CGatewaySimulator::Accept()
@@ -266,6 +316,7 @@ void CGatewaySimulator::Accept()
         auto c = std::make_unique<Connection>();
         c->id = ++m_accepted;
         c->socket = s;
+        c->peerAddress = peer;
         SocketSetNoDelay(s);
         Log("connection " + std::to_string(c->id) + " accepted");
         if (m_script.sendHandshakeByte) {
@@ -411,6 +462,12 @@ bool CGatewaySimulator::Admit(Connection& c, const Frame& f)
     case 61:
         if (p[6] != 32 || p[7] != 0)
             Violation(c, "audio channel count " + std::to_string(p[6]));
+        // The voice socket is on the address the link connected from.
+        if (GetU32(p, 0) != c.peerAddress || GetU16(p, 4) == 0)
+            Violation(c, "voice socket " + std::to_string(GetU32(p, 0)) + ":" + std::to_string(GetU16(p, 4))
+                + ", the link comes from " + std::to_string(c.peerAddress));
+        c.voiceAddress = GetU32(p, 0);
+        c.voicePort = GetU16(p, 4);
         break;
     case 77:
     case 81:
@@ -595,8 +652,8 @@ void CGatewaySimulator::Answer(Connection& c, const Frame& f)
     case 81: {
         std::vector<std::uint8_t> confirm(12);
         confirm[0] = m_script.confirmResult;
-        PutU32(confirm, 4, m_script.voiceAddress);
-        PutU16(confirm, 8, m_script.voicePort);
+        PutU32(confirm, 4, m_script.voiceAddress != 0 ? m_script.voiceAddress : m_voiceAddress);
+        PutU16(confirm, 8, m_script.voicePort != 0 ? m_script.voicePort : m_voicePort);
         confirm[10] = m_script.grantedChannels;
         c.granted = m_script.confirmResult == 0 ? m_script.grantedChannels : 0;
         SendOn(c, 62, confirm);

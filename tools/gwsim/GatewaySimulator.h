@@ -63,8 +63,10 @@ struct Script {
     std::uint16_t assignedMnc = 1;
     std::uint32_t assignedSsi = 0;
     std::uint8_t confirmResult = 0;
-    std::uint32_t voiceAddress = kLoopbackAddress;
-    std::uint16_t voicePort = 42390;
+    // The voice endpoint announced in the connect confirmation; 0 is the
+    // simulator's own voice socket's address or port.
+    std::uint32_t voiceAddress = 0;
+    std::uint16_t voicePort = 0;
     std::uint8_t grantedChannels = 32;
     bool sendNodeInformation = true;
     NodeInformation node;
@@ -111,6 +113,7 @@ class CGatewaySimulator {
 public:
     using FrameHandler = std::function<void(CGatewaySimulator&, const Frame&)>;
     using Logger = std::function<void(const std::string&)>;
+    using DatagramHandler = std::function<void(CGatewaySimulator&, const std::vector<std::uint8_t>&)>;
 
     CGatewaySimulator() = default;
     ~CGatewaySimulator();
@@ -132,6 +135,16 @@ public:
     bool Poll();
     // The sockets Poll() reads, for a caller that waits on them.
     std::vector<SocketHandle> Sockets() const;
+
+    // Voice: the UDP socket on the listener's address. Datagrams from the
+    // voice address that the newest connection reported (message 61) go to
+    // the handler; any other sender is a violation.
+    std::uint16_t VoicePort() const { return m_voicePort; }
+    void OnDatagram(DatagramHandler handler) { m_datagramHandler = std::move(handler); }
+    // Runs at the end of every Poll(), for parts that send on their own.
+    void OnPoll(std::function<void()> hook) { m_pollHooks.push_back(std::move(hook)); }
+    // To the newest connection's voice socket; false when it has none.
+    bool SendDatagram(const std::vector<std::uint8_t>& bytes);
 
     // Scripted network events on the newest open connection.
     bool Send(std::uint16_t type, const std::vector<std::uint8_t>& payload);
@@ -164,6 +177,10 @@ private:
     struct Connection {
         std::uint32_t id = 0;
         SocketHandle socket = kNoSocket;
+        std::uint32_t peerAddress = 0;
+        // The library's voice socket, from its audio channel count (61).
+        std::uint32_t voiceAddress = 0;
+        std::uint16_t voicePort = 0;
         Phase phase = Phase::AwaitVersion;
         std::optional<std::uint8_t> clientVersion;
         CFrameParser parser;
@@ -184,6 +201,7 @@ private:
     };
 
     void Accept();
+    void ReadVoice();
     bool Read(Connection& c);
     void ParseFrames(Connection& c);
     void HandleFrame(Connection& c, const Frame& f);
@@ -206,6 +224,11 @@ private:
 
     SocketHandle m_listener = kNoSocket;
     std::uint16_t m_port = 0;
+    SocketHandle m_voice = kNoSocket;
+    std::uint32_t m_voiceAddress = 0;
+    std::uint16_t m_voicePort = 0;
+    DatagramHandler m_datagramHandler;
+    std::vector<std::function<void()>> m_pollHooks;
     Script m_script;
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::map<std::uint16_t, FrameHandler> m_handlers;

@@ -58,8 +58,8 @@ std::set<std::string> Matches(const std::string& text, const std::regex& pattern
 
 TEST(Exports, ExactlyTheDeclaredOnes)
 {
-    const std::set<std::string> declared =
-        Matches(ReadFile(KORVALDEN_PUBLIC_HEADER), std::regex(R"(\nKORVALDEN_API\s+[\w\s\*]*?\b(\w+)\s*\()"));
+    const std::set<std::string> declared
+        = Matches(ReadFile(KORVALDEN_PUBLIC_HEADER), std::regex(R"(\nKORVALDEN_API\s+[\w\s\*]*?\b(\w+)\s*\()"));
     const std::set<std::string> mapped = Matches(ReadFile(KORVALDEN_EXPORT_MAP), std::regex(R"(\n\s+(\w+);)"));
     const std::set<std::string> defined = DefinedDynamicSymbols();
 
@@ -81,6 +81,58 @@ int ThreadCount()
         closedir(dir);
     }
     return n;
+}
+
+int FdCount()
+{
+    int n = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (dirent* e = readdir(dir))
+            n += e->d_name[0] != '.';
+        closedir(dir);
+    }
+    return n;
+}
+
+// Loading builds the library's objects and nothing else: no thread, no file,
+// no socket, not even the Data folder; unloading it unstarted leaves nothing.
+TEST(Exports, LoadingAndUnloadingWithoutAStartOpenNothing)
+{
+    char folder[] = "/tmp/korvalden-load-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string copy = std::string(folder) + "/libcopy.so";
+    ASSERT_EQ(std::system(("cp '" + std::string(KORVALDEN_LIBRARY_PATH) + "' '" + copy + "'").c_str()), 0);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+    ASSERT_EQ(chdir(folder), 0);
+
+    const int threads = ThreadCount();
+    const int fds = FdCount();
+    void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    auto version = reinterpret_cast<decltype(&KorvaldenApiGetVersion)>(dlsym(handle, "KorvaldenApiGetVersion"));
+    auto shutdown = reinterpret_cast<decltype(&KorvaldenApiShutdown)>(dlsym(handle, "KorvaldenApiShutdown"));
+    ASSERT_TRUE(version != nullptr && shutdown != nullptr);
+    const char* text = nullptr;
+    std::uint32_t number = 0;
+    EXPECT_EQ(version(&text, &number), 0);
+    shutdown();
+    EXPECT_EQ(ThreadCount(), threads) << "loading started a thread";
+    EXPECT_EQ(FdCount(), fds) << "loading opened a file or socket";
+    ASSERT_EQ(dlclose(handle), 0);
+    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(FdCount(), fds);
+    DIR* dir = opendir(".");
+    ASSERT_NE(dir, nullptr);
+    std::set<std::string> entries;
+    while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.')
+            entries.insert(e->d_name);
+    closedir(dir);
+    EXPECT_EQ(entries, std::set<std::string> { "libcopy.so" }) << "loading made a file or folder";
+
+    ASSERT_EQ(chdir(previous), 0);
+    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
 
 TEST(Exports, UnloadingAStartedLibraryShutsItDownFirst)
@@ -127,4 +179,4 @@ TEST(Exports, UnloadingAStartedLibraryShutsItDownFirst)
     std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
 
-}  // namespace
+} // namespace

@@ -5,10 +5,13 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "api/ApiConfig.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterTables.h"
+#include "tests/register/RegisterTestSupport.h"
 
 namespace {
 
@@ -130,6 +133,75 @@ TEST(GuiWrappers, TableIsWhole)
         std::memcpy(&slot, slots + i * sizeof(slot), sizeof(slot));
         EXPECT_NE(slot, nullptr) << "entry " << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace regtest;
+
+class RegisterWrappers : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterReset();
+        SetNetwork(24, 0x0A000000);
+        // Organization 1, profile 2 with organization 1 as its home, SSI 100
+        // (user number 5000, IP host 7) and SSI 200 in profile 2.
+        DownloadRecord(PutMessage(1, 1, Organization(1)));
+        DownloadRecord(PutMessage(2, 2, Profile(2, 1)));
+        DownloadRecord(PutMessage(3, 100, Ssi(100, SSI_KIND_MOBILE, 2, 5000, 7)));
+        DownloadRecord(PutMessage(3, 200, Ssi(200, SSI_KIND_GROUP, 2)));
+        DownloadComplete();
+    }
+    void TearDown() override
+    {
+        RegisterReset();
+        SetNetwork(0, 0);
+    }
+
+    const GuiHostApi& host = GuiHostTable();
+};
+
+TEST_F(RegisterWrappers, CountsLookUpsAndTheWindowsOwnCursor)
+{
+    EXPECT_EQ(host.GetHomeProfileCount(1), 1);
+    EXPECT_EQ(host.GetHomeProfileCount(2), 0);
+    EXPECT_EQ(host.GetProfileSsiCount(2), 2);
+    EXPECT_EQ(host.GetNetworkPrefixBits(), 24u);
+    EXPECT_EQ(host.GetNetworkBaseAddress(), 0x0A000000);
+
+    SsiRecord record {};
+    EXPECT_EQ(host.GetSsiRecordByUserNo(5000, &record), 0);
+    EXPECT_EQ(record.ssi, 100u);
+    EXPECT_EQ(host.GetSsiRecordByUserNo(5001, &record), -3);
+    record = {};
+    EXPECT_EQ(host.GetSsiRecordByIpAddr(0x0A000007, &record), 0);
+    EXPECT_EQ(record.ssi, 100u);
+
+    // The window's download pass does not move the application's cursor.
+    ASSERT_EQ(host.InitDownload(), 0);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> walked;
+    std::uint32_t type = 0;
+    std::uint32_t key = 0;
+    while (host.GetNextDownload(&type, &key) == 0)
+        walked.emplace_back(type, key);
+    EXPECT_EQ(
+        walked, (std::vector<std::pair<std::uint32_t, std::uint32_t>> { { 1, 1 }, { 2, 2 }, { 3, 100 }, { 3, 200 } }));
+    EXPECT_EQ(host.GetNextDownload(&type, &key), -3);
+    ASSERT_EQ(SubscriberInitDownload(), 0);
+    std::uint32_t apiType = 0;
+    std::uint32_t apiKey = 0;
+    EXPECT_EQ(SubscriberGetNextDownload(&apiType, &apiKey), 0);
+    EXPECT_EQ(apiType, 1u);
+
+    // A reload request from the window is carried out by the link task.
+    host.RequestRegisterReload(1);
+    EXPECT_TRUE(RegisterTakeReloadRequest());
+    host.RequestRegisterReload(1);
+    host.RequestRegisterReload(0);
+    EXPECT_FALSE(RegisterTakeReloadRequest());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/window.h>
 
@@ -91,6 +92,13 @@ inline bool Eventually(const std::function<bool()>& condition, std::chrono::mill
     return true;
 }
 
+// Start-up waits at most 5 s for the windows; on a busy machine they may
+// come a little later.
+inline bool WindowComesUp(wxWindowID id)
+{
+    return Eventually([id] { return ViewWindow(id).exists; }, std::chrono::seconds(20));
+}
+
 // A picture of a shown window into <build>/gui-screenshots/<name>.png, for a
 // reader of a failed run; on the GUI thread.
 inline bool Screenshot(wxWindow* window, const std::string& name)
@@ -101,11 +109,16 @@ inline bool Screenshot(wxWindow* window, const std::string& name)
     (void)handlers;
     const std::string folder = std::string(KORVALDEN_BINARY_DIR) + "/gui-screenshots";
     mkdir(folder.c_str(), 0755);
+    // Drawn first, or the picture shows what was there before. The client
+    // area is read from the screen: a client DC of this toolkit cannot be
+    // read back, and the X server has no compositor that hides a window.
+    window->Update();
     const wxSize size = window->GetClientSize();
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
     wxBitmap bitmap(size);
     wxMemoryDC memory(bitmap);
-    wxClientDC client(window);
-    memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
+    wxScreenDC screen;
+    memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
     memory.SelectObject(wxNullBitmap);
     return bitmap.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }

@@ -17,6 +17,7 @@
 #include "api/Log.h"
 #include "gui/host/GuiHost.h"
 #include "gui/wx/GuiIds.h"
+#include "gui/wx/HostLocalConfiguration.h"
 #include "gui/wx/ParentModal.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/support/WorkingFolder.h"
@@ -90,14 +91,14 @@ TEST_F(Plugin, RefusedWhileAnotherThreadOwnsGlibsMainContext)
     // With the context free the same process gets its windows.
     GuiRanInThisProcess() = true;
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
-    EXPECT_TRUE(ViewWindow(kConfigurationWindowId).exists);
+    EXPECT_TRUE(WindowComesUp(kConfigurationWindowId));
 }
 
 TEST_F(Plugin, DialogBlocksOnlyItsParentAndAStopEndsItAndItsMessageBox)
 {
     GuiRanInThisProcess() = true;
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
-    ASSERT_TRUE(ViewWindow(kConfigurationWindowId).exists);
+    ASSERT_TRUE(WindowComesUp(kConfigurationWindowId));
     CMessageRecorder recorder(kConnectionStateMessage);
     ASSERT_TRUE(recorder.Install());
 
@@ -140,6 +141,7 @@ TEST_F(Plugin, DialogEndsWithTheButtonPressed)
 {
     GuiRanInThisProcess() = true;
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    ASSERT_TRUE(WindowComesUp(kSubscriberWindowId));
     struct Case {
         const char* name;
         int button;
@@ -182,6 +184,35 @@ TEST_F(Plugin, DialogEndsWithTheButtonPressed)
         EXPECT_EQ(result.load(), c.expected) << c.name;
         EXPECT_TRUE(enabledAfter.load()) << c.name << ": the parent is enabled again";
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Plugin, ConfigurationWindowsStoreReachesTheCoresConfiguration)
+{
+    GuiRanInThisProcess() = true;
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    ASSERT_TRUE(WindowComesUp(kConfigurationWindowId));
+    CHostLocalConfiguration store;
+    LocalConfiguration values;
+    ASSERT_TRUE(store.GetLocalConfiguration(values));
+    const std::uint32_t port = values.gateways[2].port;
+    values.ssi = 3003;
+    values.identityKind = 1;
+    values.gateways[2].ipv4 = 0x7F000001;
+    values.gateways[2].port = port + 1;
+    values.gateways[2].description = std::string(100, 'd');
+    ASSERT_TRUE(store.SetLocalConfiguration(values));
+
+    LocalConfiguration back;
+    ASSERT_TRUE(store.GetLocalConfiguration(back));
+    EXPECT_EQ(back.ssi, 3003u);
+    EXPECT_EQ(back.identityKind, 1);
+    EXPECT_EQ(back.gateways[2].ipv4, 0x7F000001u);
+    EXPECT_EQ(back.gateways[2].port, port) << "the window does not set ports";
+    EXPECT_EQ(back.gateways[2].description, std::string(24, 'd'));
 }
 
 } // namespace

@@ -135,6 +135,7 @@ protected:
         ASSERT_TRUE(folder.Enter("korvalden-settings"));
         GuiRanInThisProcess() = true;
         ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+        ASSERT_TRUE(WindowComesUp(kConfigurationWindowId));
     }
     void TearDown() override
     {
@@ -585,6 +586,7 @@ TEST(IpAddressCtrl, FieldsReadAsAnAddressAndReportEachChange)
     ASSERT_TRUE(folder.Enter("korvalden-address"));
     GuiRanInThisProcess() = true;
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    ASSERT_TRUE(WindowComesUp(kConfigurationWindowId));
     RunOnGui([] {
         auto* frame = new wxDialog(nullptr, wxID_ANY, "Address");
         auto* address = new CIpAddressCtrl(frame, 77);
@@ -632,6 +634,7 @@ TEST(ColorEdit, ShowsItsStateByItsBackground)
     ASSERT_TRUE(folder.Enter("korvalden-coloredit"));
     GuiRanInThisProcess() = true;
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    ASSERT_TRUE(WindowComesUp(kConfigurationWindowId));
     RunOnGui([] {
         const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
         const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "gui/wx/GuiIds.h"
 #include "tests/gui/support/ChildProcess.h"
@@ -50,6 +52,8 @@ TEST_F(Windows, ExistHiddenAndOpenOnRequest)
 
     GuiRanInThisProcess() = true;
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    ASSERT_TRUE(WindowComesUp(kConfigurationWindowId));
+    ASSERT_TRUE(WindowComesUp(kSubscriberWindowId));
     const WindowView configuration = ViewWindow(kConfigurationWindowId);
     const WindowView subscriber = ViewWindow(kSubscriberWindowId, kConnectionStateTextId);
     ASSERT_TRUE(configuration.exists);
@@ -98,6 +102,7 @@ TEST_F(Windows, ConnectionStateIsToldOnceForEachChangeConfigurationWindowFirst)
     });
     GuiRanInThisProcess() = true;
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    ASSERT_TRUE(WindowComesUp(kSubscriberWindowId));
     CMessageRecorder recorder(kConnectionStateMessage);
     ASSERT_TRUE(recorder.Install());
     using Tell = CMessageRecorder::Tell;
@@ -133,13 +138,29 @@ TEST_F(Windows, ConnectionStateIsToldOnceForEachChangeConfigurationWindowFirst)
 TEST_F(Windows, EachStartRunsNewWindowsOnOneLoadedPlugin)
 {
     GuiRanInThisProcess() = true;
+    // Requests that keep coming across every start and stop do nothing
+    // before the windows exist and after they are gone.
+    struct CPoster {
+        std::atomic<bool> posting { true };
+        std::thread thread { [this] {
+            while (posting) {
+                ConfigOpenGuiWindow();
+                SubscriberOpenGuiWindow();
+                std::this_thread::yield();
+            }
+        } };
+        ~CPoster()
+        {
+            posting = false;
+            thread.join();
+        }
+    } poster;
     for (int cycle = 0; cycle < 3; ++cycle) {
         ASSERT_EQ(KorvaldenApiStartup(20090219), 0) << "cycle " << cycle;
+        ASSERT_TRUE(WindowComesUp(kConfigurationWindowId)) << "cycle " << cycle;
+        ASSERT_TRUE(WindowComesUp(kSubscriberWindowId));
         const long gui = GuiThreadId();
         ASSERT_NE(gui, 0);
-        ASSERT_TRUE(ViewWindow(kConfigurationWindowId).exists) << "cycle " << cycle;
-        ASSERT_TRUE(ViewWindow(kSubscriberWindowId).exists);
-        EXPECT_FALSE(ViewWindow(kConfigurationWindowId).shown) << "a new window starts hidden";
         EXPECT_EQ(ConfigOpenGuiWindow(), 0);
         ASSERT_TRUE(Eventually([] { return Shown(kConfigurationWindowId); }, kWait)) << "cycle " << cycle;
 
@@ -156,7 +177,7 @@ TEST_F(Windows, ProgramThatExitsWithoutShutDownExitsCleanly)
     if (GuiRanInThisProcess())
         GTEST_SKIP() << "needs a process where the windows never ran";
     const ChildResult child = RunInChild([] {
-        if (KorvaldenApiStartup(20090219) != 0 || ConfigOpenGuiWindow() != 0)
+        if (KorvaldenApiStartup(20090219) != 0 || !WindowComesUp(kConfigurationWindowId) || ConfigOpenGuiWindow() != 0)
             return 2;
         if (!Eventually([] { return Shown(kConfigurationWindowId); }, kWait))
             return 3;
@@ -174,7 +195,7 @@ TEST_F(Windows, DisplayThatGoesAwayEndsOnlyTheGui)
         CXvfb xvfb;
         if (!xvfb.Start())
             return 8;
-        if (KorvaldenApiStartup(20090219) != 0 || ConfigOpenGuiWindow() != 0)
+        if (KorvaldenApiStartup(20090219) != 0 || !WindowComesUp(kConfigurationWindowId) || ConfigOpenGuiWindow() != 0)
             return 2;
         if (!Eventually([] { return Shown(kConfigurationWindowId); }, kWait))
             return 3;

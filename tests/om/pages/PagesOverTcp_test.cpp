@@ -18,15 +18,20 @@
 #include <unistd.h>
 
 #include "tools/gwsim/GatewaySimulator.h"
+#include "tools/gwsim/RegisterAnswer.h"
+#include "tools/gwsim/RegisterScript.h"
 
 namespace {
 
 constexpr std::uint32_t kWaitMs = 20000;
+// The link takes one register message per pass of its task.
+constexpr std::uint32_t kDownloadWaitMs = 180000;
 constexpr std::uint16_t kOmCommandType = 80;
+constexpr const char* kKeepAlive = "@\r\n";
 
-template <typename Condition> bool WaitFor(Condition condition)
+template <typename Condition> bool WaitFor(Condition condition, std::uint32_t waitMs = kWaitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (!condition() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return condition();
@@ -49,7 +54,14 @@ public:
     {
         const std::string bytes = line + "\r";
         EXPECT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-        return ReceiveReply(false);
+        // A keep-alive of an idle minute is no reply.
+        std::string reply = ReceiveReply(false);
+        while (reply.rfind(kKeepAlive, 0) == 0) {
+            reply.erase(0, std::strlen(kKeepAlive));
+            if (reply.empty())
+                reply = ReceiveReply(false);
+        }
+        return reply;
     }
 
 private:
@@ -80,8 +92,8 @@ protected:
         std::snprintf(port, sizeof(port), "%05u", omPort);
         // The gateway selection outlives a shut-down within the process: the
         // file gives it back to the automatic choice that each test expects.
-        std::ofstream("Config.txt", std::ios::binary) << "71/OMPORT/" << port
-                                                      << "\r71/OMPIN/0000000000\r71/TSI/0262:00007:00003003\r71/PIN/815\r01/A\r";
+        std::ofstream("Config.txt", std::ios::binary)
+            << "71/OMPORT/" << port << "\r71/OMPIN/0000000000\r71/TSI/0262:00007:00003003\r71/PIN/815\r01/A\r";
         sim.With([](gwsim::CGatewaySimulator& s) {
             s.GetScript().pin = 815;
             s.GetScript().node.nodeNumber = 42;
@@ -240,6 +252,162 @@ TEST_F(PagesOverTcp, PassThroughLinesReachTheGatewayInOrderAndThePageMasksThePin
     const std::string page = op.Command("51/D");
     EXPECT_TRUE(Contains(page, "API command:  22/00005001/PINCODE/********\rDate/Time..:  ")) << page;
     EXPECT_FALSE(Contains(page, "4711")) << page;
+}
+
+std::string Visible(std::string text)
+{
+    for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos;)
+        text.replace(at, 1, "<CR>");
+    return text;
+}
+
+// The first line of a reply.
+std::string Head(const std::string& reply)
+{
+    return reply.substr(0, reply.find('\r'));
+}
+
+// An operator browses while the simulator sends a register, paced as a
+// gateway sends it, and after it has come whole. Organizations and profiles
+// fill their tables; the SSIs are a tenth of the table, as the link takes
+// one register message per pass and the walks cover the whole key spaces
+// whatever the number of records.
+TEST_F(PagesOverTcp, BrowsingDuringAndAfterARegisterDownload)
+{
+    constexpr std::uint16_t kRegisterAckType = 79;
+    constexpr std::uint32_t kSsis = 1000;
+    gwsim::CRegisterFeeder feeder(gwsim::GeneratedRegister({ 1000, 2000, kSsis }));
+    sim.With([&](gwsim::CGatewaySimulator& s) {
+        feeder.Attach(s);
+        return 0;
+    });
+    AddGateway(0, "GW-A");
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    COperator op(omPort);
+    op.Welcome();
+    const std::size_t total = feeder.Download().size();
+    auto acknowledged
+        = [&] { return sim.With([](gwsim::CGatewaySimulator& s) { return s.CountOfType(kRegisterAckType); }); };
+    // Feeds until the library has acknowledged count register messages.
+    auto feedUntil = [&](std::size_t count) {
+        return WaitFor(
+            [&] {
+                sim.With([&](gwsim::CGatewaySimulator& s) { return feeder.Pump(s, 64); });
+                return acknowledged() >= count;
+            },
+            kDownloadWaitMs);
+    };
+
+    // Organizations, profiles and the first SSIs are in; the rest is not.
+    ASSERT_TRUE(feedUntil(3000 + 200));
+    for (const char* line : { "21", "21/F", "22/F", "22/L", "22/00001000/REG" })
+        EXPECT_EQ(op.Command(line), "Subscriber Register download in progress!\r\n") << line;
+    EXPECT_EQ(Head(op.Command("26/F")), "*************** Organization=000 ****************");
+    EXPECT_EQ(Head(op.Command("26/-")), "First Organization reached!");
+    EXPECT_EQ(Head(op.Command("26/L/999/-29/30")), "*********** Organization: 970 ***********");
+    EXPECT_EQ(Head(op.Command("24/F")), "*************** SSI=00001000 ***************");
+    const std::string users = op.Command("23/LF");
+    EXPECT_EQ(Head(users), "****************************** User Number: 0000000 ******************************");
+    EXPECT_TRUE(Contains(users, "\r00002597  Group ")) << Visible(users);
+
+    ASSERT_TRUE(feedUntil(total));
+    ASSERT_TRUE(
+        WaitFor([&] { return Head(op.Command("21/F")) == "***************** Profile=0000 ******************"; }));
+    EXPECT_EQ(Head(op.Command("21/-")), "First Profile reached!");
+    EXPECT_EQ(Head(op.Command("22/F")), "*************** SSI=00001000 ***************");
+    EXPECT_EQ(Head(op.Command("22/-")), "First SSI reached!");
+    const std::string first = op.Command("22/L");
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\r'), 33) << "title, header and 30 lines";
+    EXPECT_TRUE(Contains(first, "\r00001000  Mobile     SSI 1000 ")) << first;
+    EXPECT_EQ(Head(op.Command("22/L+")),
+        "********************************* SSI: 00048910 **********************************");
+    auto eight = [](std::uint32_t ssi) {
+        const std::string digits = std::to_string(ssi);
+        return std::string(8 - digits.size(), '0') + digits;
+    };
+    const std::string last = eight(gwsim::GeneratedSsi(kSsis - 1));
+    EXPECT_EQ(Head(op.Command("22/" + last)), "*************** SSI=" + last + " ***************");
+    EXPECT_EQ(op.Command("22/+"), "Last SSI reached!\r\n");
+    EXPECT_EQ(
+        Head(op.Command("22/-")), "*************** SSI=" + eight(gwsim::GeneratedSsi(kSsis - 2)) + " ***************");
+    EXPECT_EQ(op.Command("22/16777215"), "SSI=16777215 not setup!\r\n");
+    EXPECT_EQ(Head(op.Command("22/-")), "*************** SSI=" + last + " ***************");
+    EXPECT_EQ(Head(op.Command("22/00001000/REG")), "********** SSI=00001000 Registration **********");
+    EXPECT_EQ(Head(op.Command("23/F")), "*************** SSI=00002597 ***************");
+    EXPECT_EQ(Head(op.Command("26/L/999/+00/51")), "Invalid parameter");
+    const std::string organizations = op.Command("26/L/990/+00/50");
+    EXPECT_EQ(std::count(organizations.begin(), organizations.end(), '\r'), 13) << "three heading lines, 990 to 999";
+}
+
+// Change lines reach the gateway exactly as typed and in order, and the
+// gateway's updates come back to the pages.
+TEST_F(PagesOverTcp, ChangeLinesReachTheGatewayAndTheirUpdatesComeBack)
+{
+    using namespace gwsim;
+    Bytes organization = OrganizationRecordBytes(1, "Harbour");
+    organization[36] = 0x0F; // SSIs 0 to 3,855
+    organization[58] = 20; // profiles 0 to 20
+    Bytes own = SsiRecordBytes(3003, SSI_KIND_APPLICATION, 5, 0, 0, "Operator");
+    own[18] = 2; // may change the register
+    const std::vector<Bytes> download {
+        RegisterDataPayload(RegisterKind::DownloadRecord, RegisterPut(RegisterType::Organization, 1, organization)),
+        RegisterDataPayload(
+            RegisterKind::DownloadRecord, RegisterPut(RegisterType::Profile, 5, ProfileRecordBytes(5, 1, "Patrol"))),
+        RegisterDataPayload(
+            RegisterKind::DownloadRecord, RegisterPut(RegisterType::Profile, 8, ProfileRecordBytes(8, 1, "Spare"))),
+        RegisterDataPayload(
+            RegisterKind::DownloadRecord, RegisterPut(RegisterType::Profile, 9, ProfileRecordBytes(9, 1, "Unused"))),
+        RegisterDataPayload(RegisterKind::DownloadRecord, RegisterPut(RegisterType::Ssi, 3003, own)),
+        RegisterDataPayload(RegisterKind::DownloadRecord,
+            RegisterPut(RegisterType::Ssi, 1234, SsiRecordBytes(1234, SSI_KIND_MOBILE, 5, 0, 0, "Car"))),
+        RegisterDataPayload(RegisterKind::DownloadComplete, {}),
+    };
+    CRegisterFeeder feeder(download);
+    CRegisterAnswer answer(download);
+    sim.With([&](CGatewaySimulator& s) {
+        feeder.Attach(s);
+        answer.Attach(s);
+        return 0;
+    });
+    AddGateway(0, "GW-A");
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    COperator op(omPort);
+    op.Welcome();
+    ASSERT_TRUE(WaitFor([&] {
+        sim.With([&](CGatewaySimulator& s) { return feeder.Pump(s, 8); });
+        return Head(op.Command("22/F")) == "*************** SSI=00001234 ***************";
+    }));
+
+    const std::string keys = std::string(20, 'A') + "/" + std::string(32, 'B') + "/" + std::string(32, 'C');
+    const std::vector<std::string> lines { "22/00001234/DESCR/Renamed car", "22/00001234/BLOCK/+",
+        "22/00001234/SECSET/E/" + keys, "21/0008/ADD/Reserve", "21/0009/DEL" };
+    for (const std::string& line : lines) {
+        EXPECT_EQ(op.Command(line), "Command sent to Gateway\r\n") << line;
+        if (Contains(line, "SECSET")) {
+            const std::string page = op.Command("51/D");
+            EXPECT_TRUE(Contains(page, "API command:  22/00001234/SECSET/E/********/********/********\r")) << page;
+        }
+    }
+    ASSERT_TRUE(sim.WaitFor([](CGatewaySimulator& s) { return s.CountOfType(kOmCommandType) >= 5; }, kWaitMs));
+    sim.With([&](CGatewaySimulator& s) {
+        const auto frames = s.ReceivedOfType(kOmCommandType);
+        EXPECT_EQ(frames.size(), lines.size());
+        for (std::size_t i = 0; i < frames.size() && i < lines.size(); ++i)
+            EXPECT_EQ(std::string(frames[i].payload.begin() + 4, frames[i].payload.end()), lines[i]);
+        return 0;
+    });
+    const std::string last = op.Command("51/D");
+    EXPECT_TRUE(Contains(last, "API command:  21/0009/DEL\r")) << last;
+
+    ASSERT_TRUE(WaitFor([&] { return Contains(op.Command("22/00001234"), "Blocked...........:  Yes"); }));
+    EXPECT_TRUE(Contains(op.Command("22/00001234"), "Description.......:  Renamed car\r"));
+    EXPECT_TRUE(Contains(op.Command("21/0008"), "Description..........:  Reserve\r"));
+    ASSERT_TRUE(WaitFor([&] { return op.Command("21/0009") == "Profile not configured!\r\n"; }));
+    EXPECT_EQ(Head(op.Command("21/L")), "**************************** Profile: 0009 *****************************");
+
+    EXPECT_EQ(op.Command("22/00001234/DEL"), "Command sent to Gateway\r\n");
+    ASSERT_TRUE(WaitFor([&] { return op.Command("22/00001234") == "SSI=00001234 not setup!\r\n"; }));
+    EXPECT_EQ(Head(op.Command("22/F")), "*************** SSI=00003003 ***************");
 }
 
 } // namespace

@@ -40,11 +40,11 @@ inline Bytes RegistrationPayload()
     return p;
 }
 
-inline Bytes ChannelCountPayload()
+inline Bytes ChannelCountPayload(std::uint16_t voicePort = 40000)
 {
     Bytes p(8, 0);
     gwsim::PutU32(p, 0, kLoopbackAddress);
-    gwsim::PutU16(p, 4, 40000);
+    gwsim::PutU16(p, 4, voicePort);
     p[6] = 32;
     return p;
 }
@@ -147,7 +147,7 @@ public:
 
     // Registers as a client does, answering the PIN challenge when one comes;
     // the simulator then holds the client registered.
-    void Register(std::uint32_t pin = 0)
+    void Register(std::uint32_t pin = 0, std::uint16_t voicePort = 40000)
     {
         Deliver(1, RegistrationPayload());
         gwsim::Frame answer = Next();
@@ -158,7 +158,7 @@ public:
             answer = Next();
         }
         ASSERT_EQ(answer.type, 3);
-        Deliver(61, ChannelCountPayload());
+        Deliver(61, ChannelCountPayload(voicePort));
         Deliver(81, { 0 });
         ASSERT_EQ(Next().type, 62);
         ASSERT_EQ(Next().type, 82);

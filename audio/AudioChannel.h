@@ -1,0 +1,146 @@
+// An audio channel joins one call to its speech: a recording device or the
+// application's stream of PCM blocks on the sending side, a playback device
+// and/or a ring of received blocks on the receiving side, and one speech
+// encoder and decoder. Devices are polled, never waited for.
+//
+// Every operation holds the channel's lock for its whole length. Lock order:
+// a call record, then the channel table, then a channel; never two channels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "api/KorvaldenApi.h"
+#include "audio/codec/SpeechCodec.h"
+#include "platform/AudioDevice.h"
+#include "platform/Lock.h"
+
+constexpr std::uint32_t kAudioChannels = 32;
+constexpr std::uint32_t kNoAudioDevice = 0xFFFFFFFF;
+constexpr std::int32_t kStreamOn = 1;
+constexpr std::int32_t kStreamOff = -1;
+constexpr std::uint32_t kSpeechBlockSamples = 480;
+constexpr std::size_t kStreamOutSlots = 8;
+constexpr std::size_t kDeviceBuffers = kAudioDeviceBlocks;
+
+// The sources and sinks a channel carries.
+enum class AudioPath : std::uint8_t { WaveOut, StreamOut, WaveIn, StreamIn };
+
+class CAudioChannel : public CCriticalSection {
+public:
+    CAudioChannel();
+    ~CAudioChannel();
+    CAudioChannel(const CAudioChannel&) = delete;
+    CAudioChannel& operator=(const CAudioChannel&) = delete;
+
+    // The devices the channel opens; set before any use.
+    void SetDevices(IAudioDevices* devices) { m_devices = devices; }
+
+    // Both close wave-out, stream-out, wave-in and stream-in (in this order)
+    // and empty the stream-in queue, so nothing of an earlier call reaches
+    // the next one.
+    void Claim(std::uint32_t callHandle);
+    void CloseAll();
+
+    std::int32_t OpenWaveIn(std::uint32_t device);
+    void CloseWaveIn();
+    // 0 (also for kNoAudioDevice, which only closes); -1 device not below the
+    // number of playback devices; -2 cannot be opened; -100 - k buffer k
+    // could not be allocated.
+    std::int32_t OpenWaveOut(std::uint32_t device, std::uint32_t speakerMask);
+    void CloseWaveOut();
+    // 0 for kStreamOn and kStreamOff; -1 (the stream closed) for any other state.
+    std::int32_t SetStreamIn(std::int32_t state);
+    std::int32_t SetStreamOut(std::int32_t state);
+    void Close(AudioPath path);
+    // True when nothing but path is open (path itself may be open or not).
+    bool CarriesOnly(AudioPath path);
+
+    // False when no memory is left; the queue has no limit of its own.
+    bool QueueStreamBlock(const SpeechBlock& block);
+    // The oldest received block, copied out under the lock; false when the
+    // stream-out is off or holds nothing.
+    bool ReceiveStreamBlock(SpeechBlock& block);
+
+    // Recording buffer k (0 to 3): true with two coded frames when the device
+    // had filled it and sending is on. waveInCounter is the library's, moved
+    // on for every filled buffer taken back.
+    bool ReadWaveIn(
+        std::size_t k, std::uint8_t& waveInCounter, std::uint8_t& sequence, SpeechFrame& frame1, SpeechFrame& frame2);
+    // One paced step of the stream-in: true with two coded frames when a
+    // queued block was taken and sending is on.
+    bool ReadStreamIn(std::uint8_t& sequence, SpeechFrame& frame1, SpeechFrame& frame2);
+    // 0 handled, 1 receiving off, 2 muted.
+    std::int32_t PlaySpeech(const std::int16_t* samples, std::uint32_t count);
+    // One frame, or a missing one when present is false, into 240 samples.
+    void DecodeFrame(bool present, const std::uint8_t* frame, std::int16_t* samples);
+
+    // Each switch restarts the coder from its reset state, whatever the value.
+    void EnableEncoder(bool on);
+    void EnableDecoder(bool on);
+    void SetMuted(bool muted);
+
+    std::uint32_t Owner();
+    std::uint32_t WaveInDevice();
+    std::uint32_t GetWaveOutSettings(std::uint32_t* speakerMask);
+    std::int32_t StreamIn();
+    std::int32_t StreamOut();
+    std::uint32_t QueueLength();
+    bool Sending();
+    bool Receiving();
+    bool Muted();
+    std::uint8_t StreamInCounter();
+
+private:
+    struct DeviceBuffer {
+        bool prepared = false; // with the device, or filled and not taken back
+        bool done = false;
+        std::uint64_t serial = 0; // order in which buffers went to the device
+    };
+
+    void CloseWaveInLocked();
+    void CloseWaveOutLocked();
+    void CloseStreamIn();
+    void CloseStreamOut();
+    void EmptyQueue();
+    void GiveRecordingBuffer(std::size_t k);
+    void CollectRecordings();
+    void Encode(const std::int16_t* samples, SpeechFrame& frame1, SpeechFrame& frame2);
+
+    IAudioDevices* m_devices = nullptr;
+    std::uint32_t m_owner = 0;
+
+    bool m_sending = false;
+    std::unique_ptr<SpeechEncoderState> m_encoder;
+    std::uint32_t m_waveInDevice = kNoAudioDevice;
+    std::int32_t m_streamIn = kStreamOff;
+    std::unique_ptr<IAudioDevice> m_waveIn;
+    std::array<DeviceBuffer, kDeviceBuffers> m_recording {};
+    std::array<SpeechBlock, kDeviceBuffers> m_recorded {};
+    std::uint64_t m_recordingSerial = 0;
+
+    bool m_receiving = false;
+    std::unique_ptr<SpeechDecoderState> m_decoder;
+    std::uint32_t m_waveOutDevice = kNoAudioDevice;
+    std::uint32_t m_speakerMask = 0;
+    std::uint32_t m_speakers = 0;
+    std::int32_t m_streamOut = kStreamOff;
+    bool m_muted = false;
+    std::unique_ptr<IAudioDevice> m_waveOut;
+    std::array<DeviceBuffer, kDeviceBuffers> m_playback {};
+    std::array<std::vector<std::int16_t>, kDeviceBuffers> m_playbackData;
+    std::uint64_t m_playbackSerial = 0;
+
+    struct Slot {
+        std::uint32_t sequence = 0; // 0: empty
+        SpeechBlock block {};
+    };
+    std::array<Slot, kStreamOutSlots> m_ring {};
+    std::uint32_t m_ringSequence = 0;
+
+    std::deque<SpeechBlock> m_queue;
+    std::uint8_t m_streamInCounter = 0;
+};

@@ -1,0 +1,302 @@
+// The Audio* exports: an application's speech sources and sinks for one of
+// its calls. The first one opened binds the call to a free channel and tells
+// the gateway; closing the last one frees it and tells the gateway again.
+//
+// Each export holds the call record's lock throughout, so that the call
+// cannot be released between its checks and the channel's claim: a channel
+// claimed for a call that is gone would never be freed. Lock order: record,
+// channel table, channel.
+#include <cstring>
+
+#include "api/KorvaldenApi.h"
+#include "api/Scheduler.h"
+#include "api/calls/CallMessages.h"
+#include "api/calls/CallRecord.h"
+#include "audio/AudioSubsystem.h"
+
+namespace {
+
+constexpr std::uint32_t kSpeakerFlagsRefused = 0x7FFC0000; // bits 18 to 30
+constexpr std::uint32_t kDefaultSpeakers = 0x3; // front left and front right
+
+CCallRecord* RecordOf(std::int32_t handle)
+{
+    if (handle < 1 || handle > static_cast<std::int32_t>(kCallRecords))
+        return nullptr;
+    return &TheCallTables().api[static_cast<std::size_t>(handle - 1)];
+}
+
+bool IsActive(const CCallRecord& r)
+{
+    return r.State() != CallState::Free && IsLiveCallId(r.CallId());
+}
+
+CAudioChannelTable* Table()
+{
+    return TheAudio().Channels();
+}
+
+CAudioChannel* ChannelOf(const CCallRecord& r)
+{
+    CAudioChannelTable* table = Table();
+    if (table == nullptr || r.AudioChannel() >= TheAudio().UsableChannels())
+        return nullptr;
+    return &(*table)[r.AudioChannel()];
+}
+
+void Unbind(CCallRecord& r, CAudioChannel& channel)
+{
+    const std::uint16_t index = r.AudioChannel();
+    channel.CloseAll();
+    SendChannelAssignment(0, r.CallId(), index);
+    r.SetAudioChannel(kNoAudioChannel);
+}
+
+// Only the API record holds the channel: a copy in another call's record
+// would let that call's end free this channel at the gateway.
+CAudioChannel* Bind(CCallRecord& r, std::int32_t handle)
+{
+    CAudioChannelTable* table = Table();
+    const auto index = table->ClaimFree(static_cast<std::uint32_t>(handle), TheAudio().UsableChannels());
+    if (!index)
+        return nullptr;
+    r.SetAudioChannel(*index);
+    SendChannelAssignment(r.VoiceReference(), r.CallId(), *index);
+    return &(*table)[*index];
+}
+
+struct Request {
+    AudioPath path;
+    std::uint32_t device = kNoAudioDevice; // wave-in and wave-out
+    std::uint32_t mask = 0; // wave-out
+    std::int32_t state = kStreamOff; // streams
+    bool Closes() const
+    {
+        return path == AudioPath::WaveIn || path == AudioPath::WaveOut ? device == kNoAudioDevice : state != kStreamOn;
+    }
+};
+
+std::int32_t Open(CAudioChannel& channel, const Request& q)
+{
+    switch (q.path) {
+    case AudioPath::WaveOut:
+        return channel.OpenWaveOut(q.device, q.mask);
+    case AudioPath::WaveIn:
+        return channel.OpenWaveIn(q.device);
+    case AudioPath::StreamOut:
+        return channel.SetStreamOut(kStreamOn);
+    case AudioPath::StreamIn:
+        return channel.SetStreamIn(kStreamOn);
+    }
+    return -1;
+}
+
+// The set-up of one source or sink, with the record's lock held and the
+// call's checks passed.
+std::int32_t SetUp(CCallRecord& r, std::int32_t handle, const Request& q)
+{
+    CAudioChannel* channel = ChannelOf(r);
+    if (channel != nullptr) {
+        if (q.path == AudioPath::WaveIn && channel->WaveInDevice() == q.device)
+            return 0;
+        if (q.path == AudioPath::StreamIn && channel->StreamIn() == q.state)
+            return 0;
+        if (channel->CarriesOnly(q.path)) {
+            Unbind(r, *channel);
+            channel = nullptr;
+        } else {
+            channel->Close(q.path);
+        }
+    }
+    if (q.Closes())
+        return 0;
+    if (channel == nullptr && (channel = Bind(r, handle)) == nullptr)
+        return -3;
+    if (channel->Owner() != static_cast<std::uint32_t>(handle) || Open(*channel, q) != 0) {
+        if (channel->CarriesOnly(q.path))
+            Unbind(r, *channel);
+        else
+            channel->Close(q.path);
+        return -4;
+    }
+    switch (q.path) {
+    case AudioPath::WaveOut:
+    case AudioPath::StreamOut:
+        channel->EnableDecoder(true);
+        channel->SetMuted(r.ReceiveMuted() != 0);
+        break;
+    case AudioPath::WaveIn:
+    case AudioPath::StreamIn:
+        channel->EnableEncoder(r.State() == CallState::DuplexGranted || r.State() == CallState::OwnTransmission);
+        break;
+    }
+    if (q.path == AudioPath::StreamIn)
+        TheAudio().Task().SetStreamInPacing(GetMsTick());
+    return 0;
+}
+
+} // namespace
+
+extern "C" KORVALDEN_API std::int32_t AudioSetWavOut(std::int32_t handle, std::uint32_t device, std::uint32_t flags)
+{
+    CCallRecord* r = RecordOf(handle);
+    if (r == nullptr || (flags & kSpeakerFlagsRefused) != 0)
+        return -1;
+    if (Table() == nullptr)
+        return -99;
+    CLockGuard lock(*r);
+    if (!IsActive(*r))
+        return -2;
+    return SetUp(*r, handle, { AudioPath::WaveOut, device, flags == 0 ? kDefaultSpeakers : flags });
+}
+
+extern "C" KORVALDEN_API std::int32_t AudioGetWavOut(std::int32_t handle, std::uint32_t* device, std::uint32_t* flags)
+{
+    CCallRecord* r = RecordOf(handle);
+    if (r == nullptr || device == nullptr || flags == nullptr)
+        return -1;
+    *device = kNoAudioDevice;
+    CLockGuard lock(*r);
+    if (!IsActive(*r))
+        return -2;
+    if (CAudioChannel* channel = ChannelOf(*r))
+        *device = channel->GetWaveOutSettings(flags);
+    return 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t AudioSetWavIn(std::int32_t handle, std::uint32_t device)
+{
+    CCallRecord* r = RecordOf(handle);
+    if (r == nullptr)
+        return -1;
+    CLockGuard lock(*r);
+    if (!IsActive(*r))
+        return -2;
+    if (device != kNoAudioDevice)
+        AudioSetStreamIn(handle, kStreamOff);
+    if (Table() == nullptr)
+        return -99;
+    return SetUp(*r, handle, { AudioPath::WaveIn, device });
+}
+
+extern "C" KORVALDEN_API std::int32_t AudioGetWavIn(std::int32_t handle, std::uint32_t* device)
+{
+    CCallRecord* r = RecordOf(handle);
+    if (r == nullptr || device == nullptr)
+        return -1;
+    *device = kNoAudioDevice;
+    CLockGuard lock(*r);
+    if (!IsActive(*r))
+        return -2;
+    if (Table() == nullptr)
+        return -99;
+    if (CAudioChannel* channel = ChannelOf(*r))
+        *device = channel->WaveInDevice();
+    return 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t AudioSetStreamIn(std::int32_t handle, std::int32_t state)
+{
+    CCallRecord* r = RecordOf(handle);
+    if (r == nullptr || (state != kStreamOn && state != kStreamOff))
+        return -1;
+    CLockGuard lock(*r);
+    if (!IsActive(*r))
+        return -2;
+    if (state == kStreamOn)
+        AudioSetWavIn(handle, kNoAudioDevice);
+    if (Table() == nullptr)
+        return -99;
+    Request q { AudioPath::StreamIn };
+    q.state = state;
+    return SetUp(*r, handle, q);
+}
+
+extern "C" KORVALDEN_API std::int32_t AudioGetStreamIn(std::int32_t handle, std::int32_t* state)
+{
+    CCallRecord* r = RecordOf(handle);
+    if (r == nullptr || state == nullptr)
+        return -1;
+    *state = kStreamOff;
+    CLockGuard lock(*r);
+    if (!IsActive(*r))
+        return -2;
+    if (Table() == nullptr)
+        return -99;
+    if (CAudioChannel* channel = ChannelOf(*r))
+        *state = channel->StreamIn();
+    return 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t AudioStreamInSendSpeech(std::int32_t handle, SpeechBlock block)
+{
+    CCallRecord* r = RecordOf(handle);
+    if (r == nullptr)
+        return -1;
+    if (Table() == nullptr)
+        return -99;
+    CLockGuard lock(*r);
+    CAudioChannel* channel = IsActive(*r) ? ChannelOf(*r) : nullptr;
+    if (channel == nullptr)
+        return -2;
+    return channel->QueueStreamBlock(block) ? 0 : -9;
+}
+
+extern "C" KORVALDEN_API std::int32_t AudioStreamInGetBufferLevel(std::int32_t handle, std::uint32_t* level)
+{
+    CCallRecord* r = RecordOf(handle);
+    if (r == nullptr || level == nullptr)
+        return -1;
+    *level = 0;
+    if (Table() == nullptr)
+        return -99;
+    CLockGuard lock(*r);
+    CAudioChannel* channel = IsActive(*r) ? ChannelOf(*r) : nullptr;
+    if (channel == nullptr)
+        return -2;
+    *level = channel->QueueLength();
+    return 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t AudioSetStreamOut(std::int32_t handle, std::int32_t state)
+{
+    CCallRecord* r = RecordOf(handle);
+    if (r == nullptr || (state != kStreamOn && state != kStreamOff))
+        return -1;
+    if (Table() == nullptr)
+        return -99;
+    CLockGuard lock(*r);
+    if (!IsActive(*r))
+        return -2;
+    Request q { AudioPath::StreamOut };
+    q.state = state;
+    return SetUp(*r, handle, q);
+}
+
+extern "C" KORVALDEN_API std::int32_t AudioGetStreamOut(std::int32_t handle, std::int32_t* state)
+{
+    CCallRecord* r = RecordOf(handle);
+    if (r == nullptr || state == nullptr)
+        return -1;
+    *state = kStreamOff;
+    CLockGuard lock(*r);
+    if (!IsActive(*r))
+        return -2;
+    if (CAudioChannel* channel = ChannelOf(*r))
+        *state = channel->StreamOut();
+    return 0;
+}
+
+extern "C" KORVALDEN_API std::int32_t AudioStreamOutReceiveSpeech(std::int32_t handle, SpeechBlock* block)
+{
+    CCallRecord* r = RecordOf(handle);
+    if (r == nullptr || block == nullptr)
+        return -1;
+    CLockGuard lock(*r);
+    if (!IsActive(*r))
+        return -2;
+    CAudioChannel* channel = ChannelOf(*r);
+    if (channel == nullptr)
+        return 0;
+    return channel->ReceiveStreamBlock(*block) ? 1 : 0;
+}

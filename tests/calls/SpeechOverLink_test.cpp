@@ -1,0 +1,190 @@
+// Speech of a call between the library and the simulated network, over the
+// real voice sockets on loopback: the test steps the medium-priority task
+// (audio, then link) and the tick, the simulator checks every datagram.
+#include <gtest/gtest.h>
+
+#include "CallFixture.h"
+#include "api/Address.h"
+#include "api/KorvaldenApi.h"
+#include "audio/AudioSubsystem.h"
+#include "tests/audio/VectorFiles.h"
+#include "tests/link/LinkTestSupport.h"
+#include "tests/support/FakeAudioDevices.h"
+#include "tools/gwsim/CallNetwork.h"
+#include "tools/gwsim/VoiceNetwork.h"
+
+namespace {
+
+class SpeechOverLink : public LinkFixture {
+protected:
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        timers.Start();
+        SetPlatformTimers(&timers);
+        ResetCallTables();
+        network = std::make_unique<gwsim::CCallNetwork>(Sim());
+        network->terminal = gwsim::Tsi { 1001, 1, 262 };
+        voice = std::make_unique<gwsim::CVoiceNetwork>(Sim(), *network);
+        TheAudio().SetDevices(&devices);
+        ASSERT_TRUE(TheAudio().AllocateChannels());
+        LoadConfiguration();
+        ASSERT_TRUE(ConnectAndRegister());
+    }
+    void TearDown() override
+    {
+        ResetCallTables();
+        TheAudio().FreeChannels();
+        TheAudio().SetDevices(nullptr);
+        SetPlatformTimers(nullptr);
+        LinkFixture::TearDown();
+    }
+
+    // A duplex call that the network connects with the transmission granted.
+    std::int32_t ConnectedCall(std::uint32_t ssi = 2002)
+    {
+        TetraAddress party = MakeTsiAddress(ssi, 1, 262);
+        const std::int32_t h = CallSetup2(&party, 0, 0, 0);
+        EXPECT_GT(h, 0);
+        EXPECT_TRUE(RunUntil([&] {
+            CallInfo info {};
+            return CallGetCallParameter(h, &info) == 0 && info.phase == 0;
+        }));
+        return h;
+    }
+    std::vector<std::int16_t> Received(std::int32_t h)
+    {
+        std::vector<std::int16_t> out;
+        SpeechBlock b {};
+        while (AudioStreamOutReceiveSpeech(h, &b) == 1)
+            out.insert(out.end(), b.samples, b.samples + 480);
+        return out;
+    }
+    static std::vector<SpeechBlock> Blocks(const std::vector<std::int16_t>& pcm)
+    {
+        std::vector<SpeechBlock> blocks(pcm.size() / 480);
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            std::copy_n(pcm.begin() + static_cast<std::ptrdiff_t>(480 * i), 480, blocks[i].samples);
+        return blocks;
+    }
+
+    CManualTimerSource timers;
+    CFakeAudioDevices devices;
+    std::unique_ptr<gwsim::CCallNetwork> network;
+    std::unique_ptr<gwsim::CVoiceNetwork> voice;
+};
+
+struct PlayedVector {
+    const char* name;
+    const char* frames;
+    const char* bfi;
+    const char* expected;
+};
+
+TEST_F(SpeechOverLink, FramesThatTheNetworkPlaysArriveAsTheDecodedSpeech)
+{
+    const PlayedVector vectors[] = {
+        { "good frames", "speech_a.frames", nullptr, "speech_a.out.pcm" },
+        { "every seventh frame bad", "speech_a_bfi7.frames", "speech_a_bfi7.bfi", "speech_a_bfi7.out.pcm" },
+    };
+    for (const PlayedVector& v : vectors) {
+        const std::int32_t h = ConnectedCall();
+        ASSERT_EQ(AudioSetStreamOut(h, 1), 0) << v.name;
+        const std::uint8_t channel = static_cast<std::uint8_t>(TheCallTables().api[h - 1].AudioChannel());
+        ASSERT_TRUE(RunUntil([&] { return network->BoundCall(channel) == network->LastCallId(); }));
+        voice->Play(channel, ReadFile(v.frames), v.bfi ? ReadFile(v.bfi) : std::vector<std::uint8_t> {});
+        const std::vector<std::int16_t> expected = ReadPcm(v.expected);
+        std::vector<std::int16_t> got;
+        // Fetched after every run, as an application keeps up with the ring.
+        ASSERT_TRUE(RunUntil([&] {
+            const std::vector<std::int16_t> more = Received(h);
+            got.insert(got.end(), more.begin(), more.end());
+            return got.size() >= expected.size();
+        })) << v.name;
+        ASSERT_EQ(got.size(), expected.size()) << v.name;
+        EXPECT_TRUE(got == expected) << v.name;
+        ASSERT_EQ(CallDeleteItem(h), 0);
+        ASSERT_TRUE(RunUntil([&] { return !network->BoundCall(channel); })) << "freed at the gateway";
+    }
+}
+
+TEST_F(SpeechOverLink, StreamedSpeechArrivesAsTheEncodersFramesPacedAtSixtyMs)
+{
+    const std::int32_t h = ConnectedCall();
+    ASSERT_EQ(AudioSetStreamIn(h, 1), 0);
+    const std::vector<SpeechBlock> blocks = Blocks(ReadPcm("speech_a.pcm"));
+    for (const SpeechBlock& b : blocks)
+        ASSERT_EQ(AudioStreamInSendSpeech(h, b), 0);
+    std::uint32_t level = 0;
+    ASSERT_EQ(AudioStreamInGetBufferLevel(h, &level), 0);
+    EXPECT_EQ(level, blocks.size());
+    ASSERT_TRUE(RunUntil([&] { return voice->From(0).size() == blocks.size(); }, 20000));
+
+    auto encoder = std::make_unique<SpeechEncoderState>();
+    SpeechEncoderReset(*encoder);
+    const auto& got = voice->From(0);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        gwsim::CodedFrame f1 {}, f2 {};
+        SpeechEncode(blocks[i].samples, f1.data(), *encoder);
+        SpeechEncode(blocks[i].samples + 240, f2.data(), *encoder);
+        ASSERT_EQ(got[i].frame1, f1) << "block " << i;
+        ASSERT_EQ(got[i].frame2, f2) << "block " << i;
+        // The stream counter after its advance, with bit 7 always set.
+        ASSERT_EQ(got[i].sequence, 0x80 | ((i + 1) & 0x7F)) << "block " << i;
+    }
+    EXPECT_EQ(AudioStreamInGetBufferLevel(h, &level), 0);
+    EXPECT_EQ(level, 0u);
+}
+
+TEST_F(SpeechOverLink, RecordedSpeechCarriesTheWaveInCounter)
+{
+    const std::int32_t h = ConnectedCall();
+    ASSERT_EQ(AudioSetWavIn(h, 1), 0);
+    for (int i = 0; i < 6; ++i)
+        devices.in[1]->Record(static_cast<std::int16_t>(i * 500));
+    ASSERT_TRUE(RunUntil([&] { return voice->From(0).size() == 6; }));
+    const auto& got = voice->From(0);
+    for (std::size_t i = 1; i < got.size(); ++i)
+        EXPECT_EQ(got[i].sequence, 0x80 | ((got[i - 1].sequence + 1) & 0x7F));
+}
+
+TEST_F(SpeechOverLink, AStalledTaskCatchesUpThreeBlocksOneARun)
+{
+    const std::int32_t h = ConnectedCall();
+    ASSERT_EQ(AudioSetStreamIn(h, 1), 0);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(AudioStreamInSendSpeech(h, SpeechBlock {}), 0);
+    ASSERT_TRUE(RunUntil([&] { return voice->From(0).size() == 2; }));
+    AdvanceMsTick(200);
+    clock.AdvanceMs(200);
+    std::vector<std::size_t> perRun;
+    for (int i = 0; i < 6; ++i) {
+        const std::size_t before = voice->From(0).size();
+        Pass();
+        Sim().Poll();
+        perRun.push_back(voice->From(0).size() - before);
+    }
+    EXPECT_EQ(perRun, (std::vector<std::size_t> { 1, 1, 1, 0, 0, 0 }));
+}
+
+TEST_F(SpeechOverLink, NothingQueuedInOneCallGoesOutInTheNext)
+{
+    const std::int32_t first = ConnectedCall();
+    ASSERT_EQ(AudioSetStreamOut(first, 1), 0);
+    // Queued with the stream-in off: they wait for a stream-in of this call.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(AudioStreamInSendSpeech(first, SpeechBlock {}), 0);
+    ASSERT_EQ(CallDeleteItem(first), 0);
+    ASSERT_TRUE(RunUntil([&] { return !network->BoundCall(0); }));
+
+    const std::int32_t second = ConnectedCall(3003);
+    ASSERT_EQ(AudioSetStreamIn(second, 1), 0);
+    ASSERT_EQ(TheCallTables().api[second - 1].AudioChannel(), 0) << "the same channel";
+    std::uint32_t level = 9;
+    ASSERT_EQ(AudioStreamInGetBufferLevel(second, &level), 0);
+    EXPECT_EQ(level, 0u);
+    Passes(12 * 5);
+    EXPECT_EQ(voice->Total(), 0u);
+}
+
+} // namespace
