@@ -23,8 +23,8 @@ bool CAudioSubsystem::AllocateChannels()
     FreeChannels();
     IAudioDevices* devices = m_testDevices;
     if (devices == nullptr) {
-        if (!m_systemDevices)
-            m_systemDevices = MakeAlsaAudioDevices();
+        // The device lists as they are at this start-up.
+        m_systemDevices = MakeAlsaAudioDevices();
         devices = m_systemDevices.get();
     }
     auto* table = new (std::nothrow) CAudioChannelTable(*devices);

@@ -1,7 +1,6 @@
 #include "gui/logic/ConfigWindowModel.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "textlib/Addresses.h"
 
@@ -36,22 +35,6 @@ std::uint32_t FieldValue(const ConfigEdit& edit)
 }
 
 } // namespace
-
-std::string GatewayDescription(const LocalConfigurationGateway& gateway)
-{
-    const void* end = std::memchr(gateway.description, 0, KORVALDEN_GUI_DESCRIPTION_ROOM);
-    const std::size_t length = end != nullptr
-        ? static_cast<std::size_t>(static_cast<const char*>(end) - gateway.description)
-        : KORVALDEN_GUI_DESCRIPTION_ROOM;
-    return std::string(gateway.description, length);
-}
-
-void SetGatewayDescription(LocalConfigurationGateway& gateway, const std::string& text)
-{
-    const std::size_t length = std::min<std::size_t>(text.size(), KORVALDEN_GUI_DESCRIPTION_ROOM);
-    std::memcpy(gateway.description, text.data(), length);
-    std::memset(gateway.description + length, 0, sizeof gateway.description - length);
-}
 
 std::string ConfigWindowTitle(const KorvaldenApiUserInformation* user)
 {
@@ -92,7 +75,7 @@ void CConfigWindowModel::SetFieldText(ConfigField field, std::string_view text)
 
 void CConfigWindowModel::Reload()
 {
-    LocalConfiguration values {};
+    LocalConfiguration values;
     if (m_store.GetLocalConfiguration(values)) {
         m_loaded = values;
         if (values.identityPrompt != 0)
@@ -126,7 +109,7 @@ void CConfigWindowModel::Reload()
             row.address = used ? std::optional<std::uint32_t>(gateway.ipv4) : std::nullopt;
             row.addressEnabled = used;
             row.addressText.text = used ? std::string(FormatIpAddress(gateway.ipv4).View()) : std::string();
-            row.description.text = used ? Cut(GatewayDescription(gateway), row.description.maxLength) : std::string();
+            row.description.text = used ? Cut(gateway.description, row.description.maxLength) : std::string();
             row.description.look.SetEnabled(used);
             row.addressText.look.SetReadOnly(true);
         }
@@ -149,7 +132,7 @@ void CConfigWindowModel::ShowConfiguration(const LocalConfiguration& values)
 void CConfigWindowModel::SetIdentityMode(IdentityMode mode)
 {
     m_identityMode = mode;
-    LocalConfiguration values {};
+    LocalConfiguration values;
     if (m_store.GetLocalConfiguration(values))
         m_loaded = values;
     ShowIdentityMode();
@@ -272,7 +255,7 @@ bool CConfigWindowModel::Save()
         const ConfigGatewayRow& row = m_gateways[n];
         LocalConfigurationGateway& gateway = values.gateways[n];
         gateway.ipv4 = row.checked ? row.address.value_or(0) : 0;
-        ::SetGatewayDescription(gateway, row.checked ? row.description.text : std::string());
+        gateway.description = row.checked ? row.description.text : std::string();
     }
     return m_store.SetLocalConfiguration(values);
 }

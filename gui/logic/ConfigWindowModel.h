@@ -109,7 +109,7 @@ private:
 
     ILocalConfiguration& m_store;
     std::uint32_t m_accessLevel;
-    LocalConfiguration m_loaded {};
+    LocalConfiguration m_loaded;
     IdentityMode m_identityMode = IdentityMode::UserPrompted;
     PinMode m_pinMode = PinMode::Prompt;
     bool m_radiosEnabled = true;

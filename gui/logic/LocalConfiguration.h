@@ -1,28 +1,36 @@
-// The configuration window's view of the library's configuration: the
-// LocalConfiguration record of the host table, and the two calls through
-// which the window reads and writes it.
+// The part of the library's configuration that the configuration window
+// edits, and the two calls through which the window host reads and writes it.
 #pragma once
 
-#include <cstddef>
+#include <array>
+#include <cstdint>
 #include <string>
 
-#include "gui/host/GuiHostApi.h"
-
-// The host table's record is the window's too.
-using LocalConfiguration = GuiLocalConfiguration;
-using LocalConfigurationGateway = GuiLocalGateway;
-
-inline constexpr std::size_t kLocalGatewayCount = KORVALDEN_GUI_GATEWAY_COUNT;
+inline constexpr std::size_t kLocalGatewayCount = 10;
 inline constexpr std::size_t kGatewayDescriptionLength = 24;
 
-// A gateway's description, read up to its NUL within the record's room.
-std::string GatewayDescription(const LocalConfigurationGateway& gateway);
-// Cut to the record's room, NUL-terminated.
-void SetGatewayDescription(LocalConfigurationGateway& gateway, const std::string& text);
+struct LocalConfigurationGateway {
+    std::uint32_t ipv4 = 0; // first octet most significant; 0: entry not used
+    std::uint32_t port = 0;
+    std::string description;
+};
 
-// Implemented over the host table: the set copies the identity, PIN,
-// terminal port and each gateway's address and description (cut at 24
-// characters; the gateway ports stay) and raises the save request.
+struct LocalConfiguration {
+    std::uint32_t ssi = 0;
+    std::uint32_t mnc = 0;
+    std::uint32_t mcc = 0;
+    std::uint32_t omPort = 0;
+    std::uint32_t pin = 0; // 0 entered at run time, above 999,999,999 none, else the code
+    std::uint32_t userNumber = 0;
+    std::uint8_t identityPrompt = 0; // non-zero: entered at run time
+    std::uint8_t identityKind = 0; // 0 user number, 1 TSI
+    std::array<LocalConfigurationGateway, kLocalGatewayCount> gateways {};
+};
+
+// Implemented by the window host over the configuration object: the set
+// copies the identity, PIN, terminal port and each gateway's address and
+// description (cut at 24 characters; the gateway ports stay) and raises the
+// save request.
 class ILocalConfiguration {
 public:
     virtual ~ILocalConfiguration() = default;

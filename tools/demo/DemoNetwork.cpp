@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     gwsim::CSdsNetwork sds(sim);
     sds.terminal = {1001, 1, 262};
     gwsim::CCallNetwork calls(sim);
-    calls.terminal = {1001, 1, 262};
+    calls.terminal = { 1001, 1, 262 };
     gwsim::CVoiceNetwork voice(sim, calls);
     const auto start = std::chrono::steady_clock::now();
     voice.intervalMs = 60;
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         }
         if (!playing && !frames.empty() && calls.BoundCall(0)) {
             std::printf("network: call %u bound to audio channel 0; playing %zu speech frames\n", *calls.BoundCall(0),
-                        frames.size() / 18);
+                frames.size() / 18);
             voice.Play(0, frames);
             playing = true;
         }

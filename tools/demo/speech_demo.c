@@ -11,7 +11,10 @@
 
 #include "KorvaldenApi.h"
 
-static void Sleep(unsigned ms) { usleep(ms * 1000u); }
+static void Sleep(unsigned ms)
+{
+    usleep(ms * 1000u);
+}
 
 int main(int argc, char** argv)
 {

@@ -464,8 +464,9 @@ bool CGatewaySimulator::Admit(Connection& c, const Frame& f)
             Violation(c, "audio channel count " + std::to_string(p[6]));
         // The voice socket is on the address the link connected from.
         if (GetU32(p, 0) != c.peerAddress || GetU16(p, 4) == 0)
-            Violation(c, "voice socket " + std::to_string(GetU32(p, 0)) + ":" + std::to_string(GetU16(p, 4))
-                + ", the link comes from " + std::to_string(c.peerAddress));
+            Violation(c,
+                "voice socket " + std::to_string(GetU32(p, 0)) + ":" + std::to_string(GetU16(p, 4))
+                    + ", the link comes from " + std::to_string(c.peerAddress));
         c.voiceAddress = GetU32(p, 0);
         c.voicePort = GetU16(p, 4);
         break;

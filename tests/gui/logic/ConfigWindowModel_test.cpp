@@ -11,7 +11,7 @@ namespace {
 
 class CFakeConfiguration : public ILocalConfiguration {
 public:
-    LocalConfiguration values {};
+    LocalConfiguration values;
     int sets = 0;
     bool available = true;
 
@@ -31,7 +31,7 @@ public:
 
 LocalConfiguration TsiConfiguration()
 {
-    LocalConfiguration c {};
+    LocalConfiguration c;
     c.ssi = 4711;
     c.mnc = 1;
     c.mcc = 262;
@@ -42,9 +42,9 @@ LocalConfiguration TsiConfiguration()
     for (std::size_t n = 0; n < kLocalGatewayCount; ++n)
         c.gateways[n].port = 42380;
     c.gateways[0].ipv4 = 0xC0A80001;
-    SetGatewayDescription(c.gateways[0], "Main");
+    c.gateways[0].description = "Main";
     c.gateways[3].ipv4 = 0x0A000002;
-    SetGatewayDescription(c.gateways[3], "Backup");
+    c.gateways[3].description = "Backup";
     return c;
 }
 
@@ -245,11 +245,11 @@ TEST_F(ConfigModel, GatewayRows)
     const auto& g = store.values.gateways;
     EXPECT_EQ(g[0].ipv4, 0xC0A80001u);
     EXPECT_EQ(g[3].ipv4, 0u) << "unchecked: not used";
-    EXPECT_EQ(GatewayDescription(g[3]), "");
+    EXPECT_EQ(g[3].description, "");
     EXPECT_EQ(g[5].ipv4, 0u) << "checked with a blank address: not used";
-    EXPECT_EQ(GatewayDescription(g[5]), "A description longer tha");
+    EXPECT_EQ(g[5].description, "A description longer tha");
     EXPECT_EQ(g[6].ipv4, 0u);
-    EXPECT_EQ(GatewayDescription(g[6]), "");
+    EXPECT_EQ(g[6].description, "");
     EXPECT_EQ(g[0].port, 42380u);
 }
 
@@ -264,7 +264,7 @@ TEST_F(ConfigModel, ApplySavesAndShowsWhatIsStoredNow)
     EXPECT_EQ(store.values.gateways[9].ipv4, 0u) << "the window's rows are saved, as shown before";
 
     store.values.gateways[9].ipv4 = 0x7F000001;
-    SetGatewayDescription(store.values.gateways[9], "Local");
+    store.values.gateways[9].description = "Local";
     model.Reload();
     EXPECT_TRUE(model.Gateway(9).checked);
     EXPECT_EQ(model.Gateway(9).addressText.text, "127.0.0.1");
@@ -303,18 +303,6 @@ TEST_F(ConfigModel, WithoutAConfigurationOnlyTheAccessLevelApplies)
     readOnly.Reload();
     EXPECT_FALSE(readOnly.RadiosEnabled());
     EXPECT_EQ(readOnly.Edit(ConfigField::OmPort).text, "");
-}
-
-TEST(GatewayDescriptionText, StaysWithinTheRecordsRoom)
-{
-    LocalConfigurationGateway gateway {};
-    std::memset(gateway.description, 'x', sizeof gateway.description); // no NUL at all
-    EXPECT_EQ(GatewayDescription(gateway), std::string(KORVALDEN_GUI_DESCRIPTION_ROOM, 'x'));
-    SetGatewayDescription(gateway, std::string(100, 'y'));
-    EXPECT_EQ(GatewayDescription(gateway), std::string(KORVALDEN_GUI_DESCRIPTION_ROOM, 'y'));
-    EXPECT_EQ(gateway.description[KORVALDEN_GUI_DESCRIPTION_ROOM], '\0');
-    SetGatewayDescription(gateway, "ab");
-    EXPECT_EQ(GatewayDescription(gateway), "ab");
 }
 
 TEST(ConfigTitle, UserNumberOrSsi)

@@ -196,23 +196,23 @@ TEST_F(Plugin, ConfigurationWindowsStoreReachesTheCoresConfiguration)
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
     ASSERT_TRUE(WindowComesUp(kConfigurationWindowId));
     CHostLocalConfiguration store;
-    LocalConfiguration values {};
+    LocalConfiguration values;
     ASSERT_TRUE(store.GetLocalConfiguration(values));
     const std::uint32_t port = values.gateways[2].port;
     values.ssi = 3003;
     values.identityKind = 1;
     values.gateways[2].ipv4 = 0x7F000001;
     values.gateways[2].port = port + 1;
-    SetGatewayDescription(values.gateways[2], std::string(100, 'd'));
+    values.gateways[2].description = std::string(100, 'd');
     ASSERT_TRUE(store.SetLocalConfiguration(values));
 
-    LocalConfiguration back {};
+    LocalConfiguration back;
     ASSERT_TRUE(store.GetLocalConfiguration(back));
     EXPECT_EQ(back.ssi, 3003u);
     EXPECT_EQ(back.identityKind, 1);
     EXPECT_EQ(back.gateways[2].ipv4, 0x7F000001u);
     EXPECT_EQ(back.gateways[2].port, port) << "the window does not set ports";
-    EXPECT_EQ(GatewayDescription(back.gateways[2]), std::string(24, 'd'));
+    EXPECT_EQ(back.gateways[2].description, std::string(24, 'd'));
 }
 
 } // namespace
