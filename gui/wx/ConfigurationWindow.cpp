@@ -1,0 +1,7 @@
+#include "gui/wx/GuiDlgBase.h"
+#include "gui/wx/GuiIds.h"
+
+CGuiDlgBase* CreateConfigurationWindow()
+{
+    return new CGuiDlgBase(kConfigurationWindowId, "Configuration");
+}
