@@ -14,6 +14,7 @@
 
 struct ChildResult {
     int exitCode = -1; // -1: it did not exit normally
+    int signal = 0; // the signal that ended it, if one did
     std::string report; // what the step wrote with ChildReport
     std::string stderrText;
 };
@@ -90,8 +91,12 @@ inline ChildResult RunInChild(const std::function<int()>& step)
         if (p.fd >= 0)
             close(p.fd);
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
+    if (child > 0 && waitpid(child, &status, 0) == child) {
+        if (WIFEXITED(status))
+            result.exitCode = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            result.signal = WTERMSIG(status);
+    }
     result.report = reportText;
     result.stderrText = errorText;
     return result;

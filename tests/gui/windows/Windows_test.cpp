@@ -214,7 +214,7 @@ TEST_F(Windows, DisplayThatGoesAwayEndsOnlyTheGui)
         KorvaldenApiShutdown();
         return 0;
     });
-    EXPECT_EQ(child.exitCode, 0) << child.stderrText;
+    EXPECT_EQ(child.exitCode, 0) << "signal " << child.signal << "\n" << child.stderrText;
 }
 
 } // namespace
