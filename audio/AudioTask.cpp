@@ -1,5 +1,7 @@
 #include "audio/AudioTask.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint64_t kRestartMark = std::uint64_t { 1 } << 32;
@@ -29,13 +31,14 @@ void CAudioTask::Run()
 {
     m_counters.runs.fetch_add(1, std::memory_order_relaxed);
     CAudioChannelTable* table = m_environment.Channels();
-    Receive(table);
+    const std::uint32_t usable = table != nullptr ? std::min(m_environment.UsableChannels(), kAudioChannels) : 0;
+    Receive(table, usable);
     if (table != nullptr)
-        SendRecorded(*table);
-    SendStreamed(table, m_environment.MsTick());
+        SendRecorded(*table, usable);
+    SendStreamed(table, usable, m_environment.MsTick());
 }
 
-void CAudioTask::Receive(CAudioChannelTable* table)
+void CAudioTask::Receive(CAudioChannelTable* table, std::uint32_t usable)
 {
     // Every waiting datagram, up to a bound: one a run would fall behind
     // beyond 12 talking channels and let the socket's backlog overflow.
@@ -46,7 +49,7 @@ void CAudioTask::Receive(CAudioChannelTable* table)
             return;
         if (result != CVoiceSocket::ReceiveResult::Packet)
             continue;
-        if (table == nullptr || packet.channel >= m_environment.UsableChannels()) {
+        if (table == nullptr || packet.channel >= usable) {
             m_counters.unusable.fetch_add(1, std::memory_order_relaxed);
             continue;
         }
@@ -70,9 +73,9 @@ void CAudioTask::Send(std::uint8_t channel, std::uint8_t sequence, const SpeechF
     m_socket.Send(packet);
 }
 
-void CAudioTask::SendRecorded(CAudioChannelTable& table)
+void CAudioTask::SendRecorded(CAudioChannelTable& table, std::uint32_t usable)
 {
-    for (std::uint32_t c = 0; c < m_environment.UsableChannels() && c < kAudioChannels; ++c) {
+    for (std::uint32_t c = 0; c < usable; ++c) {
         CAudioChannel& channel = table[c];
         if (channel.WaveInDevice() == kNoAudioDevice)
             continue;
@@ -87,7 +90,7 @@ void CAudioTask::SendRecorded(CAudioChannelTable& table)
     }
 }
 
-void CAudioTask::SendStreamed(CAudioChannelTable* table, std::uint32_t tick)
+void CAudioTask::SendStreamed(CAudioChannelTable* table, std::uint32_t usable, std::uint32_t tick)
 {
     const std::uint64_t restart = m_pacingRestart.exchange(0);
     if ((restart & kRestartMark) != 0)
@@ -103,7 +106,7 @@ void CAudioTask::SendStreamed(CAudioChannelTable* table, std::uint32_t tick)
         m_groupStamps[g] += kStreamPacingMs;
         if (table == nullptr)
             continue;
-        for (std::uint32_t c = g; c < m_environment.UsableChannels() && c < kAudioChannels; c += kStreamPacingGroups) {
+        for (std::uint32_t c = g; c < usable; c += kStreamPacingGroups) {
             CAudioChannel& channel = (*table)[c];
             if (channel.StreamIn() != kStreamOn)
                 continue;

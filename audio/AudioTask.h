@@ -49,9 +49,11 @@ public:
     const AudioTaskCounters& Counters() const { return m_counters; }
 
 private:
-    void Receive(CAudioChannelTable* table);
-    void SendRecorded(CAudioChannelTable& table);
-    void SendStreamed(CAudioChannelTable* table, std::uint32_t tick);
+    // usable: the channels a run may serve, read once a run (it takes the
+    // API state's lock).
+    void Receive(CAudioChannelTable* table, std::uint32_t usable);
+    void SendRecorded(CAudioChannelTable& table, std::uint32_t usable);
+    void SendStreamed(CAudioChannelTable* table, std::uint32_t usable, std::uint32_t tick);
     void Send(std::uint8_t channel, std::uint8_t sequence, const SpeechFrame& frame1, const SpeechFrame& frame2);
 
     CVoiceSocket& m_socket;
