@@ -1,7 +1,7 @@
 // The register over loopback: the gateway simulator answers the download
 // request with a scripted register, sends updates during and after the
 // download, and receives the OM command lines that the link task sends.
-#include "tests/link/LinkTestSupport.h"
+#include "tests/register/RegisterLinkFixture.h"
 
 #include "RegisterTestSupport.h"
 #include "api/ApiState.h"
@@ -11,28 +11,8 @@ using namespace regtest;
 
 namespace {
 
-class RegisterOverLink : public LinkFixture {
+class RegisterOverLink : public CRegisterLinkFixture {
 protected:
-    void SetUp() override
-    {
-        RegisterReset();
-        DrainCommands();
-        LinkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        LoadConfiguration();
-    }
-    void TearDown() override
-    {
-        LinkFixture::TearDown();
-        RegisterReset();
-        DrainCommands();
-    }
-    static void DrainCommands()
-    {
-        CBoundedString<128> line;
-        while (RegisterTakeOmCommand(line)) { }
-    }
     std::vector<std::vector<std::uint8_t>>& Download() { return Sim().GetScript().registerDownload; }
     std::vector<std::uint8_t> AckKinds()
     {

@@ -1,7 +1,7 @@
 // An SSI changed in the window, through the real command queue and the link
 // to the gateway simulator, which answers every command line with a register
 // update of the SSI; the updates step the progress as the record dialog does.
-#include "tests/link/LinkTestSupport.h"
+#include "tests/register/RegisterLinkFixture.h"
 
 #include <string>
 #include <vector>
@@ -16,28 +16,8 @@ namespace {
 
 constexpr std::uint32_t kSsi = 1234;
 
-class ProgressOverLink : public LinkFixture {
+class ProgressOverLink : public CRegisterLinkFixture {
 protected:
-    void SetUp() override
-    {
-        RegisterReset();
-        DrainCommands();
-        LinkFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        LoadConfiguration();
-    }
-    void TearDown() override
-    {
-        LinkFixture::TearDown();
-        RegisterReset();
-        DrainCommands();
-    }
-    static void DrainCommands()
-    {
-        CBoundedString<128> line;
-        while (RegisterTakeOmCommand(line)) { }
-    }
     // The command lines the gateway received, in order.
     std::vector<std::string> CommandLines()
     {
