@@ -154,12 +154,6 @@ void CTaskScheduler::LpBody(void* context)
     self->m_lpStats.Record(start, GetPerformanceCount());
 }
 
-CTaskScheduler& TheScheduler()
-{
-    static CTaskScheduler scheduler;
-    return scheduler;
-}
-
 void HpTask() { AdvanceMsTick(kSchedulerPeriodMs); }
 
 void MpTask()

@@ -1,10 +1,10 @@
 #include "api/Startup.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/Log.h"
 #include "api/Scheduler.h"
 #include "api/Subsystems.h"
@@ -14,32 +14,11 @@
 
 namespace {
 
-// Start-up and shut-down may come from two application threads at once; one
-// lock serialises them, so the second caller sees -5.
-std::mutex g_startupMutex;
 bool g_winsockStarted = false;
 
 constexpr std::size_t kMaxPath = 260;
 
 char g_versionText[65];
-
-void Shutdown()
-{
-    std::lock_guard<std::mutex> lock(g_startupMutex);
-    if (!TheApiState().IsStarted())
-        return;
-    TheApiState().SetStarted(false);
-    ApiShutdownSequence();
-}
-
-// Runs the shut-down sequence when the library is unloaded while started,
-// before any global object is destroyed: statics go in the reverse order of
-// their construction, so it is built after every global object that the
-// shut-down uses. It calls its own instance's shut-down, not the export,
-// which another copy of the library loaded first would answer.
-struct CUnloadGuard {
-    ~CUnloadGuard() { Shutdown(); }
-};
 
 } // namespace
 
@@ -135,26 +114,12 @@ void ApiShutdownSequence()
 
 extern "C" KORVALDEN_API std::int32_t KorvaldenApiStartup(std::uint32_t interfaceVersion)
 {
-    std::lock_guard<std::mutex> lock(g_startupMutex);
-    if (TheApiState().IsStarted())
-        return -5;
-    if (interfaceVersion > kApiVersionNumber)
-        return -8;
-    BuildGlobalObjects();
-    const std::int32_t result = ApiStartupSequence();
-    if (result != 0) {
-        ApiShutdownSequence();
-        return result;
-    }
-    // After the sequence, which builds the terminal as well.
-    static CUnloadGuard unloadGuard;
-    TheApiState().SetStarted(true);
-    return 0;
+    return g_library.Startup(interfaceVersion);
 }
 
 extern "C" KORVALDEN_API void KorvaldenApiShutdown(void)
 {
-    Shutdown();
+    g_library.Shutdown();
 }
 
 extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetVersion(const char** versionText, std::uint32_t* versionNumber)

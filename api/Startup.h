@@ -12,7 +12,3 @@ std::int32_t ApiInitInternals();
 void ApiShutdownInternals();
 void WinsockStartup();
 void WinsockCleanup();
-
-// Builds the library's global objects that are otherwise built on first use,
-// some of them on the task threads.
-void BuildGlobalObjects();

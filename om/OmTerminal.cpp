@@ -500,16 +500,3 @@ void COmTerminal::ReplyQueued(bool queued)
 {
     m_reply = queued ? "Command sent to Gateway" : "Error: Output Queue full!";
 }
-
-namespace {
-
-// Built when the library is loaded, so that it outlives the unload guard
-// that shuts the library down.
-COmTerminal g_omTerminal;
-
-} // namespace
-
-COmTerminal& TheOmTerminal()
-{
-    return g_omTerminal;
-}

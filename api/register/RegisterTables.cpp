@@ -525,14 +525,6 @@ void CSubscriberTable::ApplyUpdate(const RegisterMessage& message)
     }
 }
 
-// ---- The register and its accessors ----------------------------------------
-
-CSubscriberRegister& TheRegister()
-{
-    static CSubscriberRegister theRegister(TheApiState());
-    return theRegister;
-}
-
 bool CSubscriberRegister::OwnSsi(std::uint32_t& ssi)
 {
     const TetraAddress own = m_state.GetOwnTsi();
