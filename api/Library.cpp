@@ -3,12 +3,15 @@
 #include "api/Startup.h"
 #include "api/calls/CallMessages.h"
 #include "api/sds/SdsService.h"
+#include "api/Subsystems.h"
+#include "gui/host/GuiHost.h"
 #include "platform/Random.h"
 
 CLibrary::CLibrary()
     : linkEvents(router, state)
     , link(linkEvents)
     , config(PlatformRandom())
+    , scheduler(SchedulerTasks { &HpTask, &MpTask, &LpTask, this })
     , router { LinkGatewayRoutes(), CallGatewayRoutes(), SdsGatewayRoutes(), RegisterGatewayRoutes() }
 {
 }
@@ -55,6 +58,22 @@ void CLibrary::Shutdown()
 void CLibrary::BuildRegister()
 {
     std::call_once(m_registerBuilt, [this] { m_register = std::make_unique<RegisterParts>(state); });
+}
+
+void CLibrary::MpTask(void* context)
+{
+    auto* self = static_cast<CLibrary*>(context);
+    self->audio.Task().Run();
+    LinkTask();
+}
+
+void CLibrary::LpTask(void* context)
+{
+    auto* self = static_cast<CLibrary*>(context);
+    self->terminal.Poll();
+    self->config.SaveIfRequested();
+    self->RegisterDownload().ProcessQueuedMessages();
+    GuiPostOpenSubscriberWindowIfRequested();
 }
 
 CSubscriberRegister& CLibrary::Register()

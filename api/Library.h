@@ -36,6 +36,10 @@ public:
     std::int32_t Startup(std::uint32_t interfaceVersion);
     void Shutdown();
 
+    // The sequences behind them: 0 or the failing step's code (-3, -4, -6).
+    std::int32_t ApiStartupSequence();
+    void ApiShutdownSequence();
+
     // The register and its download with their large tables, built at first
     // use: loading allocates none of them.
     CSubscriberRegister& Register();
@@ -69,12 +73,20 @@ private:
         CRegisterDownload download;
     };
     void BuildRegister();
+    std::int32_t ApiInitInternals();
+    void ApiShutdownInternals();
+    void WinsockStartup();
+    void WinsockCleanup();
+    // The medium- and low-priority tasks' bodies.
+    static void MpTask(void* context);
+    static void LpTask(void* context);
 
     std::once_flag m_registerBuilt;
     std::unique_ptr<RegisterParts> m_register;
     // Start-up and shut-down may come from two application threads at once;
     // the lock serialises them, so the second caller sees -5.
     std::mutex m_startupMutex;
+    bool m_winsockStarted = false;
 };
 
 // The library's one instance, built when it is loaded; only the exported
