@@ -10,7 +10,11 @@
 CLibrary::CLibrary()
     : linkEvents(router, state)
     , link(linkEvents)
+    , sender(link)
     , config(PlatformRandom())
+    , reg(state)
+    , omContext { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler }
+    , terminal(omContext)
     , scheduler(SchedulerTasks { &HpTask, &MpTask, &LpTask, this })
     , router { LinkGatewayRoutes(), CallGatewayRoutes(), SdsGatewayRoutes(), RegisterGatewayRoutes() }
 {
@@ -55,11 +59,6 @@ void CLibrary::Shutdown()
     ApiShutdownSequence();
 }
 
-void CLibrary::BuildRegister()
-{
-    std::call_once(m_registerBuilt, [this] { m_register = std::make_unique<RegisterParts>(state); });
-}
-
 void CLibrary::MpTask(void* context)
 {
     auto* self = static_cast<CLibrary*>(context);
@@ -72,20 +71,8 @@ void CLibrary::LpTask(void* context)
     auto* self = static_cast<CLibrary*>(context);
     self->terminal.Poll();
     self->config.SaveIfRequested();
-    self->RegisterDownload().ProcessQueuedMessages();
+    self->reg.Download().ProcessQueuedMessages();
     GuiPostOpenSubscriberWindowIfRequested();
-}
-
-CSubscriberRegister& CLibrary::Register()
-{
-    BuildRegister();
-    return m_register->reg;
-}
-
-CRegisterDownload& CLibrary::RegisterDownload()
-{
-    BuildRegister();
-    return m_register->download;
 }
 
 CLibrary g_library;
@@ -98,6 +85,10 @@ CSdsInbox& TheSdsInbox()
 CSdsOutbox& TheSdsOutbox()
 {
     return g_library.sdsOutbox;
+}
+IGatewaySender& TheGatewaySender()
+{
+    return g_library.sender;
 }
 CGatewayLink& TheGatewayLink()
 {
@@ -133,11 +124,11 @@ COmTerminal& TheOmTerminal()
 }
 CSubscriberRegister& TheRegister()
 {
-    return g_library.Register();
+    return g_library.reg.Register();
 }
 CRegisterDownload& TheRegisterDownload()
 {
-    return g_library.RegisterDownload();
+    return g_library.reg.Download();
 }
 CGatewayStatusTable& TheGatewayStatus()
 {

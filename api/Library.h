@@ -40,15 +40,11 @@ public:
     std::int32_t ApiStartupSequence();
     void ApiShutdownSequence();
 
-    // The register and its download with their large tables, built at first
-    // use: loading allocates none of them.
-    CSubscriberRegister& Register();
-    CRegisterDownload& RegisterDownload();
-
     CSdsInbox sdsInbox;
     CSdsOutbox sdsOutbox;
     CLibraryLinkEvents linkEvents;
     CGatewayLink link;
+    CLibrarySender sender;
     // The voice socket, the audio task and the channels.
     CAudioSubsystem audio;
     CCallTables calls;
@@ -56,6 +52,8 @@ public:
     CEnableDisableCommand enableDisableCommand;
     CApiState state;
     CApiConfig config;
+    CLibraryRegister reg;
+    OmContext omContext;
     COmTerminal terminal;
     CGatewayStatusTable gatewayStatus;
     CLinkWorkingCopy linkCopy;
@@ -63,16 +61,6 @@ public:
     const CGatewayRouter router;
 
 private:
-    struct RegisterParts {
-        explicit RegisterParts(CApiState& state)
-            : reg(state)
-            , download(reg)
-        {
-        }
-        CSubscriberRegister reg;
-        CRegisterDownload download;
-    };
-    void BuildRegister();
     std::int32_t ApiInitInternals();
     void ApiShutdownInternals();
     void WinsockStartup();
@@ -81,8 +69,6 @@ private:
     static void MpTask(void* context);
     static void LpTask(void* context);
 
-    std::once_flag m_registerBuilt;
-    std::unique_ptr<RegisterParts> m_register;
     // Start-up and shut-down may come from two application threads at once;
     // the lock serialises them, so the second caller sees -5.
     std::mutex m_startupMutex;

@@ -40,10 +40,25 @@ std::atomic<IGatewaySender*> g_sender { nullptr };
 
 } // namespace
 
-IGatewaySender& TheGatewaySender()
+IGatewaySender& CLibrarySender::Target() const
 {
     IGatewaySender* sender = g_sender.load(std::memory_order_acquire);
-    return sender != nullptr ? *sender : TheGatewayLink();
+    return sender != nullptr ? *sender : m_link;
+}
+
+std::int32_t CLibrarySender::SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
+{
+    return Target().SendFrame(type, payload, length);
+}
+
+bool CLibrarySender::IsConnected() const
+{
+    return Target().IsConnected();
+}
+
+std::uint32_t CLibrarySender::CurrentGateway() const
+{
+    return Target().CurrentGateway();
 }
 
 void SetGatewaySender(IGatewaySender* sender)

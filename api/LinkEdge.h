@@ -29,7 +29,22 @@ private:
     CApiState& m_state;
 };
 
-// The library's link, or the sender a test put in its place.
+// The library's sender: the link, or the sender a test put in its place.
+class CLibrarySender final : public IGatewaySender {
+public:
+    explicit CLibrarySender(IGatewaySender& link)
+        : m_link(link)
+    {
+    }
+    std::int32_t SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length) override;
+    bool IsConnected() const override;
+    std::uint32_t CurrentGateway() const override;
+
+private:
+    IGatewaySender& Target() const;
+    IGatewaySender& m_link;
+};
+
 IGatewaySender& TheGatewaySender();
 // Replaces the link as the sender (nullptr restores it).
 void SetGatewaySender(IGatewaySender* sender);

@@ -152,8 +152,6 @@ void CTaskScheduler::LpBody(void* context)
 
 void HpTask(void*) { AdvanceMsTick(kSchedulerPeriodMs); }
 
-void ResetTaskMaxima() { TheScheduler().ResetMaxima(); }
-
 std::uint32_t GetMsTick() { return g_msTick.load(std::memory_order_relaxed); }
 
 std::uint32_t GetMsElapsed(std::uint32_t earlierTick) { return GetMsTick() - earlierTick; }

@@ -131,8 +131,6 @@ CTaskScheduler& TheScheduler();
 // The high-priority task: the millisecond tick advances by one period.
 void HpTask(void* context = nullptr);
 
-void ResetTaskMaxima();
-
 // The millisecond tick: +5 per high-priority run actually made.
 std::uint32_t GetMsTick();
 std::uint32_t GetMsElapsed(std::uint32_t earlierTick);

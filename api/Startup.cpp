@@ -84,7 +84,7 @@ std::int32_t CLibrary::ApiStartupSequence()
     InitPerformanceCounter();
     config.Load(terminal);
     config.ClearSaveRequest();
-    RegisterDownload().Reset();
+    reg.Download().Reset();
     WinsockStartup();
     const std::int32_t result = ApiInitInternals();
     if (result != 0)
