@@ -77,6 +77,12 @@ protected:
                 return shown != nullptr;
             },
             kDialogWait);
+        // Time for the server to map and paint it: only the screenshots read
+        // the screen, no check does.
+        for (int round = 0; shown != nullptr && round < 10; ++round) {
+            RunOnGui([shown] { shown->Update(); });
+            usleep(30000);
+        }
         return shown;
     }
     bool Ends(std::atomic<int>& result)
@@ -221,6 +227,14 @@ inline std::string AnswerMessageBox()
                 }
             });
             return !text.empty();
+        },
+        kDialogWait);
+    // Back in the dialog's own loop before the test goes on.
+    Eventually(
+        [] {
+            std::size_t depth = 0;
+            RunOnGui([&] { depth = ParentModalDepth(); });
+            return depth < 2;
         },
         kDialogWait);
     return text;
