@@ -7,8 +7,6 @@
 
 #include "gui/logic/ConnectionState.h"
 
-class wxStaticText;
-
 class CGuiDlgBase : public wxDialog {
 public:
     CGuiDlgBase(wxWindowID id, const wxString& title);
@@ -21,15 +19,15 @@ public:
     void SendConnectionState(ConnectionState state);
 
 protected:
+    // Nothing in the base; each window follows the state its own way.
     virtual void OnConnectionState(ConnectionState state);
 
 private:
     void OnAppShowWindow(wxThreadEvent& event);
     void OnAppConnectionState(wxThreadEvent& event);
-
-    wxStaticText* m_stateText = nullptr;
 };
 
-// The two windows; until they are built these are placeholders of the base.
+// The two windows; the subscriber window is a placeholder that shows the
+// state it was last told.
 CGuiDlgBase* CreateConfigurationWindow();
 CGuiDlgBase* CreateSubscriberWindow();

@@ -128,7 +128,9 @@ TEST_F(Windows, ConnectionStateIsToldOnceForEachChangeConfigurationWindowFirst)
     const int ticks = recorder.Ticks();
     ASSERT_TRUE(Eventually([&] { return recorder.Ticks() >= ticks + 3; }, kWait));
     EXPECT_EQ(recorder.Tells(), all);
-    EXPECT_EQ(ViewWindow(kConfigurationWindowId, kConnectionStateTextId).text, "Connected");
+    EXPECT_EQ(ViewWindow(kSubscriberWindowId, kConnectionStateTextId).text, "Connected");
+    // The configuration window's title follows: the gateway has given the identity.
+    EXPECT_EQ(ViewWindow(kConfigurationWindowId).title, "SSI: 3003 - Configuration");
     recorder.Remove();
     KorvaldenApiShutdown();
     sim.Stop();
