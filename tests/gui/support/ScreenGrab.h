@@ -36,6 +36,16 @@ inline wxImage GrabScreen(const wxRect& rect)
     return image;
 }
 
+// A window's title, or that title after what the window puts in front of
+// it (the configuration window's "<identity> - Configuration" once the
+// gateway has given the identity, which may come at any tick).
+inline bool TitleNames(const std::string& shown, const std::string& title)
+{
+    const std::string suffix = " - " + title;
+    return shown == title
+        || (shown.size() > suffix.size() && shown.compare(shown.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
 // Whether the server shows a top-level window of that title: what the user
 // sees, whatever the toolkit's own flags say.
 inline bool ServerShowsWindow(const std::string& title)
@@ -53,7 +63,7 @@ inline bool ServerShowsWindow(const std::string& title)
             char* name = nullptr;
             XWindowAttributes attributes;
             if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-                shown = title == name && XGetWindowAttributes(display, children[i], &attributes) != 0
+                shown = TitleNames(name, title) && XGetWindowAttributes(display, children[i], &attributes) != 0
                     && attributes.map_state == IsViewable;
                 XFree(name);
             }

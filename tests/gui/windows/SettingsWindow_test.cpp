@@ -118,6 +118,17 @@ ConfigGatewayParameters Gateway(std::uint32_t ipv4, std::uint16_t port, const ch
     return gateway;
 }
 
+// Whether the link registered with this SSI (a TSI registration).
+bool RegisteredWithSsi(const gwsim::CGatewaySimulator& sim, std::uint32_t ssi)
+{
+    for (const gwsim::Frame& frame : sim.ReceivedOfType(kRegistrationType)) {
+        const std::vector<std::uint8_t>& p = frame.payload;
+        if (p.size() >= 36 && (p[32] | p[33] << 8 | p[34] << 16 | static_cast<std::uint32_t>(p[35]) << 24) == ssi)
+            return true;
+    }
+    return false;
+}
+
 // Shown as the server shows it: the toolkit's own flag may say shown when
 // the server's notice of an earlier showing arrived after a hide.
 bool Visible()
@@ -454,7 +465,9 @@ TEST_F(SettingsWindow, ApplySavesRewritesConfigTxtAndReconnectsWithTheNewIdentit
     ASSERT_EQ(sim.Start(), 0);
     const std::uint16_t port = sim.With([](gwsim::CGatewaySimulator& s) { return s.Port(); });
     Configure(port);
-    ASSERT_TRUE(sim.WaitFor([](gwsim::CGatewaySimulator& s) { return s.CountOfType(kRegistrationType) == 1; }, 20000));
+    // Counted by identity, not in total: setting the gateway and then the
+    // identity may already make the link register twice.
+    ASSERT_TRUE(sim.WaitFor([](gwsim::CGatewaySimulator& s) { return RegisteredWithSsi(s, 3003); }, 20000));
     Open();
     RunOnGui([] {
         wxWindow* window = ConfigurationWindow();
@@ -494,7 +507,7 @@ TEST_F(SettingsWindow, ApplySavesRewritesConfigTxtAndReconnectsWithTheNewIdentit
         Eventually([] { return ReadFile("Config.txt").find("Harbour gateway of the n") != std::string::npos; }, kWait))
         << ReadFile("Config.txt");
     EXPECT_NE(ReadFile("Config.txt").find("4004"), std::string::npos);
-    EXPECT_TRUE(sim.WaitFor([](gwsim::CGatewaySimulator& s) { return s.CountOfType(kRegistrationType) == 2; }, 20000))
+    EXPECT_TRUE(sim.WaitFor([](gwsim::CGatewaySimulator& s) { return RegisteredWithSsi(s, 4004); }, 20000))
         << "the link registers again with the new identity";
     EXPECT_TRUE(sim.With([](gwsim::CGatewaySimulator& s) { return s.Violations().empty(); }));
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "gui/wx/DisplayLoss.h"
 #include "gui/wx/GuiIds.h"
 #include "tests/gui/support/ChildProcess.h"
 #include "tests/gui/support/GuiTestSupport.h"
@@ -202,7 +203,9 @@ TEST_F(Windows, DisplayThatGoesAwayEndsOnlyTheGui)
             return 3;
         const long gui = GuiThreadId();
         xvfb.Stop();
-        if (!Eventually([&] { return !ThreadExists(gui); }, kWait))
+        // The GUI thread never goes back into the toolkit on the dead
+        // connection: it is parked where the loss met it.
+        if (!Eventually([&] { return ThreadName(gui) == kParkedGuiThreadName; }, kWait))
             return 4;
         // The windows are not available any more; the library goes on.
         if (ConfigOpenGuiWindow() != 0 || SubscriberOpenGuiWindow() != 0)
