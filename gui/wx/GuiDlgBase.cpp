@@ -7,6 +7,22 @@ CGuiDlgBase::CGuiDlgBase(wxWindowID id, const wxString& title)
 {
     Bind(wxEVT_THREAD, &CGuiDlgBase::OnAppShowWindow, this, kShowWindowMessage);
     Bind(wxEVT_THREAD, &CGuiDlgBase::OnAppConnectionState, this, kConnectionStateMessage);
+    Bind(wxEVT_SHOW, &CGuiDlgBase::OnShowNotice, this);
+}
+
+bool CGuiDlgBase::Show(bool show)
+{
+    if (show && !m_requestedShown && IsShown())
+        wxWindowBase::Show(false); // the flag alone, so that the toolkit shows it
+    m_requestedShown = show;
+    return wxDialog::Show(show);
+}
+
+void CGuiDlgBase::OnShowNotice(wxShowEvent& event)
+{
+    if (event.IsShown() && !m_requestedShown)
+        wxWindowBase::Show(false); // the flag alone: the window stays hidden
+    event.Skip();
 }
 
 void CGuiDlgBase::PostShowWindow()

@@ -194,13 +194,8 @@ void CSettingsDlg::CreateControls()
 bool CSettingsDlg::Show(bool show)
 {
     // Every showing starts from the stored configuration.
-    if (show && !m_visible) {
+    if (show && !m_visible)
         ReloadConfiguration();
-        // The toolkit marks a window shown again when the server's notice of
-        // an earlier showing comes after a hide; it would then not show it.
-        if (IsShown())
-            wxWindowBase::Show(false);
-    }
     m_visible = show;
     return CGuiDlgBase::Show(show);
 }

@@ -185,7 +185,7 @@ TEST_F(Windows, ProgramThatExitsWithoutShutDownExitsCleanly)
             return 3;
         std::exit(0);
     });
-    EXPECT_EQ(child.exitCode, 0) << child.stderrText;
+    EXPECT_EQ(child.exitCode, 0) << "signal " << child.signal << "\n" << child.stderrText;
 }
 
 TEST_F(Windows, DisplayThatGoesAwayEndsOnlyTheGui)
