@@ -14,3 +14,7 @@ constexpr wxWindowID kConnectionStateTextId = wxID_HIGHEST + 120;
 // at once, the state in the event's integer).
 constexpr int kShowWindowMessage = wxID_HIGHEST + 5;
 constexpr int kConnectionStateMessage = wxID_HIGHEST + 8;
+
+// The progress dialogs of register changes (resources 1128 and 114).
+constexpr wxWindowID kProgressProfDlgId = wxID_HIGHEST + 1128;
+constexpr wxWindowID kProgressSsiDlgId = wxID_HIGHEST + 114;
