@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "textlib/DateTime.h"
+#include "textlib/WindowStrings.h"
 
 const std::array<RegGroupColumn, kRegGroupColumns> kRegGroupColumnTable { {
     { "Pos.", "Position", 40 },
@@ -169,9 +171,9 @@ void CRegDetailsModel::ShowRegistration()
     FieldOf(RegField::Time) = RegistrationTimeText(m_record.time);
     FieldOf(RegField::GroupScanning) = (m_record.flags & kGroupScanningOff) != 0 ? "Off" : "On";
     FieldOf(RegField::Encryption) = (m_record.flags & kEncryptionOn) != 0 ? "On" : "Off";
-    char msClass[16];
-    std::snprintf(msClass, sizeof msClass, "%08X", static_cast<unsigned>(m_record.msClass));
-    FieldOf(RegField::MsClass) = msClass;
+    std::uint8_t msClass[4];
+    std::memcpy(msClass, reinterpret_cast<const std::uint8_t*>(&m_record) + 16, sizeof msClass);
+    BytesToHexString(FieldOf(RegField::MsClass), msClass, sizeof msClass);
     FieldOf(RegField::Scch) = std::to_string(m_record.scchInformation);
     FieldOf(RegField::EnergyEconomy) = std::to_string(m_record.energyEconomyGroup);
     FillGroups();
