@@ -70,14 +70,15 @@ void CSubscriberRegDetailsDlg::CreateControls()
     fields->AddGrowableCol(1);
     fields->AddGrowableCol(3);
     for (const FieldSpec& spec : kFields) {
+        fields->Add(new wxStaticText(this, wxID_ANY, spec.label), 0, wxALIGN_CENTER_VERTICAL);
         auto* edit = new CColorEdit(this, spec.id, 0);
         edit->SetReadOnly(true);
         edit->SetMinSize(wxSize(dlu(80), -1));
         m_fields[static_cast<std::size_t>(spec.field)] = edit;
-        fields->Add(new wxStaticText(this, wxID_ANY, spec.label), 0, wxALIGN_CENTER_VERTICAL);
         fields->Add(edit, 1, wxEXPAND);
     }
 
+    auto* groupsLabel = new wxStaticText(this, wxID_ANY, "Groups:");
     m_grid = new wxGrid(this, kGroups);
     m_grid->CreateGrid(0, static_cast<int>(kRegGroupColumns), wxGrid::wxGridSelectRows);
     m_grid->SetRowLabelSize(0);
@@ -102,7 +103,7 @@ void CSubscriberRegDetailsDlg::CreateControls()
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(fields, 0, wxALL | wxEXPAND, dlu(7));
-    sizer->Add(new wxStaticText(this, wxID_ANY, "Groups:"), 0, wxLEFT | wxRIGHT, dlu(7));
+    sizer->Add(groupsLabel, 0, wxLEFT | wxRIGHT, dlu(7));
     // The grid grows with the dialog; Close keeps to the bottom right.
     sizer->Add(m_grid, 1, wxALL | wxEXPAND, dlu(7));
     sizer->Add(new wxButton(this, kClose, "Close"), 0, wxRIGHT | wxBOTTOM | wxALIGN_RIGHT, dlu(7));

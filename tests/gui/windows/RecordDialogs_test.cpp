@@ -76,6 +76,39 @@ void Click(wxWindow* control, wxEventType type, bool checked = false)
     control->GetEventHandler()->ProcessEvent(click);
 }
 
+// The dialog's controls in creation order, one a line: class, id, label or
+// text, and whether hidden or disabled. Ids the toolkit chose show as "-";
+// the inside of a grid is the toolkit's and is left out.
+void DumpTree(wxWindow* window, int depth, std::string& out)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        out += std::string(static_cast<std::size_t>(depth) * 2, ' ');
+        out += wxString(child->GetClassInfo()->GetClassName()).utf8_string();
+        out += " ";
+        out += child->GetId() >= 0 && child->GetId() < wxID_LOWEST ? std::to_string(child->GetId()) : "-";
+        const wxString label = dynamic_cast<wxTextCtrl*>(child) != nullptr ? static_cast<wxTextCtrl*>(child)->GetValue()
+                                                                           : child->GetLabel();
+        if (!label.empty())
+            out += " \"" + label.utf8_string() + "\"";
+        if (!child->IsShown())
+            out += " hidden";
+        if (!child->IsEnabled())
+            out += " disabled";
+        out += "\n";
+        if (dynamic_cast<wxGrid*>(child) == nullptr)
+            DumpTree(child, depth + 1, out);
+    }
+}
+
+std::string WidgetTree(wxWindowID id)
+{
+    std::string out;
+    RunOnGui([&] { DumpTree(wxWindow::FindWindowById(id), 0, out); });
+    return out;
+}
+
 bool ComesUp(wxWindowID id)
 {
     return Eventually(
@@ -191,6 +224,52 @@ TEST_F(RecordDialogs, OrganizationDetailsShowEverythingReadOnlyWithAddressesAsTe
         EXPECT_FALSE(SubscriberWindow()->IsEnabled());
         Screenshot(wxWindow::FindWindowById(d), "organization-details");
     });
+    EXPECT_EQ(WidgetTree(d),
+        "wxTextCtrl 1102 \"12\"\n"
+        "wxTextCtrl 1103 \"Harbour police\"\n"
+        "wxTextCtrl 1104 \"100\"\n"
+        "wxTextCtrl 1105 \"199\"\n"
+        "wxTextCtrl 1106 \"1000\"\n"
+        "wxTextCtrl 1107 \"1999\"\n"
+        "wxTextCtrl 1108 disabled\n"
+        "wxTextCtrl 1109 disabled\n"
+        "wxPanel 1119 hidden disabled\n"
+        "  wxTextCtrl - \"10\" disabled\n"
+        "  wxStaticText - \".\" disabled\n"
+        "  wxTextCtrl - \"1\" disabled\n"
+        "  wxStaticText - \".\" disabled\n"
+        "  wxTextCtrl - \"2\" disabled\n"
+        "  wxStaticText - \".\" disabled\n"
+        "  wxTextCtrl - \"10\" disabled\n"
+        "wxTextCtrl 1110 \"10.1.2.10\"\n"
+        "wxPanel 1120 hidden disabled\n"
+        "  wxTextCtrl - \"10\" disabled\n"
+        "  wxStaticText - \".\" disabled\n"
+        "  wxTextCtrl - \"1\" disabled\n"
+        "  wxStaticText - \".\" disabled\n"
+        "  wxTextCtrl - \"2\" disabled\n"
+        "  wxStaticText - \".\" disabled\n"
+        "  wxTextCtrl - \"20\" disabled\n"
+        "wxTextCtrl 1111 \"10.1.2.20\"\n"
+        "wxCheckBox 1121 \"Barred\" disabled\n"
+        "wxCheckBox 1122 \"Barred\" disabled\n"
+        "wxCheckBox 1123 \"Barred\" disabled\n"
+        "wxCheckBox 1124 \"Barred\" disabled\n"
+        "wxCheckBox 1126 \"Published\" disabled\n"
+        "wxTextCtrl 1061\n"
+        "wxStaticText - \"Org. number:\"\n"
+        "wxStaticText - \"Description:\"\n"
+        "wxStaticText - \"Profile No. Limits:\"\n"
+        "wxStaticText - \"to\"\n"
+        "wxStaticText - \"SSI Limits:\"\n"
+        "wxStaticText - \"to\"\n"
+        "wxStaticText - \"User No. Limits:\"\n"
+        "wxStaticText - \"to\"\n"
+        "wxStaticText - \"IP Addr. Limits:\"\n"
+        "wxStaticText - \"to\"\n"
+        "wxButton 1 \"OK\" disabled\n"
+        "wxButton 2 \"Cancel\"\n"
+        "wxButton 1112 \"Apply\" disabled\n");
     ASSERT_TRUE(RunOnGui([&] { Click(Find<wxButton>(d, kCancel), wxEVT_BUTTON); }));
     ASSERT_TRUE(Ends());
     EXPECT_EQ(result.load(), wxID_CANCEL);
@@ -372,6 +451,32 @@ TEST_F(RecordDialogs, RegistrationDetailsShowTheFieldsAndTheGroupGrid)
         EXPECT_EQ(header->GetToolTipText(), "Group Coverage Restricted");
         Screenshot(dialog, "registration-details");
     });
+    EXPECT_EQ(WidgetTree(d),
+        "wxStaticText - \"SSI:\"\n"
+        "wxTextCtrl 1081 \"1234\"\n"
+        "wxStaticText - \"User Number:\"\n"
+        "wxTextCtrl 1083 \"1234567\"\n"
+        "wxStaticText - \"Description:\"\n"
+        "wxTextCtrl 1084 \"Van 12\"\n"
+        "wxStaticText - \"Reg. Status:\"\n"
+        "wxTextCtrl 1085 \"Registered\"\n"
+        "wxStaticText - \"Reg. Node:\"\n"
+        "wxTextCtrl 1086 \"17\"\n"
+        "wxStaticText - \"Reg. Time:\"\n"
+        "wxTextCtrl 1087 \"2026-12-16 13:05:09\"\n"
+        "wxStaticText - \"Group Scanning:\"\n"
+        "wxTextCtrl 1088 \"On\"\n"
+        "wxStaticText - \"Air If. Encr.:\"\n"
+        "wxTextCtrl 1089 \"Off\"\n"
+        "wxStaticText - \"MS Class [Hex]:\"\n"
+        "wxTextCtrl 1090 \"0A0B0C0D\"\n"
+        "wxStaticText - \"SCCH Info:\"\n"
+        "wxTextCtrl 1091 \"0\"\n"
+        "wxStaticText - \"Energy Economy Grp:\"\n"
+        "wxTextCtrl 1092 \"0\"\n"
+        "wxStaticText - \"Groups:\"\n"
+        "wxGrid 1093\n"
+        "wxButton 1 \"Close\"\n");
 
     // An update of the shown SSI shows its new state; another SSI's does nothing.
     host.registrations[kSsi].state = 2;
