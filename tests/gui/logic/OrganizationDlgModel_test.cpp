@@ -186,15 +186,15 @@ TEST_F(OrganizationDlg, BarredRangesAreStoredAsTheRegisterKeepsThem)
     ASSERT_TRUE(model.Apply());
 
     const OrganizationRecord& r = model.WorkingRecord();
-    EXPECT_EQ(r.profileLow, 0);
-    EXPECT_EQ(r.profileHigh, 0);
-    EXPECT_EQ(r.ssiLow, 1u);
-    EXPECT_EQ(r.ssiHigh, 0u);
-    EXPECT_EQ(r.userNumberLow, 0u);
-    EXPECT_EQ(r.userNumberHigh, 0u);
-    EXPECT_EQ(r.ipHostLow, 0u);
-    EXPECT_EQ(r.ipHostHigh, 0u);
-    EXPECT_EQ(r.flags, 0x80000000u);
+    EXPECT_EQ(+r.profileLow, 0);
+    EXPECT_EQ(+r.profileHigh, 0);
+    EXPECT_EQ(+r.ssiLow, 1u);
+    EXPECT_EQ(+r.ssiHigh, 0u);
+    EXPECT_EQ(+r.userNumberLow, 0u);
+    EXPECT_EQ(+r.userNumberHigh, 0u);
+    EXPECT_EQ(+r.ipHostLow, 0u);
+    EXPECT_EQ(+r.ipHostHigh, 0u);
+    EXPECT_EQ(+r.flags, 0x80000000u);
     for (std::size_t k = 0; k < kOrgRangeCount; ++k)
         EXPECT_TRUE(model.Barred(static_cast<OrgRange>(k)).checked) << k;
     EXPECT_EQ(Edit(OrgEdit::ProfileLow).text, "");
@@ -211,11 +211,11 @@ TEST_F(OrganizationDlg, BarredRangesAreStoredAsTheRegisterKeepsThem)
     model.SetEditText(OrgEdit::SsiHigh, "9");
     model.SetEditText(OrgEdit::Description, std::string(30, 'd'));
     ASSERT_TRUE(model.Ok());
-    EXPECT_EQ(model.WorkingRecord().ssiLow, 5u);
-    EXPECT_EQ(model.WorkingRecord().ssiHigh, 9u);
-    EXPECT_EQ(model.WorkingRecord().description.length, 24);
-    EXPECT_EQ(model.WorkingRecord().description.capacity, 24);
-    EXPECT_EQ(host.organizations[12].ssiHigh, 1999u) << "the register is never changed";
+    EXPECT_EQ(+model.WorkingRecord().ssiLow, 5u);
+    EXPECT_EQ(+model.WorkingRecord().ssiHigh, 9u);
+    EXPECT_EQ(+model.WorkingRecord().description.length, 24);
+    EXPECT_EQ(+model.WorkingRecord().description.capacity, 24);
+    EXPECT_EQ(+host.organizations[12].ssiHigh, 1999u) << "the register is never changed";
 }
 
 TEST_F(OrganizationDlg, AddressesMustLieInsideTheNodesNetwork)

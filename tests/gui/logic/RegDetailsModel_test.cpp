@@ -110,7 +110,7 @@ TEST_F(RegDetails, StatusTextsAndNoRegistrationLeavesTheRestEmpty)
              RegField::MsClass, RegField::Scch, RegField::EnergyEconomy })
         EXPECT_EQ(Field(f), "") << static_cast<int>(f);
     EXPECT_TRUE(model.Groups().empty());
-    EXPECT_EQ(model.Record().ssi, kSsi);
+    EXPECT_EQ(+model.Record().ssi, kSsi);
 
     // An SSI the register lacks: its number and description are empty.
     model.Open(4321);

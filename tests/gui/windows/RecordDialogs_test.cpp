@@ -327,11 +327,11 @@ TEST_F(RecordDialogs, OrganizationAddCopyChecksWhatIsTypedAndOkKeepsIt)
     EXPECT_EQ(result.load(), wxID_OK);
     RunOnGui([&] {
         const OrganizationRecord& r = m_organization->Model().WorkingRecord();
-        EXPECT_EQ(r.number, 14);
-        EXPECT_EQ(r.ssiLow, 1u);
-        EXPECT_EQ(r.ssiHigh, 0u);
-        EXPECT_EQ(r.ipHostHigh, 0x0A01021Eu);
-        EXPECT_EQ(r.description.length, 24);
+        EXPECT_EQ(+r.number, 14);
+        EXPECT_EQ(+r.ssiLow, 1u);
+        EXPECT_EQ(+r.ssiHigh, 0u);
+        EXPECT_EQ(+r.ipHostHigh, 0x0A01021Eu);
+        EXPECT_EQ(+r.description.length, 24);
     });
     EXPECT_EQ(host.organizations.count(14), 0u) << "the register is never changed";
 }
