@@ -438,6 +438,10 @@ TEST_F(RecordDialogs, RegistrationDetailsShowTheFieldsAndTheGroupGrid)
         EXPECT_EQ(dialog->GetMinSize(), size);
         EXPECT_EQ(dialog->GetMaxSize().x, size.x);
         EXPECT_EQ(dialog->GetMaxSize().y, -1);
+        dialog->SetSize(size.x + 50, size.y + 40);
+        EXPECT_EQ(dialog->GetSize(), wxSize(size.x, size.y + 40));
+        dialog->SetSize(size.x, size.y - 30);
+        EXPECT_EQ(dialog->GetSize(), size);
 
         // A header cell's tip shows under the mouse.
         wxWindow* header = grid->GetGridColLabelWindow();
