@@ -22,6 +22,7 @@
 #include "tests/gui/logic/CommandLineTables.h"
 #include "tests/gui/logic/CommandTestSupport.h"
 #include "tests/gui/support/GuiTestSupport.h"
+#include "tests/gui/support/WidgetTree.h"
 #include "tests/register/RegisterTestSupport.h"
 #include "tests/support/LoopbackGateway.h"
 #include "tests/support/WorkingFolder.h"
@@ -182,6 +183,11 @@ TEST_F(ProgressDialogs, ShowTheStepAndEndWithOkAfterTheLastStep)
     EXPECT_FALSE(view.failureShown);
     EXPECT_EQ(view.cancel, "Cancel");
     EXPECT_FALSE(view.parentEnabled) << "modal to the subscriber window";
+    EXPECT_EQ(WidgetTree(kProgressSsiDlgId),
+        "wxStaticText 1088 \"Updating:\"\n"
+        "wxStaticText 1089 \"Changing existing SSI...\"\n"
+        "wxStaticText 1090 hidden\n"
+        "wxButton 2 \"Cancel\"\n");
     Picture(kProgressSsiDlgId, "progress-ssi");
     EXPECT_EQ(result.load(), 0) << "waits for the register's update";
 

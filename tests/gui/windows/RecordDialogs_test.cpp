@@ -28,6 +28,7 @@
 #include "tests/gui/logic/CommandLineTables.h"
 #include "tests/gui/logic/FakeRecordHost.h"
 #include "tests/gui/support/GuiTestSupport.h"
+#include "tests/gui/support/WidgetTree.h"
 #include "tests/support/WorkingFolder.h"
 
 extern "C" const GuiPluginEntries* KorvaldenGuiEntries();
@@ -74,39 +75,6 @@ void Click(wxWindow* control, wxEventType type, bool checked = false)
     if (auto* box = dynamic_cast<wxCheckBox*>(control))
         box->SetValue(checked);
     control->GetEventHandler()->ProcessEvent(click);
-}
-
-// The dialog's controls in creation order, one a line: class, id, label or
-// text, and whether hidden or disabled. Ids the toolkit chose show as "-";
-// the inside of a grid is the toolkit's and is left out.
-void DumpTree(wxWindow* window, int depth, std::string& out)
-{
-    for (wxWindow* child : window->GetChildren()) {
-        if (child->IsTopLevel())
-            continue;
-        out += std::string(static_cast<std::size_t>(depth) * 2, ' ');
-        out += wxString(child->GetClassInfo()->GetClassName()).utf8_string();
-        out += " ";
-        out += child->GetId() >= 0 && child->GetId() < wxID_LOWEST ? std::to_string(child->GetId()) : "-";
-        const wxString label = dynamic_cast<wxTextCtrl*>(child) != nullptr ? static_cast<wxTextCtrl*>(child)->GetValue()
-                                                                           : child->GetLabel();
-        if (!label.empty())
-            out += " \"" + label.utf8_string() + "\"";
-        if (!child->IsShown())
-            out += " hidden";
-        if (!child->IsEnabled())
-            out += " disabled";
-        out += "\n";
-        if (dynamic_cast<wxGrid*>(child) == nullptr)
-            DumpTree(child, depth + 1, out);
-    }
-}
-
-std::string WidgetTree(wxWindowID id)
-{
-    std::string out;
-    RunOnGui([&] { DumpTree(wxWindow::FindWindowById(id), 0, out); });
-    return out;
 }
 
 bool ComesUp(wxWindowID id)
