@@ -336,12 +336,6 @@ void CCallRecord::OnTransmissionTimer(void* context, std::uint32_t id)
         DispatchCallEvent(std::move(lock), CallEvent::TransmissionTimerExpired);
 }
 
-CCallTables& TheCallTables()
-{
-    static CCallTables tables;
-    return tables;
-}
-
 namespace {
 
 template <typename Predicate> CallLock FindIn(std::array<CCallRecord, kCallRecords>& table, Predicate matches)

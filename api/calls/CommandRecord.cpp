@@ -30,18 +30,6 @@ template <typename Record> std::int32_t DeleteCommandItem(Record& record, std::i
 
 } // namespace
 
-CDgnaCommand& TheDgnaCommand()
-{
-    static CDgnaCommand record;
-    return record;
-}
-
-CEnableDisableCommand& TheEnableDisableCommand()
-{
-    static CEnableDisableCommand record;
-    return record;
-}
-
 std::int32_t SendDgna(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
     std::uint8_t command, std::uint8_t parameter)
 {

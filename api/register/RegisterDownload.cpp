@@ -243,12 +243,6 @@ std::int32_t CRegisterDownload::NextUpdate(
     return 0;
 }
 
-CRegisterDownload& TheRegisterDownload()
-{
-    static CRegisterDownload theDownload(TheRegister());
-    return theDownload;
-}
-
 std::int32_t RegisterSendCommand(const CBoundedString<128>& line)
 {
     if (!TheRegister().State().IsRegisterDownloaded())
