@@ -711,14 +711,14 @@ constexpr CallPhaseSet kLive = kSetups | kToConnected;
 
 // Rows of the events that reach a record through the second table and the
 // API table by id, in every phase such a record can be in.
-#define KORVALDEN_BY_ID(event, action, stays, stops, starts)                                                           \
-    { P::Announced, event, action, Phases({ P::Announced }) | kEnding, stops, starts },                                \
-        { P::OutgoingSetup, event, action, (stays) | kEnding, stops, starts },                                         \
-        { P::DeletedSetup, event, action, (stays) | kEnding, stops, starts },                                          \
-        { P::IncomingSetup, event, action, (stays) | kEnding, stops, starts },                                         \
-    {                                                                                                                  \
-        P::Connected, event, action, Phases({ P::Connected }) | kEnding, stops, starts                                 \
-    }
+// clang-format off
+#define KORVALDEN_BY_ID(event, action, stays, stops, starts) \
+    { P::Announced, event, action, Phases({ P::Announced }) | kEnding, stops, starts }, \
+    { P::OutgoingSetup, event, action, (stays) | kEnding, stops, starts }, \
+    { P::DeletedSetup, event, action, (stays) | kEnding, stops, starts }, \
+    { P::IncomingSetup, event, action, (stays) | kEnding, stops, starts }, \
+    { P::Connected, event, action, Phases({ P::Connected }) | kEnding, stops, starts }
+// clang-format on
 
 constexpr CallTransition kTransitions[] = {
     // Set-up progress of an outgoing call; a deleted set-up only takes its id.

@@ -6,10 +6,9 @@
 // Lock order: a call record, then an audio channel; never the reverse, and
 // no other lock is held with a record's lock (the set-up claim lock is taken
 // before any record's) but the gateway link's send lock, a leaf that a
-// sent frame takes for its write alone. So a frame may go out with the
-// record's lock held (the releases, the PTT exports) or after it was let go
-// (the handlers that end a call); either way it is built from values read
-// under the lock, never from the record after unlocking.
+// sent frame takes for its write alone. So the frames of a call event go out
+// with the record's lock held, once the event's action is done
+// (CallLifeCycle.h).
 #pragma once
 
 #include <array>
