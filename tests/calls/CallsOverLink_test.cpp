@@ -27,6 +27,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ(RefusedCallTransitions(), 0u) << "the life cycle refused an event";
         ResetCallTables();
         SetPlatformTimers(nullptr);
         LinkFixture::TearDown();

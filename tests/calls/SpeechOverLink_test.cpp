@@ -33,6 +33,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ(RefusedCallTransitions(), 0u) << "the life cycle refused an event";
         ResetCallTables();
         TheAudio().FreeChannels();
         TheAudio().SetDevices(nullptr);
