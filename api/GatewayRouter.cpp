@@ -26,7 +26,7 @@ void CGatewayRouter::Dispatch(std::uint16_t type, GatewayPayload payload) const
     if (!Routes(type))
         return;
     // Routed types are received types of the table (the constructor checks).
-    if (payload.size() < FindGatewayMessage(type)->leastLength)
+    if (payload.size() < FindGatewayMessage(type)->length)
         return;
     m_handlers[type](payload);
 }

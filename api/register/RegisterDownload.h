@@ -222,8 +222,6 @@ std::int32_t RequestSubscriberWindow();
 
 // The register's side of the link: the handler of received register data
 // messages, and the take of the next OM command line.
-constexpr std::uint16_t kRegisterDataMessageType = 78;
-
 // One received register data message (its payload after the frame header).
 // Download records are applied at once, the download-complete mark is set,
 // update records are queued for the low-priority task; a record that claims
