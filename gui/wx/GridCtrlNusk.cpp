@@ -185,11 +185,12 @@ public:
         m_cols -= static_cast<int>(count);
         return Notify(wxGRIDTABLE_NOTIFY_COLS_DELETED, pos, count);
     }
+    // The texts go; the cells keep their kinds and flags.
     void Clear() override
     {
         for (auto& row : m_rows)
             for (auto& cell : row)
-                cell = std::make_unique<CGridCellNusk>();
+                cell->m_text.clear();
     }
 
     wxString GetColLabelValue(int col) override
@@ -263,6 +264,13 @@ CGridCtrlNusk::CGridCtrlNusk(wxWindow* parent, wxWindowID id, const wxPoint& pos
     Bind(wxEVT_SIZE, &CGridCtrlNusk::OnSize, this);
     GetGridWindow()->Bind(wxEVT_MOTION, &CGridCtrlNusk::OnGridMotion, this);
     GetGridWindow()->Bind(wxEVT_LEAVE_WINDOW, &CGridCtrlNusk::OnGridLeave, this);
+}
+
+CGridCtrlNusk::~CGridCtrlNusk()
+{
+    // The tip goes with the grid's children, after this object.
+    if (m_tip != nullptr)
+        m_tip->SetTipWindowPtr(nullptr);
 }
 
 CGridCtrlNusk::CTable& CGridCtrlNusk::Table() const

@@ -62,6 +62,7 @@ class CGridCtrlNusk : public wxGrid {
 public:
     CGridCtrlNusk(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
         const wxSize& size = wxDefaultSize, long style = wxWANTS_CHARS);
+    ~CGridCtrlNusk() override;
 
     // The cell, or null outside the grid.
     CGridCellNusk* GetCell(int row, int col) const;
