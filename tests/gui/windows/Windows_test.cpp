@@ -56,7 +56,7 @@ TEST_F(Windows, ExistHiddenAndOpenOnRequest)
     ASSERT_TRUE(WindowComesUp(kConfigurationWindowId));
     ASSERT_TRUE(WindowComesUp(kSubscriberWindowId));
     const WindowView configuration = ViewWindow(kConfigurationWindowId);
-    const WindowView subscriber = ViewWindow(kSubscriberWindowId, kConnectionStateTextId);
+    const WindowView subscriber = ViewWindow(kSubscriberWindowId, subscriber_ids::kStatusLine);
     ASSERT_TRUE(configuration.exists);
     ASSERT_TRUE(subscriber.exists);
     EXPECT_FALSE(configuration.shown);
@@ -67,7 +67,7 @@ TEST_F(Windows, ExistHiddenAndOpenOnRequest)
     // The first tick tells both windows; by then the low-priority task has
     // run a hundred times and would have found a request from before.
     ASSERT_TRUE(Eventually(
-        [] { return ViewWindow(kSubscriberWindowId, kConnectionStateTextId).text == "Not connected"; }, kWait));
+        [] { return ViewWindow(kSubscriberWindowId, subscriber_ids::kStatusLine).text == "Not connected"; }, kWait));
     EXPECT_FALSE(Shown(kSubscriberWindowId));
     EXPECT_FALSE(Shown(kConfigurationWindowId));
 
