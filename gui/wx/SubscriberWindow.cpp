@@ -109,7 +109,6 @@ CSubscriberDlg::CSubscriberDlg()
     Bind(wxEVT_TIMER, &CSubscriberDlg::OnTimer, this);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { m_model.OnReload(); }, kReload);
-    Bind(wxEVT_DESTROY, &CSubscriberDlg::OnDestroyWindow, this);
     // Each showing starts on the current page's grid, not in a search edit.
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         event.Skip();
@@ -120,17 +119,11 @@ CSubscriberDlg::CSubscriberDlg()
     m_tabs->SyncPages();
 }
 
+// Here and not on the toolkit's destroy event, which the base's destructor
+// sends when this object's members are gone.
 CSubscriberDlg::~CSubscriberDlg()
 {
-    m_downloadTimer.Stop();
-    m_updateTimer.Stop();
-}
-
-void CSubscriberDlg::OnDestroyWindow(wxWindowDestroyEvent& event)
-{
-    if (event.GetEventObject() == this)
-        m_model.OnDestroy();
-    event.Skip();
+    m_model.OnDestroy();
 }
 
 void CSubscriberDlg::OnConnectionState(ConnectionState state)

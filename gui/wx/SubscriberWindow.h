@@ -60,7 +60,6 @@ private:
     void Inform(const std::string& text) override;
 
     void OnTimer(wxTimerEvent& event);
-    void OnDestroyWindow(wxWindowDestroyEvent& event);
 
     CRegisterBrowser m_browser;
     CSubscriberWindowModel m_model;
