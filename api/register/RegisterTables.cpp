@@ -525,14 +525,6 @@ void CSubscriberTable::ApplyUpdate(const RegisterMessage& message)
     }
 }
 
-// ---- The register and its accessors ----------------------------------------
-
-CSubscriberRegister& TheRegister()
-{
-    static CSubscriberRegister theRegister(TheApiState());
-    return theRegister;
-}
-
 bool CSubscriberRegister::OwnSsi(std::uint32_t& ssi)
 {
     const TetraAddress own = m_state.GetOwnTsi();
@@ -677,12 +669,12 @@ std::int32_t RegisterGetSsiFromIpAddr(std::uint32_t address, std::uint32_t* ssi)
     return 0;
 }
 
-bool RegisterGetOwnHomeOrganization(std::uint32_t& organization)
+bool CSubscriberRegister::OwnHomeOrganization(std::uint32_t& organization)
 {
     std::uint32_t ownSsi = 0;
-    if (!TheRegister().OwnSsi(ownSsi))
+    if (!OwnSsi(ownSsi))
         return false;
-    CSubscriberRegister& reg = TheRegister();
+    CSubscriberRegister& reg = *this;
     CRegisterReadLock lock(reg.Lock());
     const int slot = reg.subscribers.SlotOfSsi(ownSsi);
     if (slot == CSubscriberTable::kNone)

@@ -177,6 +177,9 @@ public:
     CApiState& State() { return m_state; }
     // False when the own identity is not a TSI.
     bool OwnSsi(std::uint32_t& ssi);
+    // The own home organization: the own SSI's record, its profile, that
+    // profile's home organization, each stored. It takes the lock itself.
+    bool OwnHomeOrganization(std::uint32_t& organization);
     void ClearAll()
     {
         subscribers.Clear();
@@ -210,7 +213,6 @@ std::int32_t RegisterGetSsiRecord(std::uint32_t ssi, SsiRecord* out);
 std::int32_t RegisterGetRegistrationRecord(std::uint32_t ssi, RegistrationRecord* out);
 std::int32_t RegisterGetSsiFromUserNo(std::uint32_t number, std::uint32_t* ssi);
 std::int32_t RegisterGetSsiFromIpAddr(std::uint32_t address, std::uint32_t* ssi);
-bool RegisterGetOwnHomeOrganization(std::uint32_t& organization);
 // How many profiles have an organization as their home or list it as an
 // associated one, and how many SSIs a profile has; 0 for an index beyond
 // the tables (the windows pass indexes of existing records).

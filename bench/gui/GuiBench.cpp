@@ -8,6 +8,7 @@
 
 #include "api/KorvaldenApi.h"
 #include "api/Subsystems.h"
+#include "api/link/GatewayCatalogue.h"
 #include "api/register/RegisterDownload.h"
 #include "gui/host/GuiHost.h"
 #include "gui/logic/RegisterPages.h"
@@ -17,7 +18,8 @@ namespace {
 
 void Deliver(const gwsim::Bytes& payload)
 {
-    RegisterOnGatewayMessage(kRegisterDataMessageType, payload.data(), static_cast<std::uint16_t>(payload.size()));
+    RegisterOnGatewayMessage(
+        ToWire(GatewayMessage::RegisterData::kType), payload.data(), static_cast<std::uint16_t>(payload.size()));
 }
 
 void LoadFullRegister()

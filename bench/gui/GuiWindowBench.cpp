@@ -18,6 +18,7 @@
 
 #include "api/KorvaldenApi.h"
 #include "api/Subsystems.h"
+#include "api/link/GatewayCatalogue.h"
 #include "api/register/RegisterDownload.h"
 #include "gui/host/GuiHost.h"
 #include "gui/wx/GuiIds.h"
@@ -89,7 +90,8 @@ bool StartFilled()
         return false;
     RegisterReset();
     for (const gwsim::Bytes& payload : gwsim::GeneratedRegister({ 1000, 2000, 10000 }))
-        RegisterOnGatewayMessage(kRegisterDataMessageType, payload.data(), static_cast<std::uint16_t>(payload.size()));
+        RegisterOnGatewayMessage(
+            ToWire(GatewayMessage::RegisterData::kType), payload.data(), static_cast<std::uint16_t>(payload.size()));
     const bool filled = WaitFor(
         [] {
             bool done = false;

@@ -71,7 +71,7 @@ int CompareCellTexts(const std::string& a, const std::string& b, bool numeric)
 
 } // namespace
 
-const char* SsiKindText(std::uint8_t kind)
+const char* BrowserKindText(std::uint8_t kind)
 {
     switch (kind) {
     case SSI_KIND_MOBILE:
@@ -169,7 +169,7 @@ bool CRegisterPage::FillRow(PageRow& row, std::uint32_t key) const
         row.key = record.ssi;
         row.shadeIpAddress = record.kind == SSI_KIND_GROUP || record.kind == SSI_KIND_APPLICATION
             || record.kind == SSI_KIND_DIAL_IN || record.kind == SSI_KIND_EMERGENCY;
-        row.cells = { Decimal(record.ssi), SsiKindText(record.kind), Description(record.description),
+        row.cells = { Decimal(record.ssi), BrowserKindText(record.kind), Description(record.description),
             row.organization ? Decimal(*row.organization) : std::string(), Decimal(record.profile),
             record.userNumber != 0 ? Decimal(record.userNumber) : std::string(),
             record.ipHost != 0 ? IpAddressToString(record.ipHost, false) : std::string(),

@@ -68,8 +68,9 @@ struct PageButtons {
     const char* changeLabel = "Change"; // "Details" when the mask is exactly 2
 };
 
-// "Mobile", "Group", ..., "Unknown" for kinds that are not stored.
-const char* SsiKindText(std::uint8_t kind);
+// The SSI page's kind texts: "Mobile", "Group", ..., "Unknown" for the
+// kinds that are not stored (3 and 4 included).
+const char* BrowserKindText(std::uint8_t kind);
 
 class CRegisterBrowser;
 

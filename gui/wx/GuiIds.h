@@ -38,3 +38,11 @@ inline constexpr int kChange = 1064;
 inline constexpr int kDelete = 1065;
 inline constexpr int kRegistration = 1069;
 } // namespace subscriber_ids
+// The progress dialogs of register changes (resources 1128 and 114).
+constexpr wxWindowID kProgressProfDlgId = wxID_HIGHEST + 1128;
+constexpr wxWindowID kProgressSsiDlgId = wxID_HIGHEST + 114;
+
+// The organization dialog (resource 1127) and the registration details
+// dialog (template 1080).
+constexpr wxWindowID kChangeOrganizationDlgId = wxID_HIGHEST + 1127;
+constexpr wxWindowID kRegDetailsDlgId = wxID_HIGHEST + 1080;

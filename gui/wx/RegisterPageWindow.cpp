@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "gui/wx/GuiIds.h"
+#include "gui/wx/WindowLook.h"
 
 using namespace subscriber_ids;
 
@@ -94,10 +95,7 @@ CMasterTabDlgCustom::CMasterTabDlgCustom(wxWindow* parent, CRegisterPage& page)
 {
     const PageTexts& texts = page.Texts();
     auto* header = new wxStaticText(this, kPageHeader, texts.header);
-    wxFont bold = header->GetFont();
-    bold.SetWeight(wxFONTWEIGHT_BOLD);
-    bold.SetPixelSize(wxSize(0, 18));
-    header->SetFont(bold);
+    SetHeaderLook(header);
     auto* label
         = new wxStaticText(this, kSearchLabel, texts.searchLabel, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
     m_search = new wxTextCtrl(this, kSearchEdit, wxString(), wxDefaultPosition, ConvertDialogToPixels(wxSize(60, 14)));

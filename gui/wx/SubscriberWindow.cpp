@@ -7,10 +7,12 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "gui/wx/ColorEdit.h"
 #include "gui/wx/GuiHostAccess.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/ParentModal.h"
 #include "gui/wx/RegisterPageWindow.h"
+#include "gui/wx/WindowLook.h"
 
 using namespace subscriber_ids;
 
@@ -60,15 +62,10 @@ CSubscriberDlg::CSubscriberDlg()
     , m_updateTimer(this, static_cast<int>(SubscriberTimer::Update))
 {
     SetWindowStyleFlag(GetWindowStyleFlag() | wxRESIZE_BORDER | wxCLIP_CHILDREN);
-    // The base's own sizer goes: this window lays out its own controls.
-    for (wxWindow* child : GetChildren())
-        child->Hide();
+    SetIcons(WindowIcons(WindowIcon::Other));
 
     auto* header = new wxStaticText(this, kHeader, "System Subscribers");
-    wxFont bold = header->GetFont();
-    bold.SetWeight(wxFONTWEIGHT_BOLD);
-    bold.SetPixelSize(wxSize(0, 18));
-    header->SetFont(bold);
+    SetHeaderLook(header);
     auto* reload = new wxButton(this, kReload, "Reload");
 
     auto* counts = new wxBoxSizer(wxHORIZONTAL);
@@ -80,13 +77,13 @@ CSubscriberDlg::CSubscriberDlg()
             this, kCounterIds[i], "0", wxDefaultPosition, ConvertDialogToPixels(wxSize(24, 8)), wxST_NO_AUTORESIZE);
         counts->Add(m_counters[i], 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 6);
     }
-    m_status = new wxTextCtrl(
-        this, kStatusLine, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY | wxTE_CENTRE | wxBORDER_NONE);
+    m_status = new CColorEdit(this, kStatusLine, 0, false, wxTE_CENTRE | wxBORDER_NONE);
+    m_status->SetReadOnly(true);
     wxFont statusFont = m_status->GetFont();
     statusFont.SetWeight(wxFONTWEIGHT_BOLD);
     m_status->SetFont(statusFont);
-    m_status->SetForegroundColour(wxColour(254, 2, 2));
-    m_status->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    m_status->SetTextColor(wxColour(254, 2, 2));
+    m_status->SetBkColor(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     counts->Add(m_status, 1, wxALIGN_CENTRE_VERTICAL);
 
     m_tabs = new CMasterTabCtrl(this, m_browser);

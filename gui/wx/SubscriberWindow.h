@@ -17,7 +17,7 @@
 
 class CMasterTabDlgCustom;
 class wxStaticText;
-class wxTextCtrl;
+class CColorEdit;
 
 // The register browser's tabs: one page each for organizations, profiles
 // and SSIs, in this order.
@@ -65,7 +65,7 @@ private:
     CSubscriberWindowModel m_model;
     CRecordDialogSet m_dialogs;
     CMasterTabCtrl* m_tabs = nullptr;
-    wxTextCtrl* m_status = nullptr;
+    CColorEdit* m_status = nullptr;
     std::array<wxStaticText*, kRegisterPageCount> m_counters {};
     wxTimer m_downloadTimer;
     wxTimer m_updateTimer;
