@@ -15,11 +15,14 @@
 
 #include "api/KorvaldenApi.h"
 #include "gui/host/GuiHost.h"
+#include "gui/wx/ChangeOrganizationDlg.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/ParentModal.h"
 #include "gui/wx/RegisterPageWindow.h"
+#include "gui/wx/SubscriberRegDetailsDlg.h"
 #include "gui/wx/SubscriberWindow.h"
 #include "tests/gui/support/GuiTestSupport.h"
+#include "tests/gui/support/ScreenGrab.h"
 #include "tests/support/LoopbackGateway.h"
 #include "tests/support/WorkingFolder.h"
 #include "tools/gwsim/GatewaySimulator.h"
@@ -139,6 +142,36 @@ void ClickLater(int page, int id)
     });
 }
 
+std::size_t ModalDepth()
+{
+    std::size_t depth = 1;
+    RunOnGui([&] { depth = ParentModalDepth(); });
+    return depth;
+}
+
+// The text of an edit of a shown dialog; empty while the dialog is not shown.
+std::string ShownValue(wxWindowID dialog, int edit)
+{
+    std::string text;
+    RunOnGui([&] {
+        wxWindow* window = wxWindow::FindWindowById(dialog);
+        if (window == nullptr || !window->IsShown())
+            return;
+        if (auto* control = dynamic_cast<wxTextCtrl*>(window->FindWindow(edit)))
+            text = control->GetValue().utf8_string();
+    });
+    return text;
+}
+
+// A button of a dialog, pressed as a user presses it (on the GUI thread).
+void Press(wxWindowID dialog, int button)
+{
+    wxWindow* control = wxWindow::FindWindowById(dialog)->FindWindow(button);
+    wxCommandEvent click(wxEVT_BUTTON, button);
+    click.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(click);
+}
+
 std::vector<std::string> OmCommands(gwsim::CSimulatorThread& sim)
 {
     return sim.With([](gwsim::CGatewaySimulator& s) {
@@ -254,11 +287,11 @@ TEST_F(SubscriberWindowOnXvfb, WaitsFillsFollowsDeletesAndReloads)
     EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
     ASSERT_TRUE(Eventually([] { return View().shown; }, kWait));
     ASSERT_TRUE(Eventually([] { return View().status == "Not connected"; }, kWait));
-    RunOnGui([] { Screenshot(Window(), "subscriber-not-connected"); });
+    RunOnGui([] { GrabWindow(Window(), "subscriber-not-connected"); });
 
     Connect();
     EXPECT_EQ(View().title, "SSI: 3003 - Subscriber Register");
-    RunOnGui([] { Screenshot(Window(), "subscriber-download-in-progress"); });
+    RunOnGui([] { GrabWindow(Window(), "subscriber-download-in-progress"); });
     SendRegister();
     ASSERT_TRUE(Eventually(Filled, kWait)) << View().counters[2];
     EXPECT_EQ(SsiRow(1000), (std::vector<std::string> { "1000", "Mobile", "SSI 1000", "0", "0", "", "0.0.0.1", "" }));
@@ -290,23 +323,34 @@ TEST_F(SubscriberWindowOnXvfb, WaitsFillsFollowsDeletesAndReloads)
         EXPECT_TRUE(page->FindWindow(kDelete)->IsEnabled());
         EXPECT_EQ(page->FindWindow(kChange)->GetLabel(), "Change");
         EXPECT_EQ(dynamic_cast<wxTextCtrl*>(page->FindWindow(kSearchEdit))->GetValue(), "1000");
-        Screenshot(Window(), "subscriber-ssi-page");
+        GrabWindow(Window(), "subscriber-ssi-page");
     });
     const std::string question = "Are you sure you want to delete the subscriber with SSI: 00001000 ?";
     ClickLater(2, kDelete);
     ASSERT_TRUE(Eventually([&] { return PressInBox(question, wxID_NO); }, kWait));
-    ASSERT_TRUE(Eventually(
-        [] {
-            std::size_t depth = 1;
-            RunOnGui([&] { depth = ParentModalDepth(); });
-            return depth == 0;
-        },
-        kWait));
+    ASSERT_TRUE(Eventually([] { return ModalDepth() == 0; }, kWait));
     ClickLater(2, kDelete);
     ASSERT_TRUE(Eventually([&] { return PressInBox(question, wxID_YES); }, kWait));
     ASSERT_TRUE(Eventually([&] { return !OmCommands(sim).empty(); }, kWait));
     EXPECT_EQ(OmCommands(sim), (std::vector<std::string> { "22/00001000/DEL" })) << "No sent nothing";
     EXPECT_TRUE(sim.With([](gwsim::CGatewaySimulator& s) { return s.Violations().empty(); }));
+
+    // Details on the organization page opens the organization dialog for the
+    // selected organization; Cancel says nothing.
+    RunOnGui([] { Window()->Tabs()->SetSelection(0); });
+    ClickLater(0, kChange);
+    ASSERT_TRUE(
+        Eventually([] { return ShownValue(kChangeOrganizationDlgId, organization_ids::kNumber) == "0"; }, kWait));
+    RunOnGui([] { GrabWindow(wxWindow::FindWindowById(kChangeOrganizationDlgId), "subscriber-organization-dialog"); });
+    ASSERT_TRUE(RunOnGui([] { Press(kChangeOrganizationDlgId, organization_ids::kCancel); }));
+    ASSERT_TRUE(Eventually([] { return ModalDepth() == 0; }, kWait));
+    // Registration on the SSI page opens the registration of the selected SSI.
+    RunOnGui([] { Window()->Tabs()->SetSelection(2); });
+    ClickLater(2, kRegistration);
+    ASSERT_TRUE(Eventually([] { return ShownValue(kRegDetailsDlgId, reg_details_ids::kSsi) == "1000"; }, kWait));
+    RunOnGui([] { GrabWindow(wxWindow::FindWindowById(kRegDetailsDlgId), "subscriber-registration-dialog"); });
+    ASSERT_TRUE(RunOnGui([] { Press(kRegDetailsDlgId, reg_details_ids::kClose); }));
+    ASSERT_TRUE(Eventually([] { return ModalDepth() == 0; }, kWait));
 
     // Hiding and showing keep the pages and the selection.
     ASSERT_TRUE(RunOnGui([] { Window()->Close(); }));
@@ -327,7 +371,13 @@ TEST_F(SubscriberWindowOnXvfb, WaitsFillsFollowsDeletesAndReloads)
         kWait));
     SendRegister(2);
     ASSERT_TRUE(Eventually(Filled, kWait));
-    RunOnGui([] { Screenshot(Window(), "subscriber-filled"); });
+    RunOnGui([] {
+        CRegisterPage& page = Window()->Browser().Page(RegisterPageKind::Ssis);
+        EXPECT_TRUE(Window()->Browser().ChangesPermitted());
+        EXPECT_EQ(page.Mask(), 7u) << page.Selected();
+        EXPECT_TRUE(Window()->Tabs()->Page(2)->FindWindow(kDelete)->IsEnabled());
+    });
+    RunOnGui([] { GrabWindow(Window(), "subscriber-filled"); });
 }
 
 } // namespace
