@@ -334,6 +334,17 @@ TEST_F(SubscriberWindowOnXvfb, WaitsFillsFollowsDeletesAndReloads)
     ASSERT_TRUE(Eventually([&] { return !OmCommands(sim).empty(); }, kWait));
     EXPECT_EQ(OmCommands(sim), (std::vector<std::string> { "22/00001000/DEL" })) << "No sent nothing";
     EXPECT_TRUE(sim.With([](gwsim::CGatewaySimulator& s) { return s.Violations().empty(); }));
+    // The Delete key in the grid asks the same.
+    wxTheApp->CallAfter([] {
+        wxGrid* grid = Window()->Tabs()->Page(2)->Grid();
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_DELETE;
+        key.SetEventObject(grid);
+        grid->GetEventHandler()->ProcessEvent(key);
+    });
+    ASSERT_TRUE(Eventually([&] { return PressInBox(question, wxID_NO); }, kWait));
+    ASSERT_TRUE(Eventually([] { return ModalDepth() == 0; }, kWait));
+    EXPECT_EQ(OmCommands(sim).size(), 1u);
 
     // Details on the organization page opens the organization dialog for the
     // selected organization; Cancel says nothing.
