@@ -7,6 +7,7 @@
 
 #include "api/SdsTimeStamp.h"
 #include "platform/System.h"
+#include "textlib/DateTime.h"
 
 // The records are written to the file as their in-memory image.
 static_assert(std::endian::native == std::endian::little);
@@ -54,15 +55,6 @@ bool IsFlag(std::uint8_t v)
     return v <= 1;
 }
 
-// Days of a month of the Gregorian calendar.
-std::uint32_t DaysInMonth(std::uint32_t year, std::uint32_t month)
-{
-    static constexpr std::uint8_t kDays[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
-        return 29;
-    return month >= 1 && month <= 12 ? kDays[month - 1] : 31;
-}
-
 constexpr std::uint32_t kValidityPeriods[31]
     = { 0, 10, 20, 30, 40, 50, 60, 120, 180, 240, 300, 600, 1200, 1800, 2400, 3000, 3600, 7200, 10800, 14400, 18000,
           21600, 43200, 64800, 86400, 172800, 259200, 345600, 691200, 864000, 1036800 };
@@ -104,21 +96,8 @@ SdsTimeStamp ComputeSdsExpiry(std::uint32_t validityCode, SdsTimeStamp stamp)
 {
     if (validityCode == 0 || validityCode > 30)
         return stamp;
-    std::uint32_t year = (stamp.date / 10000) % 10000;
-    std::uint32_t month = (stamp.date / 100) % 100;
-    std::uint32_t day = stamp.date % 100;
-    // 64 bits: a damaged stamp's seconds plus the longest period may pass 2^32.
-    std::uint64_t seconds = std::uint64_t { stamp.seconds } + kValidityPeriods[validityCode];
-    day += static_cast<std::uint32_t>(seconds / 86400);
-    seconds %= 86400;
-    while (day > DaysInMonth(year, month)) {
-        day -= DaysInMonth(year, month);
-        if (++month > 12) {
-            month = 1;
-            ++year;
-        }
-    }
-    return SdsTimeStamp { (year * 100 + month) * 100 + day, static_cast<std::uint32_t>(seconds) };
+    const DateAndSeconds expiry = AdvanceDateNumber(stamp.date, stamp.seconds, kValidityPeriods[validityCode]);
+    return SdsTimeStamp { expiry.date, expiry.seconds };
 }
 
 // ---- CSdsStore -----------------------------------------------------------
