@@ -216,13 +216,3 @@ bool RegisterGetOwnHomeOrganization(std::uint32_t& organization);
 // the tables (the windows pass indexes of existing records).
 enum class RegisterUseCount { HomeProfiles, AssociatedProfiles, ProfileSsis };
 std::uint32_t RegisterGetUseCount(RegisterUseCount count, std::uint32_t index);
-
-// Texts of the register pages.
-const char* RegistrationStateText(std::uint32_t state);
-const char* MobileServicePermissionText(std::uint32_t bit);
-const char* ApplicationServicePermissionText(std::uint32_t bit);
-const char* DialInServicePermissionText(std::uint32_t bit);
-CBoundedString<16> FormatWildcardNumber(std::uint32_t value);
-// The digit text follows the library's decimal parser: digits only, an empty
-// text is 0.
-bool ParseWildcardNumber(std::uint32_t wildcards, const CBoundedString<16>& digits, std::uint32_t& value);
