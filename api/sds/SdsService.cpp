@@ -8,6 +8,7 @@
 #include "api/Address.h"
 #include "api/ApiState.h"
 #include "api/LinkEdge.h"
+#include "api/ResultCodes.h"
 #include "api/sds/SdsMessages.h"
 #include "api/sds/SdsStore.h"
 
@@ -92,11 +93,12 @@ std::int32_t SendSdsReportAck(
 
 namespace {
 
-std::int32_t StoreIncoming(const IncomingSds& in, bool addressedToOwn)
+// False when the inbox did not take the item.
+bool StoreIncoming(const IncomingSds& in, bool addressedToOwn)
 {
     CSdsInbox& inbox = TheSdsInbox();
     CLockGuard guard(inbox.Lock());
-    return inbox.AddItem(in.item, in.reference, in.consumedReportWanted, addressedToOwn);
+    return inbox.AddItem(in.item, in.reference, in.consumedReportWanted, addressedToOwn).result == SdsStoreResult::Ok;
 }
 
 // Status and SDS: a full inbox drops the message silently.
@@ -106,7 +108,7 @@ void OnPlainIncoming(std::span<const std::uint8_t> payload, bool (*parse)(std::s
     if (!parse(payload, in))
         return;
     const bool own = IsOwnTsi(TheApiState().GetOwnTsi(), in.item.destination);
-    StoreIncoming(in, own);
+    static_cast<void>(StoreIncoming(in, own));
 }
 
 } // namespace
@@ -127,7 +129,7 @@ void OnSdsTlReceived(std::span<const std::uint8_t> payload)
     if (!ParseSdsTlPayload(payload, in))
         return;
     const bool own = IsOwnTsi(TheApiState().GetOwnTsi(), in.item.destination);
-    if (StoreIncoming(in, own) < 0 && own)
+    if (!StoreIncoming(in, own) && own)
         SendSdsTlReport(
             in.item.source, in.reference, static_cast<std::uint8_t>(in.item.protocolOrStatus), kSdsStatusInboxFull);
 }
@@ -144,9 +146,11 @@ void OnSdsReportReceived(std::span<const std::uint8_t> payload)
         CSdsOutbox& outbox = TheSdsOutbox();
         CLockGuard guard(outbox.Lock());
         SdsItem item {};
-        if (outbox.ReadItem(report.reference, &item) >= 0 && item.kind == SDS_KIND_SDS_TL
+        // A report whose mark cannot be written is lost, as the gateway
+        // sends it once.
+        if (outbox.ReadItem(report.reference, &item) == SdsStoreResult::Ok && item.kind == SDS_KIND_SDS_TL
             && ReportFromDestination(item.destination, party))
-            outbox.ApplyReport(report.reference, report.deliveryStatus);
+            static_cast<void>(outbox.ApplyReport(report.reference, report.deliveryStatus));
     }
     if (report.acknowledge)
         SendSdsReportAck(report.party, report.reference, report.protocol, 0);
@@ -160,7 +164,7 @@ void OnSdsAckReceived(std::span<const std::uint8_t> payload)
         return;
     CSdsOutbox& outbox = TheSdsOutbox();
     CLockGuard guard(outbox.Lock());
-    outbox.ApplyReport(ack.reference, status);
+    static_cast<void>(outbox.ApplyReport(ack.reference, status));
 }
 
 // ---- Exports -------------------------------------------------------------
@@ -178,37 +182,59 @@ extern "C" KORVALDEN_API std::int32_t SdsOutboxGetNumberOfEntries(std::uint32_t*
     return SdsInboxGetNumberOfEntries(count);
 }
 
+// The item is copied out even when its read mark could not be written.
+constexpr ResultCode<SdsStoreResult> kInboxReadCodes[] = {
+    { SdsStoreResult::Ok, 0 },
+    { SdsStoreResult::Free, -2 },
+    { SdsStoreResult::IoFailed, -99 },
+};
+
 extern "C" KORVALDEN_API std::int32_t SdsInboxReadItem(std::int32_t item, SdsItem* out)
 {
     if (!ValidItemNumber(item) || out == nullptr)
         return -1;
-    std::int32_t result;
+    SdsStoreResult result;
     {
         CSdsInbox& inbox = TheSdsInbox();
         CLockGuard guard(inbox.Lock());
         result = inbox.ReadItem(item - 1, false, out, nullptr, nullptr);
     }
-    if (result == -1)
-        return -2;
-    StripOwnNetwork(out->source, TheApiState().GetOwnTsi());
-    return result == -4 ? -99 : 0;
+    if (result != SdsStoreResult::Free)
+        StripOwnNetwork(out->source, TheApiState().GetOwnTsi());
+    return CodeOf(kInboxReadCodes, result);
 }
+
+// Ok gives the item's number instead; Free is no unread item.
+constexpr ResultCode<SdsStoreResult> kInboxReadNewCodes[] = {
+    { SdsStoreResult::Free, 0 },
+    { SdsStoreResult::IoFailed, -99 },
+};
 
 extern "C" KORVALDEN_API std::int32_t SdsInboxReadNewItem(SdsItem* out)
 {
     if (out == nullptr)
         return -1;
-    std::int32_t result;
+    SdsRecordResult read;
     {
         CSdsInbox& inbox = TheSdsInbox();
         CLockGuard guard(inbox.Lock());
-        result = inbox.ReadNewItem(out, nullptr, nullptr);
+        read = inbox.ReadNewItem(out, nullptr, nullptr);
     }
-    if (result == -1)
-        return 0;
-    StripOwnNetwork(out->source, TheApiState().GetOwnTsi());
-    return result == -4 ? -99 : result + 1;
+    if (read.result != SdsStoreResult::Free)
+        StripOwnNetwork(out->source, TheApiState().GetOwnTsi());
+    return read.result == SdsStoreResult::Ok ? read.record + 1 : CodeOf(kInboxReadNewCodes, read.result);
 }
+
+// The read of the item and its marks, then the storing of the report sent.
+constexpr ResultCode<SdsStoreResult> kSendReportReadCodes[] = {
+    { SdsStoreResult::Ok, 0 },
+    { SdsStoreResult::Free, -2 },
+    { SdsStoreResult::IoFailed, -99 },
+};
+constexpr ResultCode<SdsStoreResult> kSendReportStoreCodes[] = {
+    { SdsStoreResult::Ok, 0 },
+    { SdsStoreResult::IoFailed, -4 },
+};
 
 extern "C" KORVALDEN_API std::int32_t SdsInboxItemSendReport(std::int32_t item, std::uint32_t reportType)
 {
@@ -218,15 +244,13 @@ extern "C" KORVALDEN_API std::int32_t SdsInboxItemSendReport(std::int32_t item, 
     SdsItem copy {};
     std::uint8_t reference = 0;
     bool own = false;
-    std::int32_t result;
+    SdsStoreResult result;
     {
         CLockGuard guard(inbox.Lock());
         result = inbox.ReadItem(item - 1, reportType == 2, &copy, &reference, &own);
     }
-    if (result == -1)
-        return -2;
-    if (result == -4)
-        return -99;
+    if (result != SdsStoreResult::Ok)
+        return CodeOf(kSendReportReadCodes, result);
     if (copy.kind != SDS_KIND_SDS_TL)
         return 0;
     bool wanted;
@@ -241,8 +265,15 @@ extern "C" KORVALDEN_API std::int32_t SdsInboxItemSendReport(std::int32_t item, 
     if (SendSdsTlReport(copy.source, reference, static_cast<std::uint8_t>(copy.protocolOrStatus), reportType) != 0)
         return -3;
     CLockGuard guard(inbox.Lock());
-    return inbox.StoreReport(item - 1, static_cast<std::uint8_t>(reportType)) != 0 ? -4 : 0;
+    return CodeOf(kSendReportStoreCodes, inbox.StoreReport(item - 1, static_cast<std::uint8_t>(reportType)));
 }
+
+constexpr ResultCode<SdsStoreResult> kInboxDeleteCodes[] = {
+    { SdsStoreResult::Ok, 0 },
+    { SdsStoreResult::DamagedMark, -1 },
+    { SdsStoreResult::BadNumber, -1 },
+    { SdsStoreResult::IoFailed, -4 },
+};
 
 extern "C" KORVALDEN_API std::int32_t SdsInboxDeleteItem(std::int32_t item)
 {
@@ -250,8 +281,14 @@ extern "C" KORVALDEN_API std::int32_t SdsInboxDeleteItem(std::int32_t item)
         return -1;
     CSdsInbox& inbox = TheSdsInbox();
     CLockGuard guard(inbox.Lock());
-    return item == 0 ? inbox.DeleteAll() : inbox.DeleteItem(item - 1);
+    return CodeOf(kInboxDeleteCodes, item == 0 ? inbox.DeleteAll() : inbox.DeleteItem(item - 1));
 }
+
+// Ok gives the item's number once it is sent; a failed send gives -3 too.
+constexpr ResultCode<SdsStoreResult> kOutboxWriteCodes[] = {
+    { SdsStoreResult::Full, -3 },
+    { SdsStoreResult::IoFailed, -4 },
+};
 
 extern "C" KORVALDEN_API std::int32_t SdsOutboxWriteItem(SdsItem item)
 {
@@ -286,13 +323,14 @@ extern "C" KORVALDEN_API std::int32_t SdsOutboxWriteItem(SdsItem item)
     }
 
     CSdsOutbox& outbox = TheSdsOutbox();
-    std::int32_t record;
+    SdsRecordResult added;
     {
         CLockGuard guard(outbox.Lock());
-        record = outbox.AddItem(item, delivery, consumed, validity);
+        added = outbox.AddItem(item, delivery, consumed, validity);
     }
-    if (record < 0)
-        return record;
+    if (added.result != SdsStoreResult::Ok)
+        return CodeOf(kOutboxWriteCodes, added.result);
+    const int record = added.record;
 
     const auto protocol = static_cast<std::uint8_t>(item.protocolOrStatus);
     std::int32_t sent;
@@ -304,28 +342,38 @@ extern "C" KORVALDEN_API std::int32_t SdsOutboxWriteItem(SdsItem item)
         sent = SendSdsTlMessage(item.destination, delivery, consumed, static_cast<std::uint8_t>(record), protocol,
             item.bitLength, item.userData);
     if (sent != 0) {
+        // Best effort: an item left behind is one the gateway never took.
         CLockGuard guard(outbox.Lock());
-        outbox.DeleteItem(record);
+        static_cast<void>(outbox.DeleteItem(record));
         return -3;
     }
     return record + 1;
 }
 
+constexpr ResultCode<SdsStoreResult> kOutboxReadCodes[] = {
+    { SdsStoreResult::Ok, 0 },
+    { SdsStoreResult::Free, -2 },
+};
+
 extern "C" KORVALDEN_API std::int32_t SdsOutboxReadItem(std::int32_t item, SdsItem* out)
 {
     if (!ValidItemNumber(item) || out == nullptr)
         return -1;
-    std::int32_t result;
+    SdsStoreResult result;
     {
         CSdsOutbox& outbox = TheSdsOutbox();
         CLockGuard guard(outbox.Lock());
         result = outbox.ReadItem(item - 1, out);
     }
-    if (result < 0)
-        return -2;
-    StripOwnNetwork(out->destination, TheApiState().GetOwnTsi());
-    return 0;
+    if (result == SdsStoreResult::Ok)
+        StripOwnNetwork(out->destination, TheApiState().GetOwnTsi());
+    return CodeOf(kOutboxReadCodes, result);
 }
+
+constexpr ResultCode<SdsStoreResult> kOutboxDeleteCodes[] = {
+    { SdsStoreResult::Ok, 0 },
+    { SdsStoreResult::IoFailed, -4 },
+};
 
 extern "C" KORVALDEN_API std::int32_t SdsOutboxDeleteItem(std::int32_t item)
 {
@@ -333,7 +381,7 @@ extern "C" KORVALDEN_API std::int32_t SdsOutboxDeleteItem(std::int32_t item)
         return -1;
     CSdsOutbox& outbox = TheSdsOutbox();
     CLockGuard guard(outbox.Lock());
-    return item == 0 ? outbox.DeleteAll() : outbox.DeleteItem(item - 1);
+    return CodeOf(kOutboxDeleteCodes, item == 0 ? outbox.DeleteAll() : outbox.DeleteItem(item - 1));
 }
 
 std::span<const GatewayRoute> SdsGatewayRoutes()
