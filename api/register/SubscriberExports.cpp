@@ -4,36 +4,51 @@
 
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/ResultCodes.h"
 #include "api/register/RegisterDownload.h"
+#include "api/register/RegisterLookups.h"
+
+namespace {
+
+// The six record and key lookups answer alike.
+constexpr ResultCode<RegisterLookupResult> kLookupCodes[] = {
+    { RegisterLookupResult::Ok, 0 },
+    { RegisterLookupResult::BadArgument, -1 },
+    { RegisterLookupResult::NotDownloaded, -2 },
+    { RegisterLookupResult::NotStored, -3 },
+    { RegisterLookupResult::NoRegistration, -4 },
+};
+
+} // namespace
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetOrganizationRecord1(std::uint32_t number, OrganizationRecord* record)
 {
-    return RegisterGetOrganizationRecord(number, record);
+    return CodeOf(kLookupCodes, RegisterGetOrganizationRecord(number, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetProfileRecord1(std::uint32_t number, ProfileRecord* record)
 {
-    return RegisterGetProfileRecord(number, record);
+    return CodeOf(kLookupCodes, RegisterGetProfileRecord(number, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiRecord1(std::uint32_t ssi, SsiRecord* record)
 {
-    return RegisterGetSsiRecord(ssi, record);
+    return CodeOf(kLookupCodes, RegisterGetSsiRecord(ssi, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetRegistrationRecord1(std::uint32_t ssi, RegistrationRecord* record)
 {
-    return RegisterGetRegistrationRecord(ssi, record);
+    return CodeOf(kLookupCodes, RegisterGetRegistrationRecord(ssi, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiFromUserNo(std::uint32_t userNumber, std::uint32_t* ssi)
 {
-    return RegisterGetSsiFromUserNo(userNumber, ssi);
+    return CodeOf(kLookupCodes, RegisterGetSsiFromUserNo(userNumber, ssi));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiFromIpAddr(std::uint32_t ipAddress, std::uint32_t* ssi)
 {
-    return RegisterGetSsiFromIpAddr(ipAddress, ssi);
+    return CodeOf(kLookupCodes, RegisterGetSsiFromIpAddr(ipAddress, ssi));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberInitDownload(void)

@@ -9,8 +9,9 @@
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
 #include "api/Log.h"
+#include "api/ResultCodes.h"
 #include "api/register/RegisterDownload.h"
-#include "api/register/RegisterTables.h"
+#include "api/register/RegisterLookups.h"
 #include "gui/host/GuiHost.h"
 
 void GuiDiscardSubscriberWindowRequest()
@@ -82,18 +83,31 @@ std::int32_t GuiGetUpdate(std::uint32_t* recordType, std::uint32_t* action, std:
     return result;
 }
 
+// The windows' lookups answer as the subscriber exports do.
+constexpr ResultCode<RegisterLookupResult> kLookupCodes[] = {
+    { RegisterLookupResult::Ok, 0 },
+    { RegisterLookupResult::BadArgument, -1 },
+    { RegisterLookupResult::NotDownloaded, -2 },
+    { RegisterLookupResult::NotStored, -3 },
+    { RegisterLookupResult::NoRegistration, -4 },
+};
+
 std::int32_t GuiGetSsiRecordByUserNo(std::uint32_t userNumber, SsiRecord* record)
 {
     std::uint32_t ssi = 0;
-    const std::int32_t found = RegisterGetSsiFromUserNo(userNumber, &ssi);
-    return found == 0 ? RegisterGetSsiRecord(ssi, record) : found;
+    RegisterLookupResult found = RegisterGetSsiFromUserNo(userNumber, &ssi);
+    if (found == RegisterLookupResult::Ok)
+        found = RegisterGetSsiRecord(ssi, record);
+    return CodeOf(kLookupCodes, found);
 }
 
 std::int32_t GuiGetSsiRecordByIpAddr(std::uint32_t address, SsiRecord* record)
 {
     std::uint32_t ssi = 0;
-    const std::int32_t found = RegisterGetSsiFromIpAddr(address, &ssi);
-    return found == 0 ? RegisterGetSsiRecord(ssi, record) : found;
+    RegisterLookupResult found = RegisterGetSsiFromIpAddr(address, &ssi);
+    if (found == RegisterLookupResult::Ok)
+        found = RegisterGetSsiRecord(ssi, record);
+    return CodeOf(kLookupCodes, found);
 }
 
 std::int32_t GuiGetHomeProfileCount(std::uint32_t organization)

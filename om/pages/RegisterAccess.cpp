@@ -2,6 +2,7 @@
 
 #include "api/ApiState.h"
 #include "api/register/RegisterDownload.h"
+#include "api/register/RegisterLookups.h"
 
 OmRegisterState OmReadRegisterState()
 {

@@ -5,6 +5,7 @@
 
 #include "RegisterTestSupport.h"
 #include "api/ApiState.h"
+#include "api/register/RegisterLookups.h"
 
 using namespace regtest;
 
@@ -293,44 +294,44 @@ TEST_F(RegisterStore, AccessorResults)
         std::function<std::int32_t()> call;
         std::int32_t expected;
     } cases[] = {
-        { "organization", [&] { return RegisterGetOrganizationRecord(3, &o); }, 0 },
-        { "organization 1000", [&] { return RegisterGetOrganizationRecord(1000, &o); }, -1 },
-        { "organization free", [&] { return RegisterGetOrganizationRecord(4, &o); }, -3 },
+        { "organization", [&] { return SubscriberGetOrganizationRecord1(3, &o); }, 0 },
+        { "organization 1000", [&] { return SubscriberGetOrganizationRecord1(1000, &o); }, -1 },
+        { "organization free", [&] { return SubscriberGetOrganizationRecord1(4, &o); }, -3 },
         { "organization null", [&] { return SubscriberGetOrganizationRecord1(3, nullptr); }, -1 },
-        { "profile", [&] { return RegisterGetProfileRecord(1, &p); }, 0 },
-        { "profile 2000", [&] { return RegisterGetProfileRecord(2000, &p); }, -1 },
-        { "profile free", [&] { return RegisterGetProfileRecord(2, &p); }, -3 },
+        { "profile", [&] { return SubscriberGetProfileRecord1(1, &p); }, 0 },
+        { "profile 2000", [&] { return SubscriberGetProfileRecord1(2000, &p); }, -1 },
+        { "profile free", [&] { return SubscriberGetProfileRecord1(2, &p); }, -3 },
         { "profile null", [&] { return SubscriberGetProfileRecord1(1, nullptr); }, -1 },
-        { "SSI", [&] { return RegisterGetSsiRecord(100, &s); }, 0 },
-        { "SSI 0", [&] { return RegisterGetSsiRecord(0, &s); }, -1 },
-        { "SSI 2^24", [&] { return RegisterGetSsiRecord(1u << 24, &s); }, -1 },
-        { "SSI unknown", [&] { return RegisterGetSsiRecord(101, &s); }, -3 },
+        { "SSI", [&] { return SubscriberGetSsiRecord1(100, &s); }, 0 },
+        { "SSI 0", [&] { return SubscriberGetSsiRecord1(0, &s); }, -1 },
+        { "SSI 2^24", [&] { return SubscriberGetSsiRecord1(1u << 24, &s); }, -1 },
+        { "SSI unknown", [&] { return SubscriberGetSsiRecord1(101, &s); }, -3 },
         { "SSI null", [&] { return SubscriberGetSsiRecord1(100, nullptr); }, -1 },
-        { "registration", [&] { return RegisterGetRegistrationRecord(100, &r); }, 0 },
-        { "registration without information", [&] { return RegisterGetRegistrationRecord(200, &r); }, -4 },
-        { "registration unknown SSI", [&] { return RegisterGetRegistrationRecord(101, &r); }, -3 },
-        { "registration SSI 0", [&] { return RegisterGetRegistrationRecord(0, &r); }, -1 },
+        { "registration", [&] { return SubscriberGetRegistrationRecord1(100, &r); }, 0 },
+        { "registration without information", [&] { return SubscriberGetRegistrationRecord1(200, &r); }, -4 },
+        { "registration unknown SSI", [&] { return SubscriberGetRegistrationRecord1(101, &r); }, -3 },
+        { "registration SSI 0", [&] { return SubscriberGetRegistrationRecord1(0, &r); }, -1 },
         { "registration null", [&] { return SubscriberGetRegistrationRecord1(100, nullptr); }, -1 },
-        { "user number", [&] { return RegisterGetSsiFromUserNo(5000, &ssi); }, 0 },
-        { "user number 0", [&] { return RegisterGetSsiFromUserNo(0, &ssi); }, -1 },
-        { "user number 10000000", [&] { return RegisterGetSsiFromUserNo(10000000, &ssi); }, -1 },
-        { "user number unknown", [&] { return RegisterGetSsiFromUserNo(5001, &ssi); }, -3 },
+        { "user number", [&] { return SubscriberGetSsiFromUserNo(5000, &ssi); }, 0 },
+        { "user number 0", [&] { return SubscriberGetSsiFromUserNo(0, &ssi); }, -1 },
+        { "user number 10000000", [&] { return SubscriberGetSsiFromUserNo(10000000, &ssi); }, -1 },
+        { "user number unknown", [&] { return SubscriberGetSsiFromUserNo(5001, &ssi); }, -3 },
         { "user number null", [&] { return SubscriberGetSsiFromUserNo(5000, nullptr); }, -1 },
-        { "IP 10.1.2.3", [&] { return RegisterGetSsiFromIpAddr(0x0A010203, &ssi); }, 0 },
-        { "IP host 0", [&] { return RegisterGetSsiFromIpAddr(0x0A000000, &ssi); }, -1 },
-        { "IP unknown", [&] { return RegisterGetSsiFromIpAddr(0x0A010204, &ssi); }, -3 },
+        { "IP 10.1.2.3", [&] { return SubscriberGetSsiFromIpAddr(0x0A010203, &ssi); }, 0 },
+        { "IP host 0", [&] { return SubscriberGetSsiFromIpAddr(0x0A000000, &ssi); }, -1 },
+        { "IP unknown", [&] { return SubscriberGetSsiFromIpAddr(0x0A010204, &ssi); }, -3 },
         { "IP null", [&] { return SubscriberGetSsiFromIpAddr(0x0A010203, nullptr); }, -1 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), c.expected) << c.name;
 
     // Host parts are handed out under the network base address.
-    ASSERT_EQ(RegisterGetOrganizationRecord(3, &o), 0);
+    ASSERT_EQ(RegisterGetOrganizationRecord(3, &o), RegisterLookupResult::Ok);
     EXPECT_EQ(o.ipHostLow, 0x0A000010u);
     EXPECT_EQ(o.ipHostHigh, 0u);
-    ASSERT_EQ(RegisterGetSsiRecord(100, &s), 0);
+    ASSERT_EQ(RegisterGetSsiRecord(100, &s), RegisterLookupResult::Ok);
     EXPECT_EQ(s.ipHost, 0x0A010203u);
-    ASSERT_EQ(RegisterGetSsiFromIpAddr(0x0A010203, &ssi), 0);
+    ASSERT_EQ(RegisterGetSsiFromIpAddr(0x0A010203, &ssi), RegisterLookupResult::Ok);
     EXPECT_EQ(ssi, 100u);
 
     // Every accessor says -2 once the register is gone.
@@ -358,7 +359,7 @@ TEST_F(RegisterStore, HostMaskShiftIsModulo32)
     for (const Case& c : cases) {
         SetNetwork(c.prefixBits, 0);
         std::uint32_t ssi = 0;
-        EXPECT_EQ(RegisterGetSsiFromIpAddr(c.address, &ssi), c.expected) << c.prefixBits;
+        EXPECT_EQ(SubscriberGetSsiFromIpAddr(c.address, &ssi), c.expected) << c.prefixBits;
     }
     EXPECT_EQ(RegisterHostMask(12), 0xFFFFFu);
     EXPECT_EQ(RegisterHostMask(32), 0xFFFFFFFFu);
