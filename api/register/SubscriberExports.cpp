@@ -19,6 +19,13 @@ constexpr ResultCode<RegisterLookupResult> kLookupCodes[] = {
     { RegisterLookupResult::NoRegistration, -4 },
 };
 
+constexpr ResultCode<RegisterCursorResult> kCursorCodes[] = {
+    { RegisterCursorResult::Ok, 0 },
+    { RegisterCursorResult::NotDownloaded, -2 },
+    { RegisterCursorResult::End, -3 },
+    { RegisterCursorResult::ReloadNeeded, -4 },
+};
+
 } // namespace
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetOrganizationRecord1(std::uint32_t number, OrganizationRecord* record)
@@ -53,7 +60,7 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiFromIpAddr(std::uint32_t i
 
 extern "C" KORVALDEN_API std::int32_t SubscriberInitDownload(void)
 {
-    return TheRegisterDownload().InitApiDownload();
+    return CodeOf(kCursorCodes, TheRegisterDownload().InitApiDownload());
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* recordType, std::uint32_t* key)
@@ -64,12 +71,12 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* r
         return -1;
     std::uint32_t type = 0;
     std::uint32_t k = 0;
-    const std::int32_t result = TheRegisterDownload().GetApiNextDownload(type, k);
-    if (result == 0) {
+    const RegisterCursorResult result = TheRegisterDownload().GetApiNextDownload(type, k);
+    if (result == RegisterCursorResult::Ok) {
         *recordType = type;
         *key = k;
     }
-    return result;
+    return CodeOf(kCursorCodes, result);
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(
@@ -82,13 +89,13 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(
     std::uint32_t type = 0;
     std::uint32_t act = 0;
     std::uint32_t k = 0;
-    const std::int32_t result = TheRegisterDownload().GetApiUpdate(type, act, k);
-    if (result == 0) {
+    const RegisterCursorResult result = TheRegisterDownload().GetApiUpdate(type, act, k);
+    if (result == RegisterCursorResult::Ok) {
         *recordType = type;
         *action = act;
         *key = k;
     }
-    return result;
+    return CodeOf(kCursorCodes, result);
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberSendCommand(SubscriberCommandText line)

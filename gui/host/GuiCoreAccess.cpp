@@ -51,21 +51,29 @@ std::int32_t GuiSendCommand(const char* text)
     return RegisterSendCommand(line);
 }
 
+// The windows' register readers answer as the subscriber exports do.
+constexpr ResultCode<RegisterCursorResult> kCursorCodes[] = {
+    { RegisterCursorResult::Ok, 0 },
+    { RegisterCursorResult::NotDownloaded, -2 },
+    { RegisterCursorResult::End, -3 },
+    { RegisterCursorResult::ReloadNeeded, -4 },
+};
+
 std::int32_t GuiInitDownload()
 {
-    return TheRegisterDownload().InitGuiDownload();
+    return CodeOf(kCursorCodes, TheRegisterDownload().InitGuiDownload());
 }
 
 std::int32_t GuiGetNextDownload(std::uint32_t* recordType, std::uint32_t* key)
 {
     std::uint32_t type = 0;
     std::uint32_t k = 0;
-    const std::int32_t result = TheRegisterDownload().GetGuiNextDownload(type, k);
+    const RegisterCursorResult result = TheRegisterDownload().GetGuiNextDownload(type, k);
     if (recordType != nullptr)
         *recordType = type;
     if (key != nullptr)
         *key = k;
-    return result;
+    return CodeOf(kCursorCodes, result);
 }
 
 std::int32_t GuiGetUpdate(std::uint32_t* recordType, std::uint32_t* action, std::uint32_t* key)
@@ -73,14 +81,14 @@ std::int32_t GuiGetUpdate(std::uint32_t* recordType, std::uint32_t* action, std:
     std::uint32_t type = 0;
     std::uint32_t act = 0;
     std::uint32_t k = 0;
-    const std::int32_t result = TheRegisterDownload().GetGuiUpdate(type, act, k);
+    const RegisterCursorResult result = TheRegisterDownload().GetGuiUpdate(type, act, k);
     if (recordType != nullptr)
         *recordType = type;
     if (action != nullptr)
         *action = act;
     if (key != nullptr)
         *key = k;
-    return result;
+    return CodeOf(kCursorCodes, result);
 }
 
 // The windows' lookups answer as the subscriber exports do.
