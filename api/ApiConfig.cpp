@@ -166,8 +166,3 @@ void CApiConfig::SetLastSave(std::uint8_t status, const CBoundedString<32>& time
     m_lastSaveTime = time;
 }
 
-CApiConfig& TheApiConfig()
-{
-    static CApiConfig config(PlatformRandom());
-    return config;
-}

@@ -17,6 +17,8 @@
 #include "platform/Random.h"
 #include "textlib/BoundedString.h"
 
+class COmTerminal;
+
 constexpr std::uint32_t kDefaultOmPort = 42382;
 constexpr std::uint32_t kDefaultGatewayPort = 42380;
 constexpr std::uint32_t kPinEnteredAtRunTime = 0;
@@ -115,7 +117,7 @@ public:
     // Config.txt in the current directory, kept by the terminal's subsystem:
     // Load runs the file through the terminal's dispatcher, Save rewrites it,
     // SaveIfRequested saves once per raised request.
-    bool Load();
+    bool Load(COmTerminal& terminal);
     void Save();
     void SaveIfRequested();
 

@@ -89,12 +89,6 @@ void CApiState::ForgetGatewayData()
     m_values.networkBaseAddress = 0;
 }
 
-CApiState& TheApiState()
-{
-    static CApiState state;
-    return state;
-}
-
 void ApiStateSetOwnIdentityUnknown()
 {
     TheApiState().SetOwnIdentityUnknown();

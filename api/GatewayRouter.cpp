@@ -1,9 +1,5 @@
 #include "api/GatewayRouter.h"
 
-#include "api/calls/CallMessages.h"
-#include "api/register/RegisterDownload.h"
-#include "api/sds/SdsService.h"
-
 CGatewayRouter::CGatewayRouter(std::initializer_list<std::span<const GatewayRoute>> contributions)
 {
     for (const std::span<const GatewayRoute>& rows : contributions) {
@@ -30,16 +26,9 @@ void CGatewayRouter::Dispatch(std::uint16_t type, GatewayPayload payload) const
     if (!Routes(type))
         return;
     // Routed types are received types of the table (the constructor checks).
-    if (payload.size() < FindGatewayMessage(type)->leastLength)
+    if (payload.size() < FindGatewayMessage(type)->length)
         return;
     m_handlers[type](payload);
-}
-
-const CGatewayRouter& LibraryGatewayRouter()
-{
-    static const CGatewayRouter router { LinkGatewayRoutes(), CallGatewayRoutes(), SdsGatewayRoutes(),
-        RegisterGatewayRoutes() };
-    return router;
 }
 
 void DispatchGatewayMessage(std::uint16_t type, GatewayPayload payload)

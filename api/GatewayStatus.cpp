@@ -111,9 +111,3 @@ std::array<std::uint32_t, kGatewayCount> CGatewayStatusTable::Snapshot() const
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_status;
 }
-
-CGatewayStatusTable& TheGatewayStatus()
-{
-    static CGatewayStatusTable table;
-    return table;
-}

@@ -11,42 +11,54 @@
 #include "api/calls/CallRecord.h"
 #include "api/link/GatewayLink.h"
 
-namespace {
+void CLibraryLinkEvents::OnFrame(std::uint16_t type, std::span<const std::uint8_t> payload)
+{
+    m_router.Dispatch(type, payload);
+}
 
-class CLibraryLinkEvents final : public ILinkEvents {
-public:
-    void OnFrame(std::uint16_t type, std::span<const std::uint8_t> payload) override
-    {
-        DispatchGatewayMessage(type, payload);
-    }
-    void OnRegistered(const TetraAddress& ownTsi) override { TheApiState().SetOwnTsi(ownTsi); }
-    // Every call released with cause 15, the gateway's data forgotten, the
-    // register gone.
-    void OnLinkLost() override
-    {
-        ReleaseAllCallsOnLinkLoss();
-        TheApiState().ForgetGatewayData();
-        RegisterReset();
-        TheApiState().SetRegisterDownloaded(false);
-    }
-    bool TakeCommandLine(CBoundedString<128>& line) override { return OmCommandQueueGet(line); }
-};
+void CLibraryLinkEvents::OnRegistered(const TetraAddress& ownTsi)
+{
+    m_state.SetOwnTsi(ownTsi);
+}
+
+void CLibraryLinkEvents::OnLinkLost()
+{
+    ReleaseAllCallsOnLinkLoss();
+    m_state.ForgetGatewayData();
+    RegisterReset();
+    m_state.SetRegisterDownloaded(false);
+}
+
+bool CLibraryLinkEvents::TakeCommandLine(CBoundedString<128>& line)
+{
+    return OmCommandQueueGet(line);
+}
+
+namespace {
 
 std::atomic<IGatewaySender*> g_sender { nullptr };
 
 } // namespace
 
-CGatewayLink& TheGatewayLink()
-{
-    static CLibraryLinkEvents events;
-    static CGatewayLink link(events);
-    return link;
-}
-
-IGatewaySender& TheGatewaySender()
+IGatewaySender& CLibrarySender::Target() const
 {
     IGatewaySender* sender = g_sender.load(std::memory_order_acquire);
-    return sender != nullptr ? *sender : TheGatewayLink();
+    return sender != nullptr ? *sender : m_link;
+}
+
+std::int32_t CLibrarySender::SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
+{
+    return Target().SendFrame(type, payload, length);
+}
+
+bool CLibrarySender::IsConnected() const
+{
+    return Target().IsConnected();
+}
+
+std::uint32_t CLibrarySender::CurrentGateway() const
+{
+    return Target().CurrentGateway();
 }
 
 void SetGatewaySender(IGatewaySender* sender)

@@ -5,7 +5,46 @@
 
 #include "api/link/GatewayPorts.h"
 
-// The library's link, or the sender a test put in its place.
+class CApiState;
+class CGatewayRouter;
+
+// Received frames go to the router; a link loss ends what lived on the link.
+class CLibraryLinkEvents final : public ILinkEvents {
+public:
+    CLibraryLinkEvents(const CGatewayRouter& router, CApiState& state)
+        : m_router(router)
+        , m_state(state)
+    {
+    }
+
+    void OnFrame(std::uint16_t type, std::span<const std::uint8_t> payload) override;
+    void OnRegistered(const TetraAddress& ownTsi) override;
+    // Every call released with cause 15, the gateway's data forgotten, the
+    // register gone.
+    void OnLinkLost() override;
+    bool TakeCommandLine(CBoundedString<128>& line) override;
+
+private:
+    const CGatewayRouter& m_router;
+    CApiState& m_state;
+};
+
+// The library's sender: the link, or the sender a test put in its place.
+class CLibrarySender final : public IGatewaySender {
+public:
+    explicit CLibrarySender(IGatewaySender& link)
+        : m_link(link)
+    {
+    }
+    std::int32_t SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length) override;
+    bool IsConnected() const override;
+    std::uint32_t CurrentGateway() const override;
+
+private:
+    IGatewaySender& Target() const;
+    IGatewaySender& m_link;
+};
+
 IGatewaySender& TheGatewaySender();
 // Replaces the link as the sender (nullptr restores it).
 void SetGatewaySender(IGatewaySender* sender);

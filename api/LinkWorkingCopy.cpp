@@ -116,12 +116,6 @@ void CLinkWorkingCopy::EnterTsi(std::uint32_t ssi, std::uint32_t mnc, std::uint3
     m_working.userNumber = 0;
 }
 
-CLinkWorkingCopy& TheLinkWorkingCopy()
-{
-    static CLinkWorkingCopy copy;
-    return copy;
-}
-
 void LinkCopyConfiguration()
 {
     TheLinkWorkingCopy().CopyConfiguration(TheApiConfig().LinkValues());

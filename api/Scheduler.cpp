@@ -3,8 +3,6 @@
 #include <thread>
 
 #include "api/Log.h"
-#include "api/Subsystems.h"
-#include "gui/host/GuiHost.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -52,8 +50,6 @@ void CTaskStatistics::ResetPeaks()
     m_period.ResetPeak();
     m_runTime.ResetPeak();
 }
-
-SchedulerTasks DefaultSchedulerTasks() { return SchedulerTasks{&HpTask, &MpTask, &LpTask}; }
 
 CTaskScheduler::CTaskScheduler(SchedulerTasks tasks)
     : m_tasks(tasks), m_hpStats(kHpWindowRuns, true), m_mpStats(kMpWindowRuns, false), m_lpStats(kLpWindowRuns, false)
@@ -127,7 +123,7 @@ void CTaskScheduler::HpBody(void* context)
 {
     auto* self = static_cast<CTaskScheduler*>(context);
     const std::uint32_t start = GetPerformanceCount();
-    self->m_tasks.hp();
+    self->m_tasks.hp(self->m_tasks.context);
     self->m_hpStats.Record(start, GetPerformanceCount());
     self->m_mp.Resume();
 }
@@ -136,7 +132,7 @@ void CTaskScheduler::MpBody(void* context)
 {
     auto* self = static_cast<CTaskScheduler*>(context);
     const std::uint32_t start = GetPerformanceCount();
-    self->m_tasks.mp();
+    self->m_tasks.mp(self->m_tasks.context);
     self->m_mpStats.Record(start, GetPerformanceCount());
     if (self->m_alternation != 0) {
         self->m_alternation = 0;
@@ -150,33 +146,11 @@ void CTaskScheduler::LpBody(void* context)
 {
     auto* self = static_cast<CTaskScheduler*>(context);
     const std::uint32_t start = GetPerformanceCount();
-    self->m_tasks.lp();
+    self->m_tasks.lp(self->m_tasks.context);
     self->m_lpStats.Record(start, GetPerformanceCount());
 }
 
-CTaskScheduler& TheScheduler()
-{
-    static CTaskScheduler scheduler;
-    return scheduler;
-}
-
-void HpTask() { AdvanceMsTick(kSchedulerPeriodMs); }
-
-void MpTask()
-{
-    AudioTask();
-    LinkTask();
-}
-
-void LpTask()
-{
-    OmTerminalPoll();
-    ConfigSaveIfRequested();
-    RegisterProcessQueuedMessages();
-    GuiPostOpenSubscriberWindowIfRequested();
-}
-
-void ResetTaskMaxima() { TheScheduler().ResetMaxima(); }
+void HpTask(void*) { AdvanceMsTick(kSchedulerPeriodMs); }
 
 std::uint32_t GetMsTick() { return g_msTick.load(std::memory_order_relaxed); }
 

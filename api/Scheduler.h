@@ -69,18 +69,18 @@ private:
     CTaskSeries m_runTime;
 };
 
-// The bodies the three threads run; the library's own are HpTask, MpTask and
-// LpTask, tests put their own in.
+// The bodies the three threads run, each handed the context: the library
+// gives HpTask and its own medium- and low-priority tasks, tests their own.
 struct SchedulerTasks {
-    void (*hp)();
-    void (*mp)();
-    void (*lp)();
+    void (*hp)(void* context);
+    void (*mp)(void* context);
+    void (*lp)(void* context);
+    void* context = nullptr;
 };
-SchedulerTasks DefaultSchedulerTasks();
 
 class CTaskScheduler {
 public:
-    explicit CTaskScheduler(SchedulerTasks tasks = DefaultSchedulerTasks());
+    explicit CTaskScheduler(SchedulerTasks tasks);
     ~CTaskScheduler();
 
     // Starts the three threads and the 5 ms event of the timer source, then
@@ -127,11 +127,8 @@ private:
 // The library's scheduler.
 CTaskScheduler& TheScheduler();
 
-void HpTask();
-void MpTask();
-void LpTask();
-
-void ResetTaskMaxima();
+// The high-priority task: the millisecond tick advances by one period.
+void HpTask(void* context = nullptr);
 
 // The millisecond tick: +5 per high-priority run actually made.
 std::uint32_t GetMsTick();

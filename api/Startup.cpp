@@ -1,10 +1,10 @@
 #include "api/Startup.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/Log.h"
 #include "api/Scheduler.h"
 #include "api/Subsystems.h"
@@ -14,39 +14,16 @@
 
 namespace {
 
-// Start-up and shut-down may come from two application threads at once; one
-// lock serialises them, so the second caller sees -5.
-std::mutex g_startupMutex;
-bool g_winsockStarted = false;
-
 constexpr std::size_t kMaxPath = 260;
 
 char g_versionText[65];
 
-void Shutdown()
-{
-    std::lock_guard<std::mutex> lock(g_startupMutex);
-    if (!TheApiState().IsStarted())
-        return;
-    TheApiState().SetStarted(false);
-    ApiShutdownSequence();
-}
-
-// Runs the shut-down sequence when the library is unloaded while started,
-// before any global object is destroyed: statics go in the reverse order of
-// their construction, so it is built after every global object that the
-// shut-down uses. It calls its own instance's shut-down, not the export,
-// which another copy of the library loaded first would answer.
-struct CUnloadGuard {
-    ~CUnloadGuard() { Shutdown(); }
-};
-
 } // namespace
 
-void WinsockStartup()
+void CLibrary::WinsockStartup()
 {
     // Sockets need no start on this platform; the host name line stays.
-    g_winsockStarted = true;
+    m_winsockStarted = true;
     char host[257] = {};
     if (PlatformGetHostName(host, sizeof(host)))
         LogLine(CBoundedString<128>("Host Name............:  ") + host);
@@ -54,12 +31,12 @@ void WinsockStartup()
         LogLine("==>Error getting Host Name");
 }
 
-void WinsockCleanup()
+void CLibrary::WinsockCleanup()
 {
-    g_winsockStarted = false;
+    m_winsockStarted = false;
 }
 
-std::int32_t ApiInitInternals()
+std::int32_t CLibrary::ApiInitInternals()
 {
     if (!CheckCpuFeatures()) {
         ApiShutdownInternals();
@@ -78,83 +55,75 @@ std::int32_t ApiInitInternals()
         ApiShutdownInternals();
         return -3;
     }
-    if (!AudioChannelsAllocate()) {
+    if (!audio.AllocateChannels()) {
         ApiShutdownInternals();
         return -4;
     }
     // The timer resolution step has nothing to set here: the timer thread
     // sleeps to absolute deadlines.
-    ApiStateSetOwnIdentityUnknown();
-    LinkCopyConfiguration();
-    AudioSetStreamInPacing(GetMsTick());
+    state.SetOwnIdentityUnknown();
+    linkCopy.CopyConfiguration(config.LinkValues());
+    audio.Task().SetStreamInPacing(GetMsTick());
     return 0;
 }
 
-void ApiShutdownInternals()
+void CLibrary::ApiShutdownInternals()
 {
     LinkSendDeregistration();
     SdsStoresClose();
-    AudioChannelsFree();
-    ApiStateReset();
-    LinkClearWorkingCopy();
-    LinkClose();
-    VoiceSocketClose();
+    audio.FreeChannels();
+    state.Reset();
+    linkCopy.Clear();
+    link.Close();
+    ReleaseAllCallsOnLinkLoss();
+    audio.Socket().Close();
 }
 
-std::int32_t ApiStartupSequence()
+std::int32_t CLibrary::ApiStartupSequence()
 {
     InitPerformanceCounter();
-    ConfigLoadFile();
-    ConfigClearSaveRequest();
-    RegisterReset();
+    config.Load(terminal);
+    config.ClearSaveRequest();
+    reg.Download().Reset();
     WinsockStartup();
     const std::int32_t result = ApiInitInternals();
     if (result != 0)
         return result;
-    OmTerminalOpen();
+    terminal.Open();
     // A system out of threads fails the start as one out of memory does
     // (the shut-down sequence then releases what the steps before made).
-    if (!TheScheduler().Start(PlatformTimers()))
+    if (!scheduler.Start(PlatformTimers()))
         return -4;
-    ResetTaskMaxima();
+    scheduler.ResetMaxima();
     StartGuiThread();
     return 0;
 }
 
-void ApiShutdownSequence()
+void CLibrary::ApiShutdownSequence()
 {
-    TheScheduler().Stop();
+    scheduler.Stop();
     StopGuiThread();
     ApiShutdownInternals();
-    OmTerminalClose();
+    terminal.Close();
     WinsockCleanup();
     // The timer thread stands for the system's: it goes with the library's
     // last user, once no call timer can be armed any more.
     PlatformTimers().Stop();
 }
 
+void ApiShutdownSequence()
+{
+    g_library.ApiShutdownSequence();
+}
+
 extern "C" KORVALDEN_API std::int32_t KorvaldenApiStartup(std::uint32_t interfaceVersion)
 {
-    std::lock_guard<std::mutex> lock(g_startupMutex);
-    if (TheApiState().IsStarted())
-        return -5;
-    if (interfaceVersion > kApiVersionNumber)
-        return -8;
-    BuildGlobalObjects();
-    const std::int32_t result = ApiStartupSequence();
-    if (result != 0) {
-        ApiShutdownSequence();
-        return result;
-    }
-    // After the sequence, which builds the terminal as well.
-    static CUnloadGuard unloadGuard;
-    TheApiState().SetStarted(true);
-    return 0;
+    return g_library.Startup(interfaceVersion);
 }
 
 extern "C" KORVALDEN_API void KorvaldenApiShutdown(void)
 {
-    Shutdown();
+    g_library.Shutdown();
 }
 
 extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetVersion(const char** versionText, std::uint32_t* versionNumber)

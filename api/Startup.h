@@ -6,13 +6,5 @@
 constexpr std::uint32_t kApiVersionNumber = 20090219;
 constexpr const char* kApiVersionText = "7.30 2009-02-19";
 
-std::int32_t ApiStartupSequence();
+// The library's shut-down sequence, run whether or not it is started.
 void ApiShutdownSequence();
-std::int32_t ApiInitInternals();
-void ApiShutdownInternals();
-void WinsockStartup();
-void WinsockCleanup();
-
-// Builds the library's global objects that are otherwise built on first use,
-// some of them on the task threads.
-void BuildGlobalObjects();

@@ -7,13 +7,7 @@
 
 #include "textlib/BoundedString.h"
 
-// Terminal and Config.txt.
-void ConfigLoadFile();
-void ConfigClearSaveRequest();
-void ConfigSaveIfRequested();
-void OmTerminalOpen();
-void OmTerminalClose();
-void OmTerminalPoll();
+// Terminal.
 // A command line for the gateway with its SSI PIN codes and security key
 // fields replaced by the PIN mask, as the last-command page may show it.
 CBoundedString<128> OmMaskCommandSecrets(const CBoundedString<128>& line);

@@ -49,12 +49,6 @@ std::uint32_t CAudioSubsystem::MsTick()
     return GetMsTick();
 }
 
-CAudioSubsystem& TheAudio()
-{
-    static CAudioSubsystem audio;
-    return audio;
-}
-
 namespace {
 
 CAudioChannel* UsableChannel(std::uint16_t index)

@@ -33,7 +33,7 @@ void AppendLine(OmReply& reply, const char* text)
 
 void COmTerminal::Cmd70ConfigFile()
 {
-    CApiConfig& config = TheApiConfig();
+    CApiConfig& config = m_context.config;
     if (m_commandLine == "70") {
         AppendLine(m_reply, "********* Configuration file *********");
         AppendLine(m_reply,
@@ -49,7 +49,7 @@ void COmTerminal::Cmd70ConfigFile()
 
 void COmTerminal::Cmd71CommonConfig()
 {
-    CApiConfig& config = TheApiConfig();
+    CApiConfig& config = m_context.config;
     const OmLine& line = m_commandLine;
     const std::uint16_t length = line.Length();
     std::uint32_t value = 0;
@@ -94,7 +94,7 @@ void COmTerminal::Cmd71CommonConfig()
 
 void COmTerminal::ShowCommonConfig()
 {
-    const ApiConfigValues values = TheApiConfig().Values();
+    const ApiConfigValues values = m_context.config.Values();
     AppendLine(m_reply, "********* 71 Common Configuration *********");
     AppendLine(m_reply, CBoundedString<128>("Prompt User for ID..:  ") + FormatYesNo(values.identityPrompt ? 1 : 0));
     if (!values.identityIsTsi)
@@ -111,7 +111,7 @@ void COmTerminal::ShowCommonConfig()
 
 void COmTerminal::Cmd72Gateways()
 {
-    CApiConfig& config = TheApiConfig();
+    CApiConfig& config = m_context.config;
     const OmLine& line = m_commandLine;
     const std::uint16_t length = line.Length();
 
@@ -147,7 +147,7 @@ void COmTerminal::ShowGatewayConfig()
     AppendLine(m_reply, "GW  IP Address       Description             ");
     AppendLine(m_reply, "--  ---------------  ------------------------");
     for (std::uint32_t n = 0; n < kGatewayCount; ++n) {
-        const GatewayEntry entry = TheApiConfig().GetGateway(n);
+        const GatewayEntry entry = m_context.config.GetGateway(n);
         CBoundedString<128> text = FormatUInt(n);
         text += ":  ";
         if (entry.ipv4 != 0)

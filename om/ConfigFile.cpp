@@ -79,7 +79,7 @@ ConfigFileLines BuildConfigFileLines(const ApiConfigValues& values, const CBound
     return lines;
 }
 
-bool CApiConfig::Load()
+bool CApiConfig::Load(COmTerminal& terminal)
 {
     SetFileName("Config.txt");
     char name[129];
@@ -87,7 +87,6 @@ bool CApiConfig::Load()
     std::FILE* file = std::fopen(name, "rb");
     if (file == nullptr)
         return false;
-    COmTerminal& terminal = TheOmTerminal();
     OmLine& line = terminal.Slot(kOmConfigFileSlot).line;
     line.Clear();
     char chunk[kReadChunk];
@@ -146,15 +145,3 @@ void CApiConfig::SaveIfRequested()
         Save();
 }
 
-void ConfigLoadFile()
-{
-    TheApiConfig().Load();
-}
-void ConfigClearSaveRequest()
-{
-    TheApiConfig().ClearSaveRequest();
-}
-void ConfigSaveIfRequested()
-{
-    TheApiConfig().SaveIfRequested();
-}

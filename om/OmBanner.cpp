@@ -2,15 +2,15 @@
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
-#include "api/LinkEdge.h"
 #include "api/Startup.h"
+#include "api/link/GatewayPorts.h"
 #include "om/OmTerminal.h"
 #include "textlib/Addresses.h"
 #include "textlib/Numbers.h"
 
-CBoundedString<64> OmIdentityText()
+CBoundedString<64> OmIdentityText(const OmContext& context)
 {
-    const ApiConfigValues config = TheApiConfig().Values();
+    const ApiConfigValues config = context.config.Values();
     if (config.identityPrompt)
         return "User Prompted";
     if (!config.identityIsTsi)
@@ -18,13 +18,13 @@ CBoundedString<64> OmIdentityText()
     return CBoundedString<64>(FormatUInt(config.mcc)) + ":" + FormatUInt(config.mnc) + ":" + FormatUInt(config.ssi);
 }
 
-bool OmGatewayConnected()
+bool OmGatewayConnected(const OmContext& context)
 {
-    const std::uint32_t current = TheGatewaySender().CurrentGateway();
-    return current < kGatewayCount && TheGatewayStatus().Get(current) == GatewayStatus::Connected;
+    const std::uint32_t current = context.sender.CurrentGateway();
+    return current < kGatewayCount && context.gatewayStatus.Get(current) == GatewayStatus::Connected;
 }
 
-CBoundedString<1024> OmBuildBanner()
+CBoundedString<1024> OmBuildBanner(const OmContext& context)
 {
     CBoundedString<1024> banner;
     auto line = [&banner](const CBoundedString<128>& text) {
@@ -34,9 +34,9 @@ CBoundedString<1024> OmBuildBanner()
     line("********************************************");
     line("***        Nusk Korvalden API DLL        ***");
     line("********************************************");
-    line(CBoundedString<128>("ID..........:  ") + OmIdentityText());
-    if (OmGatewayConnected()) {
-        const ApiStateValues state = TheApiState().Snapshot();
+    line(CBoundedString<128>("ID..........:  ") + OmIdentityText(context));
+    if (OmGatewayConnected(context)) {
+        const ApiStateValues state = context.state.Snapshot();
         line(CBoundedString<128>("Gateway Node:  ") + FormatUIntZeroPadded(state.nodeNumber, 3) + " [BSC"
             + FormatUInt(state.bscIndex + 1u) + "]");
         line(CBoundedString<128>("Node Descr..:  ") + state.nodeDescription);

@@ -3,6 +3,7 @@
 #include "api/ApiConfig.h"
 #include "api/Log.h"
 #include "api/Scheduler.h"
+#include "api/register/RegisterDownload.h"
 #include "textlib/Numbers.h"
 
 namespace {
@@ -285,7 +286,7 @@ std::uint16_t COmTcpServer::LocalPort() const
 
 bool COmTerminal::Open()
 {
-    if (m_server.Open(static_cast<std::uint16_t>(TheApiConfig().GetOmPort())))
+    if (m_server.Open(static_cast<std::uint16_t>(m_context.config.GetOmPort())))
         return true;
     LogLine("==>Error open socket for OM Tcp");
     return false;
@@ -312,9 +313,9 @@ void COmTerminal::Poll()
 void COmTerminal::Welcome(std::size_t client)
 {
     CBoundedString<1024> text("\r\n");
-    text += OmBuildBanner();
+    text += OmBuildBanner(m_context);
     text += "\r\n";
-    if (TheApiConfig().GetOmPin() != 0) {
+    if (m_context.config.GetOmPin() != 0) {
         m_slots[client].pinAccepted = false;
         text += kPinPrompt;
     } else {
@@ -447,7 +448,7 @@ void COmTerminal::Login()
     }
     const bool compare = !guard.CeilingReached(now);
     std::uint32_t pin = 0;
-    if (compare && ParseUInt32(m_commandLine.Mid(0, 10), &pin) && pin == TheApiConfig().GetOmPin()) {
+    if (compare && ParseUInt32(m_commandLine.Mid(0, 10), &pin) && pin == m_context.config.GetOmPin()) {
         m_slots[m_currentSlot].pinAccepted = true;
         guard.RecordLogin(address);
         m_reply = kPinWelcome;
@@ -501,15 +502,7 @@ void COmTerminal::ReplyQueued(bool queued)
     m_reply = queued ? "Command sent to Gateway" : "Error: Output Queue full!";
 }
 
-namespace {
-
-// Built when the library is loaded, so that it outlives the unload guard
-// that shuts the library down.
-COmTerminal g_omTerminal;
-
-} // namespace
-
-COmTerminal& TheOmTerminal()
+CSubscriberRegister& COmTerminal::Register() const
 {
-    return g_omTerminal;
+    return m_context.reg.Register();
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "om/OmContext.h"
 #include "platform/TcpServer.h"
 #include "textlib/BoundedString.h"
 
@@ -182,8 +183,9 @@ OmGroupHandler OmFindGroupHandler(std::uint32_t group);
 
 class COmTerminal {
 public:
-    explicit COmTerminal(ITcpServerTransport& transport = PlatformTcpServerTransport())
-        : m_server(transport)
+    explicit COmTerminal(const OmContext& context, ITcpServerTransport& transport = PlatformTcpServerTransport())
+        : m_context(context)
+        , m_server(transport)
     {
     }
     COmTerminal(const COmTerminal&) = delete;
@@ -275,6 +277,9 @@ public:
     void ForgetCommandLine();
     OmReply& Reply() { return m_reply; }
     const OmReply& Reply() const { return m_reply; }
+    const OmContext& Context() const { return m_context; }
+    // The register the pages show, built at its first use.
+    CSubscriberRegister& Register() const;
     OmSlot& Slot(std::size_t index) { return m_slots[index]; }
     OmSlot& CurrentSlotRecord() { return m_slots[m_currentSlot < kOmSlotCount ? m_currentSlot : kOmSlotCount - 1]; }
     COmTcpServer& Server() { return m_server; }
@@ -291,6 +296,7 @@ private:
     // Runs the bytes of one receive of the current slot through line assembly.
     void AssembleLines(const OmLine& received);
 
+    const OmContext& m_context;
     std::uint32_t m_currentSlot = 0;
     OmLine m_commandLine;
     OmReply m_reply;
@@ -305,8 +311,8 @@ private:
 COmTerminal& TheOmTerminal();
 
 // The banner that greets every client and answers "00".
-CBoundedString<1024> OmBuildBanner();
+CBoundedString<1024> OmBuildBanner(const OmContext& context);
 // The configured identity as the banner and the gateway page show it.
-CBoundedString<64> OmIdentityText();
+CBoundedString<64> OmIdentityText(const OmContext& context);
 // The link's current gateway has the status Connected.
-bool OmGatewayConnected();
+bool OmGatewayConnected(const OmContext& context);

@@ -12,71 +12,21 @@
 #include "api/calls/CommandRecord.h"
 #include "api/link/GatewayMessages.h"
 
+using namespace GatewayMessage;
+
 namespace {
 
-// Little-endian reads that give 0 beyond the payload.
-class CPayloadView {
-public:
-    CPayloadView(const std::uint8_t* data, std::size_t length)
-        : m_data(data)
-        , m_length(length)
-    {
-    }
-    std::uint8_t U8(std::size_t at) const { return at < m_length ? m_data[at] : 0; }
-    std::uint16_t U16(std::size_t at) const { return static_cast<std::uint16_t>(U8(at) | (U8(at + 1) << 8)); }
-    std::uint32_t U32(std::size_t at) const
-    {
-        return static_cast<std::uint32_t>(U16(at)) | (static_cast<std::uint32_t>(U16(at + 2)) << 16);
-    }
-    // A party given as the TSI part (MCC, MNC, SSI) and the digit part.
-    TetraAddress Party(std::size_t tsiAt, std::size_t digitsAt) const;
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_length;
-};
-
-class CPayloadBuilder {
-public:
-    explicit CPayloadBuilder(std::uint16_t length)
-        : m_length(length)
-    {
-        std::memset(m_data, 0, sizeof(m_data));
-    }
-    void U8(std::size_t at, std::uint8_t v) { m_data[at] = v; }
-    void U16(std::size_t at, std::uint16_t v)
-    {
-        m_data[at] = static_cast<std::uint8_t>(v);
-        m_data[at + 1] = static_cast<std::uint8_t>(v >> 8);
-    }
-    void U32(std::size_t at, std::uint32_t v)
-    {
-        U16(at, static_cast<std::uint16_t>(v));
-        U16(at + 2, static_cast<std::uint16_t>(v >> 16));
-    }
-    void Party(std::size_t tsiAt, std::size_t digitsAt, const TetraAddress& party);
-    bool Send(std::uint16_t type) { return TheGatewaySender().SendFrame(type, m_data, m_length) == 0; }
-
-private:
-    std::uint8_t m_data[kLenSecondTableRefusal];
-    std::uint16_t m_length;
-};
-
-TetraAddress CPayloadView::Party(std::size_t tsiAt, std::size_t digitsAt) const
+// Every call message leaves through the gateway sender; false when it could
+// not be sent.
+template <typename Msg> bool SendCallMessage(const Msg& m)
 {
-    auto part = [this](std::size_t at, std::size_t size) {
-        return at < m_length ? CByteReader(m_data + at, std::min(size, m_length - at)) : CByteReader();
-    };
-    CByteReader tsi = part(tsiAt, kMessageAddressTsiPartSize);
-    CByteReader digits = part(digitsAt, kMessageAddressDigitsPartSize);
-    return GetAddressFromMessage(tsi, digits);
+    const auto payload = Encode(m);
+    return TheGatewaySender().SendFrame(ToWire(Msg::kType), payload.data(), Msg::kLength) == 0;
 }
 
-void CPayloadBuilder::Party(std::size_t tsiAt, std::size_t digitsAt, const TetraAddress& party)
+OwnNetwork OwnNetworkNow()
 {
-    CByteCursor tsi(m_data + tsiAt, kMessageAddressTsiPartSize);
-    CByteCursor digits(m_data + digitsAt, kMessageAddressDigitsPartSize);
-    PutAddressIntoMessage(party, GetOwnNetwork(TheApiState().GetOwnTsi()), tsi, digits);
+    return GetOwnNetwork(TheApiState().GetOwnTsi());
 }
 
 TetraAddress OwnNetworkSsi(std::uint32_t ssi)
@@ -239,32 +189,46 @@ void ApplyCallStatus(CallLock& lock, bool present, std::uint32_t status, bool fr
         EndCall(lock, 13, freeChannel, IsIndividualType(r.Type()) ? 13 : -1);
 }
 
-void OnProgress(const CPayloadView& m, bool alerting)
+template <typename Msg> BasicService ServiceOf(const Msg& m)
 {
-    const std::uint16_t id = m.U16(0);
-    if (!IsLiveCallId(id))
+    return { m.basicServicePresent != 0, m.circuitMode, m.encryption, m.communicationType, m.slots };
+}
+
+void OnProceeding(const OutgoingCallProgress& m)
+{
+    if (!IsLiveCallId(m.callId))
         return;
-    CallLock lock = FindOutgoingCallRecord(id);
+    CallLock lock = FindOutgoingCallRecord(m.callId);
     if (!lock.owns_lock())
         return;
     CCallRecord& r = *lock.mutex();
-    const BasicService service { m.U8(16) != 0, m.U32(20), m.U32(24), m.U32(28), m.U8(32) };
-    if (!ProgressCallType(lock, service, m.U32(alerting ? 12 : 8), false))
+    if (!ProgressCallType(lock, ServiceOf(m), m.duplex, false))
         return;
-    if (alerting) {
-        ApplyCallStatus(lock, m.U8(36) != 0, m.U32(40), false);
-        if (!lock.owns_lock())
-            return;
-        r.SetHookOption(m.U32(8) == 0 ? 1 : 0);
-    } else if (r.HookOption() != 0) {
+    if (r.HookOption() != 0)
         r.SetHookOption(0);
-    }
-    r.StartSetupTimer(SetupTimeoutSeconds(m.U32(4)));
+    r.StartSetupTimer(SetupTimeoutSeconds(m.setupTimeout));
 }
 
-void OnConnect(const CPayloadView& m)
+void OnAlerting(const OutgoingCallAlert& m)
 {
-    const std::uint16_t id = m.U16(0);
+    if (!IsLiveCallId(m.callId))
+        return;
+    CallLock lock = FindOutgoingCallRecord(m.callId);
+    if (!lock.owns_lock())
+        return;
+    CCallRecord& r = *lock.mutex();
+    if (!ProgressCallType(lock, ServiceOf(m), m.duplex, false))
+        return;
+    ApplyCallStatus(lock, m.callStatusPresent != 0, m.callStatus, false);
+    if (!lock.owns_lock())
+        return;
+    r.SetHookOption(m.hookMethod == 0 ? 1 : 0);
+    r.StartSetupTimer(SetupTimeoutSeconds(m.setupTimeout));
+}
+
+void OnConnect(const CallConnected& m)
+{
+    const std::uint16_t id = m.callId;
     if (!IsLiveCallId(id))
         return;
     CallLock lock = FindSecondaryCallRecordById(id);
@@ -273,43 +237,42 @@ void OnConnect(const CPayloadView& m)
     if (!lock.owns_lock())
         return;
     CCallRecord& r = *lock.mutex();
-    const BasicService service { m.U8(30) != 0, m.U32(32), m.U32(36), m.U32(40), m.U8(44) };
-    if (!ProgressCallType(lock, service, m.U32(12), true))
+    if (!ProgressCallType(lock, ServiceOf(m), m.duplex, true))
         return;
     const CallType type = r.Type();
-    if (m.U8(28) != 0)
-        r.SetPriority(m.U8(29));
-    const std::uint32_t grant = m.U32(16);
+    if (m.priorityPresent != 0)
+        r.SetPriority(m.priority);
+    const std::uint32_t grant = m.grant;
     if (type == CallType::IndividualDuplex) {
         HandleDuplexGrant(r, grant);
     } else if (IsIndividualType(type)) {
         HandleGrant(r, grant, TalkerSource::CalledParty, type == CallType::IndividualSimplexMarked);
     } else {
-        if (m.U8(48) != 0)
-            r.SetCalledParty(OwnNetworkSsi(m.U32(52)));
+        if (m.temporaryAddressPresent != 0)
+            r.SetCalledParty(OwnNetworkSsi(m.temporarySsi));
         HandleGrant(r, grant, TalkerSource::OtherParty, false);
         r.MarkReported();
     }
-    r.SetHookOption(m.U32(8) == 0 ? 1 : 0);
-    r.SetVoiceReference(m.U32(72));
-    r.SetCallTimeout(CallTimeoutSeconds(m.U32(4)));
+    r.SetHookOption(m.hookMethod == 0 ? 1 : 0);
+    r.SetVoiceReference(m.voiceReference);
+    r.SetCallTimeout(CallTimeoutSeconds(m.callTimeout));
     r.StartTransmissionTimer();
     r.SetQueued(false);
 }
 
-void OnTransmissionState(const CPayloadView& m)
+void OnTransmissionState(const CallTransmissionState& m)
 {
-    CallLock lock = SecondThenApi(m.U16(0));
+    CallLock lock = SecondThenApi(m.callId);
     if (!lock.owns_lock())
         return;
     CCallRecord& r = *lock.mutex();
     r.StopTimer(CallTimer::Connect);
-    const std::uint32_t grant = m.U32(8);
+    const std::uint32_t grant = m.grant;
     if (IsSimplexOrGroup(r))
         HandleGrant(r, grant, TalkerSource::CallingParty, false);
     else
         HandleDuplexGrant(r, grant);
-    r.SetCallTimeout(CallTimeoutSeconds(m.U32(4)));
+    r.SetCallTimeout(CallTimeoutSeconds(m.callTimeout));
     r.StartTransmissionTimer();
     r.SetQueued(false);
 }
@@ -329,26 +292,27 @@ bool ApiRecordWithId(std::uint16_t id)
     return FindCallRecordById(id).owns_lock();
 }
 
-void OnIncomingSetup(const CPayloadView& m)
+void OnIncomingSetup(const IncomingCallSetup& m)
 {
-    const std::uint16_t id = m.U16(0);
-    if (m.U8(41) != 0 || !IsLiveCallId(id))
+    const std::uint16_t id = m.callId;
+    if (m.ignoreMark != 0 || !IsLiveCallId(id))
         return;
-    const std::uint32_t hookMethod = m.U32(8);
-    const bool duplex = m.U32(12) != 0;
-    const std::uint32_t circuit = m.U32(16);
-    const std::uint32_t encryption = m.U32(20);
-    const std::uint32_t commType = m.U32(24);
-    const std::uint8_t slots = m.U8(28);
-    const std::uint32_t grant = m.U32(32);
-    const std::uint8_t priority = m.U8(40);
-    const bool refuse = (m.U32(76) & 1) != 0;
-    const std::uint32_t voiceReference = m.U32(156);
-    const TetraAddress calling = m.U8(48) != 0 ? m.Party(52, 60) : OwnNetworkSsi(0);
-    const std::uint32_t callTimeout = CallTimeoutSeconds(m.U32(4));
+    const std::uint32_t hookMethod = m.hookMethod;
+    const bool duplex = m.duplex != 0;
+    const std::uint32_t circuit = m.circuitMode;
+    const std::uint32_t encryption = m.encryption;
+    const std::uint32_t commType = m.communicationType;
+    const std::uint8_t slots = m.slots;
+    const std::uint32_t grant = m.grant;
+    const std::uint8_t priority = m.priority;
+    const bool refuse = (m.refuseMarks & 1) != 0;
+    const std::uint32_t voiceReference = m.voiceReference;
+    const TetraAddress calling
+        = m.callingPresent != 0 ? PartyFromParts(m.callingTsi, m.callingDigits) : OwnNetworkSsi(0);
+    const std::uint32_t callTimeout = CallTimeoutSeconds(m.callTimeout);
     const CallType individualType = duplex ? CallType::IndividualDuplex : CallType::IndividualSimplex;
 
-    if ((m.U32(80) & 1) != 0) {
+    if ((m.secondTableMarks & 1) != 0) {
         CallLock lock = FindSecondaryCallRecordById(id);
         if (!lock.owns_lock()) {
             if (commType != 0)
@@ -398,7 +362,8 @@ void OnIncomingSetup(const CPayloadView& m)
         if (!r.Begin(calling, type, priority, encryption != 0 ? 1 : 0, id))
             return;
         r.SetVoiceReference(voiceReference);
-        const TetraAddress group = m.U8(43) != 0 ? OwnNetworkSsi(m.U32(44)) : m.Party(176, 160);
+        const TetraAddress group
+            = m.groupIsSsi != 0 ? OwnNetworkSsi(m.groupSsi) : PartyFromParts(m.groupTsi, m.groupDigits);
         r.SetCalledParty(group);
         r.SetCallTimeout(callTimeout);
         r.StartTransmissionTimer();
@@ -448,11 +413,11 @@ void OnIncomingSetup(const CPayloadView& m)
         EndCall(lock, 0, false, -1);
 }
 
-void OnRelease(const CPayloadView& m)
+void OnRelease(const CallReleased& m)
 {
-    CallLock lock = SecondThenApi(m.U16(0));
+    CallLock lock = SecondThenApi(m.callId);
     if (lock.owns_lock())
-        EndCall(lock, m.U8(4), true, -1);
+        EndCall(lock, m.cause, true, -1);
 }
 
 bool TypeFitsService(CallType type, std::uint32_t commType, bool duplex)
@@ -480,54 +445,54 @@ CallType InformationTypeRule(CallType type, std::uint32_t commType, bool duplex)
 // The basic service check of the information message, with its own type rule.
 // A connected call (states 3, 5 and 6) must fit the service as it is; any
 // other call takes the call type the service gives.
-bool CheckInformationService(CallLock& lock, const CPayloadView& m, bool connectedCall)
+bool CheckInformationService(CallLock& lock, const CallStateInformation& m, bool connectedCall)
 {
-    if (m.U8(40) == 0)
+    if (m.basicServicePresent == 0)
         return true;
     CCallRecord& r = *lock.mutex();
-    const bool tellGateway = m.U32(56) == 0 || IsIndividualType(r.Type());
-    if (m.U32(48) != 0 || m.U8(60) != 0) {
+    const bool tellGateway = m.communicationType == 0 || IsIndividualType(r.Type());
+    if (m.circuitMode != 0 || m.slots != 0) {
         EndCall(lock, 8, true, tellGateway ? 8 : -1);
         return false;
     }
-    if (m.U32(52) != 0) {
+    if (m.encryption != 0) {
         EndCall(lock, 4, true, tellGateway ? 4 : -1);
         return false;
     }
     if (connectedCall) {
-        if (TypeFitsService(r.Type(), m.U32(56), m.U32(44) != 0))
+        if (TypeFitsService(r.Type(), m.communicationType, m.duplex != 0))
             return true;
         EndCall(lock, 7, true, 7);
         return false;
     }
-    const CallType type = InformationTypeRule(r.Type(), m.U32(56), m.U32(44) != 0);
+    const CallType type = InformationTypeRule(r.Type(), m.communicationType, m.duplex != 0);
     if (type != r.Type())
         r.SetCallType(type);
     return true;
 }
 
-void OnInformation(const CPayloadView& m)
+void OnInformation(const CallStateInformation& m)
 {
-    CallLock lock = SecondThenApi(m.U16(0));
+    CallLock lock = SecondThenApi(m.callId);
     if (!lock.owns_lock())
         return;
     CCallRecord& r = *lock.mutex();
-    if (m.U8(12) != 0) {
-        const std::uint16_t newId = m.U16(14);
+    if (m.newCallIdPresent != 0) {
+        const std::uint16_t newId = m.newCallId;
         if (!IsLiveCallId(newId))
             return;
         r.SetCallId(newId);
     }
-    ApplyCallStatus(lock, m.U8(64) != 0, m.U32(68), true);
+    ApplyCallStatus(lock, m.callStatusPresent != 0, m.callStatus, true);
     if (!lock.owns_lock())
         return;
-    const bool temporaryAddress = m.U8(72) != 0;
+    const bool temporaryAddress = m.temporaryAddressPresent != 0;
     const CallState state = r.State();
     if (state == CallState::OutgoingSetup || state == CallState::IncomingSetup) {
-        if (m.U8(16) != 0)
-            r.SetCallTimeout(CallTimeoutSeconds(m.U32(20)));
-        if (m.U8(24) != 0) {
-            const std::uint32_t seconds = SetupTimeoutSeconds(m.U32(28));
+        if (m.callTimeoutPresent != 0)
+            r.SetCallTimeout(CallTimeoutSeconds(m.callTimeout));
+        if (m.setupTimeoutPresent != 0) {
+            const std::uint32_t seconds = SetupTimeoutSeconds(m.setupTimeout);
             if (state == CallState::OutgoingSetup)
                 r.StartSetupTimer(seconds);
             else
@@ -536,41 +501,37 @@ void OnInformation(const CPayloadView& m)
         if (!CheckInformationService(lock, m, false))
             return;
         if (IsGroupType(r.Type()) && temporaryAddress)
-            r.SetCalledParty(OwnNetworkSsi(m.U32(76)));
+            r.SetCalledParty(OwnNetworkSsi(m.temporarySsi));
         return;
     }
     const bool connectedCall
         = state == CallState::DuplexGranted || state == CallState::OtherTalking || state == CallState::OwnTransmission;
     if (!CheckInformationService(lock, m, connectedCall))
         return;
-    if (m.U32(4) == 1)
+    if (m.resetCallTimeout == 1)
         r.StartTransmissionTimer();
     if (IsGroupType(r.Type()) && temporaryAddress)
-        r.SetCalledParty(OwnNetworkSsi(m.U32(76)));
+        r.SetCalledParty(OwnNetworkSsi(m.temporarySsi));
 }
 
-void OnTransmissionCeased(const CPayloadView& m)
+void OnTransmissionCeased(const TransmissionCeased& m)
 {
-    CallLock lock = SecondThenApi(m.U16(0));
+    CallLock lock = SecondThenApi(m.callId);
     if (lock.owns_lock() && IsSimplexOrGroup(*lock.mutex()))
         lock.mutex()->SetNobodyTalking();
 }
 
-void OnGranted(const CPayloadView& m, bool toAnother)
+template <typename Msg> void OnGranted(const Msg& m, bool toAnother)
 {
-    CallLock lock = SecondThenApi(m.U16(0));
+    CallLock lock = SecondThenApi(m.callId);
     if (!lock.owns_lock())
         return;
     CCallRecord& r = *lock.mutex();
-    r.SetReceiveMuted(m.U32(12) == 1 ? 1 : 0);
-    const std::uint32_t grant = m.U32(4);
-    const bool transmitterPresent = m.U8(16) != 0;
-    const TetraAddress transmitter = m.Party(20, 28);
-    TetraAddress requester {};
-    requester.kind = TETRA_ADDRESS_TSI;
-    requester.u.tsi.mcc = m.U16(44);
-    requester.u.tsi.mnc = m.U16(46);
-    requester.u.tsi.ssi = m.U32(48);
+    r.SetReceiveMuted(m.receiveMuted == 1 ? 1 : 0);
+    const std::uint32_t grant = m.grant;
+    const bool transmitterPresent = m.transmitterPresent != 0;
+    const TetraAddress transmitter = PartyFromParts(m.transmitterTsi, m.transmitterDigits);
+    const TetraAddress requester = MakeTsiAddress(m.requesterSsi, m.requesterMnc, m.requesterMcc);
     const TetraAddress own = TheApiState().GetOwnTsi();
     const bool ownRequest = CompareTetraAddress(&requester, &own);
     const bool simplex = IsSimplexOrGroup(r);
@@ -630,9 +591,9 @@ void OnGranted(const CPayloadView& m, bool toAnother)
     }
 }
 
-void OnOtherCall(const CPayloadView& m)
+void OnOtherCall(const OtherCallInformation& m)
 {
-    const std::uint16_t id = m.U16(2);
+    const std::uint16_t id = m.callId;
     if (!IsLiveCallId(id))
         return;
     CallLock lock = FindSecondaryCallRecordById(id);
@@ -642,9 +603,9 @@ void OnOtherCall(const CPayloadView& m)
         lock.mutex()->BeginSecondary(id);
 }
 
-void OnOtherCallReleased(const CPayloadView& m)
+void OnOtherCallReleased(const OtherCallRelease& m)
 {
-    const std::uint16_t id = m.U16(78);
+    const std::uint16_t id = m.callId;
     if (!IsLiveCallId(id))
         return;
     CallLock lock = FindSecondaryCallRecordById(id);
@@ -659,123 +620,79 @@ void OnOtherCallReleased(const CPayloadView& m)
         SendChannelAssignment(0, id, channel);
 }
 
-struct CallMessageDescriptor {
-    std::uint16_t type;
-    std::size_t minimumLength;
-    void (*handler)(const CPayloadView&);
-};
-
-const CallMessageDescriptor kCallMessages[] = {
-    { kMsgCallProceeding, 33, [](const CPayloadView& m) { OnProgress(m, false); } },
-    { kMsgCallAlerting, 44, [](const CPayloadView& m) { OnProgress(m, true); } },
-    { kMsgCallConnect, 76, &OnConnect },
-    { kMsgCallTransmissionState, 16, &OnTransmissionState },
-    { kMsgCallSetup, 184, &OnIncomingSetup },
-    { kMsgCallRelease, 5, &OnRelease },
-    { kMsgCallInformation, 80, &OnInformation },
-    { kMsgTransmissionCeased, 8, &OnTransmissionCeased },
-    { kMsgTransmissionGranted, 52, [](const CPayloadView& m) { OnGranted(m, false); } },
-    { kMsgTransmissionGrantedToAnother, 52, [](const CPayloadView& m) { OnGranted(m, true); } },
-    { kMsgTransmissionPermission, 2, [](const CPayloadView&) {} },
-    { kMsgOtherCall, 73, &OnOtherCall },
-    { kMsgOtherCallReleased, 80, &OnOtherCallReleased },
-};
-
-const CallMessageDescriptor* FindDescriptor(std::uint16_t type)
-{
-    for (const CallMessageDescriptor& d : kCallMessages)
-        if (d.type == type)
-            return &d;
-    return nullptr;
-}
-
 } // namespace
 
 bool SendIncomingCallAcknowledge(std::uint16_t callId, bool duplex)
 {
-    CPayloadBuilder p(kLenIncomingCallAcknowledge);
-    p.U16(0, callId);
-    p.U8(4, duplex ? 1 : 0);
-    return p.Send(kMsgIncomingCallAcknowledge);
+    IncomingCallAcknowledge m;
+    m.callId = callId;
+    m.duplex = duplex ? 1 : 0;
+    return SendCallMessage(m);
 }
 
 bool SendIncomingCallConnect(std::uint16_t callId, bool hookSignalling, bool duplex)
 {
-    CPayloadBuilder p(kLenIncomingCallConnect);
-    p.U16(0, callId);
-    p.U8(4, hookSignalling ? 1 : 0);
-    p.U8(8, duplex ? 1 : 0);
-    return p.Send(kMsgIncomingCallConnect);
+    IncomingCallConnect m;
+    m.callId = callId;
+    m.hookMethod = hookSignalling ? 1 : 0;
+    m.duplex = duplex ? 1 : 0;
+    return SendCallMessage(m);
 }
 
 bool SendOutgoingCallSetup(
     const TetraAddress& party, std::uint8_t callType, std::uint32_t hookMethod, std::uint8_t priority)
 {
-    CPayloadBuilder p(kLenOutgoingCallSetup);
+    OutgoingCallSetup m;
     const auto type = static_cast<CallType>(callType);
-    p.U32(4, hookMethod);
-    p.U32(8, type == CallType::IndividualDuplex ? 1 : 0);
-    p.U32(20, type == CallType::Group ? 1 : (type == CallType::Broadcast ? 3 : 0));
-    p.U32(32, priority);
-    p.U32(36, 2);
-    p.Party(40, 48, party);
+    m.hookMethod = hookMethod;
+    m.duplex = type == CallType::IndividualDuplex ? 1 : 0;
+    m.communicationType = type == CallType::Group ? 1 : (type == CallType::Broadcast ? 3 : 0);
+    m.priority = priority;
+    m.setupWord = 2;
+    PartyIntoParts(party, OwnNetworkNow(), m.calledTsi, m.calledDigits);
     if (type == CallType::IndividualSimplexMarked)
-        p.U32(84, 1);
-    return p.Send(kMsgOutgoingCallSetup);
+        m.marks = 1;
+    return SendCallMessage(m);
 }
 
 bool SendDisconnect(std::uint16_t callId, std::uint8_t cause)
 {
-    CPayloadBuilder p(kLenDisconnect);
-    p.U16(0, callId);
-    p.U8(4, cause);
-    return p.Send(kMsgDisconnect);
+    CallDisconnectRequest m;
+    m.callId = callId;
+    m.cause = cause;
+    return SendCallMessage(m);
 }
 
 bool SendExtendedDisconnect(std::uint16_t callId, std::uint8_t cause)
 {
-    CPayloadBuilder p(kLenDisconnect);
-    p.U16(0, callId);
-    p.U8(4, cause);
-    p.U32(48, 1);
-    p.U16(60, callId);
-    return p.Send(kMsgDisconnect);
+    CallDisconnectRequest m;
+    m.callId = callId;
+    m.cause = cause;
+    m.extendedMarks = 1;
+    m.repeatedCallId = callId;
+    return SendCallMessage(m);
 }
 
 bool SendTransmissionCease(std::uint16_t callId)
 {
-    CPayloadBuilder p(kLenTransmissionCease);
-    p.U16(0, callId);
-    return p.Send(kMsgTransmissionCease);
+    TransmissionCeaseRequest m;
+    m.callId = callId;
+    return SendCallMessage(m);
 }
 
 bool SendTransmissionDemand(std::uint16_t callId, std::uint32_t pttPriority)
 {
-    CPayloadBuilder p(kLenTransmissionDemand);
-    p.U16(0, callId);
-    p.U32(4, PttPriority(pttPriority));
-    return p.Send(kMsgTransmissionDemand);
+    TransmissionDemand m;
+    m.callId = callId;
+    m.priority = PttPriority(pttPriority);
+    return SendCallMessage(m);
 }
 
 bool SendSecondTableRefusal(std::uint16_t callId)
 {
-    CPayloadBuilder p(kLenSecondTableRefusal);
-    p.U16(164, callId);
-    return p.Send(kMsgSecondTableRefusal);
-}
-
-std::size_t CallMessageMinimumLength(std::uint16_t type)
-{
-    const CallMessageDescriptor* d = FindDescriptor(type);
-    return d != nullptr ? d->minimumLength : 0;
-}
-
-void OnCallMessage(std::uint16_t type, const std::uint8_t* payload, std::size_t length)
-{
-    const CallMessageDescriptor* d = FindDescriptor(type);
-    if (d == nullptr || payload == nullptr || length < d->minimumLength)
-        return;
-    d->handler(CPayloadView(payload, length));
+    GroupSetupRefusal m;
+    m.callId = callId;
+    return SendCallMessage(m);
 }
 
 bool SendChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, std::uint16_t channel)
@@ -783,47 +700,46 @@ bool SendChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, s
     if (channel > 0xFF || channel >= CallEnvironment().GrantedChannelCount())
         return false;
     const auto payload = BuildAudioChannelAssignment(voiceReference, callId, static_cast<std::uint8_t>(channel));
-    return TheGatewaySender().SendFrame(ToWire(GatewayMessageType::AudioChannelAssign), payload.data(),
-               static_cast<std::uint16_t>(payload.size()))
+    return TheGatewaySender().SendFrame(ToWire(AudioChannelAssign::kType), payload.data(), AudioChannelAssign::kLength)
         == 0;
 }
 
 namespace {
 
-template <GatewayMessageType T> void OnCall(GatewayPayload p)
+void OnProceedingFrame(const OutgoingCallProgress& m)
 {
-    OnCallMessage(ToWire(T), p.data(), p.size());
+    OnProceeding(m);
 }
-void OnDgnaResultFrame(GatewayPayload p)
+void OnTransmissionGranted(const TransmissionGranted& m)
 {
-    OnDgnaResult(p.data(), p.size());
+    OnGranted(m, false);
 }
-void OnEnableDisableResultFrame(GatewayPayload p)
+void OnTransmissionGrantedOther(const TransmissionGrantedOther& m)
 {
-    OnEnableDisableResult(p.data(), p.size());
+    OnGranted(m, true);
 }
+void OnTransmissionPermission(const TransmissionPermission&) { }
 
 } // namespace
 
 std::span<const GatewayRoute> CallGatewayRoutes()
 {
-    using T = GatewayMessageType;
     static constexpr GatewayRoute kRoutes[] = {
-        { T::OutgoingCallProgress, OnCall<T::OutgoingCallProgress> },
-        { T::OutgoingCallAlert, OnCall<T::OutgoingCallAlert> },
-        { T::CallConnected, OnCall<T::CallConnected> },
-        { T::CallTransmissionState, OnCall<T::CallTransmissionState> },
-        { T::IncomingCallSetup, OnCall<T::IncomingCallSetup> },
-        { T::CallReleased, OnCall<T::CallReleased> },
-        { T::CallStateInformation, OnCall<T::CallStateInformation> },
-        { T::TransmissionCeased, OnCall<T::TransmissionCeased> },
-        { T::TransmissionGranted, OnCall<T::TransmissionGranted> },
-        { T::TransmissionGrantedOther, OnCall<T::TransmissionGrantedOther> },
-        { T::TransmissionPermission, OnCall<T::TransmissionPermission> },
-        { T::EnableDisableResult, OnEnableDisableResultFrame },
-        { T::DgnaResult, OnDgnaResultFrame },
-        { T::OtherCallInformation, OnCall<T::OtherCallInformation> },
-        { T::OtherCallRelease, OnCall<T::OtherCallRelease> },
+        RouteTo<OutgoingCallProgress, OnProceedingFrame>(),
+        RouteTo<OutgoingCallAlert, OnAlerting>(),
+        RouteTo<CallConnected, OnConnect>(),
+        RouteTo<CallTransmissionState, OnTransmissionState>(),
+        RouteTo<IncomingCallSetup, OnIncomingSetup>(),
+        RouteTo<CallReleased, OnRelease>(),
+        RouteTo<CallStateInformation, OnInformation>(),
+        RouteTo<TransmissionCeased, OnTransmissionCeased>(),
+        RouteTo<TransmissionGranted, OnTransmissionGranted>(),
+        RouteTo<TransmissionGrantedOther, OnTransmissionGrantedOther>(),
+        RouteTo<TransmissionPermission, OnTransmissionPermission>(),
+        RouteWithPayloadTo<EnableDisableResult, OnEnableDisableResult>(),
+        RouteWithPayloadTo<DgnaResult, OnDgnaResult>(),
+        RouteTo<OtherCallInformation, OnOtherCall>(),
+        RouteTo<OtherCallRelease, OnOtherCallReleased>(),
     };
     return kRoutes;
 }

@@ -338,12 +338,6 @@ void CCallRecord::OnTransmissionTimer(void* context, std::uint32_t id)
         SendTransmissionCease(record->m_callId);
 }
 
-CCallTables& TheCallTables()
-{
-    static CCallTables tables;
-    return tables;
-}
-
 namespace {
 
 template <typename Predicate> CallLock FindIn(std::array<CCallRecord, kCallRecords>& table, Predicate matches)

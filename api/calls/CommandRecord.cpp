@@ -8,14 +8,14 @@
 #include "api/ByteCursor.h"
 #include "api/LinkEdge.h"
 
+using namespace GatewayMessage;
+
 namespace {
 
-TetraAddress ReadTarget(const std::uint8_t* payload, std::size_t length)
+template <typename Msg> bool Send(const Msg& m)
 {
-    CByteReader tsi(payload, std::min<std::size_t>(length, kMessageAddressTsiPartSize));
-    CByteReader digits(length > kMessageAddressTsiPartSize ? payload + kMessageAddressTsiPartSize : nullptr,
-        length > kMessageAddressTsiPartSize ? length - kMessageAddressTsiPartSize : 0);
-    return GetAddressFromMessage(tsi, digits);
+    const auto payload = Encode(m);
+    return TheGatewaySender().SendFrame(ToWire(Msg::kType), payload.data(), Msg::kLength) == 0;
 }
 
 // The delete exports of both command records: the one item has handle 1.
@@ -30,101 +30,83 @@ template <typename Record> std::int32_t DeleteCommandItem(Record& record, std::i
 
 } // namespace
 
-CDgnaCommand& TheDgnaCommand()
-{
-    static CDgnaCommand record;
-    return record;
-}
-
-CEnableDisableCommand& TheEnableDisableCommand()
-{
-    static CEnableDisableCommand record;
-    return record;
-}
-
 std::int32_t SendDgna(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
     std::uint8_t command, std::uint8_t parameter)
 {
     if (groupCount > kMaxDgnaGroups)
         return -2;
-    std::uint8_t payload[kLenDgnaRequest] = {};
-    CByteCursor out(payload, sizeof(payload));
+    DgnaRequest m;
     const OwnNetwork own = GetOwnNetwork(TheApiState().GetOwnTsi());
-    PutAddressIntoMessage(target, own, out);
-    out.PutU8(1);
-    out.PutU8(command);
-    out.PutU8(parameter);
-    out.Skip(1);
-    out.PutU16(static_cast<std::uint16_t>(groupCount));
+    PartyIntoParts(target, own, m.targetTsi, m.targetDigits);
+    m.present = 1;
+    m.command = command;
+    m.parameter = parameter;
+    m.groupCount = static_cast<std::uint16_t>(groupCount);
+    // The TSI parts of all groups in one array, their digit parts in another.
     for (std::size_t j = 0; j < groupCount; ++j) {
-        CByteCursor tsi(payload + 32 + 8 * j, kMessageAddressTsiPartSize);
-        CByteCursor digits(payload + 352 + 16 * j, kMessageAddressDigitsPartSize);
-        PutAddressIntoMessage(groups[j], own, tsi, digits);
+        TsiPart tsi {};
+        DigitsPart digits {};
+        PartyIntoParts(groups[j], own, tsi, digits);
+        std::memcpy(m.groupTsis.data() + tsi.size() * j, tsi.data(), tsi.size());
+        std::memcpy(m.groupDigits.data() + digits.size() * j, digits.data(), digits.size());
     }
-    return TheGatewaySender().SendFrame(kMsgDgnaRequest, payload, sizeof(payload)) == 0 ? 0 : -3;
+    return Send(m) ? 0 : -3;
 }
 
 std::int32_t SendEnableDisable(const TetraAddress& target, std::uint8_t command, std::uint8_t mode)
 {
-    std::uint8_t payload[kLenEnableDisableRequest] = {};
-    CByteCursor out(payload, sizeof(payload));
-    PutAddressIntoMessage(target, GetOwnNetwork(TheApiState().GetOwnTsi()), out);
-    out.PutU8(1);
-    out.PutU8(command);
-    out.PutU8(mode & 1);
-    payload[42] = static_cast<std::uint8_t>((mode >> 1) & 1);
-    return TheGatewaySender().SendFrame(kMsgEnableDisableRequest, payload, sizeof(payload)) == 0 ? 0 : -3;
+    EnableDisableRequest m;
+    PartyIntoParts(target, GetOwnNetwork(TheApiState().GetOwnTsi()), m.targetTsi, m.targetDigits);
+    m.present = 1;
+    m.command = command;
+    m.mode = mode & 1;
+    m.modeHigh = static_cast<std::uint8_t>((mode >> 1) & 1);
+    return Send(m) ? 0 : -3;
 }
 
-void OnDgnaResult(const std::uint8_t* payload, std::size_t length)
+void OnDgnaResult(const DgnaResult& m, GatewayPayload payload)
 {
-    constexpr std::size_t kEntriesAt = 28;
-    constexpr std::size_t kEntrySize = 28;
-    if (payload == nullptr || length < kEntriesAt)
-        return;
     CDgnaCommand& record = TheDgnaCommand();
     CLockGuard lock(record);
-    const TetraAddress target = ReadTarget(payload, length);
+    const TetraAddress target = PartyFromParts(m.targetTsi, m.targetDigits);
     if (!record.inUse || !CompareTetraAddress(&record.target, &target))
         return;
     record.resultReady = 1;
-    const std::uint8_t result = payload[24];
-    if (result != kDgnaResultPerGroup) {
+    if (m.result != kDgnaResultPerGroup) {
         for (std::size_t g = 0; g < record.groupCount; ++g)
-            record.groups[g].result = result;
+            record.groups[g].result = m.result;
         return;
     }
     // The entry count comes from the network: bounded by the frame. The
     // answer may list more entries than the request's 40 groups.
-    CByteReader count(payload + 26, 2);
-    const std::size_t entries = std::min<std::size_t>(count.GetU16(), (length - kEntriesAt) / kEntrySize);
+    const std::size_t entries
+        = std::min<std::size_t>(m.entryCount, (payload.size() - DgnaResult::kLength) / DgnaResultEntry::kLength);
     for (std::size_t g = 0; g < record.groupCount; ++g) {
         for (std::size_t j = 0; j < entries; ++j) {
-            const std::uint8_t* entry = payload + kEntriesAt + kEntrySize * j;
-            CByteReader tsi(entry + 4, kMessageAddressTsiPartSize);
-            CByteReader digits(entry + 12, kMessageAddressDigitsPartSize);
-            const TetraAddress group = GetAddressFromMessage(tsi, digits);
+            const std::optional<DgnaResultEntry> entry = Decode<DgnaResultEntry>(
+                payload.subspan(DgnaResult::kLength + DgnaResultEntry::kLength * j, DgnaResultEntry::kLength));
+            if (!entry)
+                break;
+            const TetraAddress group = PartyFromParts(entry->groupTsi, entry->groupDigits);
             if (CompareTetraAddress(&record.groups[g].group, &group)) {
-                record.groups[g].result = entry[0];
+                record.groups[g].result = entry->result;
                 break;
             }
         }
     }
 }
 
-void OnEnableDisableResult(const std::uint8_t* payload, std::size_t length)
+void OnEnableDisableResult(const EnableDisableResult& m, GatewayPayload)
 {
-    if (payload == nullptr || length < 27)
-        return;
     CEnableDisableCommand& record = TheEnableDisableCommand();
     CLockGuard lock(record);
-    const TetraAddress target = ReadTarget(payload, length);
+    const TetraAddress target = PartyFromParts(m.targetTsi, m.targetDigits);
     if (!record.inUse || !CompareTetraAddress(&record.target, &target))
         return;
     record.resultReady = 1;
-    record.result = payload[24];
-    record.value1 = payload[25];
-    record.value2 = payload[26];
+    record.result = m.result;
+    record.value1 = m.value1;
+    record.value2 = m.value2;
 }
 
 extern "C" KORVALDEN_API std::int32_t DgnaSendCommand(

@@ -9,15 +9,10 @@
 #include <cstdint>
 
 #include "api/KorvaldenApi.h"
+#include "api/link/GatewayCatalogue.h"
 #include "platform/Lock.h"
 
-constexpr std::uint16_t kMsgEnableDisableRequest = 65;
-constexpr std::uint16_t kMsgEnableDisableResult = 66;
-constexpr std::uint16_t kMsgDgnaRequest = 73;
-constexpr std::uint16_t kMsgDgnaResult = 74;
-constexpr std::uint16_t kLenDgnaRequest = 996;
-constexpr std::uint16_t kLenEnableDisableRequest = 44;
-constexpr std::size_t kMaxDgnaGroups = 40;
+constexpr std::size_t kMaxDgnaGroups = kDgnaRequestGroups;
 constexpr std::uint32_t kDgnaResultPending = 196;
 constexpr std::uint8_t kDgnaResultPerGroup = 199;
 
@@ -25,14 +20,14 @@ class CCommandRecord : public CCriticalSection {
 public:
     std::uint8_t inUse = 0;
     std::uint8_t resultReady = 0;
-    TetraAddress target{};
+    TetraAddress target {};
     std::uint8_t command = 0;
 };
 
 class CDgnaCommand : public CCommandRecord {
 public:
     std::uint8_t parameter = 0;
-    std::array<DgnaGroupResult, 1> groups{};
+    std::array<DgnaGroupResult, 1> groups {};
     std::uint16_t groupCount = 0;
 };
 
@@ -49,9 +44,10 @@ CEnableDisableCommand& TheEnableDisableCommand();
 
 // Message 73 with up to 40 groups: -2 for more, -3 when it cannot be sent, 0.
 std::int32_t SendDgna(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
-                      std::uint8_t command, std::uint8_t parameter);
+    std::uint8_t command, std::uint8_t parameter);
 // Message 65: -3 when it cannot be sent, 0.
 std::int32_t SendEnableDisable(const TetraAddress& target, std::uint8_t command, std::uint8_t mode);
 
-void OnDgnaResult(const std::uint8_t* payload, std::size_t length);
-void OnEnableDisableResult(const std::uint8_t* payload, std::size_t length);
+// The answers; the DGNA result's entries follow its fixed part in the payload.
+void OnDgnaResult(const GatewayMessage::DgnaResult& m, GatewayPayload payload);
+void OnEnableDisableResult(const GatewayMessage::EnableDisableResult& m, GatewayPayload payload);

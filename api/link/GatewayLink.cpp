@@ -4,13 +4,14 @@
 
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
-#include "api/ByteCursor.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
 #include "api/Subsystems.h"
 #include "api/link/GatewayMessages.h"
 #include "platform/Clock.h"
 #include "textlib/DateTime.h"
+
+using namespace GatewayMessage;
 
 namespace {
 
@@ -129,14 +130,15 @@ std::int32_t CGatewayLink::SendFrame(std::uint16_t type, const std::uint8_t* pay
 {
     if (length > kGatewayMaxPayload)
         return kSendTooLong;
-    if (type == ToWire(GatewayMessageType::OmCommand)) {
+    if (type == ToWire(OmCommand::kType)) {
         // Only the used part of the 132-byte command buffer travels.
         if (length < 4)
             return kSendTooLong;
-        const std::uint16_t text = static_cast<std::uint16_t>(payload[0] | (payload[1] << 8));
+        const auto text
+            = static_cast<std::uint16_t>(FieldValue(GatewayPayload(payload, length), OmCommand::TextLength));
         if (text > kOmCommandMaxText)
             return kSendTextTooLong;
-        if (length >= kOmCommandPayloadSize)
+        if (length >= OmCommand::kLength)
             length = static_cast<std::uint16_t>(length - kOmCommandMaxText + text);
         else if (length > 4 + text)
             length = static_cast<std::uint16_t>(4 + text);
@@ -460,6 +462,14 @@ bool CGatewayLink::ReceiveFrameBytes()
     return m_assembler.Missing() == 0;
 }
 
+const CGatewayLink::OwnRoute CGatewayLink::kOwnRoutes[] = {
+    { RegistrationAccepted::kType,
+        &CGatewayLink::HandleOwn<RegistrationAccepted, &CGatewayLink::OnRegistrationAccepted> },
+    { RegistrationRejected::kType,
+        &CGatewayLink::HandleOwn<RegistrationRejected, &CGatewayLink::OnRegistrationRejected> },
+    { ConnectConfirm::kType, &CGatewayLink::HandleOwn<ConnectConfirm, &CGatewayLink::OnConnectConfirm> },
+};
+
 void CGatewayLink::HandleFrame()
 {
     const std::uint16_t type = m_assembler.Type();
@@ -467,59 +477,54 @@ void CGatewayLink::HandleFrame()
     m_assembler.Reset();
     if (!GatewayPayloadLongEnough(type, payload.size()))
         return;
-    CByteReader r(payload.data(), payload.size());
-    switch (static_cast<GatewayMessageType>(type)) {
-    case GatewayMessageType::RegistrationAccepted: {
-        std::uint32_t voiceAddress = 0;
-        std::uint16_t voicePort = 0;
-        VoiceSocketGetLocalAddress(voiceAddress, voicePort);
-        SendAudioChannelCount(voiceAddress, voicePort, kOfferedAudioChannels);
-        r.Seek(8);
-        const std::uint16_t mcc = r.GetU16();
-        const std::uint16_t mnc = r.GetU16();
-        const std::uint32_t ssi = r.GetU32();
-        TetraAddress own {};
-        own.kind = TETRA_ADDRESS_TSI;
-        own.u.tsi.ssi = ssi;
-        own.u.tsi.mnc = mnc;
-        own.u.tsi.mcc = mcc;
-        m_events.OnRegistered(own);
-        SendRegistrationAck();
-        break;
-    }
-    case GatewayMessageType::RegistrationRejected:
-        r.Seek(8);
-        SetCurrentStatus(GatewayStatus::RegistrationRejected + r.GetU16());
-        LinkLoss();
-        return;
-    case GatewayMessageType::ConnectConfirm: {
-        TheApiState().SetGrantedAudioChannels(0);
-        const std::uint8_t result = r.GetU8();
-        if (result != 0) {
-            SetCurrentStatus(GatewayStatus::ConnectRefused);
-            LinkLoss();
+    for (const OwnRoute& route : kOwnRoutes)
+        if (ToWire(route.type) == type && !(this->*route.handle)(payload))
             return;
-        }
-        r.Seek(4);
-        const std::uint32_t address = r.GetU32();
-        const std::uint16_t port = r.GetU16();
-        const std::uint8_t channels = r.GetU8();
-        VoiceSocketSetPeer(address, port);
-        TheApiState().SetGrantedAudioChannels(channels);
-        SetCurrentStatus(GatewayStatus::Connected);
-        {
-            CLockGuard lock(m_sendLock);
-            m_connectTime = FormatLocalNow();
-        }
-        if (m_state == LinkState::Registering)
-            Enter(LinkState::Connected);
-        break;
-    }
-    default:
-        break;
-    }
     if (m_state != LinkState::Idle)
         m_events.OnFrame(type, payload);
+}
+
+bool CGatewayLink::OnRegistrationAccepted(const RegistrationAccepted& m)
+{
+    std::uint32_t voiceAddress = 0;
+    std::uint16_t voicePort = 0;
+    VoiceSocketGetLocalAddress(voiceAddress, voicePort);
+    SendAudioChannelCount(voiceAddress, voicePort, kOfferedAudioChannels);
+    TetraAddress own {};
+    own.kind = TETRA_ADDRESS_TSI;
+    own.u.tsi.ssi = m.ssi;
+    own.u.tsi.mnc = m.mnc;
+    own.u.tsi.mcc = m.mcc;
+    m_events.OnRegistered(own);
+    SendRegistrationAck();
+    return true;
+}
+
+bool CGatewayLink::OnRegistrationRejected(const RegistrationRejected& m)
+{
+    SetCurrentStatus(GatewayStatus::RegistrationRejected + m.cause);
+    LinkLoss();
+    return false;
+}
+
+bool CGatewayLink::OnConnectConfirm(const ConnectConfirm& m)
+{
+    TheApiState().SetGrantedAudioChannels(0);
+    if (m.result != 0) {
+        SetCurrentStatus(GatewayStatus::ConnectRefused);
+        LinkLoss();
+        return false;
+    }
+    VoiceSocketSetPeer(m.address, m.port);
+    TheApiState().SetGrantedAudioChannels(m.channels);
+    SetCurrentStatus(GatewayStatus::Connected);
+    {
+        CLockGuard lock(m_sendLock);
+        m_connectTime = FormatLocalNow();
+    }
+    if (m_state == LinkState::Registering)
+        Enter(LinkState::Connected);
+    return true;
 }
 
 void CGatewayLink::RunLinkLossActions()

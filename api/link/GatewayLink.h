@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "api/GatewayStatus.h"
+#include "api/link/GatewayCatalogue.h"
 #include "api/link/GatewayFrame.h"
 #include "api/link/GatewayPorts.h"
 #include "platform/Lock.h"
@@ -106,6 +107,21 @@ private:
     // Reads what the current frame misses; true when a frame is complete.
     bool ReceiveFrameBytes();
     void HandleFrame();
+    // The messages the link handles itself before the router sees them; false
+    // when the message ended the link (the router then never sees it).
+    bool OnRegistrationAccepted(const GatewayMessage::RegistrationAccepted& m);
+    bool OnRegistrationRejected(const GatewayMessage::RegistrationRejected& m);
+    bool OnConnectConfirm(const GatewayMessage::ConnectConfirm& m);
+    template <typename Msg, bool (CGatewayLink::*Handle)(const Msg&)> bool HandleOwn(GatewayPayload payload)
+    {
+        const std::optional<Msg> m = Decode<Msg>(payload);
+        return !m || (this->*Handle)(*m);
+    }
+    struct OwnRoute {
+        GatewayMessageType type;
+        bool (CGatewayLink::*handle)(GatewayPayload);
+    };
+    static const OwnRoute kOwnRoutes[];
     // Receive outcome of the link task: n > 0 bytes, or a link loss already run.
     std::int32_t Receive(void* buffer, std::size_t size);
 

@@ -1,83 +1,109 @@
-// The message type table: what the link knows of every type. To handle a
-// received type, give its row the least payload length the handler reads and
-// bind the handler in the router; the router's dispatcher does the rest.
+// The catalogue's rows, built from the message structs of GatewayCatalogue.h
+// so that a row's length and fields cannot differ from its struct.
 #include <array>
+#include <cstring>
 
-#include "api/link/GatewayMessages.h"
+#include "api/Address.h"
+#include "api/link/GatewayCatalogue.h"
+
+using namespace GatewayMessage;
 
 namespace {
 
-using T = GatewayMessageType;
-constexpr auto Out = GatewayDirection::Out;
-constexpr auto In = GatewayDirection::In;
+template <typename Msg> constexpr GatewayMessageDescriptor Row()
+{
+    return { Msg::kType, Msg::kName, Msg::kDirection, Msg::kRule, Msg::kLength, Msg::kFields };
+}
 
-// Types 3, 4 and 62 are handled by the link task itself, which applies their
-// least lengths from here before it looks at them. Rows of 0 belong to the
-// call and command handlers, which check their own least lengths.
+// 83 to 85 carry addresses that have no effect here: no field is read.
+constexpr GatewayMessageDescriptor Unread(GatewayMessageType type, const char* name)
+{
+    return { type, name, GatewayDirection::In, GatewayLengthRule::Least, 0, {} };
+}
+
+using T = GatewayMessageType;
+
 constexpr std::array kTable = std::to_array<GatewayMessageDescriptor>({
-    { T::Registration, "Registration", Out, kRegistrationPayloadSize },
-    { T::Deregistration, "Deregistration", Out, kDeregistrationPayloadSize },
-    { T::RegistrationAccepted, "RegistrationAccepted", In, 16 },
-    { T::RegistrationRejected, "RegistrationRejected", In, 10 },
-    { T::PinChallenge, "PinChallenge", In, kPinChallengeSize },
-    { T::PinResponse, "PinResponse", Out, kPinResponsePayloadSize },
-    { T::OutgoingCallProgress, "OutgoingCallProgress", In, 0 },
-    { T::OutgoingCallAlert, "OutgoingCallAlert", In, 0 },
-    { T::CallConnected, "CallConnected", In, 0 },
-    { T::CallTransmissionState, "CallTransmissionState", In, 0 },
-    { T::IncomingCallSetup, "IncomingCallSetup", In, 0 },
-    { T::IncomingCallAcknowledge, "IncomingCallAcknowledge", Out, 40 },
-    { T::IncomingCallConnect, "IncomingCallConnect", Out, 60 },
-    { T::OutgoingCallSetup, "OutgoingCallSetup", Out, 116 },
-    { T::CallReleased, "CallReleased", In, 0 },
-    { T::CallDisconnectRequest, "CallDisconnectRequest", Out, 68 },
-    { T::CallStateInformation, "CallStateInformation", In, 0 },
-    { T::TransmissionCeased, "TransmissionCeased", In, 0 },
-    { T::TransmissionGranted, "TransmissionGranted", In, 0 },
-    { T::TransmissionGrantedOther, "TransmissionGrantedOther", In, 0 },
-    { T::TransmissionPermission, "TransmissionPermission", In, 0 },
-    { T::TransmissionCeaseRequest, "TransmissionCeaseRequest", Out, 24 },
-    { T::TransmissionDemand, "TransmissionDemand", Out, 36 },
-    { T::SdsStatusSend, "SdsStatusSend", Out, 40 },
-    { T::SdsStatusReceived, "SdsStatusReceived", In, 36 },
-    { T::SdsType4Send, "SdsType4Send", Out, 296 },
-    { T::SdsType4Received, "SdsType4Received", In, 38 },
-    { T::SdsTlSend, "SdsTlSend", Out, 344 },
-    { T::SdsTlReceived, "SdsTlReceived", In, 82 },
-    { T::SdsTlReport, "SdsTlReport", Out, 344 },
-    { T::SdsTlReportReceived, "SdsTlReportReceived", In, 69 },
-    { T::SdsNetworkAck, "SdsNetworkAck", In, 29 },
-    { T::SdsTlReportAck, "SdsTlReportAck", Out, 44 },
-    { T::AudioChannelCount, "AudioChannelCount", Out, kAudioChannelCountPayloadSize },
-    { T::ConnectConfirm, "ConnectConfirm", In, 11 },
-    { T::AudioChannelAssign, "AudioChannelAssign", Out, kAudioChannelAssignPayloadSize },
-    { T::EnableDisableRequest, "EnableDisableRequest", Out, 44 },
-    { T::EnableDisableResult, "EnableDisableResult", In, 0 },
-    { T::DgnaRequest, "DgnaRequest", Out, 996 },
-    { T::DgnaResult, "DgnaResult", In, 0 },
-    { T::RegisterDownloadRequest, "RegisterDownloadRequest", Out, 1 },
-    { T::RegisterData, "RegisterData", In, 1 },
-    { T::RegisterDataAck, "RegisterDataAck", Out, kRegisterDataAckPayloadSize },
-    { T::OmCommand, "OmCommand", Out, 4 },
-    { T::RegistrationComplete, "RegistrationComplete", Out, 1 },
-    { T::OwnUserInformation, "OwnUserInformation", In, 88 },
-    // 83 to 85 carry addresses that have no effect here.
-    { T::AddressInformation83, "AddressInformation83", In, 0 },
-    { T::AddressInformation84, "AddressInformation84", In, 0 },
-    { T::AddressInformation85, "AddressInformation85", In, 0 },
-    { T::GroupSetupRefusal, "GroupSetupRefusal", Out, 1520 },
-    { T::OtherCallInformation, "OtherCallInformation", In, 0 },
-    { T::OtherCallRelease, "OtherCallRelease", In, 0 },
+    Row<Registration>(),
+    Row<Deregistration>(),
+    Row<RegistrationAccepted>(),
+    Row<RegistrationRejected>(),
+    Row<PinChallenge>(),
+    Row<PinResponse>(),
+    Row<OutgoingCallProgress>(),
+    Row<OutgoingCallAlert>(),
+    Row<CallConnected>(),
+    Row<CallTransmissionState>(),
+    Row<IncomingCallSetup>(),
+    Row<IncomingCallAcknowledge>(),
+    Row<IncomingCallConnect>(),
+    Row<OutgoingCallSetup>(),
+    Row<CallReleased>(),
+    Row<CallDisconnectRequest>(),
+    Row<CallStateInformation>(),
+    Row<TransmissionCeased>(),
+    Row<TransmissionGranted>(),
+    Row<TransmissionGrantedOther>(),
+    Row<TransmissionPermission>(),
+    Row<TransmissionCeaseRequest>(),
+    Row<TransmissionDemand>(),
+    Row<SdsStatusSend>(),
+    Row<SdsStatusReceived>(),
+    Row<SdsType4Send>(),
+    Row<SdsType4Received>(),
+    Row<SdsTlSend>(),
+    Row<SdsTlReceived>(),
+    Row<SdsTlReport>(),
+    Row<SdsTlReportReceived>(),
+    Row<SdsNetworkAck>(),
+    Row<SdsTlReportAck>(),
+    Row<AudioChannelCount>(),
+    Row<ConnectConfirm>(),
+    Row<AudioChannelAssign>(),
+    Row<EnableDisableRequest>(),
+    Row<EnableDisableResult>(),
+    Row<DgnaRequest>(),
+    Row<DgnaResult>(),
+    Row<RegisterDownloadRequest>(),
+    Row<RegisterData>(),
+    Row<RegisterDataAck>(),
+    Row<OmCommand>(),
+    Row<RegistrationComplete>(),
+    Row<OwnUserInformation>(),
+    Unread(T::AddressInformation83, "AddressInformation83"),
+    Unread(T::AddressInformation84, "AddressInformation84"),
+    Unread(T::AddressInformation85, "AddressInformation85"),
+    Row<GroupSetupRefusal>(),
+    Row<OtherCallInformation>(),
+    Row<OtherCallRelease>(),
 });
 
-constexpr bool SortedByType()
+constexpr bool SortedAndUnique()
 {
     for (std::size_t i = 1; i < kTable.size(); ++i)
         if (ToWire(kTable[i - 1].type) >= ToWire(kTable[i].type))
             return false;
     return true;
 }
-static_assert(SortedByType(), "rows are kept in ascending type order, one per type");
+static_assert(SortedAndUnique(), "rows are kept in ascending type order, one per type");
+
+constexpr bool LengthsAreExtents()
+{
+    for (const GatewayMessageDescriptor& d : kTable)
+        if (GatewayLayout::Extent(d.fields) != d.length)
+            return false;
+    return true;
+}
+static_assert(LengthsAreExtents(), "every row's length is its layout's extent");
+
+constexpr bool SentRowsAreExact()
+{
+    for (const GatewayMessageDescriptor& d : kTable)
+        if ((d.direction == GatewayDirection::Out) != (d.rule == GatewayLengthRule::Exact))
+            return false;
+    return true;
+}
+static_assert(SentRowsAreExact(), "sent messages have their exact length, received ones a least length");
 
 // Direct lookup: types fit below this bound.
 constexpr std::uint16_t kTypeBound = 128;
@@ -117,5 +143,19 @@ const char* GatewayMessageName(std::uint16_t type)
 bool GatewayPayloadLongEnough(std::uint16_t type, std::size_t length)
 {
     const GatewayMessageDescriptor* d = FindGatewayMessage(type);
-    return d == nullptr || length >= d->leastLength;
+    return d == nullptr || length >= d->length;
+}
+
+TetraAddress PartyFromParts(const TsiPart& tsi, const DigitsPart& digits)
+{
+    CByteReader t(tsi.data(), tsi.size());
+    CByteReader d(digits.data(), digits.size());
+    return GetAddressFromMessage(t, d);
+}
+
+void PartyIntoParts(const TetraAddress& party, const OwnNetwork& own, TsiPart& tsi, DigitsPart& digits)
+{
+    CByteCursor t(tsi.data(), tsi.size());
+    CByteCursor d(digits.data(), digits.size());
+    PutAddressIntoMessage(party, own, t, d);
 }

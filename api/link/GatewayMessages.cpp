@@ -8,11 +8,14 @@
 #include "api/LinkWorkingCopy.h"
 #include "api/link/GatewayLink.h"
 
+using namespace GatewayMessage;
+
 namespace {
 
-template <std::size_t N> std::int32_t Send(GatewayMessageType type, const std::array<std::uint8_t, N>& payload)
+template <typename Msg> std::int32_t Send(const Msg& m)
 {
-    return TheGatewayLink().SendFrame(ToWire(type), payload.data(), static_cast<std::uint16_t>(N));
+    const auto payload = Encode(m);
+    return TheGatewayLink().SendFrame(ToWire(Msg::kType), payload.data(), Msg::kLength);
 }
 
 // Decimal digits of a number as a dialled address, most significant first
@@ -39,18 +42,17 @@ std::uint8_t DecimalDigitCount(std::uint32_t number)
     return n;
 }
 
-// A zero-terminated text inside a field of fieldSize bytes, cut at keep
-// characters; a text without its zero ends at the field's end.
-template <std::uint16_t N>
-CBoundedString<N> TextInField(const std::uint8_t* field, std::size_t fieldSize, std::size_t keep)
+// A zero-terminated text inside a field, cut at N characters; a text without
+// its zero ends at the field's end.
+template <std::uint16_t N, std::size_t FieldSize> CBoundedString<N> TextInField(const Bytes<FieldSize>& field)
 {
     std::size_t length = 0;
-    while (length < fieldSize && field[length] != 0)
+    while (length < FieldSize && field[length] != 0)
         ++length;
-    if (length > keep)
-        length = keep;
+    if (length > N)
+        length = N;
     CBoundedString<N> text;
-    text.Append(reinterpret_cast<const char*>(field), static_cast<std::uint16_t>(length));
+    text.Append(reinterpret_cast<const char*>(field.data()), static_cast<std::uint16_t>(length));
     return text;
 }
 
@@ -58,100 +60,90 @@ CBoundedString<N> TextInField(const std::uint8_t* field, std::size_t fieldSize, 
 
 std::int32_t SendRegistration(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc, std::uint32_t userNumber)
 {
-    std::array<std::uint8_t, kRegistrationPayloadSize> p {};
-    CByteCursor w(p.data(), p.size());
-    w.PutU32(0);
-    w.PutU32(3);
-    w.Seek(16);
-    w.PutU32(kClientIdentificationWord);
+    Registration m;
+    m.formatWord = 3;
+    m.clientIdentification = kClientIdentificationWord;
     if (userNumber == 0) {
-        w.Seek(28);
-        w.PutU16(mcc);
-        w.PutU16(mnc);
-        w.PutU32(ssi);
+        m.mcc = mcc;
+        m.mnc = mnc;
+        m.ssi = ssi;
     } else {
-        w.Seek(1068);
-        w.PutU32(userNumber);
+        m.userNumber = userNumber;
     }
-    return Send(GatewayMessageType::Registration, p);
+    return Send(m);
 }
 
 std::int32_t SendDeregistration(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc)
 {
-    std::array<std::uint8_t, kDeregistrationPayloadSize> p {};
-    CByteCursor w(p.data(), p.size());
-    w.PutU16(mcc);
-    w.PutU16(mnc);
-    w.PutU32(ssi);
-    w.PutU32(0);
-    return Send(GatewayMessageType::Deregistration, p);
+    Deregistration m;
+    m.mcc = mcc;
+    m.mnc = mnc;
+    m.ssi = ssi;
+    return Send(m);
 }
 
 std::int32_t SendPinAnswer(std::uint32_t answer, std::uint8_t flag, const std::uint8_t* value10)
 {
     if (flag != 0 && value10 == nullptr)
         return -1;
-    std::array<std::uint8_t, kPinResponsePayloadSize> p {};
-    CByteCursor w(p.data(), p.size());
-    w.PutU32(answer);
-    w.PutU8(flag);
+    PinResponse m;
+    m.answer = answer;
+    m.flag = flag;
     if (flag != 0)
-        w.PutBytes(value10, 10);
-    return Send(GatewayMessageType::PinResponse, p);
+        std::memcpy(m.value.data(), value10, m.value.size());
+    return Send(m);
 }
 
 std::int32_t SendAudioChannelCount(std::uint32_t address, std::uint16_t port, std::uint8_t count)
 {
-    std::array<std::uint8_t, kAudioChannelCountPayloadSize> p {};
-    CByteCursor w(p.data(), p.size());
-    w.PutU32(address);
-    w.PutU16(port);
-    w.PutU8(count);
-    return Send(GatewayMessageType::AudioChannelCount, p);
+    AudioChannelCount m;
+    m.address = address;
+    m.port = port;
+    m.count = count;
+    return Send(m);
 }
 
 std::int32_t SendAudioChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, std::uint8_t channel)
 {
     if (channel >= TheApiState().GetGrantedAudioChannels())
         return -99;
-    return Send(GatewayMessageType::AudioChannelAssign, BuildAudioChannelAssignment(voiceReference, callId, channel));
+    const auto payload = BuildAudioChannelAssignment(voiceReference, callId, channel);
+    return TheGatewayLink().SendFrame(ToWire(AudioChannelAssign::kType), payload.data(), AudioChannelAssign::kLength);
 }
 
-std::array<std::uint8_t, kAudioChannelAssignPayloadSize> BuildAudioChannelAssignment(
+std::array<std::uint8_t, AudioChannelAssign::kLength> BuildAudioChannelAssignment(
     std::uint32_t voiceReference, std::uint16_t callId, std::uint8_t channel)
 {
-    std::array<std::uint8_t, kAudioChannelAssignPayloadSize> p {};
-    CByteCursor w(p.data(), p.size());
-    w.PutU8(channel);
-    w.PutU8(0);
-    w.PutU16(callId);
-    w.PutU32(voiceReference);
-    return p;
+    AudioChannelAssign m;
+    m.channel = channel;
+    m.callId = callId;
+    m.voiceReference = voiceReference;
+    return Encode(m);
 }
 
 std::int32_t SendRegisterDownloadRequest()
 {
-    return Send(GatewayMessageType::RegisterDownloadRequest, std::array<std::uint8_t, 1> {});
+    return Send(RegisterDownloadRequest {});
 }
 
 std::int32_t SendRegistrationAck()
 {
-    return Send(GatewayMessageType::RegistrationComplete, std::array<std::uint8_t, 1> {});
+    return Send(RegistrationComplete {});
 }
 
 std::int32_t SendRegisterDataAck(std::uint8_t kind)
 {
-    return Send(GatewayMessageType::RegisterDataAck, std::array<std::uint8_t, kRegisterDataAckPayloadSize> { kind });
+    RegisterDataAck m;
+    m.kind = kind;
+    return Send(m);
 }
 
 std::int32_t SendOmCommand(CBoundedString<128> line)
 {
-    std::array<std::uint8_t, kOmCommandPayloadSize> p {};
-    CByteCursor w(p.data(), p.size());
-    w.PutU16(line.Length());
-    w.PutU16(0);
-    w.PutBytes(line.Data(), line.Length());
-    return Send(GatewayMessageType::OmCommand, p);
+    OmCommand m;
+    m.textLength = line.Length();
+    std::memcpy(m.text.data(), line.Data(), line.Length());
+    return Send(m);
 }
 
 Md5Digest ComputeMd5(const std::uint8_t* bytes, std::size_t length)
@@ -161,7 +153,7 @@ Md5Digest ComputeMd5(const std::uint8_t* bytes, std::size_t length)
 
 std::uint32_t ComputePinAnswer(std::uint32_t pin, const std::uint8_t* challenge10)
 {
-    std::array<std::uint8_t, kPinChallengeSize> block { static_cast<std::uint8_t>(pin >> 24),
+    std::array<std::uint8_t, PinChallenge::kLength> block { static_cast<std::uint8_t>(pin >> 24),
         static_cast<std::uint8_t>(pin >> 16), static_cast<std::uint8_t>(pin >> 8), static_cast<std::uint8_t>(pin) };
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] ^= challenge10[i];
@@ -171,26 +163,22 @@ std::uint32_t ComputePinAnswer(std::uint32_t pin, const std::uint8_t* challenge1
         | (static_cast<std::uint32_t>(d[2]) << 8) | d[3];
 }
 
-void OnPinChallenge(GatewayPayload payload)
+void OnPinChallenge(const PinChallenge& m)
 {
     // Answered in any link state, with whatever PIN the working copy holds.
-    SendPinAnswer(ComputePinAnswer(TheLinkWorkingCopy().Values().pin, payload.data()), 0, nullptr);
+    SendPinAnswer(ComputePinAnswer(TheLinkWorkingCopy().Values().pin, m.challenge.data()), 0, nullptr);
 }
 
-void OnUserInformation(GatewayPayload payload)
+void OnUserInformation(const OwnUserInformation& m)
 {
-    CByteReader r(payload.data(), payload.size());
-    const std::uint16_t nodeNumber = r.GetU16();
-    const std::uint8_t bscIndex = r.GetU8();
-    const CBoundedString<32> nodeDescription = TextInField<32>(payload.data() + 3, 33, 32);
-    r.Seek(36);
-    const std::uint32_t prefix = r.GetU32() & 0xFFFFFF;
-    r.Seek(52);
-    const std::uint32_t longNumber = r.GetU32();
-    const CBoundedString<24> userDescription = TextInField<24>(payload.data() + 56, 24, 24);
-    r.Seek(80);
-    const std::uint32_t prefixBits = r.GetU32();
-    const std::uint32_t baseAddress = r.GetU32();
+    const std::uint16_t nodeNumber = m.nodeNumber;
+    const std::uint8_t bscIndex = m.bscIndex;
+    const CBoundedString<32> nodeDescription = TextInField<32>(m.nodeDescription);
+    const std::uint32_t prefix = m.shortNumberPrefix & 0xFFFFFF;
+    const std::uint32_t longNumber = m.longUserNumber;
+    const CBoundedString<24> userDescription = TextInField<24>(m.userDescription);
+    const std::uint32_t prefixBits = m.networkPrefixBits;
+    const std::uint32_t baseAddress = m.networkBaseAddress;
     const TetraAddress longAddress = DialledFromNumber(longNumber);
     // A prefix with more digits than the user number leaves no short number;
     // store it empty and go on, so that the register download still starts.
@@ -222,8 +210,8 @@ void OnUserInformation(GatewayPayload payload)
 std::span<const GatewayRoute> LinkGatewayRoutes()
 {
     static constexpr GatewayRoute kRoutes[] = {
-        { GatewayMessageType::PinChallenge, OnPinChallenge },
-        { GatewayMessageType::OwnUserInformation, OnUserInformation },
+        RouteTo<PinChallenge, OnPinChallenge>(),
+        RouteTo<OwnUserInformation, OnUserInformation>(),
     };
     return kRoutes;
 }

@@ -8,6 +8,8 @@
 #include "api/Subsystems.h"
 #include "textlib/DateTime.h"
 
+using namespace GatewayMessage;
+
 namespace {
 
 constexpr std::uint16_t kDataHeadSize = 5;
@@ -241,12 +243,6 @@ RegisterCursorResult CRegisterDownload::NextUpdate(
     return RegisterCursorResult::Ok;
 }
 
-CRegisterDownload& TheRegisterDownload()
-{
-    static CRegisterDownload theDownload(TheRegister());
-    return theDownload;
-}
-
 std::int32_t RegisterSendCommand(const CBoundedString<128>& line)
 {
     if (!TheRegister().State().IsRegisterDownloaded())
@@ -269,27 +265,25 @@ std::int32_t RequestSubscriberWindow()
 
 std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
 {
-    if (type != kRegisterDataMessageType || payload == nullptr || length == 0)
+    if (type != ToWire(RegisterData::kType) || payload == nullptr || length == 0)
         return -1;
-    CByteReader in(payload, length);
-    const std::uint8_t kind = in.GetU8();
+    const std::uint8_t kind = payload[0];
     // The end of the download carries no record: its kind is all it needs.
     if (kind == static_cast<std::uint8_t>(RegisterDataKind::DownloadComplete)) {
         RegisterSetDownloadComplete();
         return kind;
     }
-    in.Skip(1);
-    const std::uint16_t claimed = in.GetU16();
-    in.Skip(1);
-    if (in.Failed())
+    const std::optional<RegisterDataHead> head = Decode<RegisterDataHead>(GatewayPayload(payload, length));
+    if (!head)
         return kind;
     // A record cut short would be applied as another record: it is dropped,
     // though still answered, so that the download goes on.
-    if (claimed > in.Remaining())
+    const std::uint16_t claimed = head->dataLength;
+    if (claimed > length - RegisterDataHead::kLength)
         return kind;
     const std::size_t dataLength = std::min<std::size_t>(claimed, RegisterMessage().Capacity());
     RegisterMessage message;
-    message.Append(reinterpret_cast<const char*>(payload + in.Position()), dataLength);
+    message.Append(reinterpret_cast<const char*>(payload + RegisterDataHead::kLength), dataLength);
 
     switch (static_cast<RegisterDataKind>(kind)) {
     case RegisterDataKind::DownloadRecord:

@@ -184,6 +184,45 @@ private:
     CRegisterCursor m_guiCursor;
 };
 
+// The register and its download, built at first use: their tables and
+// indexes take tens of megabytes, which loading the library does not allocate.
+class CLibraryRegister {
+public:
+    explicit CLibraryRegister(CApiState& state)
+        : m_state(state)
+    {
+    }
+    CSubscriberRegister& Register()
+    {
+        Build();
+        return m_parts->reg;
+    }
+    CRegisterDownload& Download()
+    {
+        Build();
+        return m_parts->download;
+    }
+
+private:
+    struct Parts {
+        explicit Parts(CApiState& state)
+            : reg(state)
+            , download(reg)
+        {
+        }
+        CSubscriberRegister reg;
+        CRegisterDownload download;
+    };
+    void Build()
+    {
+        std::call_once(m_built, [this] { m_parts = std::make_unique<Parts>(m_state); });
+    }
+
+    CApiState& m_state;
+    std::once_flag m_built;
+    std::unique_ptr<Parts> m_parts;
+};
+
 CRegisterDownload& TheRegisterDownload();
 
 // Queues a command line for the gateway: -2 not downloaded, -1 shorter than
@@ -194,8 +233,6 @@ std::int32_t RequestSubscriberWindow();
 
 // The register's side of the link: the handler of received register data
 // messages, and the take of the next OM command line.
-constexpr std::uint16_t kRegisterDataMessageType = 78;
-
 // One received register data message (its payload after the frame header).
 // Download records are applied at once, the download-complete mark is set,
 // update records are queued for the low-priority task; a record that claims

@@ -137,26 +137,6 @@ RegisterLookupResult RegisterGetSsiFromIpAddr(std::uint32_t address, std::uint32
     return RegisterLookupResult::Ok;
 }
 
-bool RegisterGetOwnHomeOrganization(std::uint32_t& organization)
-{
-    std::uint32_t ownSsi = 0;
-    if (!TheRegister().OwnSsi(ownSsi))
-        return false;
-    CSubscriberRegister& reg = TheRegister();
-    CRegisterReadLock lock(reg.Lock());
-    const int slot = reg.subscribers.SlotOfSsi(ownSsi);
-    if (slot == CSubscriberTable::kNone)
-        return false;
-    const ProfileRecord* profile = reg.profiles.Find(reg.subscribers.Slot(slot).profile);
-    if (profile == nullptr)
-        return false;
-    const std::uint32_t home = profile->homeOrganization;
-    if (reg.organizations.Find(home) == nullptr)
-        return false;
-    organization = home;
-    return true;
-}
-
 std::uint32_t RegisterGetUseCount(RegisterUseCount count, std::uint32_t index)
 {
     CSubscriberRegister& reg = TheRegister();

@@ -1,5 +1,5 @@
 // The register's lookups for the exports, the windows and the terminal:
-// records copied out by key, the own home organization and use counts.
+// records copied out by key, and use counts.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,6 @@ RegisterLookupResult RegisterGetSsiRecord(std::uint32_t ssi, SsiRecord* out);
 RegisterLookupResult RegisterGetRegistrationRecord(std::uint32_t ssi, RegistrationRecord* out);
 RegisterLookupResult RegisterGetSsiFromUserNo(std::uint32_t number, std::uint32_t* ssi);
 RegisterLookupResult RegisterGetSsiFromIpAddr(std::uint32_t address, std::uint32_t* ssi);
-bool RegisterGetOwnHomeOrganization(std::uint32_t& organization);
 // How many profiles have an organization as their home or list it as an
 // associated one, and how many SSIs a profile has; 0 for an index beyond
 // the tables (the windows pass indexes of existing records).

@@ -523,19 +523,31 @@ void CSubscriberTable::ApplyUpdate(const RegisterMessage& message)
     }
 }
 
-// ---- The register and its accessors ----------------------------------------
-
-CSubscriberRegister& TheRegister()
-{
-    static CSubscriberRegister theRegister(TheApiState());
-    return theRegister;
-}
-
 bool CSubscriberRegister::OwnSsi(std::uint32_t& ssi)
 {
     const TetraAddress own = m_state.GetOwnTsi();
     if (own.kind != TETRA_ADDRESS_TSI)
         return false;
     ssi = own.u.tsi.ssi;
+    return true;
+}
+
+bool CSubscriberRegister::OwnHomeOrganization(std::uint32_t& organization)
+{
+    std::uint32_t ownSsi = 0;
+    if (!OwnSsi(ownSsi))
+        return false;
+    CSubscriberRegister& reg = *this;
+    CRegisterReadLock lock(reg.Lock());
+    const int slot = reg.subscribers.SlotOfSsi(ownSsi);
+    if (slot == CSubscriberTable::kNone)
+        return false;
+    const ProfileRecord* profile = reg.profiles.Find(reg.subscribers.Slot(slot).profile);
+    if (profile == nullptr)
+        return false;
+    const std::uint32_t home = profile->homeOrganization;
+    if (reg.organizations.Find(home) == nullptr)
+        return false;
+    organization = home;
     return true;
 }

@@ -177,6 +177,9 @@ public:
     CApiState& State() { return m_state; }
     // False when the own identity is not a TSI.
     bool OwnSsi(std::uint32_t& ssi);
+    // The own home organization: the own SSI's record, its profile, that
+    // profile's home organization, each stored. It takes the lock itself.
+    bool OwnHomeOrganization(std::uint32_t& organization);
     void ClearAll()
     {
         subscribers.Clear();

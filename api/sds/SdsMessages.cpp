@@ -6,55 +6,47 @@
 #include "api/Address.h"
 #include "api/ByteCursor.h"
 
-namespace {
+using namespace GatewayMessage;
 
-constexpr std::size_t kMaxUserData = 255;
+namespace {
 
 std::size_t UserDataBytes(std::uint16_t bits)
 {
     return (static_cast<std::size_t>(bits) + 7) / 8;
 }
 
-// Clears the message and writes the destination at offset 0.
-bool Begin(std::span<std::uint8_t> out, std::size_t size, const OwnNetwork& own, const TetraAddress& destination,
-    CByteCursor& cursor)
+// The message into the first bytes of out; 0 when out is too small.
+template <typename Msg> std::size_t Emit(std::span<std::uint8_t> out, const Msg& m)
 {
-    if (out.size() < size)
-        return false;
-    std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size), 0);
-    cursor = CByteCursor(out.data(), size);
-    return PutAddressIntoMessage(destination, own, cursor);
+    return Encode(CByteCursor(out.data(), out.size()), m) ? Msg::kLength : 0;
 }
 
-bool PutUserData(CByteCursor& c, std::size_t offset, std::uint16_t bits, const std::uint8_t* data)
+template <typename Msg> Msg Addressed(const OwnNetwork& own, const TetraAddress& destination, std::uint8_t protocol)
+{
+    Msg m;
+    PartyIntoParts(destination, own, m.destinationTsi, m.destinationDigits);
+    m.protocol = protocol;
+    return m;
+}
+
+template <typename Msg> bool PutUserData(Msg& m, std::uint16_t bits, const std::uint8_t* data)
 {
     if (bits > kMaxSdsBits || (bits != 0 && data == nullptr))
         return false;
-    return c.Seek(offset) && c.PutBytes(data, UserDataBytes(bits));
-}
-
-TetraAddress TsiAt(CByteReader& in, std::size_t offset)
-{
-    in.Seek(offset);
-    const std::uint16_t mcc = in.GetU16();
-    const std::uint16_t mnc = in.GetU16();
-    const std::uint32_t ssi = in.GetU32();
-    return MakeTsiAddress(ssi, mnc, mcc);
-}
-
-TetraAddress AddressAt(CByteReader& in, std::size_t offset)
-{
-    in.Seek(offset);
-    return GetAddressFromMessage(in);
+    m.bitLength = bits;
+    if (bits != 0)
+        std::memcpy(m.userData.data(), data, UserDataBytes(bits));
+    return true;
 }
 
 // Copies the user data the bit length names, refusing a length over the
 // field or beyond the payload.
-bool GetUserData(CByteReader& in, std::size_t offset, std::uint16_t bits, SdsItem& item)
+bool GetUserData(std::span<const std::uint8_t> payload, std::size_t offset, std::uint16_t bits, SdsItem& item)
 {
-    if (bits > kMaxSdsBits || !in.Seek(offset))
+    if (bits > kMaxSdsBits || offset > payload.size())
         return false;
     item.bitLength = bits;
+    CByteReader in(payload.data() + offset, payload.size() - offset);
     return in.GetBytes(item.userData, UserDataBytes(bits));
 }
 
@@ -63,140 +55,123 @@ bool GetUserData(CByteReader& in, std::size_t offset, std::uint16_t bits, SdsIte
 std::size_t BuildStatusSdsPayload(
     std::span<std::uint8_t> out, const OwnNetwork& own, const TetraAddress& destination, std::uint16_t status)
 {
-    CByteCursor c;
-    if (!Begin(out, kStatusSdsSendSize, own, destination, c) || !c.Seek(36) || !c.PutU16(status))
-        return 0;
-    return kStatusSdsSendSize;
+    SdsStatusSend m;
+    PartyIntoParts(destination, own, m.destinationTsi, m.destinationDigits);
+    m.status = status;
+    return Emit(out, m);
 }
 
 std::size_t BuildSdsPayload(std::span<std::uint8_t> out, const OwnNetwork& own, const TetraAddress& destination,
     std::uint8_t protocol, std::uint16_t bits, const std::uint8_t* data)
 {
-    CByteCursor c;
-    if (!Begin(out, kSdsSendSize, own, destination, c) || !c.Seek(36) || !c.PutU8(protocol) || !c.Seek(38)
-        || !c.PutU16(bits) || !PutUserData(c, 40, bits, data))
+    SdsType4Send m = Addressed<SdsType4Send>(own, destination, protocol);
+    if (!PutUserData(m, bits, data))
         return 0;
-    return kSdsSendSize;
+    return Emit(out, m);
 }
 
 std::size_t BuildSdsTlPayload(std::span<std::uint8_t> out, const OwnNetwork& own, const TetraAddress& destination,
     bool deliveryReport, bool consumedReport, std::uint8_t reference, std::uint8_t protocol, std::uint16_t bits,
     const std::uint8_t* data)
 {
-    CByteCursor c;
-    if (!Begin(out, kSdsTlSendSize, own, destination, c) || !c.Seek(36) || !c.PutU8(protocol) || !c.Seek(40)
-        || !c.PutU32(SdsReportRequest(deliveryReport, consumedReport)) || !c.PutU32(1) || !c.Seek(84)
-        || !c.PutU8(reference) || !c.Seek(86) || !c.PutU16(bits) || !PutUserData(c, 88, bits, data))
+    SdsTlSend m = Addressed<SdsTlSend>(own, destination, protocol);
+    m.reportRequest = SdsReportRequest(deliveryReport, consumedReport);
+    m.tlMark = 1;
+    m.reference = reference;
+    if (!PutUserData(m, bits, data))
         return 0;
-    return kSdsTlSendSize;
+    return Emit(out, m);
 }
 
 std::size_t BuildSdsTlReportPayload(std::span<std::uint8_t> out, const OwnNetwork& own, const TetraAddress& destination,
     std::uint8_t reference, std::uint8_t protocol, std::uint32_t deliveryStatus)
 {
-    CByteCursor c;
-    if (!Begin(out, kSdsTlReportSize, own, destination, c) || !c.Seek(36) || !c.PutU8(protocol) || !c.Seek(72)
-        || !c.PutU8(reference) || !c.Seek(80) || !c.PutU32(deliveryStatus))
-        return 0;
-    return kSdsTlReportSize;
+    SdsTlReport m = Addressed<SdsTlReport>(own, destination, protocol);
+    m.reference = reference;
+    m.deliveryStatus = deliveryStatus;
+    return Emit(out, m);
 }
 
 std::size_t BuildSdsReportAckPayload(std::span<std::uint8_t> out, const OwnNetwork& own,
     const TetraAddress& destination, std::uint8_t reference, std::uint8_t protocol, std::uint32_t value)
 {
-    CByteCursor c;
-    if (!Begin(out, kSdsReportAckSize, own, destination, c) || !c.Seek(36) || !c.PutU8(protocol) || !c.PutU8(reference)
-        || !c.Seek(40) || !c.PutU32(value))
-        return 0;
-    return kSdsReportAckSize;
+    SdsTlReportAck m = Addressed<SdsTlReportAck>(own, destination, protocol);
+    m.reference = reference;
+    m.value = value;
+    return Emit(out, m);
 }
 
 bool ParseStatusSdsPayload(std::span<const std::uint8_t> payload, IncomingSds& out)
 {
     out = IncomingSds {};
-    if (payload.size() < kStatusSdsReceivedFixed)
+    const std::optional<SdsStatusReceived> m = Decode<SdsStatusReceived>(payload);
+    if (!m)
         return false;
-    CByteReader in(payload.data(), payload.size());
-    out.item.source = AddressAt(in, 0);
-    in.Seek(24);
-    out.item.protocolOrStatus = in.GetU16();
-    out.item.destination = TsiAt(in, 28);
+    out.item.source = PartyFromParts(m->sourceTsi, m->sourceDigits);
+    out.item.protocolOrStatus = m->status;
+    out.item.destination = MakeTsiAddress(m->destinationSsi, m->destinationMnc, m->destinationMcc);
     out.item.kind = SDS_KIND_STATUS;
-    return !in.Failed();
+    return true;
 }
 
 bool ParseSdsPayload(std::span<const std::uint8_t> payload, IncomingSds& out)
 {
     out = IncomingSds {};
-    if (payload.size() < kSdsReceivedFixed)
+    const std::optional<SdsType4Received> m = Decode<SdsType4Received>(payload);
+    if (!m)
         return false;
-    CByteReader in(payload.data(), payload.size());
-    out.item.source = AddressAt(in, 0);
-    in.Seek(24);
-    out.item.protocolOrStatus = in.GetU8();
-    out.item.destination = TsiAt(in, 28);
-    in.Seek(36);
-    const std::uint16_t bits = in.GetU16();
+    out.item.source = PartyFromParts(m->sourceTsi, m->sourceDigits);
+    out.item.protocolOrStatus = m->protocol;
+    out.item.destination = MakeTsiAddress(m->destinationSsi, m->destinationMnc, m->destinationMcc);
     out.item.kind = SDS_KIND_SDS;
-    return GetUserData(in, 38, bits, out.item) && !in.Failed();
+    return GetUserData(payload, SdsType4Received::kLength, m->bitLength, out.item);
 }
 
 bool ParseSdsTlPayload(std::span<const std::uint8_t> payload, IncomingSds& out)
 {
     out = IncomingSds {};
-    if (payload.size() < kSdsTlReceivedFixed)
+    const std::optional<SdsTlReceived> m = Decode<SdsTlReceived>(payload);
+    if (!m)
         return false;
-    CByteReader in(payload.data(), payload.size());
-    in.Seek(36);
-    const bool alternative = in.GetU32() != 0;
-    out.item.source = AddressAt(in, alternative ? 44 : 0);
-    in.Seek(24);
-    out.item.protocolOrStatus = in.GetU8();
-    in.Seek(28);
-    const std::uint32_t request = in.GetU32();
+    out.item.source = m->alternativeSource != 0 ? PartyFromParts(m->alternativeTsi, m->alternativeDigits)
+                                                : PartyFromParts(m->sourceTsi, m->sourceDigits);
+    out.item.protocolOrStatus = m->protocol;
+    const std::uint32_t request = m->reportRequest;
     if (request == 1 || request == 3)
         out.item.deliveryReport = 1;
     if (request == 2 || request == 3)
         out.item.consumedReport = 1;
     out.consumedReportWanted = out.item.consumedReport != 0;
-    in.Seek(68);
-    out.reference = in.GetU8();
-    out.item.destination = TsiAt(in, 72);
-    in.Seek(80);
-    const std::uint16_t bits = in.GetU16();
+    out.reference = m->reference;
+    out.item.destination = MakeTsiAddress(m->destinationSsi, m->destinationMnc, m->destinationMcc);
     out.item.kind = SDS_KIND_SDS_TL;
-    return GetUserData(in, 82, bits, out.item) && !in.Failed();
+    return GetUserData(payload, SdsTlReceived::kLength, m->bitLength, out.item);
 }
 
 bool ParseSdsTlReportPayload(std::span<const std::uint8_t> payload, IncomingSdsReport& out)
 {
     out = IncomingSdsReport {};
-    if (payload.size() < kSdsTlReportReceivedFixed)
+    const std::optional<SdsTlReportReceived> m = Decode<SdsTlReportReceived>(payload);
+    if (!m)
         return false;
-    CByteReader in(payload.data(), payload.size());
-    in.Seek(28);
-    const bool alternative = in.GetU32() != 0;
-    out.party = AddressAt(in, alternative ? 36 : 0);
-    in.Seek(24);
-    out.protocol = in.GetU8();
-    in.Seek(60);
-    out.reference = in.GetU8();
-    in.Seek(64);
-    out.acknowledge = in.GetU32() != 0;
-    out.deliveryStatus = in.GetU8();
-    return !in.Failed();
+    out.party = m->alternativeSource != 0 ? PartyFromParts(m->alternativeTsi, m->alternativeDigits)
+                                          : PartyFromParts(m->sourceTsi, m->sourceDigits);
+    out.protocol = m->protocol;
+    out.reference = m->reference;
+    out.acknowledge = m->acknowledge != 0;
+    out.deliveryStatus = m->deliveryStatus;
+    return true;
 }
 
 bool ParseNetworkAckPayload(std::span<const std::uint8_t> payload, IncomingNetworkAck& out)
 {
     out = IncomingNetworkAck {};
-    if (payload.size() < kNetworkAckReceivedFixed)
+    const std::optional<SdsNetworkAck> m = Decode<SdsNetworkAck>(payload);
+    if (!m)
         return false;
-    CByteReader in(payload.data(), payload.size());
-    in.Seek(24);
-    out.type = in.GetU32();
-    out.reference = in.GetU8();
-    return !in.Failed();
+    out.type = m->ackType;
+    out.reference = m->reference;
+    return true;
 }
 
 bool NetworkAckStatus(std::uint32_t type, std::uint8_t& status)

@@ -12,34 +12,6 @@
 #include "api/KorvaldenApi.h"
 #include "api/link/GatewayMessages.h"
 
-namespace SdsMessageType {
-constexpr std::uint16_t StatusSend = ToWire(GatewayMessageType::SdsStatusSend);
-constexpr std::uint16_t StatusReceived = ToWire(GatewayMessageType::SdsStatusReceived);
-constexpr std::uint16_t SdsSend = ToWire(GatewayMessageType::SdsType4Send);
-constexpr std::uint16_t SdsReceived = ToWire(GatewayMessageType::SdsType4Received);
-constexpr std::uint16_t SdsTlSend = ToWire(GatewayMessageType::SdsTlSend);
-constexpr std::uint16_t SdsTlReceived = ToWire(GatewayMessageType::SdsTlReceived);
-constexpr std::uint16_t SdsTlReport = ToWire(GatewayMessageType::SdsTlReport);
-constexpr std::uint16_t SdsTlReportReceived = ToWire(GatewayMessageType::SdsTlReportReceived);
-constexpr std::uint16_t NetworkAck = ToWire(GatewayMessageType::SdsNetworkAck);
-constexpr std::uint16_t SdsTlReportAck = ToWire(GatewayMessageType::SdsTlReportAck);
-} // namespace SdsMessageType
-
-// Sizes of the messages the library sends.
-constexpr std::size_t kStatusSdsSendSize = 40;
-constexpr std::size_t kSdsSendSize = 296;
-constexpr std::size_t kSdsTlSendSize = 344;
-constexpr std::size_t kSdsTlReportSize = 344;
-constexpr std::size_t kSdsReportAckSize = 44;
-
-// The fixed fields of the received messages, up to their user data: a
-// shorter frame is dropped.
-constexpr std::size_t kStatusSdsReceivedFixed = 36;
-constexpr std::size_t kSdsReceivedFixed = 38;
-constexpr std::size_t kSdsTlReceivedFixed = 82;
-constexpr std::size_t kSdsTlReportReceivedFixed = 69;
-constexpr std::size_t kNetworkAckReceivedFixed = 29;
-
 // The user data field holds 255 bytes.
 constexpr std::uint16_t kMaxSdsBits = 2040;
 

@@ -12,6 +12,8 @@
 #include "api/sds/SdsMessages.h"
 #include "api/sds/SdsStore.h"
 
+using namespace GatewayMessage;
+
 namespace {
 
 std::int32_t Send(std::uint16_t type, std::span<const std::uint8_t> payload, std::size_t size)
@@ -51,24 +53,24 @@ bool ValidItemNumber(std::int32_t n)
 
 std::int32_t SendStatusSds(const TetraAddress& destination, std::uint16_t status)
 {
-    std::array<std::uint8_t, kStatusSdsSendSize> payload {};
+    std::array<std::uint8_t, SdsStatusSend::kLength> payload {};
     return Send(
-        SdsMessageType::StatusSend, payload, BuildStatusSdsPayload(payload, OwnNetworkNow(), destination, status));
+        ToWire(SdsStatusSend::kType), payload, BuildStatusSdsPayload(payload, OwnNetworkNow(), destination, status));
 }
 
 std::int32_t SendSdsMessage(
     const TetraAddress& destination, std::uint8_t protocol, std::uint16_t bits, const std::uint8_t* data)
 {
-    std::array<std::uint8_t, kSdsSendSize> payload {};
-    return Send(
-        SdsMessageType::SdsSend, payload, BuildSdsPayload(payload, OwnNetworkNow(), destination, protocol, bits, data));
+    std::array<std::uint8_t, SdsType4Send::kLength> payload {};
+    return Send(ToWire(SdsType4Send::kType), payload,
+        BuildSdsPayload(payload, OwnNetworkNow(), destination, protocol, bits, data));
 }
 
 std::int32_t SendSdsTlMessage(const TetraAddress& destination, bool deliveryReport, bool consumedReport,
     std::uint8_t reference, std::uint8_t protocol, std::uint16_t bits, const std::uint8_t* data)
 {
-    std::array<std::uint8_t, kSdsTlSendSize> payload {};
-    return Send(SdsMessageType::SdsTlSend, payload,
+    std::array<std::uint8_t, SdsTlSend::kLength> payload {};
+    return Send(ToWire(SdsTlSend::kType), payload,
         BuildSdsTlPayload(
             payload, OwnNetworkNow(), destination, deliveryReport, consumedReport, reference, protocol, bits, data));
 }
@@ -76,16 +78,16 @@ std::int32_t SendSdsTlMessage(const TetraAddress& destination, bool deliveryRepo
 std::int32_t SendSdsTlReport(
     const TetraAddress& destination, std::uint8_t reference, std::uint8_t protocol, std::uint32_t deliveryStatus)
 {
-    std::array<std::uint8_t, kSdsTlReportSize> payload {};
-    return Send(SdsMessageType::SdsTlReport, payload,
+    std::array<std::uint8_t, SdsTlReport::kLength> payload {};
+    return Send(ToWire(SdsTlReport::kType), payload,
         BuildSdsTlReportPayload(payload, OwnNetworkNow(), destination, reference, protocol, deliveryStatus));
 }
 
 std::int32_t SendSdsReportAck(
     const TetraAddress& destination, std::uint8_t reference, std::uint8_t protocol, std::uint32_t value)
 {
-    std::array<std::uint8_t, kSdsReportAckSize> payload {};
-    return Send(SdsMessageType::SdsTlReportAck, payload,
+    std::array<std::uint8_t, SdsTlReportAck::kLength> payload {};
+    return Send(ToWire(SdsTlReportAck::kType), payload,
         BuildSdsReportAckPayload(payload, OwnNetworkNow(), destination, reference, protocol, value));
 }
 

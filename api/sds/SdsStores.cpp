@@ -3,18 +3,6 @@
 #include "api/Subsystems.h"
 #include "api/sds/SdsStore.h"
 
-CSdsInbox& TheSdsInbox()
-{
-    static CSdsInbox inbox;
-    return inbox;
-}
-
-CSdsOutbox& TheSdsOutbox()
-{
-    static CSdsOutbox outbox;
-    return outbox;
-}
-
 std::int32_t SdsStoresOpen()
 {
     {

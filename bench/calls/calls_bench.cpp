@@ -5,12 +5,15 @@
 #include <cstring>
 
 #include "api/ApiState.h"
+#include "api/GatewayRouter.h"
 #include "api/KorvaldenApi.h"
 #include "api/LinkEdge.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallMessages.h"
 #include "api/calls/CallRecord.h"
 #include "platform/Timer.h"
+
+using namespace GatewayMessage;
 
 namespace {
 
@@ -65,7 +68,7 @@ void BM_FullTableCallCycle(benchmark::State& state)
             const auto id = static_cast<std::uint16_t>(1 + i);
             connect[0] = static_cast<std::uint8_t>(id);
             connect[1] = static_cast<std::uint8_t>(id >> 8);
-            OnCallMessage(kMsgCallConnect, connect, sizeof(connect));
+            DispatchGatewayMessage(ToWire(CallConnected::kType), connect);
         }
         for (std::int32_t h : handles)
             CallDeleteItem(h);

@@ -11,8 +11,9 @@
 #include <unistd.h>
 
 #include "api/ApiConfig.h"
-#include "om/OmTerminal.h"
+#include "api/Library.h"
 #include "bench/textlib/CountingAllocator.h"
+#include "om/OmTerminal.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void Drain(int fd)
 void BM_PollFiveClientsOneLineEach(benchmark::State& state)
 {
     TheApiConfig().SetOmPin(4711);
-    COmTerminal terminal;
+    COmTerminal terminal { g_library.omContext };
     if (!terminal.Server().Open(0))
         std::abort();
     int clients[kOmClientCount];
@@ -73,7 +74,7 @@ BENCHMARK(BM_PollFiveClientsOneLineEach)->Arg(0)->Arg(1)->Unit(benchmark::kMicro
 
 void BM_IdlePoll(benchmark::State& state)
 {
-    COmTerminal terminal;
+    COmTerminal terminal { g_library.omContext };
     if (!terminal.Server().Open(0))
         std::abort();
     const std::uint64_t before = AllocationCount();

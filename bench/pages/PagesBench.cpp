@@ -19,6 +19,7 @@
 
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
 #include "bench/textlib/CountingAllocator.h"
@@ -138,7 +139,7 @@ void FillNearlyEmptyRegister()
 
 COmTerminal& Terminal()
 {
-    static COmTerminal terminal;
+    static COmTerminal terminal { g_library.omContext };
     terminal.Slot(0).pinAccepted = true;
     terminal.SetCurrentSlot(0);
     return terminal;
@@ -257,7 +258,7 @@ void BM_WalkChunk(benchmark::State& state)
     FillNearlyEmptyRegister();
     std::uint32_t start = 0;
     for (auto _ : state) {
-        const COmRegisterAccess access;
+        const COmRegisterAccess access { TheRegister() };
         benchmark::DoNotOptimize(
             OmNextPresentKey(access.Register(), OmKeyPresence::Ssi, start, start + kOmWalkChunk - 1));
         start = (start + kOmWalkChunk) % (kSsiIndexSize - kOmWalkChunk);

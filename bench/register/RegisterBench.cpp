@@ -12,6 +12,8 @@
 #include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
 
+using namespace GatewayMessage;
+
 namespace {
 
 constexpr std::uint32_t kSsiStep = 1597;
@@ -86,7 +88,7 @@ std::vector<std::vector<std::uint8_t>> FullDownload()
 
 void Deliver(const std::vector<std::uint8_t>& p)
 {
-    RegisterOnGatewayMessage(kRegisterDataMessageType, p.data(), static_cast<std::uint16_t>(p.size()));
+    RegisterOnGatewayMessage(ToWire(RegisterData::kType), p.data(), static_cast<std::uint16_t>(p.size()));
 }
 
 void LoadFullRegister()
@@ -96,7 +98,7 @@ void LoadFullRegister()
     for (const auto& f : frames)
         Deliver(f);
     const std::uint8_t complete[] = { 2, 0, 0, 0, 0 };
-    RegisterOnGatewayMessage(kRegisterDataMessageType, complete, sizeof(complete));
+    RegisterOnGatewayMessage(ToWire(RegisterData::kType), complete, sizeof(complete));
 }
 
 void BM_ApplyFullDownload(benchmark::State& state)

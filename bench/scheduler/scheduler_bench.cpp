@@ -21,7 +21,7 @@ namespace {
 std::vector<std::uint64_t> g_starts;
 std::atomic<std::size_t> g_count{0};
 
-void RecordingHpTask()
+void RecordingHpTask(void*)
 {
     HpTask();
     const std::size_t i = g_count.load(std::memory_order_relaxed);
@@ -31,7 +31,7 @@ void RecordingHpTask()
     }
 }
 
-void NoTask() {}
+void NoTask(void*) {}
 
 double CpuSeconds()
 {

@@ -4,6 +4,12 @@
 #include <wx/utils.h>
 
 #include <atomic>
+#include <csignal>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include "platform/Thread.h"
 
 namespace {
 
@@ -19,11 +25,24 @@ int OnIoError(Display* display)
     return g_previous != nullptr ? g_previous(display) : 0;
 }
 
+[[noreturn]] void ParkForGood()
+{
+    // Signals meant for the process go to the host's threads.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    PlatformNameThisThread(kParkedGuiThreadName);
+    // With every signal blocked nothing wakes it. Not a wait on an object:
+    // destroying that at the process's exit would wait for this thread.
+    for (;;)
+        pause();
+}
+
 void OnIoErrorExit(Display*, void*)
 {
-    // From here on every call on the display returns at once with a failure.
     if (g_onLost != nullptr)
         g_onLost();
+    ParkForGood();
 }
 
 } // namespace

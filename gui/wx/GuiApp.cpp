@@ -79,14 +79,6 @@ void CGuiApp::Quit()
     ExitMainLoop();
 }
 
-void CGuiApp::Abandon()
-{
-    m_ending = true;
-    m_timer.Stop();
-    AbandonAllParentModal();
-    ExitMainLoop();
-}
-
 void CGuiApp::OnTimerTick(wxTimerEvent&)
 {
     if (m_ending || m_configuration == nullptr || m_subscriber == nullptr || !m_configuration->IsWindowOpen()

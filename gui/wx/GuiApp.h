@@ -24,8 +24,6 @@ public:
     // The stop: every parent-modal loop ends as Cancel, innermost first; the
     // configuration window goes, then the subscriber window, then the loop.
     void Quit();
-    // The display is gone: the loops are told to end, nothing is drawn.
-    void Abandon();
 
 private:
     void OnTimerTick(wxTimerEvent& event);

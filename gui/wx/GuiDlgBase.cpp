@@ -1,39 +1,28 @@
 #include "gui/wx/GuiDlgBase.h"
 
-#include <wx/sizer.h>
-#include <wx/stattext.h>
-
 #include "gui/wx/GuiIds.h"
-
-namespace {
-
-const char* StateText(ConnectionState state)
-{
-    switch (state) {
-    case ConnectionState::NotConnected:
-        return "Not connected";
-    case ConnectionState::ConnectedNoNode:
-        return "Connected, node information not yet received";
-    case ConnectionState::Connected:
-        return "Connected";
-    case ConnectionState::Unknown:
-        break;
-    }
-    return "";
-}
-
-} // namespace
 
 CGuiDlgBase::CGuiDlgBase(wxWindowID id, const wxString& title)
     : wxDialog(nullptr, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxDIALOG_NO_PARENT)
 {
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_stateText = new wxStaticText(this, kConnectionStateTextId, wxString());
-    sizer->Add(m_stateText, 0, wxALL | wxEXPAND, 12);
-    SetSizer(sizer);
-    SetMinClientSize(wxSize(320, 80));
     Bind(wxEVT_THREAD, &CGuiDlgBase::OnAppShowWindow, this, kShowWindowMessage);
     Bind(wxEVT_THREAD, &CGuiDlgBase::OnAppConnectionState, this, kConnectionStateMessage);
+    Bind(wxEVT_SHOW, &CGuiDlgBase::OnShowNotice, this);
+}
+
+bool CGuiDlgBase::Show(bool show)
+{
+    if (show && !m_requestedShown && IsShown())
+        wxWindowBase::Show(false); // the flag alone, so that the toolkit shows it
+    m_requestedShown = show;
+    return wxDialog::Show(show);
+}
+
+void CGuiDlgBase::OnShowNotice(wxShowEvent& event)
+{
+    if (event.IsShown() && !m_requestedShown)
+        wxWindowBase::Show(false); // the flag alone: the window stays hidden
+    event.Skip();
 }
 
 void CGuiDlgBase::PostShowWindow()
@@ -66,7 +55,4 @@ void CGuiDlgBase::OnAppConnectionState(wxThreadEvent& event)
     OnConnectionState(static_cast<ConnectionState>(event.GetInt()));
 }
 
-void CGuiDlgBase::OnConnectionState(ConnectionState state)
-{
-    m_stateText->SetLabel(StateText(state));
-}
+void CGuiDlgBase::OnConnectionState(ConnectionState) { }

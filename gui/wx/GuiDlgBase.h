@@ -7,29 +7,34 @@
 
 #include "gui/logic/ConnectionState.h"
 
-class wxStaticText;
-
 class CGuiDlgBase : public wxDialog {
 public:
     CGuiDlgBase(wxWindowID id, const wxString& title);
 
     // The window exists and is not on its way out.
     bool IsWindowOpen() const { return !IsBeingDeleted(); }
+    // The toolkit marks a window shown again when the server's notice of an
+    // earlier showing comes after a hide, and would then neither report it
+    // hidden nor show it on the next request; here the last request holds.
+    bool Show(bool show = true) override;
     // Posts the request to show the window and bring it to the front.
     void PostShowWindow();
     // Tells the window the connection state now, as a message it handles.
     void SendConnectionState(ConnectionState state);
 
 protected:
+    // Nothing in the base; each window follows the state its own way.
     virtual void OnConnectionState(ConnectionState state);
 
 private:
+    void OnShowNotice(wxShowEvent& event);
     void OnAppShowWindow(wxThreadEvent& event);
     void OnAppConnectionState(wxThreadEvent& event);
 
-    wxStaticText* m_stateText = nullptr;
+    bool m_requestedShown = false;
 };
 
-// The two windows; until they are built these are placeholders of the base.
+// The two windows; the subscriber window is a placeholder that shows the
+// state it was last told.
 CGuiDlgBase* CreateConfigurationWindow();
 CGuiDlgBase* CreateSubscriberWindow();

@@ -14,3 +14,12 @@ constexpr wxWindowID kConnectionStateTextId = wxID_HIGHEST + 120;
 // at once, the state in the event's integer).
 constexpr int kShowWindowMessage = wxID_HIGHEST + 5;
 constexpr int kConnectionStateMessage = wxID_HIGHEST + 8;
+
+// The progress dialogs of register changes (resources 1128 and 114).
+constexpr wxWindowID kProgressProfDlgId = wxID_HIGHEST + 1128;
+constexpr wxWindowID kProgressSsiDlgId = wxID_HIGHEST + 114;
+
+// The organization dialog (resource 1127) and the registration details
+// dialog (template 1080).
+constexpr wxWindowID kChangeOrganizationDlgId = wxID_HIGHEST + 1127;
+constexpr wxWindowID kRegDetailsDlgId = wxID_HIGHEST + 1080;

@@ -79,15 +79,20 @@ void OnAssert(const wxString& file, int line, const wxString&, const wxString& c
     HostLog(text);
 }
 
+// On the GUI thread, which is parked for good once this returns: it ends
+// as far as starts and stops are concerned, and the toolkit is not touched.
 void OnDisplayLost()
 {
     g_displayLost = true;
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_accepting = false;
-    }
-    if (auto* app = static_cast<CGuiApp*>(wxTheApp))
-        app->Abandon();
+    g_forwardLog = false;
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_accepting = false;
+    if (g_phase == Phase::Starting || g_phase == Phase::Abandoned)
+        g_phase = Phase::Failed;
+    if (g_thread.joinable() && g_thread.get_id() == std::this_thread::get_id())
+        g_thread.detach();
+    g_threadEnded = true;
+    g_changed.notify_all();
 }
 
 // True when the windows ran; false when the toolkit did not start.

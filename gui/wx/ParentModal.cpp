@@ -95,13 +95,6 @@ void EndAllParentModal()
         frame->dialog->EndModal(wxID_CANCEL);
 }
 
-void AbandonAllParentModal()
-{
-    g_refused = true;
-    for (auto frame = g_frames.rbegin(); frame != g_frames.rend(); ++frame)
-        frame->modal->ExitLoop(wxID_CANCEL);
-}
-
 void AllowParentModal()
 {
     g_refused = false;

@@ -25,7 +25,6 @@ public:
 
 protected:
     friend int RunParentModalLoop(wxDialog& dialog, CParentModal& modal, wxWindow* parent);
-    friend void AbandonAllParentModal();
     void EndParentModal(wxDialog& dialog, int code);
     bool InParentModal() const { return m_loop != nullptr; }
 
@@ -65,7 +64,4 @@ std::size_t ParentModalDepth();
 // Ends every running loop as Cancel, innermost first, and refuses new ones
 // until AllowParentModal.
 void EndAllParentModal();
-// The same for a display that is gone: only the loops are told to end, no
-// window is touched.
-void AbandonAllParentModal();
 void AllowParentModal();

@@ -81,7 +81,7 @@ void COmTerminal::Cmd51GatewayCommand()
     if (line == "51") {
         m_reply = "Application Gateway Subscriber commands";
     } else if (line == "51/D") {
-        const COmCommandQueue& queue = TheRegisterDownload().Commands();
+        const COmCommandQueue& queue = m_context.reg.Download().Commands();
         OmAppendLine(m_reply, "********** Last Command to Gateway **********");
         // The label and the line go in one after the other: a line may use all
         // 128 characters, more than a 128-character string holds with the label.
@@ -95,7 +95,7 @@ void COmTerminal::Cmd51GatewayCommand()
         for (const char c : text.View())
             printable = printable && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
         if (printable)
-            ReplyQueued(TheRegisterDownload().Commands().Put(text));
+            ReplyQueued(m_context.reg.Download().Commands().Put(text));
         else
             ReplyInvalidParameter();
         if (!(OmMaskCommandSecrets(text) == text))

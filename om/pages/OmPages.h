@@ -70,4 +70,4 @@ class COmRegisterAccess;
 // access, the walk pauses its lock between chunks of index entries.
 RegisterCheckCounts OmCheckRegister(const RegisterCheckView& view, OmReply& reply, COmRegisterAccess* access = nullptr);
 // The same over the library's register, under its read lock.
-RegisterCheckCounts OmCheckLibraryRegister(OmReply& reply);
+RegisterCheckCounts OmCheckLibraryRegister(CSubscriberRegister& library, OmReply& reply);

@@ -20,11 +20,11 @@ Line Description(const ProfileRecord& profile)
     return Line(RecordText(profile.description));
 }
 
-void AppendPermissionPage(OmReply& reply, std::uint32_t number, const char* title, std::uint16_t ProfileRecord::*mask,
-    const char* (*text)(std::uint32_t))
+void AppendPermissionPage(CSubscriberRegister& library, OmReply& reply, std::uint32_t number, const char* title,
+    std::uint16_t ProfileRecord::*mask, const char* (*text)(std::uint32_t))
 {
     reply.Clear();
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { library };
     const ProfileRecord& p = OmProfileAt(access.Register(), number);
     OmAppendLine(reply, title);
     OmAppendLine(reply, Line("Profile.....:  ") + FormatUInt(number));
@@ -49,7 +49,7 @@ void AppendPermissionPage(OmReply& reply, std::uint32_t number, const char* titl
 void COmTerminal::ShowAssociatedOrganizations(std::uint32_t profile)
 {
     m_reply.Clear();
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     const CSubscriberRegister& reg = access.Register();
     const ProfileRecord& p = OmProfileAt(reg, profile);
     OmAppendLine(m_reply, "**** Associated Organizations ****");
@@ -73,7 +73,7 @@ void COmTerminal::ShowAssociatedOrganizations(std::uint32_t profile)
 void COmTerminal::ShowServiceRestrictions(std::uint32_t profile)
 {
     m_reply.Clear();
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     const ProfileRecord& p = OmProfileAt(access.Register(), profile);
     OmAppendLine(m_reply, "******** Service Restrictions *********");
     OmAppendLine(m_reply, Line("Profile.....:  ") + FormatUInt(profile));
@@ -83,26 +83,26 @@ void COmTerminal::ShowServiceRestrictions(std::uint32_t profile)
 
 void COmTerminal::ShowMobileServicePermissions(std::uint32_t profile)
 {
-    AppendPermissionPage(m_reply, profile, "************ Mobile SSI Service Permissions ************",
+    AppendPermissionPage(Register(), m_reply, profile, "************ Mobile SSI Service Permissions ************",
         &ProfileRecord::mobileServiceRestrictions, MobileServicePermissionText);
 }
 
 void COmTerminal::ShowApplicationServicePermissions(std::uint32_t profile)
 {
-    AppendPermissionPage(m_reply, profile, "********* Application SSI Service Permissions **********",
+    AppendPermissionPage(Register(), m_reply, profile, "********* Application SSI Service Permissions **********",
         &ProfileRecord::applicationServiceRestrictions, ApplicationServicePermissionText);
 }
 
 void COmTerminal::ShowDialInServicePermissions(std::uint32_t profile)
 {
-    AppendPermissionPage(m_reply, profile, "*********** Dial-In SSI Service Permissions ************",
+    AppendPermissionPage(Register(), m_reply, profile, "*********** Dial-In SSI Service Permissions ************",
         &ProfileRecord::dialInServiceRestrictions, DialInServicePermissionText);
 }
 
 void COmTerminal::ShowGroupRestrictions(std::uint32_t profile)
 {
     m_reply.Clear();
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     const CSubscriberRegister& reg = access.Register();
     const ProfileRecord& p = OmProfileAt(reg, profile);
     OmAppendLine(m_reply, "************** Group Restrictions **************");
@@ -133,7 +133,7 @@ void COmTerminal::ShowGroupRestrictions(std::uint32_t profile)
 void COmTerminal::ShowRadioCellPermission(std::uint32_t profile)
 {
     m_reply.Clear();
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     const ProfileRecord& p = OmProfileAt(access.Register(), profile);
     OmAppendLine(m_reply, "****************** Radio Cell Permission *******************");
     OmAppendLine(m_reply, Line("Profile ") + FormatUIntZeroPadded(profile, 4) + ":  " + PadRight(Description(p), 45));

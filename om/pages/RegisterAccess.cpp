@@ -2,11 +2,10 @@
 
 #include "api/ApiState.h"
 #include "api/register/RegisterDownload.h"
-#include "api/register/RegisterLookups.h"
+#include "om/OmContext.h"
 
-OmRegisterState OmReadRegisterState()
+OmRegisterState OmReadRegisterState(CSubscriberRegister& reg)
 {
-    CSubscriberRegister& reg = OmRegister();
     CApiState& api = reg.State();
     OmRegisterState state;
     state.downloaded = api.IsRegisterDownloaded();
@@ -17,17 +16,12 @@ OmRegisterState OmReadRegisterState()
     return state;
 }
 
-CSubscriberRegister& OmRegister()
+bool OmQueueRegisterCommand(const OmContext& context, const CBoundedString<128>& line)
 {
-    return TheRegister();
+    return context.reg.Download().Commands().Put(line);
 }
 
-bool OmQueueRegisterCommand(const CBoundedString<128>& line)
+bool OmOwnHomeOrganization(CSubscriberRegister& reg, std::uint32_t& organization)
 {
-    return TheRegisterDownload().Commands().Put(line);
-}
-
-bool OmOwnHomeOrganization(std::uint32_t& organization)
-{
-    return RegisterGetOwnHomeOrganization(organization);
+    return reg.OwnHomeOrganization(organization);
 }

@@ -17,13 +17,13 @@ struct OmRegisterState {
 
 // The API state has a lock of its own: read it before the register's lock,
 // never while holding it.
-OmRegisterState OmReadRegisterState();
-CSubscriberRegister& OmRegister();
+OmRegisterState OmReadRegisterState(CSubscriberRegister& reg);
+struct OmContext;
 // Puts a change line into the gateway's command queue; false when it is full.
-bool OmQueueRegisterCommand(const CBoundedString<128>& line);
+bool OmQueueRegisterCommand(const OmContext& context, const CBoundedString<128>& line);
 // The own home organization (own SSI, its record, its profile, that
 // profile's home organization). It takes the register lock itself.
-bool OmOwnHomeOrganization(std::uint32_t& organization);
+bool OmOwnHomeOrganization(CSubscriberRegister& reg, std::uint32_t& organization);
 
 // The register under its read lock, with the state read just before. Writers
 // (download records on the link task, the reset after a lost link) wait for
@@ -32,9 +32,9 @@ bool OmOwnHomeOrganization(std::uint32_t& organization);
 // locks the register itself, while one is alive.
 class COmRegisterAccess {
 public:
-    COmRegisterAccess()
-        : m_state(OmReadRegisterState())
-        , m_register(OmRegister())
+    explicit COmRegisterAccess(CSubscriberRegister& reg)
+        : m_state(OmReadRegisterState(reg))
+        , m_register(reg)
         , m_lock(m_register.Lock())
     {
     }

@@ -178,15 +178,16 @@ const OmRegisterGroup kOrganizations { { OmKeyPresence::Organization, 0, kOrgani
     "Last Organization reached!", "First Organization reached!", kOrganizationForms };
 
 // The first present key from `from` towards `to`, or kOmNoKey.
-std::uint32_t FirstPresent(OmKeyPresence presence, std::uint32_t from, std::uint32_t to)
+std::uint32_t FirstPresent(CSubscriberRegister& library, OmKeyPresence presence, std::uint32_t from, std::uint32_t to)
 {
-    COmRegisterAccess access;
+    COmRegisterAccess access { library };
     return OmWalkKeys(access, presence, from, to, [](const CSubscriberRegister&, std::uint32_t) { return false; });
 }
 
 // Where a skip-and-list form starts its list: count present keys after
 // (forward) or before the key are skipped, within the group's bounds.
-std::uint32_t SkipStart(const OmKeySpace& space, std::uint32_t key, bool forward, std::uint32_t count)
+std::uint32_t SkipStart(
+    CSubscriberRegister& library, const OmKeySpace& space, std::uint32_t key, bool forward, std::uint32_t count)
 {
     if (count == 0)
         return key;
@@ -194,7 +195,7 @@ std::uint32_t SkipStart(const OmKeySpace& space, std::uint32_t key, bool forward
     auto counted = [&seen](std::uint32_t wanted) {
         return [&seen, wanted](const CSubscriberRegister&, std::uint32_t) { return ++seen < wanted; };
     };
-    COmRegisterAccess access;
+    COmRegisterAccess access { library };
     if (forward) {
         if (key >= space.top)
             return key;
@@ -238,7 +239,7 @@ void RunAction(COmTerminal& terminal, const OmRegisterGroup& group, const OmForm
     const auto action = static_cast<OmRegisterAction>(form.action);
     std::uint32_t key = 0;
     if ((action == OmRegisterAction::ShowKey || action == OmRegisterAction::SkipList)
-        && !OmTypedKey(group, field, key)) {
+        && !OmTypedKey(terminal.Register(), group, field, key)) {
         terminal.ReplyInvalidParameter();
         return;
     }
@@ -247,10 +248,11 @@ void RunAction(COmTerminal& terminal, const OmRegisterGroup& group, const OmForm
         Show(terminal, group, cursor);
         break;
     case OmRegisterAction::First:
-        ShowFound(terminal, group, FirstPresent(space.presence, 0, space.top), group.noneText);
+        ShowFound(terminal, group, FirstPresent(terminal.Register(), space.presence, 0, space.top), group.noneText);
         break;
     case OmRegisterAction::Next:
-        ShowFound(terminal, group, cursor < space.top ? FirstPresent(space.presence, cursor + 1, space.top) : kOmNoKey,
+        ShowFound(terminal, group,
+            cursor < space.top ? FirstPresent(terminal.Register(), space.presence, cursor + 1, space.top) : kOmNoKey,
             group.lastText);
         break;
     case OmRegisterAction::Previous: {
@@ -258,7 +260,7 @@ void RunAction(COmTerminal& terminal, const OmRegisterGroup& group, const OmForm
         if (cursor > space.floor) {
             const std::uint32_t from = std::min(cursor - 1, space.top);
             if (from >= space.floor)
-                found = FirstPresent(space.presence, from, space.floor);
+                found = FirstPresent(terminal.Register(), space.presence, from, space.floor);
         }
         ShowFound(terminal, group, found, group.firstText);
         break;
@@ -279,13 +281,14 @@ void RunAction(COmTerminal& terminal, const OmRegisterGroup& group, const OmForm
         List(terminal, group, 0, kPageLines);
         break;
     case OmRegisterAction::ListNext:
-        List(terminal, group, SkipStart(space, cursor, true, kPageLines), kPageLines);
+        List(terminal, group, SkipStart(terminal.Register(), space, cursor, true, kPageLines), kPageLines);
         break;
     case OmRegisterAction::ListPrevious:
-        List(terminal, group, SkipStart(space, cursor, false, kPageLines), kPageLines);
+        List(terminal, group, SkipStart(terminal.Register(), space, cursor, false, kPageLines), kPageLines);
         break;
     case OmRegisterAction::SkipList:
-        List(terminal, group, SkipStart(space, key, v.values.field[1] == 1, v.values.field[2]), v.values.field[3]);
+        List(terminal, group, SkipStart(terminal.Register(), space, key, v.values.field[1] == 1, v.values.field[2]),
+            v.values.field[3]);
         break;
     case OmRegisterAction::AssociatedOrganizations:
         terminal.ShowAssociatedOrganizations(field);
@@ -323,11 +326,12 @@ bool ReplyFull(const OmReply& reply)
 }
 
 // The list lines of the present keys of an SSI index from start upwards.
-void AppendSsiList(OmReply& reply, OmKeyPresence presence, std::uint32_t start, std::uint32_t top, std::uint32_t lines)
+void AppendSsiList(CSubscriberRegister& library, OmReply& reply, OmKeyPresence presence, std::uint32_t start,
+    std::uint32_t top, std::uint32_t lines)
 {
     if (lines == 0 || start > top)
         return;
-    COmRegisterAccess access;
+    COmRegisterAccess access { library };
     const std::uint32_t base = access.State().networkBase;
     std::uint32_t written = 0;
     OmWalkKeys(access, presence, start, top, [&](const CSubscriberRegister& reg, std::uint32_t key) {
@@ -350,7 +354,7 @@ void AppendSsiList(OmReply& reply, OmKeyPresence presence, std::uint32_t start, 
 
 } // namespace
 
-bool OmTypedKey(const OmRegisterGroup& group, std::uint32_t field, std::uint32_t& key)
+bool OmTypedKey(CSubscriberRegister& library, const OmRegisterGroup& group, std::uint32_t field, std::uint32_t& key)
 {
     if (!group.addressKey) {
         key = field;
@@ -358,7 +362,7 @@ bool OmTypedKey(const OmRegisterGroup& group, std::uint32_t field, std::uint32_t
     }
     // The prefix bits are the gateway's and may be fewer than 12 or 32 and
     // more: a host part the IP index cannot hold is refused.
-    const std::uint32_t host = field & RegisterHostMask(OmReadRegisterState().prefixBits);
+    const std::uint32_t host = field & RegisterHostMask(OmReadRegisterState(library).prefixBits);
     if (host > kMaxIpHost)
         return false;
     key = host;
@@ -369,7 +373,7 @@ namespace {
 
 void RunLine(COmTerminal& terminal, const OmRegisterGroup& group)
 {
-    if (group.downloadGate && !OmReadRegisterState().downloaded) {
+    if (group.downloadGate && !OmReadRegisterState(terminal.Register()).downloaded) {
         terminal.Reply() = "Subscriber Register download in progress!";
         return;
     }
@@ -417,7 +421,7 @@ void ShowBySsi(COmTerminal& terminal, std::uint32_t ssi, SsiView view)
 {
     terminal.CurrentSlotRecord().cursors[OmSlot::Ssi] = ssi;
     OmReply& reply = terminal.Reply();
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { terminal.Register() };
     const CSubscriberRegister& reg = access.Register();
     const int slot = OmSsiIndexEntry(reg, ssi);
     if (slot < 0) {
@@ -467,7 +471,7 @@ void COmTerminal::ShowAttachedGroupsBySsi(std::uint32_t ssi)
 void COmTerminal::ShowUserNumber(std::uint32_t number)
 {
     CurrentSlotRecord().cursors[OmSlot::UserNumber] = number;
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     const int slot = OmUserNumberIndexEntry(access.Register(), number);
     if (slot < 0)
         m_reply = Line("User Number=") + FormatUInt(number) + " not setup!";
@@ -478,7 +482,7 @@ void COmTerminal::ShowUserNumber(std::uint32_t number)
 void COmTerminal::ShowIpAddress(std::uint32_t host)
 {
     CurrentSlotRecord().cursors[OmSlot::IpHostPart] = host;
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     const int slot = OmIpHostIndexEntry(access.Register(), host);
     if (slot < 0)
         m_reply = Line("IP Address=") + FormatIpAddressPadded(access.State().networkBase | host) + " not setup!";
@@ -493,7 +497,7 @@ void COmTerminal::ListSsis(std::uint32_t start, std::uint32_t lines)
         Line("********************************* SSI: ") + FormatUIntZeroPadded(start, 8)
             + " **********************************");
     OmAppendSsiListHeader(m_reply);
-    AppendSsiList(m_reply, OmKeyPresence::Ssi, start, kMaxSsi, lines);
+    AppendSsiList(Register(), m_reply, OmKeyPresence::Ssi, start, kMaxSsi, lines);
 }
 
 void COmTerminal::ListUserNumbers(std::uint32_t start, std::uint32_t lines)
@@ -503,17 +507,18 @@ void COmTerminal::ListUserNumbers(std::uint32_t start, std::uint32_t lines)
         Line("****************************** User Number: ") + FormatUIntZeroPadded(start, 7)
             + " ******************************");
     OmAppendSsiListHeader(m_reply);
-    AppendSsiList(m_reply, OmKeyPresence::UserNumber, start, kMaxUserNumber, lines);
+    AppendSsiList(Register(), m_reply, OmKeyPresence::UserNumber, start, kMaxUserNumber, lines);
 }
 
 void COmTerminal::ListIpAddresses(std::uint32_t start, std::uint32_t lines)
 {
     CurrentSlotRecord().cursors[OmSlot::IpHostPart] = start;
     OmAppendLine(m_reply,
-        Line("****************************** IP: ") + FormatIpAddressPadded(OmReadRegisterState().networkBase | start)
+        Line("****************************** IP: ")
+            + FormatIpAddressPadded(OmReadRegisterState(Register()).networkBase | start)
             + " *******************************");
     OmAppendSsiListHeader(m_reply);
-    AppendSsiList(m_reply, OmKeyPresence::IpHost, start, kMaxIpHost, lines);
+    AppendSsiList(Register(), m_reply, OmKeyPresence::IpHost, start, kMaxIpHost, lines);
 }
 
 // ---- The five groups ---------------------------------------------------------------

@@ -33,19 +33,19 @@ Refusal ProfileAddOrDelete(COmTerminal& terminal, std::uint32_t profile, bool ad
 {
     std::uint32_t home = 0;
     if (add) {
-        if (!OmOwnHomeOrganization(home))
+        if (!OmOwnHomeOrganization(terminal.Register(), home))
             return "Own Home Organization NOT setup!";
         bool configured = false;
         {
-            const COmRegisterAccess access;
+            const COmRegisterAccess access { terminal.Register() };
             configured = access.Register().profiles.Find(profile) != nullptr;
         }
         if (configured)
             return terminal.CheckOwnOrganizationProfile(profile) ? "" : nullptr;
-    } else if (!OmOwnHomeOrganization(home)) {
+    } else if (!OmOwnHomeOrganization(terminal.Register(), home)) {
         return "Own Home Organization NOT setup!";
     }
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { terminal.Register() };
     const CSubscriberRegister& reg = access.Register();
     const OrganizationRecord* organization = reg.organizations.Find(home);
     const bool inRange
@@ -57,9 +57,10 @@ Refusal ProfileAddOrDelete(COmTerminal& terminal, std::uint32_t profile, bool ad
     return nullptr;
 }
 
-Refusal AssociatedOrganization(std::uint32_t profile, std::uint32_t organization, bool add)
+Refusal AssociatedOrganization(
+    CSubscriberRegister& library, std::uint32_t profile, std::uint32_t organization, bool add)
 {
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { library };
     const ProfileRecord& p = OmProfileAt(access.Register(), profile);
     const bool listed = Holds(p.associatedOrganizations, organization, 0xFFFF);
     if (!add)
@@ -73,9 +74,9 @@ Refusal AssociatedOrganization(std::uint32_t profile, std::uint32_t organization
     return nullptr;
 }
 
-Refusal GroupPermission(std::uint32_t profile, std::uint32_t number, bool add)
+Refusal GroupPermission(CSubscriberRegister& library, std::uint32_t profile, std::uint32_t number, bool add)
 {
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { library };
     const ProfileRecord& p = OmProfileAt(access.Register(), profile);
     // An entry already there is changed, so the table's room does not count.
     if (Holds(p.groupPermissions, number, kEntryNumberMask))
@@ -85,9 +86,9 @@ Refusal GroupPermission(std::uint32_t profile, std::uint32_t number, bool add)
     return Full(p.groupPermissions) ? "Error: Group Permission Table full!" : nullptr;
 }
 
-Refusal IncludeEntry(std::int32_t subscriber, std::uint32_t number, bool add)
+Refusal IncludeEntry(CSubscriberRegister& library, std::int32_t subscriber, std::uint32_t number, bool add)
 {
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { library };
     const SsiRecord& group = access.Register().subscribers.Slot(static_cast<std::uint32_t>(subscriber));
     if (add && number == group.userNumber)
         return "Can not add own User Number!";
@@ -115,14 +116,14 @@ Refusal SsiAdd(COmTerminal& terminal, const OmForm& form, const OmFormValues& va
     std::uint32_t host = 0;
     if (mobile) {
         // As in group 24: a host part the IP index cannot hold is refused.
-        host = values.field[3] & RegisterHostMask(OmReadRegisterState().prefixBits);
+        host = values.field[3] & RegisterHostMask(OmReadRegisterState(terminal.Register()).prefixBits);
         if (host > kMaxIpHost)
             return "Invalid parameter";
     }
     bool existing = false;
     SsiRecord record {};
     {
-        const COmRegisterAccess access;
+        const COmRegisterAccess access { terminal.Register() };
         const CSubscriberRegister& reg = access.Register();
         const int slot = OmSsiIndexEntry(reg, ssi);
         if (slot >= 0) {
@@ -141,11 +142,11 @@ Refusal SsiAdd(COmTerminal& terminal, const OmForm& form, const OmFormValues& va
             return "IP Address already used!";
     }
     std::uint32_t home = 0;
-    if (!OmOwnHomeOrganization(home))
+    if (!OmOwnHomeOrganization(terminal.Register(), home))
         return "Own Home Organization NOT setup!";
     if (existing && terminal.CheckOwnOrganizationSsi(ssi))
         return "";
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { terminal.Register() };
     const OrganizationRecord* organization = access.Register().organizations.Find(home);
     if (organization == nullptr)
         return "Own Home Organization NOT setup!";
@@ -175,19 +176,19 @@ void OmRunChangeAction(COmTerminal& terminal, const OmForm& form, const OmRegist
         refusal = ProfileAddOrDelete(terminal, values.field[0], false);
         break;
     case OmRegisterAction::AssociatedOrganization:
-        refusal = AssociatedOrganization(values.field[0], values.field[1], values.field[2] == 1);
+        refusal = AssociatedOrganization(terminal.Register(), values.field[0], values.field[1], values.field[2] == 1);
         break;
     case OmRegisterAction::GroupPermissionAdd:
-        refusal = GroupPermission(values.field[0], values.field[1], true);
+        refusal = GroupPermission(terminal.Register(), values.field[0], values.field[1], true);
         break;
     case OmRegisterAction::GroupPermissionRemove:
-        refusal = GroupPermission(values.field[0], values.field[1], false);
+        refusal = GroupPermission(terminal.Register(), values.field[0], values.field[1], false);
         break;
     case OmRegisterAction::IncludeAdd:
-        refusal = IncludeEntry(v.subscriber, values.field[1], true);
+        refusal = IncludeEntry(terminal.Register(), v.subscriber, values.field[1], true);
         break;
     case OmRegisterAction::IncludeRemove:
-        refusal = IncludeEntry(v.subscriber, values.field[1], false);
+        refusal = IncludeEntry(terminal.Register(), v.subscriber, values.field[1], false);
         break;
     case OmRegisterAction::SsiAdd:
         refusal = SsiAdd(terminal, form, values);
@@ -200,6 +201,6 @@ void OmRunChangeAction(COmTerminal& terminal, const OmForm& form, const OmRegist
         if (refusal[0] != '\0')
             terminal.Reply() = refusal;
     } else {
-        terminal.ReplyQueued(OmQueueRegisterCommand(terminal.CommandLine()));
+        terminal.ReplyQueued(OmQueueRegisterCommand(terminal.Context(), terminal.CommandLine()));
     }
 }

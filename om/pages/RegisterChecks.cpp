@@ -79,7 +79,7 @@ bool Refuse(COmTerminal& terminal, const char* refusal)
 
 bool COmTerminal::CheckChangesPermitted()
 {
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     int own = -1;
     const char* refusal = OwnSubscriber(access, own);
     if (refusal == nullptr
@@ -90,19 +90,19 @@ bool COmTerminal::CheckChangesPermitted()
 
 bool COmTerminal::CheckProfileConfigured(std::uint32_t profile)
 {
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     return Refuse(*this, access.Register().profiles.Find(profile) == nullptr ? "Profile not configured!" : nullptr);
 }
 
 bool COmTerminal::CheckOwnOrganizationProfile(std::uint32_t profile)
 {
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     return Refuse(*this, CheckOwnOrganization(access, false, profile));
 }
 
 bool COmTerminal::CheckOwnOrganizationSsi(std::uint32_t ssi)
 {
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     return Refuse(*this, CheckOwnOrganization(access, true, ssi));
 }
 
@@ -131,7 +131,7 @@ bool OmRunRegisterFormChecks(COmTerminal& terminal, const OmForm& form, OmRegist
                 return false;
             break;
         case 'X': {
-            const COmRegisterAccess access;
+            const COmRegisterAccess access { terminal.Register() };
             v.subscriber = OmSsiIndexEntry(access.Register(), v.values.field[0]);
             if (v.subscriber < 0) {
                 terminal.Reply() = "SSI not setup!";
@@ -147,7 +147,7 @@ bool OmRunRegisterFormChecks(COmTerminal& terminal, const OmForm& form, OmRegist
         case 'K': {
             std::uint8_t kind = 0;
             if (v.subscriber >= 0) {
-                const COmRegisterAccess access;
+                const COmRegisterAccess access { terminal.Register() };
                 kind = access.Register().subscribers.Slot(static_cast<std::uint32_t>(v.subscriber)).kind;
             }
             if (kind >= 8 || (form.kinds & OmKindBit(kind)) == 0) {

@@ -82,4 +82,4 @@ void OmRunChangeAction(COmTerminal& terminal, const OmForm& form, const OmRegist
 
 // The key a browsing form typed (field 0), as the group keys it; false for
 // an address whose host part lies beyond the IP index.
-bool OmTypedKey(const OmRegisterGroup& group, std::uint32_t field, std::uint32_t& key);
+bool OmTypedKey(CSubscriberRegister& library, const OmRegisterGroup& group, std::uint32_t field, std::uint32_t& key);

@@ -175,12 +175,12 @@ RegisterCheckCounts OmCheckRegister(const RegisterCheckView& view, OmReply& repl
     return counts;
 }
 
-RegisterCheckCounts OmCheckLibraryRegister(OmReply& reply)
+RegisterCheckCounts OmCheckLibraryRegister(CSubscriberRegister& library, OmReply& reply)
 {
     // The walk reads 27 M index entries: it lets a waiting download record
     // or reset in between two chunks instead of holding the lock throughout.
     // The tables are allocated once, so the pointers stay good across a pause.
-    COmRegisterAccess access;
+    COmRegisterAccess access { library };
     const CSubscriberRegister& reg = access.Register();
     RegisterCheckView view;
     view.organizations = &reg.organizations.Slot(0);
@@ -196,11 +196,11 @@ void COmTerminal::Cmd20Register()
 {
     const OmLine& line = m_commandLine;
     if (line == "20") {
-        const bool downloaded = TheApiState().IsRegisterDownloaded();
+        const bool downloaded = m_context.state.IsRegisterDownloaded();
         std::uint32_t organizations = 0, profiles = 0;
         SubscriberCounters counters;
         {
-            const COmRegisterAccess access;
+            const COmRegisterAccess access { Register() };
             const CSubscriberRegister& reg = access.Register();
             organizations = reg.organizations.Count();
             profiles = reg.profiles.Count();
@@ -224,13 +224,13 @@ void COmTerminal::Cmd20Register()
         AppendSummaryValue(m_reply, "Emergency.........:  ", counters.emergency);
     } else if (line == "20/RELOAD") {
         if (m_currentSlot < kOmClientCount)
-            TheRegisterDownload().RequestReload();
+            m_context.reg.Download().RequestReload();
         m_reply = "Subscriber Register reload from Gateway requested!";
     } else if (line == "20/CHECK") {
         m_reply = "***** Subscriber Register *****\r";
-        OmCheckLibraryRegister(m_reply);
+        OmCheckLibraryRegister(Register(), m_reply);
     } else if (line == "20/QUE") {
-        CRegisterDownload& download = TheRegisterDownload();
+        CRegisterDownload& download = m_context.reg.Download();
         const CRegisterDownload::RingPositions ring = download.GetRingPositions();
         m_reply = "** Subscriber Queues **\r";
         OmAppendLine(m_reply, "Gateway in:");

@@ -502,7 +502,7 @@ void OmAppendSsiListLine(OmReply& reply, const CSubscriberRegister& reg, std::ui
 void COmTerminal::ShowOrganization(std::uint32_t number)
 {
     CurrentSlotRecord().cursors[OmSlot::Organization] = number;
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     OmAppendOrganizationPage(m_reply, access.Register(), access.State().networkBase, number);
 }
 
@@ -512,7 +512,7 @@ void COmTerminal::ListOrganizations(std::uint32_t start, std::uint32_t lines)
     OmAppendLine(m_reply, Label("*********** Organization: ") + FormatUIntZeroPadded(start, 3) + " ***********");
     OmAppendLine(m_reply, "No   Home  Ass   Description             ");
     OmAppendLine(m_reply, "---  ----  ----  ------------------------");
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     const CSubscriberRegister& reg = access.Register();
     std::uint32_t written = 0;
     for (std::uint32_t o = start; o < kOrganizationCount && written < lines; ++o) {
@@ -526,7 +526,7 @@ void COmTerminal::ListOrganizations(std::uint32_t start, std::uint32_t lines)
 void COmTerminal::ShowProfile(std::uint32_t number)
 {
     CurrentSlotRecord().cursors[OmSlot::Profile] = number;
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     OmAppendProfilePage(m_reply, access.Register(), number);
 }
 
@@ -538,7 +538,7 @@ void COmTerminal::ListProfiles(std::uint32_t start, std::uint32_t lines)
             + " *****************************");
     OmAppendLine(m_reply, "Prof   SSI    Description               Org  ShortNo  VG1  VG2  PG1  PG2");
     OmAppendLine(m_reply, "-----  -----  ------------------------  ---  -------  ---  ---  ---  ---");
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     const CSubscriberRegister& reg = access.Register();
     std::uint32_t written = 0;
     for (std::uint32_t p = start; p < kProfileCount && written < lines; ++p) {
@@ -551,25 +551,25 @@ void COmTerminal::ListProfiles(std::uint32_t start, std::uint32_t lines)
 
 void COmTerminal::ShowSsi(std::uint32_t subscriber)
 {
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     OmAppendSsiPage(m_reply, access.Register(), access.State().networkBase, subscriber);
 }
 
 void COmTerminal::ShowRegistration(std::uint32_t subscriber)
 {
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     OmAppendRegistrationPage(m_reply, access.Register(), subscriber);
 }
 
 void COmTerminal::ShowAttachedGroups(std::uint32_t subscriber)
 {
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     OmAppendAttachedGroupsPage(m_reply, access.Register(), subscriber);
 }
 
 void COmTerminal::ShowGroupIncludeTable(std::uint32_t subscriber)
 {
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     OmAppendGroupIncludeTablePage(m_reply, access.Register(), subscriber);
 }
 
@@ -580,6 +580,6 @@ void COmTerminal::PrintSsiListHeader()
 
 void COmTerminal::PrintSsiListLine(std::uint32_t subscriber)
 {
-    const COmRegisterAccess access;
+    const COmRegisterAccess access { Register() };
     OmAppendSsiListLine(m_reply, access.Register(), access.State().networkBase, subscriber);
 }

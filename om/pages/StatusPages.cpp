@@ -7,7 +7,6 @@
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
-#include "api/LinkEdge.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
 #include "api/Startup.h"
@@ -98,7 +97,7 @@ void COmTerminal::Cmd00System()
 {
     const OmLine& line = m_commandLine;
     if (line == "00") {
-        m_reply = OmBuildBanner();
+        m_reply = OmBuildBanner(m_context);
     } else if (line == "00/A") {
         OmAppendLine(m_reply, "************* Versions *************");
         for (const auto& module : kModuleVersions)
@@ -136,14 +135,14 @@ void COmTerminal::Cmd01Gateways()
 {
     const OmLine& line = m_commandLine;
     if (line == "01") {
-        const bool connected = OmGatewayConnected();
-        const ApiStateValues state = TheApiState().Snapshot();
-        CGatewayLink& link = TheGatewayLink();
+        const bool connected = OmGatewayConnected(m_context);
+        const ApiStateValues state = m_context.state.Snapshot();
+        CGatewayLink& link = m_context.link;
         // With no current gateway the number reads 0, and so do the address
         // and description: entry 0's.
-        const std::uint32_t linkCurrent = TheGatewaySender().CurrentGateway();
+        const std::uint32_t linkCurrent = m_context.sender.CurrentGateway();
         const std::uint32_t current = linkCurrent < kGatewayCount ? linkCurrent : 0;
-        const GatewayEntry entry = TheApiConfig().GetGateway(current);
+        const GatewayEntry entry = m_context.config.GetGateway(current);
         auto value = [this](const char* label, const CBoundedString<128>& text) {
             OmAppendLine(m_reply, CBoundedString<128>(label) + PadRight(text, 27));
         };
@@ -151,7 +150,7 @@ void COmTerminal::Cmd01Gateways()
             value(label, connected ? text : CBoundedString<128>());
         };
         OmAppendLine(m_reply, "********* Gateway Connection Status *********");
-        value("ID.............:  ", OmIdentityText());
+        value("ID.............:  ", OmIdentityText(m_context));
         value("Gateway select.:  ", link.GetForcedGateway() == kAutomaticGateway ? "Auto" : "Forced");
         value("State..........:  ", connected ? "Connected" : "Searching");
         connectedValue("Subscr. Reg. DL:  ", state.registerDownloaded ? "Ok" : "In progress");
@@ -176,9 +175,9 @@ void COmTerminal::Cmd01Gateways()
         OmAppendLine(m_reply, "***************************** Gateway Status ******************************");
         OmAppendLine(m_reply, "GW  IP Address       Description               Status                      ");
         OmAppendLine(m_reply, "--  ---------------  ------------------------  ----------------------------");
-        const auto status = TheGatewayStatus().Snapshot();
+        const auto status = m_context.gatewayStatus.Snapshot();
         for (std::uint32_t n = 0; n < kGatewayCount; ++n) {
-            const GatewayEntry entry = TheApiConfig().GetGateway(n);
+            const GatewayEntry entry = m_context.config.GetGateway(n);
             if (entry.ipv4 == 0)
                 continue;
             OmAppendLine(m_reply,
@@ -186,16 +185,16 @@ void COmTerminal::Cmd01Gateways()
                     + PadRight(entry.description, 24) + "  " + PadRight(OmGatewayListStatusText(status[n]), 28));
         }
     } else if (line == "01/C") {
-        TheGatewayStatus().ResetNotConnected();
+        m_context.gatewayStatus.ResetNotConnected();
         m_reply = "Gateway errors cleared!";
     } else if (line == "01/+") {
-        TheLinkWorkingCopy().RaiseReconnectRequest();
+        m_context.linkCopy.RaiseReconnectRequest();
         m_reply = "Gateway reconnect requested!";
     } else if (line == "01/A") {
-        TheGatewayLink().SetForcedGateway(kAutomaticGateway);
+        m_context.link.SetForcedGateway(kAutomaticGateway);
         m_reply = "Gateway select:  Auto";
     } else if (line.Length() == 4 && line.StartsWith("01/") && OmIsDigit(line[3])) {
-        TheGatewayLink().SetForcedGateway(static_cast<std::int16_t>(line[3] - '0'));
+        m_context.link.SetForcedGateway(static_cast<std::int16_t>(line[3] - '0'));
         m_reply = CBoundedString<128>("Gateway select:  ") + line.Mid(3, 1) + " Forced";
     } else {
         ReplyInvalidParameter();
@@ -223,7 +222,7 @@ void COmTerminal::Cmd66Performance()
         ShowCpuPerformance();
     } else if (line == "66/C") {
         if (m_currentSlot < kOmClientCount)
-            ResetTaskMaxima();
+            m_context.scheduler.ResetMaxima();
         ShowCpuPerformance();
     } else if (line == "66/T") {
         OmAppendLine(
@@ -250,7 +249,7 @@ void OmAppendCpuPage(OmReply& reply, const CTaskStatistics& hp, const CTaskStati
 
 void COmTerminal::ShowCpuPerformance()
 {
-    const CTaskScheduler& scheduler = TheScheduler();
+    const CTaskScheduler& scheduler = m_context.scheduler;
     m_reply.Clear();
     OmAppendCpuPage(m_reply, scheduler.Hp(), scheduler.Mp(), scheduler.Lp());
 }

@@ -25,7 +25,7 @@ struct Probe {
     CManualClock* clock = nullptr;
 } g_probe;
 
-void ProbeHp()
+void ProbeHp(void*)
 {
     HpTask();
     if (g_probe.clock != nullptr)
@@ -33,7 +33,7 @@ void ProbeHp()
     ++g_probe.hp;
 }
 
-void ProbeMp()
+void ProbeMp(void*)
 {
     std::unique_lock<std::mutex> l(g_probe.m);
     if (g_probe.blockMp) {
@@ -46,7 +46,7 @@ void ProbeMp()
     g_probe.mpFinished = true;
 }
 
-void ProbeLp() { ++g_probe.lp; }
+void ProbeLp(void*) { ++g_probe.lp; }
 
 class SchedulerTest : public ::testing::Test {
 protected:

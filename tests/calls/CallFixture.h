@@ -7,9 +7,11 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "api/ApiState.h"
+#include "api/GatewayRouter.h"
 #include "api/LinkEdge.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallMessages.h"
@@ -17,15 +19,38 @@
 #include "api/link/GatewayMessages.h"
 #include "platform/Timer.h"
 
+using namespace GatewayMessage;
+
 struct SentMessage {
     std::uint16_t type;
     std::vector<std::uint8_t> payload;
-    std::uint16_t U16(std::size_t at) const { return static_cast<std::uint16_t>(payload[at] | (payload[at + 1] << 8)); }
-    std::uint32_t U32(std::size_t at) const
-    {
-        return static_cast<std::uint32_t>(U16(at)) | (static_cast<std::uint32_t>(U16(at + 2)) << 16);
-    }
 };
+
+// A field of a message the library sent, read by the catalogue's layout; the
+// message must be of the field's type.
+template <typename FieldEnum> std::uint32_t Field(const SentMessage& m, FieldEnum field)
+{
+    using Msg = decltype(LayoutOfField(field));
+    EXPECT_EQ(m.type, ToWire(Msg::kType)) << "a field of " << Msg::kName;
+    EXPECT_EQ(m.payload.size(), Msg::kLength) << Msg::kName;
+    return FieldValue(m.payload, field);
+}
+
+// The TSI part (MCC, MNC, SSI) of a party field.
+template <typename FieldEnum> TetraAddress FieldTsi(const SentMessage& m, FieldEnum field)
+{
+    using Msg = decltype(LayoutOfField(field));
+    EXPECT_EQ(m.type, ToWire(Msg::kType)) << "a field of " << Msg::kName;
+    TsiPart tsi {};
+    if (m.payload.size() >= Msg::kFields[field].offset + tsi.size())
+        std::memcpy(tsi.data(), m.payload.data() + Msg::kFields[field].offset, tsi.size());
+    return PartyFromParts(tsi, DigitsPart {});
+}
+
+template <typename FieldEnum> constexpr std::size_t OffsetOf(FieldEnum field)
+{
+    return decltype(LayoutOfField(field))::kFields[field].offset;
+}
 
 class CFakeCallEnvironment : public ICallEnvironment, public IGatewaySender {
 public:
@@ -34,9 +59,11 @@ public:
     std::int32_t SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (type == ToWire(GatewayMessageType::AudioChannelAssign)) {
-            SentMessage m { type, std::vector<std::uint8_t>(payload, payload + length) };
-            assignments.push_back({ m.U32(4), m.U16(2), m.payload[0] });
+        if (type == ToWire(AudioChannelAssign::kType)) {
+            const std::optional<AudioChannelAssign> m = Decode<AudioChannelAssign>(GatewayPayload(payload, length));
+            EXPECT_TRUE(m.has_value());
+            if (m)
+                assignments.push_back({ m->voiceReference, m->callId, m->channel });
             return 0;
         }
         if (!sendSucceeds)
@@ -97,7 +124,39 @@ inline TetraAddress Tsi(std::uint32_t ssi, std::uint16_t mnc = 1, std::uint16_t 
     return a;
 }
 
-// A gateway message built field by field.
+// A received message built field by field by the catalogue's layout, at its
+// least length unless given another.
+template <typename Msg> class CIncoming {
+public:
+    using Field = typename Msg::Field;
+    explicit CIncoming(std::size_t length = Msg::kLength)
+        : bytes(length, 0)
+    {
+    }
+    CIncoming& Set(Field field, std::uint32_t value)
+    {
+        const GatewayField& f = Msg::kFields[field];
+        for (std::size_t i = 0; i < f.width && i < 4; ++i)
+            bytes.at(f.offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
+        return *this;
+    }
+    // A party field's TSI part.
+    CIncoming& SetTsi(Field field, const TetraAddress& a)
+    {
+        const std::size_t at = Msg::kFields[field].offset;
+        for (std::size_t i = 0; i < 2; ++i) {
+            bytes.at(at + i) = static_cast<std::uint8_t>(a.u.tsi.mcc >> (8 * i));
+            bytes.at(at + 2 + i) = static_cast<std::uint8_t>(a.u.tsi.mnc >> (8 * i));
+        }
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes.at(at + 4 + i) = static_cast<std::uint8_t>(a.u.tsi.ssi >> (8 * i));
+        return *this;
+    }
+    void Deliver() const { DispatchGatewayMessage(ToWire(Msg::kType), bytes); }
+    std::vector<std::uint8_t> bytes;
+};
+
+// Raw bytes, for the few tests about byte boundaries and damaged input.
 class CMessage {
 public:
     explicit CMessage(std::size_t length)
@@ -126,7 +185,7 @@ public:
         U16(at + 2, a.u.tsi.mnc);
         return U32(at + 4, a.u.tsi.ssi);
     }
-    void Deliver(std::uint16_t type) const { OnCallMessage(type, bytes.data(), bytes.size()); }
+    void Deliver(std::uint16_t type) const { DispatchGatewayMessage(type, bytes); }
     std::vector<std::uint8_t> bytes;
 };
 

@@ -10,32 +10,46 @@
 
 namespace {
 
-CMessage Connect(std::uint16_t id, std::uint32_t grant, bool duplex = false, std::uint32_t timeoutCode = 0)
+using Connected = CIncoming<CallConnected>;
+using SetupMessage = CIncoming<IncomingCallSetup>;
+
+Connected Connect(std::uint16_t id, std::uint32_t grant, bool duplex = false, std::uint32_t timeoutCode = 0)
 {
-    CMessage m(80);
-    m.U16(0, id).U32(4, timeoutCode).U32(8, 1).U32(12, duplex ? 1 : 0).U32(16, grant).U32(72, 0x55);
+    Connected m(80);
+    m.Set(CallConnected::CallId, id).Set(CallConnected::CallTimeout, timeoutCode).Set(CallConnected::HookMethod, 1);
+    m.Set(CallConnected::Duplex, duplex ? 1 : 0).Set(CallConnected::Grant, grant);
+    m.Set(CallConnected::VoiceReference, 0x55);
     return m;
 }
 
-CMessage IncomingSetup(std::uint16_t id, const TetraAddress& caller, std::uint32_t hookMethod, bool duplex,
-                       std::uint32_t commType = 0)
+SetupMessage IncomingSetup(
+    std::uint16_t id, const TetraAddress& caller, std::uint32_t hookMethod, bool duplex, std::uint32_t commType = 0)
 {
-    CMessage m(192);
-    m.U16(0, id).U32(8, hookMethod).U32(12, duplex ? 1 : 0).U32(24, commType).U8(48, 1).Tsi(52, caller);
-    m.U32(156, 0x77);
+    SetupMessage m(192);
+    m.Set(IncomingCallSetup::CallId, id).Set(IncomingCallSetup::HookMethod, hookMethod);
+    m.Set(IncomingCallSetup::Duplex, duplex ? 1 : 0).Set(IncomingCallSetup::CommunicationType, commType);
+    m.Set(IncomingCallSetup::CallingPresent, 1).SetTsi(IncomingCallSetup::CallingTsi, caller);
+    m.Set(IncomingCallSetup::VoiceReference, 0x77);
     return m;
 }
 
-CMessage Release(std::uint16_t id, std::uint8_t cause)
+CIncoming<CallReleased> Release(std::uint16_t id, std::uint8_t cause)
 {
-    CMessage m(8);
-    m.U16(0, id).U8(4, cause);
+    CIncoming<CallReleased> m(8);
+    m.Set(CallReleased::CallId, id).Set(CallReleased::Cause, cause);
+    return m;
+}
+
+CIncoming<OutgoingCallProgress> Proceeding(std::uint16_t id, std::uint32_t setupTimeoutCode = 0)
+{
+    CIncoming<OutgoingCallProgress> m(36);
+    m.Set(OutgoingCallProgress::CallId, id).Set(OutgoingCallProgress::SetupTimeout, setupTimeoutCode);
     return m;
 }
 
 CallInfo Info(std::int32_t handle)
 {
-    CallInfo info{};
+    CallInfo info {};
     EXPECT_EQ(CallGetCallParameter(handle, &info), 0);
     return info;
 }
@@ -48,22 +62,23 @@ TEST_F(CallTest, OutgoingSimplexCallWithGrantAndCeasing)
     EXPECT_EQ(Value(party.u.tsi.mcc), 262) << "own network written back into the caller's address";
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type, kMsgOutgoingCallSetup);
+    EXPECT_EQ(sent[0].type, ToWire(OutgoingCallSetup::kType));
     ASSERT_EQ(sent[0].payload.size(), 116u);
-    EXPECT_EQ(sent[0].U32(4), 0u) << "hook method";
-    EXPECT_EQ(sent[0].U32(8), 0u) << "simplex";
-    EXPECT_EQ(sent[0].U32(20), 0u) << "point-to-point";
-    EXPECT_EQ(sent[0].U32(32), 3u);
-    EXPECT_EQ(sent[0].U32(36), 2u);
-    EXPECT_EQ(sent[0].U16(40), 262);
-    EXPECT_EQ(sent[0].U16(42), 1);
-    EXPECT_EQ(sent[0].U32(44), 2002u);
+    EXPECT_EQ(Field(sent[0], OutgoingCallSetup::HookMethod), 0u);
+    EXPECT_EQ(Field(sent[0], OutgoingCallSetup::Duplex), 0u) << "simplex";
+    EXPECT_EQ(Field(sent[0], OutgoingCallSetup::CommunicationType), 0u) << "point-to-point";
+    EXPECT_EQ(Field(sent[0], OutgoingCallSetup::Priority), 3u);
+    EXPECT_EQ(Field(sent[0], OutgoingCallSetup::SetupWord), 2u);
+    const TetraAddress called = FieldTsi(sent[0], OutgoingCallSetup::CalledTsi);
+    EXPECT_EQ(Value(called.u.tsi.mcc), 262);
+    EXPECT_EQ(Value(called.u.tsi.mnc), 1);
+    EXPECT_EQ(Value(called.u.tsi.ssi), 2002u);
     EXPECT_EQ(Info(h).phase, 1);
     EXPECT_NE(TheCallTables().api[0].TimerId(CallTimer::Setup), 0u);
     EXPECT_EQ(CallDisconnect(h, 0), 0) << "a set-up without an id yet is not ended";
     EXPECT_TRUE(env.Take().empty());
 
-    Connect(100, 0).Deliver(kMsgCallConnect);
+    Connect(100, 0).Deliver();
     CallInfo info = Info(h);
     EXPECT_EQ(info.phase, 0);
     EXPECT_EQ(info.ownCall, 1);
@@ -76,22 +91,19 @@ TEST_F(CallTest, OutgoingSimplexCallWithGrantAndCeasing)
     EXPECT_EQ(CallReleasePtt(h), 0);
     sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type, kMsgTransmissionCease);
-    EXPECT_EQ(sent[0].U16(0), 100);
-    CMessage ceased(8);
-    ceased.U16(0, 100);
-    ceased.Deliver(kMsgTransmissionCeased);
+    EXPECT_EQ(Field(sent[0], TransmissionCeaseRequest::CallId), 100u);
+    CIncoming<TransmissionCeased> ceased;
+    ceased.Set(TransmissionCeased::CallId, 100).Deliver();
     EXPECT_EQ(Info(h).talkState, 0);
 
     EXPECT_EQ(CallActivatePtt(h, 9), -1);
     EXPECT_EQ(CallActivatePtt(h, 2), 0);
     sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type, kMsgTransmissionDemand);
-    EXPECT_EQ(sent[0].U32(4), 2u);
+    EXPECT_EQ(Field(sent[0], TransmissionDemand::Priority), 2u);
     EXPECT_EQ(Info(h).pttState, 1);
 
-    Release(100, 1).Deliver(kMsgCallRelease);
+    Release(100, 1).Deliver();
     info = Info(h);
     EXPECT_EQ(info.phase, 2);
     EXPECT_EQ(info.disconnectCause, 1);
@@ -107,9 +119,10 @@ TEST_F(CallTest, OutgoingDuplexCall)
     const std::int32_t h = CallSetup(&party, 0, 0);
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].U32(4), 1u) << "CallSetup uses hook signalling for individual calls";
-    EXPECT_EQ(sent[0].U32(8), 1u);
-    Connect(7, 0, true).Deliver(kMsgCallConnect);
+    EXPECT_EQ(Field(sent[0], OutgoingCallSetup::HookMethod), 1u)
+        << "CallSetup uses hook signalling for individual calls";
+    EXPECT_EQ(Field(sent[0], OutgoingCallSetup::Duplex), 1u);
+    Connect(7, 0, true).Deliver();
     const CallInfo info = Info(h);
     EXPECT_EQ(info.callType, 0);
     EXPECT_EQ(info.talkState, 3);
@@ -119,14 +132,13 @@ TEST_F(CallTest, OutgoingDuplexCall)
 
 TEST_F(CallTest, IncomingCallWithHookSignallingIsAcknowledgedAtOnceAndConnectedLater)
 {
-    IncomingSetup(300, Tsi(4004), 1, false).Deliver(kMsgCallSetup);
+    IncomingSetup(300, Tsi(4004), 1, false).Deliver();
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type, kMsgIncomingCallAcknowledge);
-    EXPECT_EQ(sent[0].U16(0), 300);
-    EXPECT_EQ(sent[0].payload[4], 0) << "simplex";
+    EXPECT_EQ(Field(sent[0], IncomingCallAcknowledge::CallId), 300u);
+    EXPECT_EQ(Field(sent[0], IncomingCallAcknowledge::Duplex), 0u) << "simplex";
 
-    CallInfo info{};
+    CallInfo info {};
     const std::int32_t h = CallGetNewIncomingCall(&info);
     ASSERT_EQ(h, 1);
     EXPECT_EQ(info.phase, 1);
@@ -138,13 +150,11 @@ TEST_F(CallTest, IncomingCallWithHookSignallingIsAcknowledgedAtOnceAndConnectedL
     EXPECT_EQ(CallIncomingCallConnect(h), 0);
     sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type, kMsgIncomingCallConnect);
-    EXPECT_EQ(sent[0].payload[4], 1) << "hook method";
+    EXPECT_EQ(Field(sent[0], IncomingCallConnect::HookMethod), 1u);
     EXPECT_NE(TheCallTables().api[0].TimerId(CallTimer::Connect), 0u);
 
-    CMessage state(16);
-    state.U16(0, 300).U32(8, 0);
-    state.Deliver(kMsgCallTransmissionState);
+    CIncoming<CallTransmissionState> state;
+    state.Set(CallTransmissionState::CallId, 300).Set(CallTransmissionState::Grant, 0).Deliver();
     info = Info(h);
     EXPECT_EQ(info.phase, 0);
     EXPECT_EQ(info.talkState, 2) << "granted after the library's request";
@@ -153,17 +163,18 @@ TEST_F(CallTest, IncomingCallWithHookSignallingIsAcknowledgedAtOnceAndConnectedL
 
 TEST_F(CallTest, DirectIncomingCallIsNotAcknowledged)
 {
-    IncomingSetup(301, Tsi(4004), 0, false).Deliver(kMsgCallSetup);
+    IncomingSetup(301, Tsi(4004), 0, false).Deliver();
     EXPECT_TRUE(env.Take().empty());
     EXPECT_EQ(TheCallTables().api[0].HookOption(), 1);
 }
 
 TEST_F(CallTest, IncomingGroupCallIsReportedOnceAndEncryptedOnesAreMuted)
 {
-    CMessage setup = IncomingSetup(500, Tsi(4004), 0, false, 1);
-    setup.U32(20, 1).U32(32, 3).U8(43, 1).U32(44, 9000);
-    setup.Deliver(kMsgCallSetup);
-    CallInfo info{};
+    SetupMessage setup = IncomingSetup(500, Tsi(4004), 0, false, 1);
+    setup.Set(IncomingCallSetup::Encryption, 1).Set(IncomingCallSetup::Grant, 3);
+    setup.Set(IncomingCallSetup::GroupIsSsi, 1).Set(IncomingCallSetup::GroupSsi, 9000);
+    setup.Deliver();
+    CallInfo info {};
     const std::int32_t h = CallGetNewIncomingCall(&info);
     ASSERT_EQ(h, 1);
     EXPECT_EQ(info.phase, 0);
@@ -173,7 +184,7 @@ TEST_F(CallTest, IncomingGroupCallIsReportedOnceAndEncryptedOnesAreMuted)
     EXPECT_EQ(Value(info.calledParty.u.tsi.ssi), 9000u);
     EXPECT_EQ(info.flags & 2, 2) << "encrypted: receive muted";
     EXPECT_EQ(CallGetNewIncomingCall(&info), 0);
-    setup.Deliver(kMsgCallSetup);
+    setup.Deliver();
     EXPECT_EQ(TheCallTables().api[1].State(), CallState::Free) << "a repeated set-up takes no second record";
 }
 
@@ -182,18 +193,18 @@ TEST_F(CallTest, IncomingGroupCallIsReportedOnceAndEncryptedOnesAreMuted)
 // fresh record.
 TEST_F(CallTest, IncomingGroupCallFlagsDoNotDependOnTheRecordsLastCall)
 {
-    CMessage group = IncomingSetup(600, Tsi(4004), 0, false, 1);
-    group.U8(43, 1).U32(44, 9000);
-    group.Deliver(kMsgCallSetup);
-    CallInfo fresh{};
+    SetupMessage group = IncomingSetup(600, Tsi(4004), 0, false, 1);
+    group.Set(IncomingCallSetup::GroupIsSsi, 1).Set(IncomingCallSetup::GroupSsi, 9000);
+    group.Deliver();
+    CallInfo fresh {};
     ASSERT_EQ(CallGetNewIncomingCall(&fresh), 1);
     CallDeleteItem(1);
-    IncomingSetup(601, Tsi(4005), 0, false).Deliver(kMsgCallSetup);
+    IncomingSetup(601, Tsi(4005), 0, false).Deliver();
     ASSERT_EQ(TheCallTables().api[0].HookOption(), 1);
     CallDeleteItem(1);
-    group.U16(0, 602).U32(156, 0x78);
-    group.Deliver(kMsgCallSetup);
-    CallInfo after{};
+    group.Set(IncomingCallSetup::CallId, 602).Set(IncomingCallSetup::VoiceReference, 0x78);
+    group.Deliver();
+    CallInfo after {};
     ASSERT_EQ(CallGetNewIncomingCall(&after), 1);
     EXPECT_EQ(after.flags, fresh.flags);
     EXPECT_EQ(TheCallTables().api[0].VoiceReference(), 0x78u);
@@ -210,10 +221,14 @@ TEST_F(CallTest, PresentFlagsAreSingleBytes)
         std::uint32_t value;
     };
     const Case cases[] = {
-        { "16 basic service (circuit mode)", kMsgCallProceeding, 16, 40, 20, 1 },
-        { "17 call status (4)", kMsgCallAlerting, 36, 44, 40, 4 },
-        { "26 call status (4)", kMsgCallInformation, 64, 80, 68, 4 },
-        { "26 basic service (circuit mode)", kMsgCallInformation, 40, 80, 48, 1 },
+        { "16 basic service (circuit mode)", ToWire(OutgoingCallProgress::kType),
+            OffsetOf(OutgoingCallProgress::BasicServicePresent), 40, OffsetOf(OutgoingCallProgress::CircuitMode), 1 },
+        { "17 call status (4)", ToWire(OutgoingCallAlert::kType), OffsetOf(OutgoingCallAlert::CallStatusPresent), 44,
+            OffsetOf(OutgoingCallAlert::CallStatus), 4 },
+        { "26 call status (4)", ToWire(CallStateInformation::kType), OffsetOf(CallStateInformation::CallStatusPresent),
+            80, OffsetOf(CallStateInformation::CallStatus), 4 },
+        { "26 basic service (circuit mode)", ToWire(CallStateInformation::kType),
+            OffsetOf(CallStateInformation::BasicServicePresent), 80, OffsetOf(CallStateInformation::CircuitMode), 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,11 +236,11 @@ TEST_F(CallTest, PresentFlagsAreSingleBytes)
         TetraAddress party = Tsi(2002);
         const std::int32_t h = CallSetup2(&party, 0, 1, 0);
         ASSERT_GT(h, 0);
-        CMessage proceeding(40);
-        proceeding.U16(0, 100).Deliver(kMsgCallProceeding);
+        Proceeding(100).Deliver();
         env.Take();
+        // Every message of the table starts with the call id.
         CMessage m(c.length);
-        m.U16(0, 100).U8(c.flagAt + 1, 1).U32(c.valueAt, c.value);
+        m.U16(OffsetOf(CallStateInformation::CallId), 100).U8(c.flagAt + 1, 1).U32(c.valueAt, c.value);
         m.Deliver(c.type);
         EXPECT_NE(Info(h).phase, 2) << "ended with cause " << int(Info(h).disconnectCause);
         EXPECT_TRUE(env.Take().empty());
@@ -243,18 +258,21 @@ TEST_F(CallTest, InformationTimeoutFlagsAreSingleBytes)
     TetraAddress party = Tsi(2002);
     const std::int32_t h = CallSetup2(&party, 0, 1, 0);
     ASSERT_GT(h, 0);
-    CMessage proceeding(40);
-    proceeding.U16(0, 100).Deliver(kMsgCallProceeding);
+    Proceeding(100).Deliver();
     const CCallRecord& r = TheCallTables().api[0];
     const std::uint32_t timeout = r.CallTimeout();
     const std::uint32_t setupTimer = r.TimerId(CallTimer::Setup);
     ASSERT_NE(setupTimer, 0u);
     CMessage info(80);
-    info.U16(0, 100).U8(17, 1).U32(20, 14).U8(25, 1).U32(28, 4);
-    info.Deliver(kMsgCallInformation);
+    info.U16(OffsetOf(CallStateInformation::CallId), 100).U8(OffsetOf(CallStateInformation::CallTimeoutPresent) + 1, 1);
+    info.U32(OffsetOf(CallStateInformation::CallTimeout), 14);
+    info.U8(OffsetOf(CallStateInformation::SetupTimeoutPresent) + 1, 1);
+    info.U32(OffsetOf(CallStateInformation::SetupTimeout), 4);
+    info.Deliver(ToWire(CallStateInformation::kType));
     EXPECT_EQ(r.CallTimeout(), timeout);
     EXPECT_EQ(r.TimerId(CallTimer::Setup), setupTimer);
-    info.U8(16, 1).U8(24, 1).Deliver(kMsgCallInformation);
+    info.U8(OffsetOf(CallStateInformation::CallTimeoutPresent), 1);
+    info.U8(OffsetOf(CallStateInformation::SetupTimeoutPresent), 1).Deliver(ToWire(CallStateInformation::kType));
     EXPECT_EQ(r.CallTimeout(), CallTimeoutSeconds(14));
     EXPECT_NE(r.TimerId(CallTimer::Setup), setupTimer) << "restarted";
     CallDeleteItem(h);
@@ -264,11 +282,9 @@ TEST_F(CallTest, OwnGroupCallSetUpIsReportedAsRunning)
 {
     TetraAddress group = Tsi(9000);
     const std::int32_t h = CallSetup2(&group, 0, 2, 0);
-    CMessage proceeding(40);
-    proceeding.U16(0, 77);
-    proceeding.Deliver(kMsgCallProceeding);
+    Proceeding(77).Deliver();
     ASSERT_EQ(TheCallTables().api[0].State(), CallState::OutgoingSetup);
-    CallInfo info{};
+    CallInfo info {};
     ASSERT_EQ(CallGetNewIncomingCall(&info), h);
     EXPECT_EQ(info.phase, 0) << "only an incoming set-up is reported as one";
     EXPECT_EQ(info.talkState, 0);
@@ -280,18 +296,20 @@ TEST_F(CallTest, QueuedAndDeniedTransmission)
 {
     TetraAddress party = Tsi(2002);
     const std::int32_t h = CallSetup2(&party, 0, 2, 0);
-    CMessage alerting(44);
-    alerting.U16(0, 40).U32(36, 1).U32(40, 1);
-    alerting.Deliver(kMsgCallAlerting);
+    CIncoming<OutgoingCallAlert> alerting;
+    alerting.Set(OutgoingCallAlert::CallId, 40).Set(OutgoingCallAlert::CallStatusPresent, 1);
+    alerting.Set(OutgoingCallAlert::CallStatus, 1).Deliver();
     EXPECT_EQ(Info(h).flags & 1, 1);
-    Connect(40, 1).Deliver(kMsgCallConnect);
+    Connect(40, 1).Deliver();
     env.Take();
     EXPECT_EQ(Info(h).pttState, 2) << "not granted: held back";
     EXPECT_EQ(CallActivatePtt(h, 1), 0);
     EXPECT_EQ(env.Take().size(), 1u) << "connected clears the queued mark, so the demand goes out";
-    CMessage granted(52);
-    granted.U16(0, 40).U32(4, 1).Tsi(44, env.own);
-    granted.Deliver(kMsgTransmissionGranted);
+    CIncoming<TransmissionGranted> granted;
+    granted.Set(TransmissionGranted::CallId, 40).Set(TransmissionGranted::Grant, 1);
+    granted.Set(TransmissionGranted::RequesterMcc, env.own.u.tsi.mcc)
+        .Set(TransmissionGranted::RequesterMnc, env.own.u.tsi.mnc);
+    granted.Set(TransmissionGranted::RequesterSsi, env.own.u.tsi.ssi).Deliver();
     EXPECT_EQ(Info(h).pttState, 2) << "denied";
 
     TheCallTables().api[0].SetQueued(true);
@@ -305,29 +323,35 @@ TEST_F(CallTest, HangTimeExpiryEndsTheCall)
     // In the information message the ending frees the call's channel at the
     // gateway; in the alerting message the call has none yet.
     struct Case {
-        std::uint16_t type, size, statusAt;
+        std::uint16_t type, size;
+        std::size_t statusAt;
         bool connected, channelFreed;
     };
     for (const Case c :
-        { Case { kMsgCallAlerting, 44, 36, false, false }, Case { kMsgCallInformation, 80, 64, true, true } }) {
+        { Case { ToWire(OutgoingCallAlert::kType), 44, OffsetOf(OutgoingCallAlert::CallStatusPresent), false, false },
+            Case { ToWire(CallStateInformation::kType), 80, OffsetOf(CallStateInformation::CallStatusPresent), true,
+                true } }) {
         SCOPED_TRACE(c.type);
         TetraAddress party = Tsi(2002);
         const std::int32_t h = CallSetup2(&party, 0, 1, 1);
         if (c.connected)
-            Connect(41, 0).Deliver(kMsgCallConnect);
+            Connect(41, 0).Deliver();
         TheCallTables().api[0].SetAudioChannel(1);
         env.Take();
         env.assignments.clear();
+        // In both the status follows its present flag in the next word.
+        static_assert(OffsetOf(OutgoingCallAlert::CallStatus) == OffsetOf(OutgoingCallAlert::CallStatusPresent) + 4);
+        static_assert(
+            OffsetOf(CallStateInformation::CallStatus) == OffsetOf(CallStateInformation::CallStatusPresent) + 4);
         CMessage status(c.size);
-        status.U16(0, 41).U32(c.statusAt, 1).U32(c.statusAt + 4, 4);
+        status.U16(OffsetOf(CallStateInformation::CallId), 41).U32(c.statusAt, 1).U32(c.statusAt + 4, 4);
         status.Deliver(c.type);
         const CallInfo info = Info(h);
         EXPECT_EQ(info.phase, 2);
         EXPECT_EQ(info.disconnectCause, 13);
         const auto sent = env.Take();
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].type, kMsgDisconnect);
-        EXPECT_EQ(sent[0].payload[4], 13);
+        EXPECT_EQ(Field(sent[0], CallDisconnectRequest::Cause), 13u);
         ASSERT_EQ(env.assignments.size(), c.channelFreed ? 1u : 0u);
         if (c.channelFreed) {
             EXPECT_EQ(env.assignments[0].reference, 0u);
@@ -350,9 +374,7 @@ TEST_F(CallTest, TimersEndCallsAndNeverSendForAMissingId)
     CallDeleteItem(a);
 
     const std::int32_t b = CallSetup2(&party, 0, 1, 1);
-    CMessage proceeding(36);
-    proceeding.U16(0, 77).U32(4, 3);  // set-up time-out code 3: 5 s
-    proceeding.Deliver(kMsgCallProceeding);
+    Proceeding(77, 3).Deliver(); // set-up time-out code 3: 5 s
     env.Take();
     timers.Advance(4999);
     EXPECT_EQ(Info(b).phase, 1);
@@ -360,18 +382,18 @@ TEST_F(CallTest, TimersEndCallsAndNeverSendForAMissingId)
     EXPECT_EQ(Info(b).disconnectCause, 8);
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].U16(0), 77);
-    EXPECT_EQ(sent[0].payload[4], 8);
+    EXPECT_EQ(Field(sent[0], CallDisconnectRequest::CallId), 77u);
+    EXPECT_EQ(Field(sent[0], CallDisconnectRequest::Cause), 8u);
     CallDeleteItem(b);
 
     const std::int32_t c = CallSetup2(&party, 0, 1, 0);
-    Connect(78, 0, false, 1).Deliver(kMsgCallConnect);  // call time-out code 1: 30 s
+    Connect(78, 0, false, 1).Deliver(); // call time-out code 1: 30 s
     env.Take();
     timers.Advance(30000);
     EXPECT_EQ(Info(c).talkState, 0);
     sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type, kMsgTransmissionCease);
+    EXPECT_EQ(sent[0].type, ToWire(TransmissionCeaseRequest::kType));
 }
 
 // A set-up deleted before its id came stays in the table, deleted, so that
@@ -398,21 +420,18 @@ TEST_F(CallTest, DeletedSetupWithoutIdIsFreedWhenItEnds)
     const std::int32_t h = CallSetup2(&party, 0, 1, 1);
     env.Take();
     EXPECT_EQ(CallDeleteItem(h), 0);
-    CMessage proceeding(36);
-    proceeding.U16(0, 77).U32(4, 3);
-    proceeding.Deliver(kMsgCallProceeding);
+    Proceeding(77, 3).Deliver();
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type, kMsgDisconnect);
-    EXPECT_EQ(sent[0].U16(0), 77);
-    EXPECT_EQ(sent[0].payload[4], 0);
+    EXPECT_EQ(Field(sent[0], CallDisconnectRequest::CallId), 77u);
+    EXPECT_EQ(Field(sent[0], CallDisconnectRequest::Cause), 0u);
     const std::int32_t next = CallSetup2(&party, 0, 1, 1);
     EXPECT_EQ(next, 2) << "the deleted call has its id: a new set-up may start";
-    Connect(77, 0).Deliver(kMsgCallConnect);
+    Connect(77, 0).Deliver();
     EXPECT_EQ(TheCallTables().api[1].CallId(), 0) << "the deleted call's messages stay with it";
-    Release(77, 1).Deliver(kMsgCallRelease);
+    Release(77, 1).Deliver();
     EXPECT_TRUE(TheCallTables().api[0].IsFree());
-    Connect(78, 0).Deliver(kMsgCallConnect);
+    Connect(78, 0).Deliver();
     EXPECT_EQ(TheCallTables().api[1].CallId(), 78);
 }
 
@@ -423,29 +442,29 @@ TEST_F(CallTest, CallsEndedBeforeTheyWereReportedDoNotFillTheTable)
     for (std::uint16_t i = 0; i < kCallRecords; ++i) {
         const std::uint16_t id = static_cast<std::uint16_t>(1000 + i);
         if (i % 2 == 0) {
-            IncomingSetup(id, Tsi(4004), 1, false).Deliver(kMsgCallSetup);
+            IncomingSetup(id, Tsi(4004), 1, false).Deliver();
         } else {
-            CMessage group = IncomingSetup(id, Tsi(4004), 0, false, 1);
-            group.U8(43, 1).U32(44, 9000);
-            group.Deliver(kMsgCallSetup);
+            SetupMessage group = IncomingSetup(id, Tsi(4004), 0, false, 1);
+            group.Set(IncomingCallSetup::GroupIsSsi, 1).Set(IncomingCallSetup::GroupSsi, 9000);
+            group.Deliver();
         }
-        Release(id, 1).Deliver(kMsgCallRelease);
+        Release(id, 1).Deliver();
     }
     env.Take();
-    CallInfo info{};
+    CallInfo info {};
     EXPECT_EQ(CallGetNewIncomingCall(&info), 0);
 
-    IncomingSetup(3000, Tsi(5005), 1, false).Deliver(kMsgCallSetup);
+    IncomingSetup(3000, Tsi(5005), 1, false).Deliver();
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type, kMsgIncomingCallAcknowledge) << "taken, not refused as busy";
+    EXPECT_EQ(sent[0].type, ToWire(IncomingCallAcknowledge::kType)) << "taken, not refused as busy";
     const std::int32_t incoming = CallGetNewIncomingCall(&info);
     EXPECT_GT(incoming, 0);
     EXPECT_EQ(Value(info.callingParty.u.tsi.ssi), 5005u);
     TetraAddress party = Tsi(2002);
     EXPECT_GT(CallSetup2(&party, 0, 1, 1), 0);
     // A reported call that ended is the application's to delete: it stays.
-    Release(3000, 1).Deliver(kMsgCallRelease);
+    Release(3000, 1).Deliver();
     EXPECT_EQ(Info(incoming).disconnectCause, 1);
 }
 
@@ -462,13 +481,12 @@ TEST_F(CallTest, LinkLossEndsCallsOfBothTablesAndPttNeedsTheLink)
 {
     TetraAddress party = Tsi(2002);
     const std::int32_t h = CallSetup2(&party, 0, 1, 0);
-    Connect(90, 0).Deliver(kMsgCallConnect);
-    CMessage other(80);
-    other.U16(2, 91);
-    other.Deliver(kMsgOtherCall);
-    CMessage setup = IncomingSetup(91, Tsi(4004), 0, true);
-    setup.U32(80, 1);
-    setup.Deliver(kMsgCallSetup);
+    Connect(90, 0).Deliver();
+    CIncoming<OtherCallInformation> other(80);
+    other.Set(OtherCallInformation::CallId, 91).Deliver();
+    SetupMessage setup = IncomingSetup(91, Tsi(4004), 0, true);
+    setup.Set(IncomingCallSetup::SecondTableMarks, 1);
+    setup.Deliver();
     EXPECT_EQ(TheCallTables().second[0].State(), CallState::IncomingSetup);
     env.Take();
 
@@ -479,7 +497,7 @@ TEST_F(CallTest, LinkLossEndsCallsOfBothTablesAndPttNeedsTheLink)
 
     CallDeleteItem(h);
     const std::int32_t g = CallSetup2(&party, 0, 1, 0);
-    Connect(92, 0).Deliver(kMsgCallConnect);
+    Connect(92, 0).Deliver();
     env.Take();
     env.connected = false;
     EXPECT_EQ(CallActivatePtt(g, 0), -3);
@@ -496,8 +514,10 @@ TEST_F(CallTest, SetupArgumentChecks)
         std::int32_t result;
     };
     const Case cases[] = {
-        {"hook 1 with a group call", 0, 2, 1, -1}, {"priority 17", 17, 0, 1, -1}, {"type 5", 0, 5, 0, -1},
-        {"hook 2", 0, 0, 2, -1},
+        { "hook 1 with a group call", 0, 2, 1, -1 },
+        { "priority 17", 17, 0, 1, -1 },
+        { "type 5", 0, 5, 0, -1 },
+        { "hook 2", 0, 0, 2, -1 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(CallSetup2(&party, c.priority, c.type, c.hook), c.result) << c.name;
@@ -507,11 +527,11 @@ TEST_F(CallTest, SetupArgumentChecks)
     EXPECT_EQ(CallSetup(&party, 0, 5), -1);
 
     EXPECT_EQ(CallSetup(&party, 0, 2), 1);
-    EXPECT_EQ(env.Take()[0].U32(4), 0u) << "CallSetup uses hook 0 for a group call";
+    EXPECT_EQ(Field(env.Take()[0], OutgoingCallSetup::HookMethod), 0u) << "CallSetup uses hook 0 for a group call";
     EXPECT_EQ(CallSetup(&party, 0, 2), -5) << "a set-up without an id is pending";
 
-    IncomingSetup(600, Tsi(3003), 1, false).Deliver(kMsgCallSetup);
-    Connect(601, 0).Deliver(kMsgCallConnect);  // the pending set-up gets its id
+    IncomingSetup(600, Tsi(3003), 1, false).Deliver();
+    Connect(601, 0).Deliver(); // the pending set-up gets its id
     TetraAddress caller = Tsi(3003);
     EXPECT_EQ(CallSetup2(&caller, 0, 1, 1), -6) << "the same party is calling in";
 
@@ -529,17 +549,17 @@ TEST_F(CallTest, SetupArgumentChecks)
 
 TEST_F(CallTest, NetworkCallIdsOutsideTheLiveRangeAreIgnored)
 {
-    for (std::uint16_t id : {std::uint16_t{0}, std::uint16_t{16384}, std::uint16_t{65520}}) {
-        IncomingSetup(id, Tsi(4004), 1, false).Deliver(kMsgCallSetup);
-        Release(id, 1).Deliver(kMsgCallRelease);
+    for (std::uint16_t id : { std::uint16_t { 0 }, std::uint16_t { 16384 }, std::uint16_t { 65520 } }) {
+        IncomingSetup(id, Tsi(4004), 1, false).Deliver();
+        Release(id, 1).Deliver();
     }
     for (const CCallRecord& r : TheCallTables().api)
         EXPECT_TRUE(r.IsFree());
     EXPECT_TRUE(env.Take().empty());
 
-    IncomingSetup(700, Tsi(4004), 1, false).Deliver(kMsgCallSetup);
+    IncomingSetup(700, Tsi(4004), 1, false).Deliver();
     env.Take();
-    IncomingSetup(700, Tsi(5005), 1, false).Deliver(kMsgCallSetup);
+    IncomingSetup(700, Tsi(5005), 1, false).Deliver();
     EXPECT_TRUE(env.Take().empty()) << "a repeated set-up is dropped without an answer";
     EXPECT_EQ(Value(TheCallTables().api[0].CallingParty().u.tsi.ssi), 4004u);
     EXPECT_TRUE(TheCallTables().api[1].IsFree());
@@ -549,13 +569,11 @@ TEST_F(CallTest, SecondTableRecordsAreReclaimed)
 {
     for (std::uint16_t i = 0; i < 600; ++i) {
         const std::uint16_t id = static_cast<std::uint16_t>(1000 + i);
-        CMessage other(80);
-        other.U16(2, id);
-        other.Deliver(kMsgOtherCall);
+        CIncoming<OtherCallInformation> other(80);
+        other.Set(OtherCallInformation::CallId, id).Deliver();
         ASSERT_TRUE(FindSecondaryCallRecordById(id).owns_lock()) << "call " << i;
-        CMessage released(80);
-        released.U16(78, id);
-        released.Deliver(kMsgOtherCallReleased);
+        CIncoming<OtherCallRelease> released;
+        released.Set(OtherCallRelease::CallId, id).Deliver();
     }
 }
 
@@ -563,7 +581,7 @@ TEST_F(CallTest, ReleaseClosesAChannelAboveTheGrantedCount)
 {
     TetraAddress party = Tsi(2002);
     const std::int32_t h = CallSetup2(&party, 0, 1, 1);
-    Connect(50, 0).Deliver(kMsgCallConnect);
+    Connect(50, 0).Deliver();
     TheCallTables().api[0].SetAudioChannel(3);
     env.granted = 2;
     EXPECT_EQ(CallDeleteItem(h), 0);
@@ -575,15 +593,15 @@ TEST_F(CallTest, ReleaseClosesAChannelAboveTheGrantedCount)
 TEST_F(CallTest, ShortAndRandomMessagesAreDropped)
 {
     std::mt19937 random(12345);
-    const std::uint16_t types[] = {16, 17, 18, 19, 20, 24, 26, 27, 28, 29, 30, 91, 92};
+    const std::uint16_t types[] = { 16, 17, 18, 19, 20, 24, 26, 27, 28, 29, 30, 91, 92 };
     for (int round = 0; round < 20000; ++round) {
         const std::uint16_t type = types[random() % std::size(types)];
         std::vector<std::uint8_t> bytes(random() % 260);
         for (auto& b : bytes)
             b = static_cast<std::uint8_t>(random());
         if (!bytes.empty() && random() % 2)
-            bytes[0] = bytes[1 % bytes.size()] = 0;  // small ids hit real records more often
-        OnCallMessage(type, bytes.data(), bytes.size());
+            bytes[0] = bytes[1 % bytes.size()] = 0; // small ids hit real records more often
+        DispatchGatewayMessage(type, bytes);
         if (round % 500 == 0) {
             TetraAddress party = Tsi(2002);
             CallSetup2(&party, 0, static_cast<std::uint8_t>(random() % 5), 0);
@@ -591,20 +609,24 @@ TEST_F(CallTest, ShortAndRandomMessagesAreDropped)
         timers.Advance(1000);
     }
     for (const SentMessage& m : env.Take()) {
-        if (m.type == kMsgDisconnect || m.type == kMsgTransmissionCease || m.type == kMsgTransmissionDemand) {
-            EXPECT_TRUE(IsLiveCallId(m.U16(0))) << "message " << m.type << " for a dead call";
+        if (m.type == ToWire(CallDisconnectRequest::kType) || m.type == ToWire(TransmissionCeaseRequest::kType)
+            || m.type == ToWire(TransmissionDemand::kType)) {
+            // Each of them starts with the call id.
+            EXPECT_TRUE(IsLiveCallId(static_cast<std::uint16_t>(FieldValue(m.payload, CallDisconnectRequest::CallId))))
+                << "message " << m.type << " for a dead call";
         }
     }
     for (const std::uint16_t type : types) {
-        CMessage shortOne(CallMessageMinimumLength(type) + 4);
-        shortOne.U16(0, 1).U16(2, 1);
-        OnCallMessage(type, shortOne.bytes.data(), CallMessageMinimumLength(type) - 1);
+        const std::size_t least = FindGatewayMessage(type)->length;
+        CMessage shortOne(least + 4);
+        shortOne.U16(OffsetOf(CallDisconnectRequest::CallId), 1).U16(OffsetOf(OtherCallInformation::CallId), 1);
+        DispatchGatewayMessage(type, GatewayPayload(shortOne.bytes.data(), least - 1));
     }
 }
 
 TEST_F(CallTest, TimersRacingReleasesLeakNothing)
 {
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop { false };
     std::thread clock([&] {
         while (!stop)
             timers.Advance(20000);
@@ -619,9 +641,7 @@ TEST_F(CallTest, TimersRacingReleasesLeakNothing)
                 if (h <= 0)
                     continue;
                 const std::uint16_t id = static_cast<std::uint16_t>(1 + (w * 3000 + i) % 16000);
-                CMessage proceeding(36);
-                proceeding.U16(0, id).U32(4, 1 + random() % 2);
-                proceeding.Deliver(kMsgCallProceeding);
+                Proceeding(id, 1 + random() % 2).Deliver();
                 if (random() % 2)
                     std::this_thread::yield();
                 CallDeleteItem(h);
@@ -637,10 +657,10 @@ TEST_F(CallTest, TimersRacingReleasesLeakNothing)
         EXPECT_EQ(r.TimerId(CallTimer::Setup), 0u);
     }
     for (const SentMessage& m : env.Take()) {
-        if (m.type == kMsgDisconnect) {
-            EXPECT_TRUE(IsLiveCallId(m.U16(0)));
+        if (m.type == ToWire(CallDisconnectRequest::kType)) {
+            EXPECT_TRUE(IsLiveCallId(static_cast<std::uint16_t>(Field(m, CallDisconnectRequest::CallId))));
         }
     }
 }
 
-}  // namespace
+} // namespace

@@ -16,11 +16,23 @@ protected:
     }
 };
 
+// The answer's fixed part and room for two entries.
 CMessage DgnaAnswer(const TetraAddress& target, std::uint8_t result)
 {
-    CMessage m(28 + 28 * 2);
-    m.Tsi(0, target).U8(24, result);
+    CMessage m(DgnaResult::kLength + DgnaResultEntry::kLength * 2);
+    m.Tsi(OffsetOf(DgnaResult::TargetTsi), target).U8(OffsetOf(DgnaResult::Result), result);
     return m;
+}
+
+// The offset of an entry's field in the answer.
+std::size_t EntryAt(std::size_t entry, DgnaResultEntry::Field field)
+{
+    return DgnaResult::kLength + DgnaResultEntry::kLength * entry + OffsetOf(field);
+}
+
+void DeliverDgnaResult(const CMessage& m, std::size_t length)
+{
+    DispatchGatewayMessage(ToWire(DgnaResult::kType), GatewayPayload(m.bytes.data(), length));
 }
 
 TEST_F(CommandTest, DgnaRequestBytesAndResult)
@@ -31,31 +43,34 @@ TEST_F(CommandTest, DgnaRequestBytesAndResult)
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     const SentMessage& m = sent[0];
-    EXPECT_EQ(m.type, kMsgDgnaRequest);
+    EXPECT_EQ(m.type, ToWire(DgnaRequest::kType));
     ASSERT_EQ(m.payload.size(), 996u);
-    EXPECT_EQ(m.U16(0), 262);
-    EXPECT_EQ(m.U16(2), 1);
-    EXPECT_EQ(m.U32(4), 2002u);
-    EXPECT_EQ(m.payload[24], 1);
-    EXPECT_EQ(m.payload[25], 2);
-    EXPECT_EQ(m.payload[26], 6);
-    EXPECT_EQ(m.U16(28), 1);
-    EXPECT_EQ(m.U32(36), 9000u);
-    EXPECT_EQ(m.payload[352], 0) << "a TSI group has no digits";
+    const TetraAddress sentTarget = FieldTsi(m, DgnaRequest::TargetTsi);
+    EXPECT_EQ(Value(sentTarget.u.tsi.mcc), 262);
+    EXPECT_EQ(Value(sentTarget.u.tsi.mnc), 1);
+    EXPECT_EQ(Value(sentTarget.u.tsi.ssi), 2002u);
+    EXPECT_EQ(Field(m, DgnaRequest::Present), 1u);
+    EXPECT_EQ(Field(m, DgnaRequest::Command), 2u);
+    EXPECT_EQ(Field(m, DgnaRequest::Parameter), 6u);
+    EXPECT_EQ(Field(m, DgnaRequest::GroupCount), 1u);
+    const TetraAddress firstGroup = FieldTsi(m, DgnaRequest::GroupTsis);
+    EXPECT_EQ(Value(firstGroup.u.tsi.ssi), 9000u);
+    EXPECT_EQ(m.payload[OffsetOf(DgnaRequest::GroupDigits)], 0) << "a TSI group has no digits";
 
-    TetraAddress target{};
+    TetraAddress target {};
     std::uint8_t command = 0, parameter = 0;
     std::uint32_t count = 0;
     DgnaGroupResult* groups = nullptr;
     EXPECT_EQ(DgnaGetResult(1, &target, &command, &parameter, &count, &groups), 0);
     EXPECT_EQ(DgnaSendCommand(Tsi(3003), 0, &group, 1, 0), -5) << "one command at a time, whatever the target";
 
-    OnDgnaResult(DgnaAnswer(Tsi(3003), 5).bytes.data(), 84);
+    DeliverDgnaResult(DgnaAnswer(Tsi(3003), 5), 84);
     EXPECT_EQ(DgnaGetResult(1, &target, &command, &parameter, &count, &groups), 0) << "another target's answer";
 
     CMessage perGroup = DgnaAnswer(Tsi(2002), 199);
-    perGroup.U16(26, 1).U8(28, 7).Tsi(32, Tsi(9001));
-    OnDgnaResult(perGroup.bytes.data(), perGroup.bytes.size());
+    perGroup.U16(OffsetOf(DgnaResult::EntryCount), 1).U8(EntryAt(0, DgnaResultEntry::Result), 7);
+    perGroup.Tsi(EntryAt(0, DgnaResultEntry::GroupTsi), Tsi(9001));
+    DeliverDgnaResult(perGroup, perGroup.bytes.size());
     ASSERT_EQ(DgnaGetResult(1, &target, &command, &parameter, &count, &groups), 1);
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(Value(groups[0].result), 196u) << "no entry for the group: still pending";
@@ -64,11 +79,11 @@ TEST_F(CommandTest, DgnaRequestBytesAndResult)
     EXPECT_EQ(Value(target.u.tsi.mnc), 1);
 
     const CMessage all = DgnaAnswer(Tsi(2002), 3);
-    OnDgnaResult(all.bytes.data(), all.bytes.size());
+    DeliverDgnaResult(all, all.bytes.size());
     EXPECT_EQ(Value(groups[0].result), 3u);
 
     EXPECT_EQ(DgnaDeleteItem(1), 0);
-    OnDgnaResult(all.bytes.data(), all.bytes.size());
+    DeliverDgnaResult(all, all.bytes.size());
     EXPECT_EQ(DgnaGetResult(1, &target, &command, &parameter, &count, &groups), -2) << "late answer dropped";
 }
 
@@ -77,9 +92,9 @@ TEST_F(CommandTest, DgnaEntryCountIsBoundedByTheFrameOnly)
     TetraAddress group = Tsi(9000);
     ASSERT_EQ(DgnaSendCommand(Tsi(2002), 1, &group, 1, 0), 1);
     CMessage m = DgnaAnswer(Tsi(2002), 199);
-    m.U16(26, 0xFFFF);
-    OnDgnaResult(m.bytes.data(), m.bytes.size());
-    TetraAddress target{};
+    m.U16(OffsetOf(DgnaResult::EntryCount), 0xFFFF);
+    DeliverDgnaResult(m, m.bytes.size());
+    TetraAddress target {};
     std::uint8_t command = 0, parameter = 0;
     std::uint32_t count = 0;
     DgnaGroupResult* groups = nullptr;
@@ -87,12 +102,14 @@ TEST_F(CommandTest, DgnaEntryCountIsBoundedByTheFrameOnly)
 
     // The group's entry after the 40th still counts.
     const std::size_t entries = 45;
-    CMessage many(28 + 28 * entries);
-    many.Tsi(0, Tsi(2002)).U8(24, 199).U16(26, static_cast<std::uint16_t>(entries));
+    CMessage many(DgnaResult::kLength + DgnaResultEntry::kLength * entries);
+    many.Tsi(OffsetOf(DgnaResult::TargetTsi), Tsi(2002)).U8(OffsetOf(DgnaResult::Result), 199);
+    many.U16(OffsetOf(DgnaResult::EntryCount), static_cast<std::uint16_t>(entries));
     for (std::size_t j = 0; j < entries; ++j)
-        many.U8(28 + 28 * j, 1).Tsi(28 + 28 * j + 4, Tsi(static_cast<std::uint32_t>(j == 42 ? 9000 : 8000 + j)));
-    many.U8(28 + 28 * 42, 7);
-    OnDgnaResult(many.bytes.data(), many.bytes.size());
+        many.U8(EntryAt(j, DgnaResultEntry::Result), 1)
+            .Tsi(EntryAt(j, DgnaResultEntry::GroupTsi), Tsi(static_cast<std::uint32_t>(j == 42 ? 9000 : 8000 + j)));
+    many.U8(EntryAt(42, DgnaResultEntry::Result), 7);
+    DeliverDgnaResult(many, many.bytes.size());
     ASSERT_EQ(DgnaGetResult(1, &target, &command, &parameter, &count, &groups), 1);
     EXPECT_EQ(Value(groups[0].result), 7u);
 }
@@ -108,13 +125,15 @@ TEST_F(CommandTest, DgnaArgumentChecks)
         std::int32_t result;
     };
     const Case cases[] = {
-        {"two groups", 2, false, 1, 0, -1},  {"null groups", 0, true, 1, 0, -1},
-        {"command 5", 0, false, 5, 0, -1},   {"command 3 parameter 7", 1, false, 3, 7, -1},
-        {"command 2 parameter 0", 1, false, 2, 0, -1},
+        { "two groups", 2, false, 1, 0, -1 },
+        { "null groups", 0, true, 1, 0, -1 },
+        { "command 5", 0, false, 5, 0, -1 },
+        { "command 3 parameter 7", 1, false, 3, 7, -1 },
+        { "command 2 parameter 0", 1, false, 2, 0, -1 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DgnaSendCommand(Tsi(2002), c.count, c.nullGroups ? nullptr : &group, c.command, c.parameter),
-                  c.result)
+        EXPECT_EQ(
+            DgnaSendCommand(Tsi(2002), c.count, c.nullGroups ? nullptr : &group, c.command, c.parameter), c.result)
             << c.name;
     EXPECT_EQ(DgnaSendCommand(Tsi(0), 1, &group, 1, 0), -1);
     EXPECT_EQ(DgnaDeleteItem(2), -1);
@@ -132,24 +151,25 @@ TEST_F(CommandTest, EnableDisableRequestAndResult)
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_EQ(sent[0].payload.size(), 44u);
-    EXPECT_EQ(sent[0].type, kMsgEnableDisableRequest);
-    EXPECT_EQ(sent[0].payload[25], 1);
-    EXPECT_EQ(sent[0].payload[26], 1);
-    EXPECT_EQ(sent[0].payload[42], 1) << "mode 3 sets both mode bytes";
+    EXPECT_EQ(Field(sent[0], EnableDisableRequest::Command), 1u);
+    EXPECT_EQ(Field(sent[0], EnableDisableRequest::Mode), 1u);
+    EXPECT_EQ(Field(sent[0], EnableDisableRequest::ModeHigh), 1u) << "mode 3 sets both mode bytes";
     EXPECT_EQ(EnableDisableSendCommand(Tsi(3003), 1, 1), -5);
 
-    TetraAddress target{};
+    TetraAddress target {};
     std::uint8_t command = 0, mode = 0, v1 = 0, v2 = 0;
     std::uint32_t result = 0;
     EXPECT_EQ(EnableDisableGetResult(1, &target, &command, &mode, &result, &v1, &v2), 0);
     EXPECT_EQ(mode, 3) << "target, command and mode are always written";
     EXPECT_EQ(Value(target.u.tsi.mcc), 262) << "completed with the own network when sent";
     EXPECT_EQ(Value(target.u.tsi.mnc), 1);
-    CMessage answer(27);
-    answer.Tsi(0, Tsi(2002)).U8(24, 9).U8(25, 1).U8(26, 2);
-    OnEnableDisableResult(answer.bytes.data(), 26);  // one byte short: dropped
+    CIncoming<EnableDisableResult> answer;
+    answer.SetTsi(EnableDisableResult::TargetTsi, Tsi(2002)).Set(EnableDisableResult::Result, 9);
+    answer.Set(EnableDisableResult::Value1, 1).Set(EnableDisableResult::Value2, 2);
+    DispatchGatewayMessage(ToWire(EnableDisableResult::kType),
+        GatewayPayload(answer.bytes.data(), answer.bytes.size() - 1)); // one byte short: dropped
     EXPECT_EQ(EnableDisableGetResult(1, &target, &command, &mode, &result, &v1, &v2), 0);
-    OnEnableDisableResult(answer.bytes.data(), answer.bytes.size());
+    answer.Deliver();
     EXPECT_EQ(EnableDisableGetResult(1, &target, &command, &mode, &result, &v1, &v2), 1);
     EXPECT_EQ(result, 9u);
     EXPECT_EQ(v1, 1);
@@ -159,4 +179,4 @@ TEST_F(CommandTest, EnableDisableRequestAndResult)
     EXPECT_EQ(EnableDisableGetResult(1, &target, &command, &mode, &result, &v1, &v2), -2);
 }
 
-}  // namespace
+} // namespace

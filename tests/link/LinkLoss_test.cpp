@@ -1,6 +1,8 @@
 // Link losses, gateway selection, framing and configuration mirroring.
 #include "tests/link/LinkTestSupport.h"
 
+using namespace GatewayMessage;
+
 namespace {
 
 constexpr int kPassesPerInterval = static_cast<int>(kLinkRetryIntervalMs / kSchedulerPeriodMs);
@@ -162,8 +164,8 @@ TEST_F(LinkFixture, SendFrameResults)
     ASSERT_TRUE(ConnectAndRegister());
     EXPECT_EQ(TheGatewayLink().SendFrame(200, big.data(), kGatewayMaxPayload + 1), kSendTooLong);
     EXPECT_EQ(TheGatewayLink().SendFrame(200, big.data(), kGatewayMaxPayload), 0);
-    std::array<std::uint8_t, kOmCommandPayloadSize> om { 129, 0 };
-    EXPECT_EQ(TheGatewayLink().SendFrame(80, om.data(), kOmCommandPayloadSize), kSendTextTooLong);
+    std::array<std::uint8_t, OmCommand::kLength> om { 129, 0 };
+    EXPECT_EQ(TheGatewayLink().SendFrame(80, om.data(), OmCommand::kLength), kSendTextTooLong);
     EXPECT_EQ(SendOmCommand("21/HELLO"), 0);
     ASSERT_TRUE(RunUntil([&] { return Sim().CountOfType(80) == 1; }));
     const auto command = Sim().ReceivedOfType(80).at(0).payload;

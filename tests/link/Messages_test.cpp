@@ -26,6 +26,35 @@ TEST(GatewayMessageTable, HoldsEveryTypeOnceWithItsName)
     EXPECT_STREQ(GatewayMessageName(7), "unknown");
 }
 
+// A message is decoded only whole: a payload one byte short of the fixed part
+// gives nothing; at its length every field reads back what was encoded.
+TEST(GatewayCatalogue, DecodesOnlyWholeMessagesAndRoundTripsFields)
+{
+    using namespace GatewayMessage;
+    CallConnected sent;
+    sent.callId = 0x1234;
+    sent.grant = 3;
+    sent.priority = 7;
+    sent.voiceReference = 0xA1B2C3D4;
+    std::array<std::uint8_t, CallConnected::kLength> bytes {};
+    ASSERT_TRUE(Encode(CByteCursor(bytes.data(), bytes.size()), sent));
+    EXPECT_FALSE(Encode(CByteCursor(bytes.data(), bytes.size() - 1), sent)) << "no room: nothing written";
+    EXPECT_FALSE(Decode<CallConnected>(GatewayPayload(bytes.data(), bytes.size() - 1)).has_value());
+    const std::optional<CallConnected> got = Decode<CallConnected>(GatewayPayload(bytes));
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->callId, 0x1234);
+    EXPECT_EQ(got->grant, 3u);
+    EXPECT_EQ(got->priority, 7);
+    EXPECT_EQ(got->voiceReference, 0xA1B2C3D4u);
+    EXPECT_EQ(FieldValue(GatewayPayload(bytes), CallConnected::VoiceReference), 0xA1B2C3D4u);
+    EXPECT_EQ(bytes[CallConnected::kFields[CallConnected::Priority].offset], 7) << "a u8 field is one byte";
+    for (const auto& d : GatewayMessageTable()) {
+        EXPECT_EQ(d.direction == GatewayDirection::Out, d.rule == GatewayLengthRule::Exact) << d.name;
+        for (const GatewayField& f : d.fields)
+            EXPECT_LE(f.offset + f.width, d.length) << d.name << "." << f.name;
+    }
+}
+
 // Each subsystem contributes its rows; together they route every received
 // type that has a handler, once, and nothing the link handles itself.
 TEST(GatewayRouter, TheLibraryRoutesEachReceivedTypeOnce)
@@ -165,7 +194,7 @@ TEST_F(Handlers, TruncatedAndRandomPayloadsAreSurvived)
     for (const auto& d : GatewayMessageTable()) {
         if (d.direction != GatewayDirection::In)
             continue;
-        for (std::size_t length = 0; length <= d.leastLength + 400u && length <= bytes.size(); ++length) {
+        for (std::size_t length = 0; length <= d.length + 400u && length <= bytes.size(); ++length) {
             for (auto& b : bytes)
                 b = static_cast<std::uint8_t>(random());
             const std::vector<std::uint8_t> exact(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));

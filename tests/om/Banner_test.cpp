@@ -5,6 +5,7 @@
 
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
+#include "api/Library.h"
 #include "api/LinkEdge.h"
 #include "tests/om/TestSupport.h"
 #include "tests/support/FakeLinkStatus.h"
@@ -45,7 +46,7 @@ TEST_F(BannerTest, NotConnected)
     for (const Case& c : cases) {
         link.current = c.current;
         TheGatewayStatus().SetAll(c.status);
-        ExpectGolden(c.golden, Str(OmBuildBanner()));
+        ExpectGolden(c.golden, Str(OmBuildBanner(g_library.omContext)));
     }
 }
 
@@ -70,10 +71,10 @@ TEST_F(BannerTest, ConnectedShowsNodeAndOwnIdentity)
     number.u.dialled.count = 6;
     std::memcpy(number.u.dialled.digits, "004711", 6);
     state.SetLongUserNumber(number);
-    ExpectGolden("banner-connected.txt", Str(OmBuildBanner()));
+    ExpectGolden("banner-connected.txt", Str(OmBuildBanner(g_library.omContext)));
 
     TheApiConfig().SetIdentityPrompt(true);
-    EXPECT_NE(Str(OmBuildBanner()).find("\rID..........:  User Prompted\r"), std::string::npos);
+    EXPECT_NE(Str(OmBuildBanner(g_library.omContext)).find("\rID..........:  User Prompted\r"), std::string::npos);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "api/ApiConfig.h"
+#include "api/Library.h"
 #include "platform/TcpServer.h"
 #include "tests/om/FakeTransport.h"
 #include "tests/om/TestSupport.h"
@@ -57,7 +58,7 @@ protected:
     }
 
     CFakeTransport fake;
-    COmTerminal terminal { fake };
+    COmTerminal terminal { g_library.omContext, fake };
 };
 
 TEST_F(ConfigCommandsTest, Group71Forms)

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "api/Library.h"
 #include "api/Log.h"
 #include "api/Scheduler.h"
 #include "om/OmTerminal.h"
@@ -122,9 +123,12 @@ protected:
         return condition();
     }
 
-    std::string Welcome() const { return "\r\n" + Str(OmBuildBanner()) + "\r\nPlease enter PIN Code:\r\n"; }
+    std::string Welcome() const
+    {
+        return "\r\n" + Str(OmBuildBanner(g_library.omContext)) + "\r\nPlease enter PIN Code:\r\n";
+    }
 
-    COmTerminal terminal;
+    COmTerminal terminal { g_library.omContext };
     std::uint16_t port = 0;
 };
 
@@ -356,7 +360,7 @@ TEST_F(OmTcpTest, ListenerThatCannotBindLogsAndLeavesNoSocket)
 {
     std::vector<std::string> log;
     SetLogObserver(&CollectLog, &log);
-    COmTerminal second;
+    COmTerminal second { g_library.omContext };
     const std::size_t before = OpenDescriptors();
     EXPECT_FALSE(second.Server().Open(port));
     EXPECT_EQ(OpenDescriptors(), before);

@@ -1,5 +1,6 @@
 // The terminal engine on a fake transport: login, line assembly, dispatch,
 // reply framing, closing, keep-alive and the login limits.
+#include "api/Library.h"
 #include "om/OmTerminal.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ protected:
     }
 
     CFakeTransport fake;
-    COmTerminal terminal { fake };
+    COmTerminal terminal { g_library.omContext, fake };
 };
 
 TEST_F(OmTerminalTest, GenericRepliesOfTheDispatcher)
@@ -140,7 +141,7 @@ TEST_F(OmTerminalTest, WelcomeAsksForThePinOnlyWhenOneIsSet)
 {
     const TcpServerSocket withPin = fake.Connect();
     terminal.Poll();
-    const std::string welcome = "\r\n" + Str(OmBuildBanner()) + "\r\n";
+    const std::string welcome = "\r\n" + Str(OmBuildBanner(g_library.omContext)) + "\r\n";
     EXPECT_EQ(fake.TakeSent(withPin), welcome + "Please enter PIN Code:\r\n");
     // Empty lines before login are no attempts and get no answer.
     EXPECT_EQ(Run(withPin, "\r\r\n"), "");
@@ -528,7 +529,7 @@ TEST(OmTerminalOpenTest, EachFailedStepLogsItsLine)
         CFakeTransport fake;
         fake.listenFailsAt = c.step;
         fake.listenError = c.error;
-        COmTerminal terminal(fake);
+        COmTerminal terminal(g_library.omContext, fake);
         std::vector<std::string> log;
         SetLogObserver(&CollectLog, &log);
         EXPECT_FALSE(terminal.Open());

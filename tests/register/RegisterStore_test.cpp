@@ -369,13 +369,13 @@ TEST_F(RegisterStore, HostMaskShiftIsModulo32)
 TEST_F(RegisterStore, OwnHomeOrganization)
 {
     std::uint32_t home = 0;
-    EXPECT_FALSE(RegisterGetOwnHomeOrganization(home));
+    EXPECT_FALSE(TheRegister().OwnHomeOrganization(home));
     SetOwnSsi(100);
     ASSERT_TRUE(profiles.Put(Profile(1, 7).As<ProfileRecord>()));
     ASSERT_TRUE(PutSsi(Ssi(100, SSI_KIND_MOBILE, 1)));
-    EXPECT_FALSE(RegisterGetOwnHomeOrganization(home)) << "organization 7 is not stored";
+    EXPECT_FALSE(TheRegister().OwnHomeOrganization(home)) << "organization 7 is not stored";
     ASSERT_TRUE(orgs.Put(Organization(7).As<OrganizationRecord>()));
-    ASSERT_TRUE(RegisterGetOwnHomeOrganization(home));
+    ASSERT_TRUE(TheRegister().OwnHomeOrganization(home));
     EXPECT_EQ(home, 7u);
 }
 

@@ -143,7 +143,7 @@ inline std::vector<std::uint8_t> DeleteMessage(std::uint8_t type, std::uint32_t 
 inline std::int32_t Deliver(const std::vector<std::uint8_t>& payload)
 {
     return RegisterOnGatewayMessage(
-        kRegisterDataMessageType, payload.data(), static_cast<std::uint16_t>(payload.size()));
+        ToWire(GatewayMessage::RegisterData::kType), payload.data(), static_cast<std::uint16_t>(payload.size()));
 }
 
 inline void DownloadRecord(const std::vector<std::uint8_t>& message)

@@ -20,6 +20,8 @@
 #include "tests/sds/SdsPayload.h"
 #include "tests/sds/SdsTestSupport.h"
 
+using namespace GatewayMessage;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -296,7 +298,7 @@ TEST_F(SdsExportsTest, ConsumedReportGoesOutEachTimeItIsAskedFor)
         ASSERT_EQ(SdsInboxItemSendReport(1, 2), 0);
         ASSERT_EQ(link.frames.size(), static_cast<std::size_t>(round));
         const Frame& f = link.frames.back();
-        EXPECT_EQ(f.type, SdsMessageType::SdsTlReport);
+        EXPECT_EQ(f.type, ToWire(SdsTlReport::kType));
         ASSERT_EQ(f.payload.size(), 344u);
         EXPECT_EQ(U32At(f.payload, 4), 500u) << "to the sender";
         EXPECT_EQ(f.payload[36], 130);
@@ -372,7 +374,7 @@ TEST_F(SdsExportsTest, FullInboxDropsAndAnswersOnlyAnSdsTlToTheOwnIdentity)
     EXPECT_TRUE(link.frames.empty());
     OnSdsTlReceived(SdsTlFrom(500, 3, 0));
     ASSERT_EQ(link.frames.size(), 1u);
-    EXPECT_EQ(link.frames[0].type, SdsMessageType::SdsTlReport);
+    EXPECT_EQ(link.frames[0].type, ToWire(SdsTlReport::kType));
     EXPECT_EQ(U32At(link.frames[0].payload, 4), 500u);
     EXPECT_EQ(link.frames[0].payload[72], 3);
     EXPECT_EQ(U32At(link.frames[0].payload, 80), 82u);
@@ -410,19 +412,19 @@ TEST_F(SdsExportsTest, OutboxItemsGoOutWithTheirExactBytes)
     std::array<std::uint8_t, 344> expected {};
     ASSERT_EQ(
         BuildStatusSdsPayload(expected, OwnNetwork { kOwnMcc, kOwnMnc }, MakeDialledAddress("*31#"), 0x8002), 40u);
-    EXPECT_EQ(link.frames[0].type, SdsMessageType::StatusSend);
+    EXPECT_EQ(link.frames[0].type, ToWire(SdsStatusSend::kType));
     EXPECT_EQ(link.frames[0].payload, Bytes(expected.begin(), expected.begin() + 40));
     EXPECT_EQ(U32At(link.frames[0].payload, 4), 0xFFFFE0u);
     EXPECT_EQ(link.frames[0].payload[0] | (link.frames[0].payload[1] << 8), kOwnMcc);
 
     const TetraAddress completed = MakeTsiAddress(4242, kOwnMnc, kOwnMcc);
     ASSERT_EQ(BuildSdsPayload(expected, OwnNetwork { kOwnMcc, kOwnMnc }, completed, 12, 12, sds.userData), 296u);
-    EXPECT_EQ(link.frames[1].type, SdsMessageType::SdsSend);
+    EXPECT_EQ(link.frames[1].type, ToWire(SdsType4Send::kType));
     EXPECT_EQ(link.frames[1].payload, Bytes(expected.begin(), expected.begin() + 296));
     ASSERT_EQ(
         BuildSdsTlPayload(expected, OwnNetwork { kOwnMcc, kOwnMnc }, completed, true, false, 2, 130, 16, tl.userData),
         344u);
-    EXPECT_EQ(link.frames[2].type, SdsMessageType::SdsTlSend);
+    EXPECT_EQ(link.frames[2].type, ToWire(SdsTlSend::kType));
     EXPECT_EQ(link.frames[2].payload, Bytes(expected.begin(), expected.end())) << "reference = record number 2";
 
     const SdsOutboxRecord& r = TheSdsOutbox().Record(2);
@@ -475,7 +477,7 @@ TEST_F(SdsExportsTest, AcknowledgementsAndReportsMoveTheOutboxStatus)
     OnSdsReportReceived(ReportFrom(4243, 0, 0, true));
     EXPECT_EQ(status(0), 82u);
     ASSERT_EQ(link.frames.size(), 1u);
-    EXPECT_EQ(link.frames[0].type, SdsMessageType::SdsTlReportAck);
+    EXPECT_EQ(link.frames[0].type, ToWire(SdsTlReportAck::kType));
     EXPECT_EQ(U32At(link.frames[0].payload, 4), 4243u);
     EXPECT_EQ(link.frames[0].payload[36], 130);
     EXPECT_EQ(link.frames[0].payload[37], 0);

@@ -56,8 +56,26 @@ inline std::set<std::string> MappedFiles(const std::string& part)
 
 inline bool ThreadExists(long tid)
 {
-    const std::string path = "/proc/self/task/" + std::to_string(tid);
-    return opendir(path.c_str()) != nullptr ? (closedir(opendir(path.c_str())), true) : false;
+    DIR* dir = opendir(("/proc/self/task/" + std::to_string(tid)).c_str());
+    if (dir == nullptr)
+        return false;
+    closedir(dir);
+    return true;
+}
+
+// The name of one thread of this process; empty when it does not exist.
+inline std::string ThreadName(long tid)
+{
+    FILE* file = fopen(("/proc/self/task/" + std::to_string(tid) + "/comm").c_str(), "r");
+    if (file == nullptr)
+        return {};
+    char name[64] = {};
+    const bool read = fgets(name, sizeof(name), file) != nullptr;
+    fclose(file);
+    std::string text = read ? name : "";
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
 }
 
 // The log lines of a start-up that are not the start-up's own (host name,

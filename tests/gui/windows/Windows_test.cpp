@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "gui/wx/DisplayLoss.h"
 #include "gui/wx/GuiIds.h"
 #include "tests/gui/support/ChildProcess.h"
 #include "tests/gui/support/GuiTestSupport.h"
@@ -128,7 +129,9 @@ TEST_F(Windows, ConnectionStateIsToldOnceForEachChangeConfigurationWindowFirst)
     const int ticks = recorder.Ticks();
     ASSERT_TRUE(Eventually([&] { return recorder.Ticks() >= ticks + 3; }, kWait));
     EXPECT_EQ(recorder.Tells(), all);
-    EXPECT_EQ(ViewWindow(kConfigurationWindowId, kConnectionStateTextId).text, "Connected");
+    EXPECT_EQ(ViewWindow(kSubscriberWindowId, kConnectionStateTextId).text, "Connected");
+    // The configuration window's title follows: the gateway has given the identity.
+    EXPECT_EQ(ViewWindow(kConfigurationWindowId).title, "SSI: 3003 - Configuration");
     recorder.Remove();
     KorvaldenApiShutdown();
     sim.Stop();
@@ -182,7 +185,7 @@ TEST_F(Windows, ProgramThatExitsWithoutShutDownExitsCleanly)
             return 3;
         std::exit(0);
     });
-    EXPECT_EQ(child.exitCode, 0) << child.stderrText;
+    EXPECT_EQ(child.exitCode, 0) << "signal " << child.signal << "\n" << child.stderrText;
 }
 
 TEST_F(Windows, DisplayThatGoesAwayEndsOnlyTheGui)
@@ -200,7 +203,9 @@ TEST_F(Windows, DisplayThatGoesAwayEndsOnlyTheGui)
             return 3;
         const long gui = GuiThreadId();
         xvfb.Stop();
-        if (!Eventually([&] { return !ThreadExists(gui); }, kWait))
+        // The GUI thread never goes back into the toolkit on the dead
+        // connection: it is parked where the loss met it.
+        if (!Eventually([&] { return ThreadName(gui) == kParkedGuiThreadName; }, kWait))
             return 4;
         // The windows are not available any more; the library goes on.
         if (ConfigOpenGuiWindow() != 0 || SubscriberOpenGuiWindow() != 0)

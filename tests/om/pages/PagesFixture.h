@@ -8,6 +8,7 @@
 
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
+#include "api/Library.h"
 #include "api/LinkEdge.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/link/GatewayLink.h"
@@ -67,6 +68,6 @@ protected:
 
     CFakeLinkStatus link;
     CFakeTransport fake;
-    COmTerminal terminal { fake };
+    COmTerminal terminal { g_library.omContext, fake };
     TcpServerSocket client = kNoTcpServerSocket;
 };

@@ -42,7 +42,7 @@ TEST_F(RegisterPagesTest, CheckOfConsistentTablesCountsWhatTheSummaryShows)
     DownloadSmallRegister();
     ExpectGolden("register-check-consistent.txt", Run("20/CHECK"));
     OmReply reply;
-    const RegisterCheckCounts counts = OmCheckLibraryRegister(reply);
+    const RegisterCheckCounts counts = OmCheckLibraryRegister(TheRegister(), reply);
     SubscriberCounters counters;
     std::uint32_t organizations = 0, profiles = 0;
     {

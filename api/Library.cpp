@@ -1,0 +1,148 @@
+#include "api/Library.h"
+
+#include "api/Startup.h"
+#include "api/calls/CallMessages.h"
+#include "api/sds/SdsService.h"
+#include "api/Subsystems.h"
+#include "gui/host/GuiHost.h"
+#include "platform/Random.h"
+
+CLibrary::CLibrary()
+    : linkEvents(router, state)
+    , link(linkEvents)
+    , sender(link)
+    , config(PlatformRandom())
+    , reg(state)
+    , omContext { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler }
+    , terminal(omContext)
+    , scheduler(SchedulerTasks { &HpTask, &MpTask, &LpTask, this })
+    , router { LinkGatewayRoutes(), CallGatewayRoutes(), SdsGatewayRoutes(), RegisterGatewayRoutes() }
+{
+}
+
+namespace {
+
+// Runs the shut-down when the library is unloaded (or the program exits)
+// while started. Built at the first start-up, it goes before everything that
+// start-up built, the window plugin's objects among them, which the
+// shut-down still uses.
+struct CUnloadGuard {
+    CLibrary& library;
+    ~CUnloadGuard() { library.Shutdown(); }
+};
+
+} // namespace
+
+std::int32_t CLibrary::Startup(std::uint32_t interfaceVersion)
+{
+    std::lock_guard<std::mutex> lock(m_startupMutex);
+    if (state.IsStarted())
+        return -5;
+    if (interfaceVersion > kApiVersionNumber)
+        return -8;
+    const std::int32_t result = ApiStartupSequence();
+    if (result != 0) {
+        ApiShutdownSequence();
+        return result;
+    }
+    static CUnloadGuard unloadGuard { *this };
+    state.SetStarted(true);
+    return 0;
+}
+
+void CLibrary::Shutdown()
+{
+    std::lock_guard<std::mutex> lock(m_startupMutex);
+    if (!state.IsStarted())
+        return;
+    state.SetStarted(false);
+    ApiShutdownSequence();
+}
+
+void CLibrary::MpTask(void* context)
+{
+    auto* self = static_cast<CLibrary*>(context);
+    self->audio.Task().Run();
+    LinkTask();
+}
+
+void CLibrary::LpTask(void* context)
+{
+    auto* self = static_cast<CLibrary*>(context);
+    self->terminal.Poll();
+    self->config.SaveIfRequested();
+    self->reg.Download().ProcessQueuedMessages();
+    GuiPostOpenSubscriberWindowIfRequested();
+}
+
+CLibrary g_library;
+
+// Forwarders while their last callers move to the objects they are handed.
+CSdsInbox& TheSdsInbox()
+{
+    return g_library.sdsInbox;
+}
+CSdsOutbox& TheSdsOutbox()
+{
+    return g_library.sdsOutbox;
+}
+IGatewaySender& TheGatewaySender()
+{
+    return g_library.sender;
+}
+CGatewayLink& TheGatewayLink()
+{
+    return g_library.link;
+}
+CAudioSubsystem& TheAudio()
+{
+    return g_library.audio;
+}
+CCallTables& TheCallTables()
+{
+    return g_library.calls;
+}
+CDgnaCommand& TheDgnaCommand()
+{
+    return g_library.dgnaCommand;
+}
+CEnableDisableCommand& TheEnableDisableCommand()
+{
+    return g_library.enableDisableCommand;
+}
+CApiState& TheApiState()
+{
+    return g_library.state;
+}
+CApiConfig& TheApiConfig()
+{
+    return g_library.config;
+}
+COmTerminal& TheOmTerminal()
+{
+    return g_library.terminal;
+}
+CSubscriberRegister& TheRegister()
+{
+    return g_library.reg.Register();
+}
+CRegisterDownload& TheRegisterDownload()
+{
+    return g_library.reg.Download();
+}
+CGatewayStatusTable& TheGatewayStatus()
+{
+    return g_library.gatewayStatus;
+}
+CLinkWorkingCopy& TheLinkWorkingCopy()
+{
+    return g_library.linkCopy;
+}
+CTaskScheduler& TheScheduler()
+{
+    return g_library.scheduler;
+}
+const CGatewayRouter& LibraryGatewayRouter()
+{
+    return g_library.router;
+}

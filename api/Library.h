@@ -1,0 +1,80 @@
+// CLibrary: the library as one object. Its members are the library's objects
+// in the order they are built when the library is loaded, so construction and
+// destruction follow the member order. Each is handed the peers it works with;
+// constructors only set defaults, since loading starts no thread and opens no
+// file or socket. The one instance is reached only by the exported functions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "api/ApiConfig.h"
+#include "api/ApiState.h"
+#include "api/GatewayRouter.h"
+#include "api/GatewayStatus.h"
+#include "api/LinkEdge.h"
+#include "api/LinkWorkingCopy.h"
+#include "api/Scheduler.h"
+#include "api/calls/CallRecord.h"
+#include "api/calls/CommandRecord.h"
+#include "api/link/GatewayLink.h"
+#include "api/register/RegisterDownload.h"
+#include "api/register/RegisterTables.h"
+#include "api/sds/SdsStore.h"
+#include "audio/AudioSubsystem.h"
+#include "om/OmTerminal.h"
+
+class CLibrary {
+public:
+    CLibrary();
+    CLibrary(const CLibrary&) = delete;
+    CLibrary& operator=(const CLibrary&) = delete;
+
+    // The exports' start-up and shut-down: -5 when started already, -8 for a
+    // newer interface version, else the start-up sequence's result.
+    std::int32_t Startup(std::uint32_t interfaceVersion);
+    void Shutdown();
+
+    // The sequences behind them: 0 or the failing step's code (-3, -4, -6).
+    std::int32_t ApiStartupSequence();
+    void ApiShutdownSequence();
+
+    CSdsInbox sdsInbox;
+    CSdsOutbox sdsOutbox;
+    CLibraryLinkEvents linkEvents;
+    CGatewayLink link;
+    CLibrarySender sender;
+    // The voice socket, the audio task and the channels.
+    CAudioSubsystem audio;
+    CCallTables calls;
+    CDgnaCommand dgnaCommand;
+    CEnableDisableCommand enableDisableCommand;
+    CApiState state;
+    CApiConfig config;
+    CLibraryRegister reg;
+    OmContext omContext;
+    COmTerminal terminal;
+    CGatewayStatusTable gatewayStatus;
+    CLinkWorkingCopy linkCopy;
+    CTaskScheduler scheduler;
+    const CGatewayRouter router;
+
+private:
+    std::int32_t ApiInitInternals();
+    void ApiShutdownInternals();
+    void WinsockStartup();
+    void WinsockCleanup();
+    // The medium- and low-priority tasks' bodies.
+    static void MpTask(void* context);
+    static void LpTask(void* context);
+
+    // Start-up and shut-down may come from two application threads at once;
+    // the lock serialises them, so the second caller sees -5.
+    std::mutex m_startupMutex;
+    bool m_winsockStarted = false;
+};
+
+// The library's one instance, built when it is loaded; only the exported
+// functions reach it.
+extern CLibrary g_library;

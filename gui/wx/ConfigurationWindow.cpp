@@ -1,7 +1,0 @@
-#include "gui/wx/GuiDlgBase.h"
-#include "gui/wx/GuiIds.h"
-
-CGuiDlgBase* CreateConfigurationWindow()
-{
-    return new CGuiDlgBase(kConfigurationWindowId, "Configuration");
-}

@@ -1,0 +1,170 @@
+#include "gui/wx/GrpTBProfileDlg.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "gui/wx/GrpTBSubscriber.h"
+#include "gui/wx/HostRegisterRecords.h"
+#include "gui/wx/RecordDialogLook.h"
+
+using namespace group_list_ids;
+
+namespace {
+
+enum Column { kPos, kNumber, kDescription, kPtt, kSds };
+
+} // namespace
+
+CGrpTBProfileDlg::CGrpTBProfileDlg(
+    wxWindow* parent, ProfileRecord* record, bool editable, const IRegisterRecords* records)
+    : wxDialog(parent, wxID_ANY, "Group Restriction", wxDefaultPosition, wxDefaultSize,
+        wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    , m_model(*record, editable, records != nullptr ? *records : HostRegisterRecords())
+{
+    wxStaticText* header = CreateDialogHeader(this, "Group Restriction");
+    auto* permitted = new wxStaticText(this, kPermittedLabel, "Permitted Groups:");
+    wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    bold.SetNumericWeight(700);
+    permitted->SetFont(bold);
+    m_grid = new CListGrid(this, kGroupListRows,
+        {
+            { "Pos", "Position", 35 },
+            { "No.", "User Number", 50 },
+            { "Description", "Description", 0, 155 },
+            { "PTT", "PTT allowed", 35, 0, true },
+            { "SDS", "SDS allowed", 35, 0, true },
+        });
+    m_grid->SetMinSize(wxSize(400, 300));
+    m_grid->onSelect = [this](int row) { OnGridSelChanged(row); };
+    m_grid->onCheckClick = [this](int row, int column) { OnCheckClick(row, column); };
+
+    auto* scopeLabel = new wxStaticText(this, wxID_ANY, "Group restrictions apply to:");
+    m_scope = new wxChoice(this, kScope);
+    m_scopeText = new wxTextCtrl(this, kScopeText, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    auto* label = new wxStaticText(this, kUserNumberLabel, "User no.:");
+    m_userNumber = new wxTextCtrl(this, kUserNumber);
+    m_userNumber->SetMaxLength(kGroupUserNumberLength);
+    auto* add = new wxButton(this, kAdd, "Add");
+    auto* del = new wxButton(this, kDel, "Del");
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
+
+    m_userNumber->Bind(wxEVT_TEXT,
+        [this](wxCommandEvent&) { m_model.SetUserNumberText(std::string(m_userNumber->GetValue().utf8_str())); });
+    add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedAdd(); });
+    del->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedDel(); });
+    m_scope->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnCbnSelChangeScope(); });
+    ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); });
+
+    auto* scope = new wxBoxSizer(wxHORIZONTAL);
+    scope->Add(scopeLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    scope->Add(m_scope, 1, wxALIGN_CENTER_VERTICAL);
+    scope->Add(m_scopeText, 1, wxALIGN_CENTER_VERTICAL);
+    auto* entry = new wxBoxSizer(wxHORIZONTAL);
+    entry->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    entry->Add(m_userNumber, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    entry->Add(add, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    entry->Add(del, 0, wxALIGN_CENTER_VERTICAL);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
+    buttons->Add(ok, 0, wxRIGHT, 4);
+    buttons->Add(cancel, 0);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(header, 0, wxALL, 8);
+    outer->Add(scope, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    outer->Add(permitted, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    outer->Add(m_grid, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    outer->Add(entry, 0, wxEXPAND | wxALL, 8);
+    outer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    SetSizer(outer);
+
+    FillScopeCombo();
+    add->Enable(editable);
+    del->Enable(editable);
+    m_userNumber->Enable(editable);
+    m_scope->Enable(editable);
+    m_scope->Show(editable);
+    m_scopeText->Show(!editable);
+    ok->Enable(editable);
+    ok->SetDefault();
+    Fit();
+}
+
+void CGrpTBProfileDlg::FillScopeCombo()
+{
+    m_scope->Clear();
+    for (std::uint32_t scope = 0; scope <= 2; ++scope)
+        m_scope->Append(GroupRestrictionScopeText(scope));
+    m_scope->SetSelection(m_model.ScopeIndex() >= 0 ? m_model.ScopeIndex() : wxNOT_FOUND);
+    m_scopeText->ChangeValue(wxString::FromUTF8(m_model.ScopeText()));
+    UpdateColors();
+}
+
+void CGrpTBProfileDlg::FillRow(int windowRow)
+{
+    const GroupListRow& row = m_model.Row(windowRow);
+    m_grid->SetText(windowRow, kPos, row.position);
+    m_grid->SetText(windowRow, kNumber, row.number);
+    m_grid->SetText(windowRow, kDescription, row.description);
+    m_grid->SetCheck(windowRow, kPtt, row.ptt);
+    m_grid->SetCheck(windowRow, kSds, row.sds);
+}
+
+void CGrpTBProfileDlg::UpdateColors()
+{
+    for (int row = 1; row <= kGroupListRows; ++row) {
+        FillRow(row);
+        m_grid->SetLocked(row, kNumber, !m_model.Editable());
+    }
+    m_grid->ForceRefresh();
+}
+
+void CGrpTBProfileDlg::OnGridSelChanged(int windowRow)
+{
+    const std::string before = m_model.UserNumberText();
+    m_model.SelectRow(windowRow);
+    if (m_model.UserNumberText() != before)
+        m_userNumber->ChangeValue(wxString::FromUTF8(m_model.UserNumberText()));
+}
+
+void CGrpTBProfileDlg::OnCheckClick(int windowRow, int column)
+{
+    if (column == kPtt)
+        m_model.SetPtt(windowRow, !m_model.Row(windowRow).ptt);
+    else if (column == kSds)
+        m_model.SetSds(windowRow, !m_model.Row(windowRow).sds);
+    FillRow(windowRow);
+}
+
+void CGrpTBProfileDlg::OnBnClickedAdd()
+{
+    const GroupAddResult result = m_model.Add();
+    if (!result.message.empty()) {
+        ShowRangeMessage(this, m_userNumber, result.message);
+        return;
+    }
+    if (result.selectedRow > 0) {
+        FillRow(result.selectedRow);
+        m_grid->SelectWindowRow(result.selectedRow);
+    }
+}
+
+void CGrpTBProfileDlg::OnBnClickedDel()
+{
+    if (m_model.Del())
+        UpdateColors();
+}
+
+void CGrpTBProfileDlg::OnCbnSelChangeScope()
+{
+    m_model.SelectScope(m_scope->GetSelection());
+}
+
+void CGrpTBProfileDlg::OnOK()
+{
+    EndModal(m_model.Ok() ? wxID_OK : wxID_CANCEL);
+}
