@@ -93,7 +93,7 @@ std::int32_t CLibrary::ApiStartupSequence()
     if (!scheduler.Start(PlatformTimers()))
         return -4;
     scheduler.ResetMaxima();
-    StartGuiThread();
+    StartGuiThread(reg.Download(), GuiHostTable());
     return 0;
 }
 

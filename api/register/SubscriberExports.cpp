@@ -5,6 +5,7 @@
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
 #include "api/ResultCodes.h"
+#include "api/Library.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterLookups.h"
 
@@ -60,18 +61,18 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiFromIpAddr(std::uint32_t i
 
 extern "C" KORVALDEN_API std::int32_t SubscriberInitDownload(void)
 {
-    return CodeOf(kCursorCodes, TheRegisterDownload().InitApiDownload());
+    return CodeOf(kCursorCodes, g_library.reg.Download().InitApiDownload());
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* recordType, std::uint32_t* key)
 {
-    if (!TheRegister().State().IsRegisterDownloaded())
+    if (!g_library.reg.Register().State().IsRegisterDownloaded())
         return -2;
     if (recordType == nullptr || key == nullptr)
         return -1;
     std::uint32_t type = 0;
     std::uint32_t k = 0;
-    const RegisterCursorResult result = TheRegisterDownload().GetApiNextDownload(type, k);
+    const RegisterCursorResult result = g_library.reg.Download().GetApiNextDownload(type, k);
     if (result == RegisterCursorResult::Ok) {
         *recordType = type;
         *key = k;
@@ -82,14 +83,14 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* r
 extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(
     std::uint32_t* recordType, std::uint32_t* action, std::uint32_t* key)
 {
-    if (!TheRegister().State().IsRegisterDownloaded())
+    if (!g_library.reg.Register().State().IsRegisterDownloaded())
         return -2;
     if (recordType == nullptr || action == nullptr || key == nullptr)
         return -1;
     std::uint32_t type = 0;
     std::uint32_t act = 0;
     std::uint32_t k = 0;
-    const RegisterCursorResult result = TheRegisterDownload().GetApiUpdate(type, act, k);
+    const RegisterCursorResult result = g_library.reg.Download().GetApiUpdate(type, act, k);
     if (result == RegisterCursorResult::Ok) {
         *recordType = type;
         *action = act;
@@ -100,7 +101,7 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(
 
 extern "C" KORVALDEN_API std::int32_t SubscriberSendCommand(SubscriberCommandText line)
 {
-    if (!TheRegister().State().IsRegisterDownloaded())
+    if (!g_library.reg.Register().State().IsRegisterDownloaded())
         return -2;
     // A text from an application must carry its own capacity and a length
     // that fits it.
