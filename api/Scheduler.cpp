@@ -174,26 +174,3 @@ std::uint32_t PerformanceTicksToMicroseconds(std::uint32_t ticks)
 {
     return static_cast<std::uint32_t>(static_cast<double>(ticks) / g_counterFrequency.load());
 }
-
-CBoundedString<16> FormatDateNumber(std::uint32_t date)
-{
-    auto digits = [](CBoundedString<16>& out, std::uint32_t value, int width) {
-        char buffer[12];
-        int n = 0;
-        do {
-            buffer[n++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (n < width)
-            buffer[n++] = '0';
-        while (n > 0)
-            out.AppendChar(buffer[--n]);
-    };
-    CBoundedString<16> text;
-    digits(text, date / 10000, 4);
-    text.AppendChar('-');
-    digits(text, (date / 100) % 100, 2);
-    text.AppendChar('-');
-    digits(text, date % 100, 2);
-    return text;
-}

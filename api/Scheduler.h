@@ -10,7 +10,6 @@
 
 #include "platform/Thread.h"
 #include "platform/Timer.h"
-#include "textlib/BoundedString.h"
 
 constexpr std::uint32_t kSchedulerPeriodMs = 5;
 constexpr std::uint32_t kHpWindowRuns = 200;
@@ -138,5 +137,3 @@ double PerformanceCounterFrequency();
 std::uint32_t GetPerformanceCount();
 std::uint32_t GetPerformanceElapsed(std::uint32_t earlierCount);
 std::uint32_t PerformanceTicksToMicroseconds(std::uint32_t ticks);
-
-CBoundedString<16> FormatDateNumber(std::uint32_t date);

@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::size_t kMaxPath = 260;
 
-char g_versionText[65];
-
 } // namespace
 
 void CLibrary::WinsockStartup()
@@ -114,37 +112,4 @@ void CLibrary::ApiShutdownSequence()
 void ApiShutdownSequence()
 {
     g_library.ApiShutdownSequence();
-}
-
-extern "C" KORVALDEN_API std::int32_t KorvaldenApiStartup(std::uint32_t interfaceVersion)
-{
-    return g_library.Startup(interfaceVersion);
-}
-
-extern "C" KORVALDEN_API void KorvaldenApiShutdown(void)
-{
-    g_library.Shutdown();
-}
-
-extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetVersion(const char** versionText, std::uint32_t* versionNumber)
-{
-    if (versionText == nullptr || versionNumber == nullptr)
-        return -1;
-    // Filled once: callers on several threads share the buffer.
-    static const bool filled = (std::strncpy(g_versionText, kApiVersionText, 64), g_versionText[64] = '\0', true);
-    (void)filled;
-    *versionText = g_versionText;
-    *versionNumber = kApiVersionNumber;
-    return 0;
-}
-
-extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetVersion2(KorvaldenApiVersionRecord* record)
-{
-    if (record == nullptr)
-        return -1;
-    const CBoundedString<64> text(kApiVersionText);
-    static_assert(sizeof(text) == sizeof(record->versionText));
-    record->versionNumber = kApiVersionNumber;
-    std::memcpy(&record->versionText, &text, sizeof(text));
-    return 0;
 }

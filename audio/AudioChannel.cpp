@@ -65,23 +65,23 @@ bool CAudioChannel::CarriesOnly(AudioPath path)
         && (path == AudioPath::StreamIn || m_streamIn != kStreamOn);
 }
 
-std::int32_t CAudioChannel::OpenWaveIn(std::uint32_t device)
+AudioPathResult CAudioChannel::OpenWaveIn(std::uint32_t device)
 {
     CLockGuard lock(*this);
     CloseWaveInLocked();
     SpeechEncoderReset(*m_encoder);
     if (m_devices == nullptr || device == kNoAudioDevice)
-        return 1;
+        return AudioPathResult::NoSuchDevice;
     m_waveIn = m_devices->OpenWaveIn(device);
     if (!m_waveIn)
-        return 1;
+        return AudioPathResult::DeviceFailed;
     for (std::size_t k = 0; k < kDeviceBuffers; ++k) {
         m_recording[k].prepared = true;
         m_recording[k].done = false;
         m_recording[k].serial = m_recordingSerial++;
     }
     m_waveInDevice = device;
-    return 0;
+    return AudioPathResult::Ok;
 }
 
 void CAudioChannel::CloseWaveIn()
@@ -103,32 +103,32 @@ void CAudioChannel::CloseWaveInLocked()
     m_waveInDevice = kNoAudioDevice;
 }
 
-std::int32_t CAudioChannel::OpenWaveOut(std::uint32_t device, std::uint32_t speakerMask)
+AudioPathResult CAudioChannel::OpenWaveOut(std::uint32_t device, std::uint32_t speakerMask)
 {
     CLockGuard lock(*this);
     CloseWaveOutLocked();
     if (device == kNoAudioDevice)
-        return 0;
+        return AudioPathResult::Ok;
     if (m_devices == nullptr || device >= m_devices->WaveOutCount())
-        return -1;
+        return AudioPathResult::NoSuchDevice;
     const auto speakers = static_cast<std::uint32_t>(std::popcount(speakerMask));
     if (speakers == 0)
-        return -2;
+        return AudioPathResult::DeviceFailed;
     m_waveOut = m_devices->OpenWaveOut(device, speakers);
     if (!m_waveOut)
-        return -2;
+        return AudioPathResult::DeviceFailed;
     for (std::size_t k = 0; k < kDeviceBuffers; ++k) {
         try {
             m_playbackData[k].assign(static_cast<std::size_t>(speakers) * kSpeechBlockSamples, 0);
         } catch (const std::bad_alloc&) {
             CloseWaveOutLocked();
-            return -100 - static_cast<std::int32_t>(k);
+            return AudioPathResult::OutOfMemory;
         }
     }
     m_waveOutDevice = device;
     m_speakerMask = speakerMask;
     m_speakers = speakers;
-    return 0;
+    return AudioPathResult::Ok;
 }
 
 void CAudioChannel::CloseWaveOut()
@@ -152,22 +152,22 @@ void CAudioChannel::CloseWaveOutLocked()
     m_speakers = 0;
 }
 
-std::int32_t CAudioChannel::SetStreamIn(std::int32_t state)
+AudioPathResult CAudioChannel::SetStreamIn(std::int32_t state)
 {
     CLockGuard lock(*this);
     CloseStreamIn();
     if (state == kStreamOn)
         m_streamIn = kStreamOn;
-    return state == kStreamOn || state == kStreamOff ? 0 : -1;
+    return state == kStreamOn || state == kStreamOff ? AudioPathResult::Ok : AudioPathResult::BadState;
 }
 
-std::int32_t CAudioChannel::SetStreamOut(std::int32_t state)
+AudioPathResult CAudioChannel::SetStreamOut(std::int32_t state)
 {
     CLockGuard lock(*this);
     CloseStreamOut();
     if (state == kStreamOn)
         m_streamOut = kStreamOn;
-    return state == kStreamOn || state == kStreamOff ? 0 : -1;
+    return state == kStreamOn || state == kStreamOff ? AudioPathResult::Ok : AudioPathResult::BadState;
 }
 
 // A stream-in that is off keeps what was queued meanwhile; the queue goes

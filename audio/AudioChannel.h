@@ -29,6 +29,15 @@ constexpr std::size_t kDeviceBuffers = kAudioDeviceBlocks;
 // The sources and sinks a channel carries.
 enum class AudioPath : std::uint8_t { WaveOut, StreamOut, WaveIn, StreamIn };
 
+// What opening or switching one path of a channel did.
+enum class [[nodiscard]] AudioPathResult {
+    Ok, // opened or switched, or closed as asked
+    NoSuchDevice, // no devices, or a device number beyond them
+    DeviceFailed, // the device did not open, or no speaker was asked for
+    OutOfMemory, // a playback buffer could not be allocated
+    BadState, // a stream state other than on and off: the stream is closed
+};
+
 class CAudioChannel : public CCriticalSection {
 public:
     CAudioChannel();
@@ -45,16 +54,16 @@ public:
     void Claim(std::uint32_t callHandle);
     void CloseAll();
 
-    std::int32_t OpenWaveIn(std::uint32_t device);
+    // Ok, NoSuchDevice (also for kNoAudioDevice), DeviceFailed.
+    AudioPathResult OpenWaveIn(std::uint32_t device);
     void CloseWaveIn();
-    // 0 (also for kNoAudioDevice, which only closes); -1 device not below the
-    // number of playback devices; -2 cannot be opened; -100 - k buffer k
-    // could not be allocated.
-    std::int32_t OpenWaveOut(std::uint32_t device, std::uint32_t speakerMask);
+    // Ok (also for kNoAudioDevice, which only closes), NoSuchDevice,
+    // DeviceFailed, OutOfMemory.
+    AudioPathResult OpenWaveOut(std::uint32_t device, std::uint32_t speakerMask);
     void CloseWaveOut();
-    // 0 for kStreamOn and kStreamOff; -1 (the stream closed) for any other state.
-    std::int32_t SetStreamIn(std::int32_t state);
-    std::int32_t SetStreamOut(std::int32_t state);
+    // Ok for kStreamOn and kStreamOff; BadState for any other.
+    AudioPathResult SetStreamIn(std::int32_t state);
+    AudioPathResult SetStreamOut(std::int32_t state);
     void Close(AudioPath path);
     // True when nothing but path is open (path itself may be open or not).
     bool CarriesOnly(AudioPath path);

@@ -77,7 +77,7 @@ struct Request {
     }
 };
 
-std::int32_t Open(CAudioChannel& channel, const Request& q)
+AudioPathResult Open(CAudioChannel& channel, const Request& q)
 {
     switch (q.path) {
     case AudioPath::WaveOut:
@@ -89,7 +89,7 @@ std::int32_t Open(CAudioChannel& channel, const Request& q)
     case AudioPath::StreamIn:
         return channel.SetStreamIn(kStreamOn);
     }
-    return -1;
+    return AudioPathResult::BadState;
 }
 
 // The set-up of one source or sink, with the record's lock held and the
@@ -113,7 +113,7 @@ std::int32_t SetUp(CCallRecord& r, std::int32_t handle, const Request& q)
         return 0;
     if (channel == nullptr && (channel = Bind(r, handle)) == nullptr)
         return -3;
-    if (channel->Owner() != static_cast<std::uint32_t>(handle) || Open(*channel, q) != 0) {
+    if (channel->Owner() != static_cast<std::uint32_t>(handle) || Open(*channel, q) != AudioPathResult::Ok) {
         if (channel->CarriesOnly(q.path))
             Unbind(r, *channel);
         else

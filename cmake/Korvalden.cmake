@@ -58,7 +58,8 @@ function(korvalden_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 
-# korvalden_bench(name SOURCES ... [LIBS ...]): one Google Benchmark program.
+# korvalden_bench(name SOURCES ... [LIBS ...]): one Google Benchmark program,
+# named after its folder: <folder>_bench.
 function(korvalden_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)

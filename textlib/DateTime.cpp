@@ -128,6 +128,47 @@ CBoundedString<32> FormatLocalNowMs()
     return FormatSystemTimeMs(LocalSystemTimeNow());
 }
 
+CBoundedString<16> FormatDateNumber(std::uint32_t date)
+{
+    using textlib_detail::WriteZeroPadded;
+    char buffer[16];
+    char* p = WriteZeroPadded(buffer, date / 10000, 4);
+    *p++ = '-';
+    p = WriteZeroPadded(p, (date / 100) % 100, 2);
+    *p++ = '-';
+    p = WriteZeroPadded(p, date % 100, 2);
+    CBoundedString<16> text;
+    text.Append(buffer, static_cast<std::size_t>(p - buffer));
+    return text;
+}
+
+std::uint32_t DaysInMonth(std::uint32_t year, std::uint32_t month)
+{
+    static constexpr std::uint8_t kDays[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
+        return 29;
+    return month >= 1 && month <= 12 ? kDays[month - 1] : 31;
+}
+
+DateAndSeconds AdvanceDateNumber(std::uint32_t date, std::uint32_t seconds, std::uint32_t period)
+{
+    std::uint32_t year = (date / 10000) % 10000;
+    std::uint32_t month = (date / 100) % 100;
+    std::uint32_t day = date % 100;
+    // 64 bits: damaged seconds plus a long period may pass 2^32.
+    std::uint64_t total = std::uint64_t { seconds } + period;
+    day += static_cast<std::uint32_t>(total / 86400);
+    total %= 86400;
+    while (day > DaysInMonth(year, month)) {
+        day -= DaysInMonth(year, month);
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+    }
+    return DateAndSeconds { (year * 100 + month) * 100 + day, static_cast<std::uint32_t>(total) };
+}
+
 CBoundedString<16> FormatLatitude(std::int32_t latitude)
 {
     return PositionText(latitude, 2, 'N', 'S');

@@ -42,6 +42,20 @@ CBoundedString<32> FormatLocalNow();
 CBoundedString<32> FormatUtcNowMs();
 CBoundedString<32> FormatLocalNowMs();
 
+// A date number YYYYMMDD as "YYYY-MM-DD"; a year above 9999 keeps all its
+// digits.
+CBoundedString<16> FormatDateNumber(std::uint32_t date);
+
+// Days of a month of the Gregorian calendar; 31 for a month outside 1..12.
+std::uint32_t DaysInMonth(std::uint32_t year, std::uint32_t month);
+// A date number YYYYMMDD (its year cut to four digits) and seconds since
+// midnight moved on by a period, carried across days, months and years.
+struct DateAndSeconds {
+    std::uint32_t date;
+    std::uint32_t seconds;
+};
+DateAndSeconds AdvanceDateNumber(std::uint32_t date, std::uint32_t seconds, std::uint32_t period);
+
 // Positions in thousandths of an arc-second, positive north and east:
 // "dd:mm:ss.hhN" / "ddd:mm:ss.hhE", the last thousandth dropped.
 CBoundedString<16> FormatLatitude(std::int32_t latitude);

@@ -42,11 +42,17 @@ public:
 CDgnaCommand& TheDgnaCommand();
 CEnableDisableCommand& TheEnableDisableCommand();
 
-// Message 73 with up to 40 groups: -2 for more, -3 when it cannot be sent, 0.
-std::int32_t SendDgna(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
+enum class [[nodiscard]] CommandSendResult {
+    Sent,
+    TooManyGroups, // more than kMaxDgnaGroups
+    NotSent, // no link, or the send failed
+};
+
+// Message 73 with up to 40 groups.
+CommandSendResult SendDgna(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
     std::uint8_t command, std::uint8_t parameter);
-// Message 65: -3 when it cannot be sent, 0.
-std::int32_t SendEnableDisable(const TetraAddress& target, std::uint8_t command, std::uint8_t mode);
+// Message 65.
+CommandSendResult SendEnableDisable(const TetraAddress& target, std::uint8_t command, std::uint8_t mode);
 
 // The answers; the DGNA result's entries follow its fixed part in the payload.
 void OnDgnaResult(const GatewayMessage::DgnaResult& m, GatewayPayload payload);

@@ -179,36 +179,36 @@ void CRegisterDownload::ProcessQueuedMessages()
 
 // The cursors' steps check the downloaded flag before they take the lock: a
 // reset that comes in between leaves them empty tables, never torn ones.
-std::int32_t CRegisterDownload::InitDownload(CRegisterCursor& cursor)
+RegisterCursorResult CRegisterDownload::InitDownload(CRegisterCursor& cursor)
 {
     if (!m_register.State().IsRegisterDownloaded())
-        return -2;
+        return RegisterCursorResult::NotDownloaded;
     CRegisterWriteLock lock(m_register.Lock());
     cursor.reloadPending = 0;
     cursor.organization = 0;
     cursor.profile = 0;
     cursor.ssiSlot = 0;
     cursor.ringRead = m_ring.Written();
-    return 0;
+    return RegisterCursorResult::Ok;
 }
 
-std::int32_t CRegisterDownload::NextDownload(CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& key)
+RegisterCursorResult CRegisterDownload::NextDownload(CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& key)
 {
     if (!m_register.State().IsRegisterDownloaded())
-        return -2;
+        return RegisterCursorResult::NotDownloaded;
     CRegisterWriteLock lock(m_register.Lock());
     for (; cursor.organization < kOrganizationCount; ++cursor.organization) {
         if (m_register.organizations.Slot(cursor.organization).inUse != 0) {
             type = SUBSCRIBER_RECORD_ORGANIZATION;
             key = cursor.organization++;
-            return 0;
+            return RegisterCursorResult::Ok;
         }
     }
     for (; cursor.profile < kProfileCount; ++cursor.profile) {
         if (m_register.profiles.Slot(cursor.profile).inUse != 0) {
             type = SUBSCRIBER_RECORD_PROFILE;
             key = cursor.profile++;
-            return 0;
+            return RegisterCursorResult::Ok;
         }
     }
     for (; cursor.ssiSlot < kSubscriberSlots; ++cursor.ssiSlot) {
@@ -217,30 +217,30 @@ std::int32_t CRegisterDownload::NextDownload(CRegisterCursor& cursor, std::uint3
             type = SUBSCRIBER_RECORD_SSI;
             key = record.ssi;
             ++cursor.ssiSlot;
-            return 0;
+            return RegisterCursorResult::Ok;
         }
     }
-    return -3;
+    return RegisterCursorResult::End;
 }
 
-std::int32_t CRegisterDownload::NextUpdate(
+RegisterCursorResult CRegisterDownload::NextUpdate(
     CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& action, std::uint32_t& key)
 {
     if (!m_register.State().IsRegisterDownloaded())
-        return -2;
+        return RegisterCursorResult::NotDownloaded;
     CRegisterWriteLock lock(m_register.Lock());
     // A reader overtaken by the ring has lost updates: it must download again.
     if (m_ring.Written() - cursor.ringRead > CRegisterUpdateRing::kEntries)
         cursor.reloadPending = 1;
     if (cursor.reloadPending != 0)
-        return -4;
+        return RegisterCursorResult::ReloadNeeded;
     if (cursor.ringRead == m_ring.Written())
-        return -3;
+        return RegisterCursorResult::End;
     const RegisterUpdate& update = m_ring.At(cursor.ringRead++);
     type = update.recordType;
     action = update.action;
     key = update.key;
-    return 0;
+    return RegisterCursorResult::Ok;
 }
 
 std::int32_t RegisterSendCommand(const CBoundedString<128>& line)

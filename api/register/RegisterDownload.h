@@ -97,6 +97,13 @@ private:
     std::uint32_t m_lastLineTime = 0;
 };
 
+// What a reader's step through the register or its updates gave.
+enum class [[nodiscard]] RegisterCursorResult {
+    Ok, NotDownloaded,
+    End, // every record or update read
+    ReloadNeeded, // updates were lost: the reader must download again
+};
+
 class CRegisterDownload {
 public:
     explicit CRegisterDownload(CSubscriberRegister& reg)
@@ -115,21 +122,24 @@ public:
     bool QueueMessage(const RegisterMessage& message) { return m_messages.Put(message); }
     void ProcessQueuedMessages();
 
-    std::int32_t InitApiDownload() { return InitDownload(m_apiCursor); }
-    std::int32_t InitGuiDownload() { return InitDownload(m_guiCursor); }
-    std::int32_t GetApiNextDownload(std::uint32_t& type, std::uint32_t& key)
+    // Ok or NotDownloaded.
+    RegisterCursorResult InitApiDownload() { return InitDownload(m_apiCursor); }
+    RegisterCursorResult InitGuiDownload() { return InitDownload(m_guiCursor); }
+    // Ok, NotDownloaded, End.
+    RegisterCursorResult GetApiNextDownload(std::uint32_t& type, std::uint32_t& key)
     {
         return NextDownload(m_apiCursor, type, key);
     }
-    std::int32_t GetGuiNextDownload(std::uint32_t& type, std::uint32_t& key)
+    RegisterCursorResult GetGuiNextDownload(std::uint32_t& type, std::uint32_t& key)
     {
         return NextDownload(m_guiCursor, type, key);
     }
-    std::int32_t GetApiUpdate(std::uint32_t& type, std::uint32_t& action, std::uint32_t& key)
+    // Ok, NotDownloaded, End, ReloadNeeded.
+    RegisterCursorResult GetApiUpdate(std::uint32_t& type, std::uint32_t& action, std::uint32_t& key)
     {
         return NextUpdate(m_apiCursor, type, action, key);
     }
-    std::int32_t GetGuiUpdate(std::uint32_t& type, std::uint32_t& action, std::uint32_t& key)
+    RegisterCursorResult GetGuiUpdate(std::uint32_t& type, std::uint32_t& action, std::uint32_t& key)
     {
         return NextUpdate(m_guiCursor, type, action, key);
     }
@@ -158,9 +168,10 @@ public:
     CRegisterMessageQueue& Messages() { return m_messages; }
 
 private:
-    std::int32_t InitDownload(CRegisterCursor& cursor);
-    std::int32_t NextDownload(CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& key);
-    std::int32_t NextUpdate(CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& action, std::uint32_t& key);
+    RegisterCursorResult InitDownload(CRegisterCursor& cursor);
+    RegisterCursorResult NextDownload(CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& key);
+    RegisterCursorResult NextUpdate(
+        CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& action, std::uint32_t& key);
     void ApplyLocked(bool notify, const RegisterMessage& message);
 
     CSubscriberRegister& m_register;

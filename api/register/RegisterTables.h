@@ -202,29 +202,3 @@ inline CRegisterReadLock RegisterReadLock()
 {
     return CRegisterReadLock(TheRegister().Lock());
 }
-
-// Accessors take the register lock themselves: never call them while holding
-// RegisterReadLock (the lock is not recursive).
-// Accessors: -2 not downloaded (checked first), -1 bad argument (a null
-// output included), -3 nothing stored, -4 no registration information.
-std::int32_t RegisterGetOrganizationRecord(std::uint32_t number, OrganizationRecord* out);
-std::int32_t RegisterGetProfileRecord(std::uint32_t number, ProfileRecord* out);
-std::int32_t RegisterGetSsiRecord(std::uint32_t ssi, SsiRecord* out);
-std::int32_t RegisterGetRegistrationRecord(std::uint32_t ssi, RegistrationRecord* out);
-std::int32_t RegisterGetSsiFromUserNo(std::uint32_t number, std::uint32_t* ssi);
-std::int32_t RegisterGetSsiFromIpAddr(std::uint32_t address, std::uint32_t* ssi);
-// How many profiles have an organization as their home or list it as an
-// associated one, and how many SSIs a profile has; 0 for an index beyond
-// the tables (the windows pass indexes of existing records).
-enum class RegisterUseCount { HomeProfiles, AssociatedProfiles, ProfileSsis };
-std::uint32_t RegisterGetUseCount(RegisterUseCount count, std::uint32_t index);
-
-// Texts of the register pages.
-const char* RegistrationStateText(std::uint32_t state);
-const char* MobileServicePermissionText(std::uint32_t bit);
-const char* ApplicationServicePermissionText(std::uint32_t bit);
-const char* DialInServicePermissionText(std::uint32_t bit);
-CBoundedString<16> FormatWildcardNumber(std::uint32_t value);
-// The digit text follows the library's decimal parser: digits only, an empty
-// text is 0.
-bool ParseWildcardNumber(std::uint32_t wildcards, const CBoundedString<16>& digits, std::uint32_t& value);

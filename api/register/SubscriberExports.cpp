@@ -4,42 +4,64 @@
 
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/ResultCodes.h"
 #include "api/Library.h"
 #include "api/register/RegisterDownload.h"
+#include "api/register/RegisterLookups.h"
+
+namespace {
+
+// The six record and key lookups answer alike.
+constexpr ResultCode<RegisterLookupResult> kLookupCodes[] = {
+    { RegisterLookupResult::Ok, 0 },
+    { RegisterLookupResult::BadArgument, -1 },
+    { RegisterLookupResult::NotDownloaded, -2 },
+    { RegisterLookupResult::NotStored, -3 },
+    { RegisterLookupResult::NoRegistration, -4 },
+};
+
+constexpr ResultCode<RegisterCursorResult> kCursorCodes[] = {
+    { RegisterCursorResult::Ok, 0 },
+    { RegisterCursorResult::NotDownloaded, -2 },
+    { RegisterCursorResult::End, -3 },
+    { RegisterCursorResult::ReloadNeeded, -4 },
+};
+
+} // namespace
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetOrganizationRecord1(std::uint32_t number, OrganizationRecord* record)
 {
-    return RegisterGetOrganizationRecord(number, record);
+    return CodeOf(kLookupCodes, RegisterGetOrganizationRecord(number, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetProfileRecord1(std::uint32_t number, ProfileRecord* record)
 {
-    return RegisterGetProfileRecord(number, record);
+    return CodeOf(kLookupCodes, RegisterGetProfileRecord(number, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiRecord1(std::uint32_t ssi, SsiRecord* record)
 {
-    return RegisterGetSsiRecord(ssi, record);
+    return CodeOf(kLookupCodes, RegisterGetSsiRecord(ssi, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetRegistrationRecord1(std::uint32_t ssi, RegistrationRecord* record)
 {
-    return RegisterGetRegistrationRecord(ssi, record);
+    return CodeOf(kLookupCodes, RegisterGetRegistrationRecord(ssi, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiFromUserNo(std::uint32_t userNumber, std::uint32_t* ssi)
 {
-    return RegisterGetSsiFromUserNo(userNumber, ssi);
+    return CodeOf(kLookupCodes, RegisterGetSsiFromUserNo(userNumber, ssi));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiFromIpAddr(std::uint32_t ipAddress, std::uint32_t* ssi)
 {
-    return RegisterGetSsiFromIpAddr(ipAddress, ssi);
+    return CodeOf(kLookupCodes, RegisterGetSsiFromIpAddr(ipAddress, ssi));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberInitDownload(void)
 {
-    return g_library.reg.Download().InitApiDownload();
+    return CodeOf(kCursorCodes, g_library.reg.Download().InitApiDownload());
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* recordType, std::uint32_t* key)
@@ -50,12 +72,12 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* r
         return -1;
     std::uint32_t type = 0;
     std::uint32_t k = 0;
-    const std::int32_t result = g_library.reg.Download().GetApiNextDownload(type, k);
-    if (result == 0) {
+    const RegisterCursorResult result = g_library.reg.Download().GetApiNextDownload(type, k);
+    if (result == RegisterCursorResult::Ok) {
         *recordType = type;
         *key = k;
     }
-    return result;
+    return CodeOf(kCursorCodes, result);
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(
@@ -68,13 +90,13 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(
     std::uint32_t type = 0;
     std::uint32_t act = 0;
     std::uint32_t k = 0;
-    const std::int32_t result = g_library.reg.Download().GetApiUpdate(type, act, k);
-    if (result == 0) {
+    const RegisterCursorResult result = g_library.reg.Download().GetApiUpdate(type, act, k);
+    if (result == RegisterCursorResult::Ok) {
         *recordType = type;
         *action = act;
         *key = k;
     }
-    return result;
+    return CodeOf(kCursorCodes, result);
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberSendCommand(SubscriberCommandText line)

@@ -1,4 +1,4 @@
-// SDS exports, senders and handlers. A store's lock is held around each store
+// SDS senders and handlers. A store's lock is held around each store
 // operation only: never while a frame goes out and never together with the
 // API state's lock (the own identity is read before or after).
 #include "api/sds/SdsService.h"
@@ -39,11 +39,6 @@ bool ReportFromDestination(const TetraAddress& destination, const TetraAddress& 
 OwnNetwork OwnNetworkNow()
 {
     return GetOwnNetwork(TheApiState().GetOwnTsi());
-}
-
-bool ValidItemNumber(std::int32_t n)
-{
-    return n >= 1 && n <= kSdsStoreRecords;
 }
 
 } // namespace
@@ -94,11 +89,12 @@ std::int32_t SendSdsReportAck(
 
 namespace {
 
-std::int32_t StoreIncoming(const IncomingSds& in, bool addressedToOwn)
+// False when the inbox did not take the item.
+bool StoreIncoming(const IncomingSds& in, bool addressedToOwn)
 {
     CSdsInbox& inbox = TheSdsInbox();
     CLockGuard guard(inbox.Lock());
-    return inbox.AddItem(in.item, in.reference, in.consumedReportWanted, addressedToOwn);
+    return inbox.AddItem(in.item, in.reference, in.consumedReportWanted, addressedToOwn).result == SdsStoreResult::Ok;
 }
 
 // Status and SDS: a full inbox drops the message silently.
@@ -108,7 +104,7 @@ void OnPlainIncoming(std::span<const std::uint8_t> payload, bool (*parse)(std::s
     if (!parse(payload, in))
         return;
     const bool own = IsOwnTsi(TheApiState().GetOwnTsi(), in.item.destination);
-    StoreIncoming(in, own);
+    static_cast<void>(StoreIncoming(in, own));
 }
 
 } // namespace
@@ -129,7 +125,7 @@ void OnSdsTlReceived(std::span<const std::uint8_t> payload)
     if (!ParseSdsTlPayload(payload, in))
         return;
     const bool own = IsOwnTsi(TheApiState().GetOwnTsi(), in.item.destination);
-    if (StoreIncoming(in, own) < 0 && own)
+    if (!StoreIncoming(in, own) && own)
         SendSdsTlReport(
             in.item.source, in.reference, static_cast<std::uint8_t>(in.item.protocolOrStatus), kSdsStatusInboxFull);
 }
@@ -146,9 +142,11 @@ void OnSdsReportReceived(std::span<const std::uint8_t> payload)
         CSdsOutbox& outbox = TheSdsOutbox();
         CLockGuard guard(outbox.Lock());
         SdsItem item {};
-        if (outbox.ReadItem(report.reference, &item) >= 0 && item.kind == SDS_KIND_SDS_TL
+        // A report whose mark cannot be written is lost, as the gateway
+        // sends it once.
+        if (outbox.ReadItem(report.reference, &item) == SdsStoreResult::Ok && item.kind == SDS_KIND_SDS_TL
             && ReportFromDestination(item.destination, party))
-            outbox.ApplyReport(report.reference, report.deliveryStatus);
+            static_cast<void>(outbox.ApplyReport(report.reference, report.deliveryStatus));
     }
     if (report.acknowledge)
         SendSdsReportAck(report.party, report.reference, report.protocol, 0);
@@ -162,180 +160,7 @@ void OnSdsAckReceived(std::span<const std::uint8_t> payload)
         return;
     CSdsOutbox& outbox = TheSdsOutbox();
     CLockGuard guard(outbox.Lock());
-    outbox.ApplyReport(ack.reference, status);
-}
-
-// ---- Exports -------------------------------------------------------------
-
-extern "C" KORVALDEN_API std::int32_t SdsInboxGetNumberOfEntries(std::uint32_t* count)
-{
-    if (count == nullptr)
-        return -1;
-    *count = kSdsStoreRecords;
-    return 0;
-}
-
-extern "C" KORVALDEN_API std::int32_t SdsOutboxGetNumberOfEntries(std::uint32_t* count)
-{
-    return SdsInboxGetNumberOfEntries(count);
-}
-
-extern "C" KORVALDEN_API std::int32_t SdsInboxReadItem(std::int32_t item, SdsItem* out)
-{
-    if (!ValidItemNumber(item) || out == nullptr)
-        return -1;
-    std::int32_t result;
-    {
-        CSdsInbox& inbox = TheSdsInbox();
-        CLockGuard guard(inbox.Lock());
-        result = inbox.ReadItem(item - 1, false, out, nullptr, nullptr);
-    }
-    if (result == -1)
-        return -2;
-    StripOwnNetwork(out->source, TheApiState().GetOwnTsi());
-    return result == -4 ? -99 : 0;
-}
-
-extern "C" KORVALDEN_API std::int32_t SdsInboxReadNewItem(SdsItem* out)
-{
-    if (out == nullptr)
-        return -1;
-    std::int32_t result;
-    {
-        CSdsInbox& inbox = TheSdsInbox();
-        CLockGuard guard(inbox.Lock());
-        result = inbox.ReadNewItem(out, nullptr, nullptr);
-    }
-    if (result == -1)
-        return 0;
-    StripOwnNetwork(out->source, TheApiState().GetOwnTsi());
-    return result == -4 ? -99 : result + 1;
-}
-
-extern "C" KORVALDEN_API std::int32_t SdsInboxItemSendReport(std::int32_t item, std::uint32_t reportType)
-{
-    if (!ValidItemNumber(item) || reportType > 255)
-        return -1;
-    CSdsInbox& inbox = TheSdsInbox();
-    SdsItem copy {};
-    std::uint8_t reference = 0;
-    bool own = false;
-    std::int32_t result;
-    {
-        CLockGuard guard(inbox.Lock());
-        result = inbox.ReadItem(item - 1, reportType == 2, &copy, &reference, &own);
-    }
-    if (result == -1)
-        return -2;
-    if (result == -4)
-        return -99;
-    if (copy.kind != SDS_KIND_SDS_TL)
-        return 0;
-    bool wanted;
-    if (reportType == 0)
-        wanted = copy.deliveryReport != 0 || copy.consumedReport != 0;
-    else if (reportType == 2)
-        wanted = copy.consumedReport != 0;
-    else
-        wanted = own;
-    if (!wanted)
-        return 0;
-    if (SendSdsTlReport(copy.source, reference, static_cast<std::uint8_t>(copy.protocolOrStatus), reportType) != 0)
-        return -3;
-    CLockGuard guard(inbox.Lock());
-    return inbox.StoreReport(item - 1, static_cast<std::uint8_t>(reportType)) != 0 ? -4 : 0;
-}
-
-extern "C" KORVALDEN_API std::int32_t SdsInboxDeleteItem(std::int32_t item)
-{
-    if (item < 0 || item > kSdsStoreRecords)
-        return -1;
-    CSdsInbox& inbox = TheSdsInbox();
-    CLockGuard guard(inbox.Lock());
-    return item == 0 ? inbox.DeleteAll() : inbox.DeleteItem(item - 1);
-}
-
-extern "C" KORVALDEN_API std::int32_t SdsOutboxWriteItem(SdsItem item)
-{
-    if (ValidateTetraAddress(&item.destination) != 0)
-        return -1;
-    item.time = SdsTimeStamp {};
-    item.reportTime = SdsTimeStamp {};
-    item.reportStatus = 0;
-    const TetraAddress own = TheApiState().GetOwnTsi();
-    CompleteWithOwnNetwork(item.destination, own);
-    item.source = own;
-
-    bool delivery = false;
-    bool consumed = false;
-    std::uint8_t validity = 0;
-    switch (item.kind) {
-    case SDS_KIND_SDS:
-        if (item.protocolOrStatus > 127 || item.bitLength > 2039)
-            return -1;
-        break;
-    case SDS_KIND_SDS_TL:
-        if (item.protocolOrStatus < 128 || item.protocolOrStatus > 255 || item.bitLength > 2023 || item.validity > 30)
-            return -1;
-        delivery = item.deliveryReport != 0;
-        consumed = item.consumedReport != 0;
-        validity = item.validity;
-        break;
-    case SDS_KIND_STATUS:
-        break;
-    default:
-        return -1;
-    }
-
-    CSdsOutbox& outbox = TheSdsOutbox();
-    std::int32_t record;
-    {
-        CLockGuard guard(outbox.Lock());
-        record = outbox.AddItem(item, delivery, consumed, validity);
-    }
-    if (record < 0)
-        return record;
-
-    const auto protocol = static_cast<std::uint8_t>(item.protocolOrStatus);
-    std::int32_t sent;
-    if (item.kind == SDS_KIND_STATUS)
-        sent = SendStatusSds(item.destination, item.protocolOrStatus);
-    else if (item.kind == SDS_KIND_SDS)
-        sent = SendSdsMessage(item.destination, protocol, item.bitLength, item.userData);
-    else
-        sent = SendSdsTlMessage(item.destination, delivery, consumed, static_cast<std::uint8_t>(record), protocol,
-            item.bitLength, item.userData);
-    if (sent != 0) {
-        CLockGuard guard(outbox.Lock());
-        outbox.DeleteItem(record);
-        return -3;
-    }
-    return record + 1;
-}
-
-extern "C" KORVALDEN_API std::int32_t SdsOutboxReadItem(std::int32_t item, SdsItem* out)
-{
-    if (!ValidItemNumber(item) || out == nullptr)
-        return -1;
-    std::int32_t result;
-    {
-        CSdsOutbox& outbox = TheSdsOutbox();
-        CLockGuard guard(outbox.Lock());
-        result = outbox.ReadItem(item - 1, out);
-    }
-    if (result < 0)
-        return -2;
-    StripOwnNetwork(out->destination, TheApiState().GetOwnTsi());
-    return 0;
-}
-
-extern "C" KORVALDEN_API std::int32_t SdsOutboxDeleteItem(std::int32_t item)
-{
-    if (item < 0 || item > kSdsStoreRecords)
-        return -1;
-    CSdsOutbox& outbox = TheSdsOutbox();
-    CLockGuard guard(outbox.Lock());
-    return item == 0 ? outbox.DeleteAll() : outbox.DeleteItem(item - 1);
+    static_cast<void>(outbox.ApplyReport(ack.reference, status));
 }
 
 std::span<const GatewayRoute> SdsGatewayRoutes()

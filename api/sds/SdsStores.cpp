@@ -7,20 +7,21 @@ std::int32_t SdsStoresOpen()
 {
     {
         CLockGuard guard(TheSdsInbox().Lock());
-        if (TheSdsInbox().Open() != 0)
+        if (TheSdsInbox().Open() != SdsStoreResult::Ok)
             return -3;
     }
     CLockGuard guard(TheSdsOutbox().Lock());
-    return TheSdsOutbox().Open() != 0 ? -3 : 0;
+    return TheSdsOutbox().Open() != SdsStoreResult::Ok ? -3 : 0;
 }
 
-// The outbox first, the reverse of the opening.
+// The outbox first, the reverse of the opening. A store whose flush fails
+// keeps its writes in the journal, for the next opening to replay.
 void SdsStoresClose()
 {
     {
         CLockGuard guard(TheSdsOutbox().Lock());
-        TheSdsOutbox().Close();
+        static_cast<void>(TheSdsOutbox().Close());
     }
     CLockGuard guard(TheSdsInbox().Lock());
-    TheSdsInbox().Close();
+    static_cast<void>(TheSdsInbox().Close());
 }

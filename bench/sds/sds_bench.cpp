@@ -65,18 +65,18 @@ void BM_RecordWrite(benchmark::State& state)
 {
     const std::string folder = BenchFolder();
     CSdsOutbox outbox(folder + "/SDS_Outbox.dcs");
-    if (outbox.Open() != 0)
+    if (outbox.Open() != SdsStoreResult::Ok)
         state.SkipWithError("open failed");
     SdsOutboxRecord record = outbox.Record(7);
     for (auto _ : state) {
         record.item.bitLength = static_cast<std::uint16_t>(record.item.bitLength + 1);
         ComputeRecordChecksum(
             reinterpret_cast<std::uint8_t*>(&record), sizeof(record), offsetof(SdsOutboxRecord, checksum));
-        if (outbox.WriteRecord(7, record) != 0)
+        if (outbox.WriteRecord(7, record) != SdsStoreResult::Ok)
             state.SkipWithError("write failed");
     }
     SetHeadroom(state);
-    outbox.Close();
+    static_cast<void>(outbox.Close());
     std::system(("rm -rf '" + folder + "'").c_str());
 }
 BENCHMARK(BM_RecordWrite)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -88,7 +88,7 @@ void BM_IncomingSdsIntoInbox(benchmark::State& state)
     if (getcwd(previous, sizeof(previous)) == nullptr || chdir(folder.c_str()) != 0 || mkdir("Data", 0700) != 0)
         std::abort();
     CSdsInbox& inbox = TheSdsInbox();
-    if (inbox.Open() != 0)
+    if (inbox.Open() != SdsStoreResult::Ok)
         state.SkipWithError("open failed");
     TheApiState().SetOwnTsi(MakeTsiAddress(1000, 1, 262));
     // Message 42 with 140 bytes of text to the own identity.
@@ -111,13 +111,13 @@ void BM_IncomingSdsIntoInbox(benchmark::State& state)
         if (++stored == 256) {
             state.PauseTiming();
             CLockGuard guard(inbox.Lock());
-            inbox.DeleteAll();
+            static_cast<void>(inbox.DeleteAll());
             stored = 0;
             state.ResumeTiming();
         }
     }
     SetHeadroom(state);
-    inbox.Close();
+    static_cast<void>(inbox.Close());
     if (chdir(previous) != 0)
         std::abort();
     std::system(("rm -rf '" + folder + "'").c_str());

@@ -52,13 +52,14 @@ struct CLibraryInboxSetup : CBenchDatabase {
     CLibraryInboxSetup()
     {
         CLockGuard guard(TheSdsInbox().Lock());
-        if (::chdir(dir.Path().c_str()) != 0 || ::mkdir("Data", 0700) != 0 || TheSdsInbox().Open() != 0)
+        if (::chdir(dir.Path().c_str()) != 0 || ::mkdir("Data", 0700) != 0
+            || TheSdsInbox().Open() != SdsStoreResult::Ok)
             std::abort();
     }
     ~CLibraryInboxSetup()
     {
         CLockGuard guard(TheSdsInbox().Lock());
-        TheSdsInbox().Close();
+        static_cast<void>(TheSdsInbox().Close());
     }
     void Fill()
     {
@@ -66,7 +67,7 @@ struct CLibraryInboxSetup : CBenchDatabase {
         for (std::int32_t n = 1; n <= 256; ++n) {
             SdsItem item;
             std::memcpy(&item, BenchItem(n).Bytes().data(), sizeof(item));
-            if (TheSdsInbox().AddItem(item, 0, false, true) < 0)
+            if (TheSdsInbox().AddItem(item, 0, false, true).result != SdsStoreResult::Ok)
                 std::abort();
         }
     }

@@ -10,8 +10,9 @@
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
 #include "api/Log.h"
+#include "api/ResultCodes.h"
 #include "api/register/RegisterDownload.h"
-#include "api/register/RegisterTables.h"
+#include "api/register/RegisterLookups.h"
 #include "gui/host/GuiHost.h"
 
 namespace {
@@ -41,21 +42,29 @@ std::int32_t GuiSendCommand(const char* text)
     return RegisterSendCommand(line);
 }
 
+// The windows' register readers answer as the subscriber exports do.
+constexpr ResultCode<RegisterCursorResult> kCursorCodes[] = {
+    { RegisterCursorResult::Ok, 0 },
+    { RegisterCursorResult::NotDownloaded, -2 },
+    { RegisterCursorResult::End, -3 },
+    { RegisterCursorResult::ReloadNeeded, -4 },
+};
+
 std::int32_t GuiInitDownload()
 {
-    return g_library.reg.Download().InitGuiDownload();
+    return CodeOf(kCursorCodes, g_library.reg.Download().InitGuiDownload());
 }
 
 std::int32_t GuiGetNextDownload(std::uint32_t* recordType, std::uint32_t* key)
 {
     std::uint32_t type = 0;
     std::uint32_t k = 0;
-    const std::int32_t result = g_library.reg.Download().GetGuiNextDownload(type, k);
+    const RegisterCursorResult result = g_library.reg.Download().GetGuiNextDownload(type, k);
     if (recordType != nullptr)
         *recordType = type;
     if (key != nullptr)
         *key = k;
-    return result;
+    return CodeOf(kCursorCodes, result);
 }
 
 std::int32_t GuiGetUpdate(std::uint32_t* recordType, std::uint32_t* action, std::uint32_t* key)
@@ -63,28 +72,41 @@ std::int32_t GuiGetUpdate(std::uint32_t* recordType, std::uint32_t* action, std:
     std::uint32_t type = 0;
     std::uint32_t act = 0;
     std::uint32_t k = 0;
-    const std::int32_t result = g_library.reg.Download().GetGuiUpdate(type, act, k);
+    const RegisterCursorResult result = g_library.reg.Download().GetGuiUpdate(type, act, k);
     if (recordType != nullptr)
         *recordType = type;
     if (action != nullptr)
         *action = act;
     if (key != nullptr)
         *key = k;
-    return result;
+    return CodeOf(kCursorCodes, result);
 }
+
+// The windows' lookups answer as the subscriber exports do.
+constexpr ResultCode<RegisterLookupResult> kLookupCodes[] = {
+    { RegisterLookupResult::Ok, 0 },
+    { RegisterLookupResult::BadArgument, -1 },
+    { RegisterLookupResult::NotDownloaded, -2 },
+    { RegisterLookupResult::NotStored, -3 },
+    { RegisterLookupResult::NoRegistration, -4 },
+};
 
 std::int32_t GuiGetSsiRecordByUserNo(std::uint32_t userNumber, SsiRecord* record)
 {
     std::uint32_t ssi = 0;
-    const std::int32_t found = RegisterGetSsiFromUserNo(userNumber, &ssi);
-    return found == 0 ? RegisterGetSsiRecord(ssi, record) : found;
+    RegisterLookupResult found = RegisterGetSsiFromUserNo(userNumber, &ssi);
+    if (found == RegisterLookupResult::Ok)
+        found = RegisterGetSsiRecord(ssi, record);
+    return CodeOf(kLookupCodes, found);
 }
 
 std::int32_t GuiGetSsiRecordByIpAddr(std::uint32_t address, SsiRecord* record)
 {
     std::uint32_t ssi = 0;
-    const std::int32_t found = RegisterGetSsiFromIpAddr(address, &ssi);
-    return found == 0 ? RegisterGetSsiRecord(ssi, record) : found;
+    RegisterLookupResult found = RegisterGetSsiFromIpAddr(address, &ssi);
+    if (found == RegisterLookupResult::Ok)
+        found = RegisterGetSsiRecord(ssi, record);
+    return CodeOf(kLookupCodes, found);
 }
 
 std::int32_t GuiGetHomeProfileCount(std::uint32_t organization)

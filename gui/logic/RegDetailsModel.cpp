@@ -28,17 +28,6 @@ std::string DecimalOrEmpty(std::uint32_t value)
     return value == 0 ? std::string() : std::to_string(value);
 }
 
-bool IsLeapYear(unsigned year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-unsigned DaysInMonth(unsigned year, unsigned month)
-{
-    static constexpr unsigned kDays[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 // The SSI's record; false when the register has none.
 bool ReadSsi(const GuiHostApi& host, std::uint32_t ssi, SsiRecord& record)
 {

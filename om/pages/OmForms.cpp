@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "api/register/RegisterTables.h"
 #include "om/pages/RegisterPrint.h"
+#include "om/pages/RegisterTexts.h"
 #include "textlib/Addresses.h"
 #include "textlib/Numbers.h"
 

@@ -4,6 +4,7 @@
 // forms that call them check what they need first.
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterAccess.h"
+#include "om/pages/RegisterTexts.h"
 #include "om/pages/RegisterPrint.h"
 #include "textlib/Numbers.h"
 #include "textlib/TextShaping.h"

@@ -6,6 +6,7 @@
 
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterAccess.h"
+#include "om/pages/RegisterTexts.h"
 #include "textlib/Addresses.h"
 #include "textlib/DateTime.h"
 #include "textlib/Numbers.h"

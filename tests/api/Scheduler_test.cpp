@@ -214,12 +214,4 @@ TEST(PerformanceCounter, FrequencyAndConversion)
     EXPECT_EQ(PerformanceTicksToMicroseconds(0xFFFFFFFFu), 429496729u);
 }
 
-TEST(FormatDateNumber, Cases)
-{
-    EXPECT_EQ(FormatDateNumber(20090219) == "2009-02-19", true);
-    EXPECT_EQ(FormatDateNumber(0) == "0000-00-00", true);
-    EXPECT_EQ(FormatDateNumber(990101) == "0099-01-01", true);
-    EXPECT_EQ(FormatDateNumber(4294967295u) == "429496-72-95", true);
-}
-
 }  // namespace

@@ -68,7 +68,7 @@ protected:
 TEST_F(AlsaDevices, AStereoWaveOutWritesEverySampleToBothSides)
 {
     ASSERT_EQ(devices->WaveOutCount(), 2u);
-    ASSERT_EQ(channel.OpenWaveOut(0, 0x3), 0);
+    ASSERT_EQ(channel.OpenWaveOut(0, 0x3), AudioPathResult::Ok);
     channel.EnableDecoder(true);
     std::vector<std::int16_t> played;
     for (int k = 0; k < 6; ++k) {
@@ -91,7 +91,7 @@ TEST_F(AlsaDevices, AStereoWaveOutWritesEverySampleToBothSides)
 
 TEST_F(AlsaDevices, WaveInFromNullRecordsSilence)
 {
-    ASSERT_EQ(channel.OpenWaveIn(0), 0);
+    ASSERT_EQ(channel.OpenWaveIn(0), AudioPathResult::Ok);
     channel.EnableEncoder(true);
     auto encoder = std::make_unique<SpeechEncoderState>();
     SpeechEncoderReset(*encoder);
@@ -109,8 +109,8 @@ TEST_F(AlsaDevices, WaveInFromNullRecordsSilence)
 
 TEST_F(AlsaDevices, ADevicePastTheListGivesItsCode)
 {
-    EXPECT_EQ(channel.OpenWaveOut(2, 0x3), -1);
-    EXPECT_NE(channel.OpenWaveIn(1), 0);
+    EXPECT_EQ(channel.OpenWaveOut(2, 0x3), AudioPathResult::NoSuchDevice);
+    EXPECT_NE(channel.OpenWaveIn(1), AudioPathResult::Ok);
     EXPECT_EQ(channel.WaveInDevice(), kNoAudioDevice);
 }
 

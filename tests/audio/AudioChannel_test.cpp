@@ -42,7 +42,7 @@ protected:
 
 TEST_F(AudioChannelTest, StereoWaveOutGetsEverySampleOnBothSides)
 {
-    ASSERT_EQ(channel->OpenWaveOut(1, 0x3), 0);
+    ASSERT_EQ(channel->OpenWaveOut(1, 0x3), AudioPathResult::Ok);
     channel->EnableDecoder(true);
     ASSERT_EQ(Play(100), 0);
     FakeDeviceState& out = *devices.out[1];
@@ -60,7 +60,7 @@ TEST_F(AudioChannelTest, StereoWaveOutGetsEverySampleOnBothSides)
 
 TEST_F(AudioChannelTest, ABlockFindingAllFourBuffersBusyIsNotPlayed)
 {
-    ASSERT_EQ(channel->OpenWaveOut(0, 0x4), 0);
+    ASSERT_EQ(channel->OpenWaveOut(0, 0x4), AudioPathResult::Ok);
     channel->EnableDecoder(true);
     for (int i = 0; i < 5; ++i)
         Play(static_cast<std::int16_t>(i));
@@ -74,19 +74,20 @@ TEST_F(AudioChannelTest, ABlockFindingAllFourBuffersBusyIsNotPlayed)
 
 TEST_F(AudioChannelTest, WaveOutOpenResults)
 {
-    EXPECT_EQ(channel->OpenWaveOut(2, 0x3), -1) << "device id equal to the number of devices";
+    EXPECT_EQ(channel->OpenWaveOut(2, 0x3), AudioPathResult::NoSuchDevice)
+        << "device id equal to the number of devices";
     devices.out[0]->failOpen = true;
-    EXPECT_EQ(channel->OpenWaveOut(0, 0x3), -2);
-    EXPECT_EQ(channel->OpenWaveOut(1, 0x80000001), 0);
+    EXPECT_EQ(channel->OpenWaveOut(0, 0x3), AudioPathResult::DeviceFailed);
+    EXPECT_EQ(channel->OpenWaveOut(1, 0x80000001), AudioPathResult::Ok);
     EXPECT_EQ(devices.out[1]->channels, 2u) << "bit 31 is a speaker too";
-    EXPECT_EQ(channel->OpenWaveOut(kNoAudioDevice, 0x3), 0);
+    EXPECT_EQ(channel->OpenWaveOut(kNoAudioDevice, 0x3), AudioPathResult::Ok);
     EXPECT_FALSE(devices.out[1]->open);
     EXPECT_EQ(channel->GetWaveOutSettings(nullptr), kNoAudioDevice);
 }
 
 TEST_F(AudioChannelTest, TheRingKeepsTheNewestEightAndGivesThemOldestFirst)
 {
-    ASSERT_EQ(channel->SetStreamOut(kStreamOn), 0);
+    ASSERT_EQ(channel->SetStreamOut(kStreamOn), AudioPathResult::Ok);
     channel->EnableDecoder(true);
     EXPECT_EQ(Fetch(), -1);
     for (int i = 1; i <= 9; ++i)
@@ -98,15 +99,15 @@ TEST_F(AudioChannelTest, TheRingKeepsTheNewestEightAndGivesThemOldestFirst)
     for (int i = 3; i <= 10; ++i)
         EXPECT_EQ(Fetch(), i * 1000);
     EXPECT_EQ(Fetch(), -1);
-    ASSERT_EQ(channel->SetStreamOut(kStreamOff), 0);
+    ASSERT_EQ(channel->SetStreamOut(kStreamOff), AudioPathResult::Ok);
     Play(1);
     EXPECT_EQ(Fetch(), -1) << "stream-out off";
 }
 
 TEST_F(AudioChannelTest, ReceivingOffOrMutedNeitherPlaysNorQueues)
 {
-    ASSERT_EQ(channel->OpenWaveOut(0, 0x1), 0);
-    ASSERT_EQ(channel->SetStreamOut(kStreamOn), 0);
+    ASSERT_EQ(channel->OpenWaveOut(0, 0x1), AudioPathResult::Ok);
+    ASSERT_EQ(channel->SetStreamOut(kStreamOn), AudioPathResult::Ok);
     EXPECT_EQ(Play(1), 1);
     channel->EnableDecoder(true);
     channel->SetMuted(true);
@@ -142,7 +143,7 @@ TEST_F(AudioChannelTest, TheDecoderRunsWithReceivingOffAndRestartsWhenSwitched)
 // in recording order with the library's counter as it was.
 TEST_F(AudioChannelTest, RecordedBlocksAreCodedWithTheWaveInCounter)
 {
-    ASSERT_EQ(channel->OpenWaveIn(1), 0);
+    ASSERT_EQ(channel->OpenWaveIn(1), AudioPathResult::Ok);
     channel->EnableEncoder(true);
     FakeDeviceState& in = *devices.in[1];
     std::vector<SpeechBlock> blocks;
@@ -172,7 +173,7 @@ TEST_F(AudioChannelTest, RecordedBlocksAreCodedWithTheWaveInCounter)
 
 TEST_F(AudioChannelTest, WithSendingOffRecordingStopsAfterFourBuffersAndResumes)
 {
-    ASSERT_EQ(channel->OpenWaveIn(0), 0);
+    ASSERT_EQ(channel->OpenWaveIn(0), AudioPathResult::Ok);
     FakeDeviceState& in = *devices.in[0];
     for (int i = 0; i < 6; ++i)
         in.Record(static_cast<std::int16_t>(i));
@@ -194,7 +195,7 @@ TEST_F(AudioChannelTest, WithSendingOffRecordingStopsAfterFourBuffersAndResumes)
 
 TEST_F(AudioChannelTest, StreamInStepsCountAlsoWithAnEmptyQueue)
 {
-    ASSERT_EQ(channel->SetStreamIn(kStreamOn), 0);
+    ASSERT_EQ(channel->SetStreamIn(kStreamOn), AudioPathResult::Ok);
     std::uint8_t sequence = 0;
     SpeechFrame f1, f2;
     EXPECT_FALSE(channel->ReadStreamIn(sequence, f1, f2));
@@ -208,16 +209,16 @@ TEST_F(AudioChannelTest, StreamInStepsCountAlsoWithAnEmptyQueue)
 
     ASSERT_TRUE(channel->QueueStreamBlock(Block(7)));
     ASSERT_TRUE(channel->QueueStreamBlock(Block(8)));
-    ASSERT_EQ(channel->SetStreamIn(kStreamOff), 0);
+    ASSERT_EQ(channel->SetStreamIn(kStreamOff), AudioPathResult::Ok);
     EXPECT_EQ(channel->QueueLength(), 0u) << "switching off discards the queue";
-    EXPECT_EQ(channel->SetStreamIn(0), -1);
+    EXPECT_EQ(channel->SetStreamIn(0), AudioPathResult::BadState);
     EXPECT_EQ(channel->StreamIn(), kStreamOff);
 }
 
 TEST_F(AudioChannelTest, BlocksQueuedWithTheStreamOffGoWithTheCall)
 {
     ASSERT_TRUE(channel->QueueStreamBlock(Block(1)));
-    ASSERT_EQ(channel->SetStreamIn(kStreamOff), 0);
+    ASSERT_EQ(channel->SetStreamIn(kStreamOff), AudioPathResult::Ok);
     EXPECT_EQ(channel->QueueLength(), 1u) << "closing a stream that is off keeps them";
     channel->CloseAll();
     EXPECT_EQ(channel->QueueLength(), 0u);
@@ -231,9 +232,9 @@ TEST_F(AudioChannelTest, BlocksQueuedWithTheStreamOffGoWithTheCall)
 
 TEST_F(AudioChannelTest, ClosingDropsDevicesThatStillHoldTheirBuffers)
 {
-    ASSERT_EQ(channel->OpenWaveIn(0), 0);
-    ASSERT_EQ(channel->OpenWaveOut(0, 0x3), 0);
-    ASSERT_EQ(channel->SetStreamOut(kStreamOn), 0);
+    ASSERT_EQ(channel->OpenWaveIn(0), AudioPathResult::Ok);
+    ASSERT_EQ(channel->OpenWaveOut(0, 0x3), AudioPathResult::Ok);
+    ASSERT_EQ(channel->SetStreamOut(kStreamOn), AudioPathResult::Ok);
     channel->EnableDecoder(true);
     for (int i = 0; i < 4; ++i)
         Play(1);
@@ -250,9 +251,9 @@ TEST_F(AudioChannelTest, ClosingDropsDevicesThatStillHoldTheirBuffers)
 
 TEST_F(AudioChannelTest, AWaveInThatCannotBeOpenedReportsIt)
 {
-    EXPECT_NE(channel->OpenWaveIn(2), 0) << "past the list";
+    EXPECT_NE(channel->OpenWaveIn(2), AudioPathResult::Ok) << "past the list";
     devices.in[0]->failOpen = true;
-    EXPECT_NE(channel->OpenWaveIn(0), 0);
+    EXPECT_NE(channel->OpenWaveIn(0), AudioPathResult::Ok);
     EXPECT_EQ(channel->WaveInDevice(), kNoAudioDevice);
 }
 

@@ -51,7 +51,7 @@ protected:
     {
         CAudioChannel& ch = (*table)[c];
         ch.Claim(c + 1);
-        ch.SetStreamIn(kStreamOn);
+        ASSERT_EQ(ch.SetStreamIn(kStreamOn), AudioPathResult::Ok);
         ch.EnableEncoder(true);
         for (int i = 0; i < blocks; ++i)
             ch.QueueStreamBlock(SpeechBlock {});
@@ -151,7 +151,7 @@ TEST_F(AudioTaskTest, APacketWithoutFramesIsSixtyMsOfConcealment)
     usable = 4;
     CAudioChannel& ch = (*table)[3];
     ch.Claim(1);
-    ch.SetStreamOut(kStreamOn);
+    ASSERT_EQ(ch.SetStreamOut(kStreamOn), AudioPathResult::Ok);
     ch.EnableDecoder(true);
     SendToLibrary(3, 0x00);
     SendToLibrary(4, 0x00);
@@ -177,7 +177,7 @@ TEST_F(AudioTaskTest, WithoutAPeerSpeechIsCodedAndGoesNowhere)
     StreamOn(0, 2);
     CAudioChannel& ch = (*table)[1];
     ch.Claim(2);
-    ASSERT_EQ(ch.OpenWaveIn(0), 0);
+    ASSERT_EQ(ch.OpenWaveIn(0), AudioPathResult::Ok);
     ch.EnableEncoder(true);
     devices.in[0]->Record(1);
     for (int run = 0; run < 13; ++run)
@@ -193,7 +193,7 @@ TEST_F(AudioTaskTest, RecordedBlocksCarryTheLibraryWideWaveInCounter)
     for (std::uint32_t c : { 0u, 5u }) {
         CAudioChannel& ch = (*table)[c];
         ch.Claim(c + 1);
-        ASSERT_EQ(ch.OpenWaveIn(c == 0 ? 0 : 1), 0);
+        ASSERT_EQ(ch.OpenWaveIn(c == 0 ? 0 : 1), AudioPathResult::Ok);
         ch.EnableEncoder(true);
     }
     devices.in[0]->Record(1);

@@ -341,13 +341,13 @@ TEST_F(RegisterDownloadTest, WindowAndReloadRequests)
     DownloadComplete();
     CRegisterDownload& download = TheRegisterDownload();
     std::uint32_t type = 0, action = 0, key = 0;
-    EXPECT_EQ(download.GetGuiUpdate(type, action, key), -4);
-    ASSERT_EQ(download.InitGuiDownload(), 0);
-    ASSERT_EQ(download.GetGuiNextDownload(type, key), 0);
+    EXPECT_EQ(download.GetGuiUpdate(type, action, key), RegisterCursorResult::ReloadNeeded);
+    ASSERT_EQ(download.InitGuiDownload(), RegisterCursorResult::Ok);
+    ASSERT_EQ(download.GetGuiNextDownload(type, key), RegisterCursorResult::Ok);
     EXPECT_EQ(type, 1u);
     UpdateRecord(DeleteMessage(3, 200));
     RegisterProcessQueuedMessages();
-    ASSERT_EQ(download.GetGuiUpdate(type, action, key), 0);
+    ASSERT_EQ(download.GetGuiUpdate(type, action, key), RegisterCursorResult::Ok);
     EXPECT_EQ(key, 200u);
     EXPECT_EQ(NextUpdate().result, -4) << "the application's cursor is not initialised";
 }

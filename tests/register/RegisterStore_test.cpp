@@ -5,6 +5,7 @@
 
 #include "RegisterTestSupport.h"
 #include "api/ApiState.h"
+#include "api/register/RegisterLookups.h"
 
 using namespace regtest;
 
@@ -293,44 +294,44 @@ TEST_F(RegisterStore, AccessorResults)
         std::function<std::int32_t()> call;
         std::int32_t expected;
     } cases[] = {
-        { "organization", [&] { return RegisterGetOrganizationRecord(3, &o); }, 0 },
-        { "organization 1000", [&] { return RegisterGetOrganizationRecord(1000, &o); }, -1 },
-        { "organization free", [&] { return RegisterGetOrganizationRecord(4, &o); }, -3 },
+        { "organization", [&] { return SubscriberGetOrganizationRecord1(3, &o); }, 0 },
+        { "organization 1000", [&] { return SubscriberGetOrganizationRecord1(1000, &o); }, -1 },
+        { "organization free", [&] { return SubscriberGetOrganizationRecord1(4, &o); }, -3 },
         { "organization null", [&] { return SubscriberGetOrganizationRecord1(3, nullptr); }, -1 },
-        { "profile", [&] { return RegisterGetProfileRecord(1, &p); }, 0 },
-        { "profile 2000", [&] { return RegisterGetProfileRecord(2000, &p); }, -1 },
-        { "profile free", [&] { return RegisterGetProfileRecord(2, &p); }, -3 },
+        { "profile", [&] { return SubscriberGetProfileRecord1(1, &p); }, 0 },
+        { "profile 2000", [&] { return SubscriberGetProfileRecord1(2000, &p); }, -1 },
+        { "profile free", [&] { return SubscriberGetProfileRecord1(2, &p); }, -3 },
         { "profile null", [&] { return SubscriberGetProfileRecord1(1, nullptr); }, -1 },
-        { "SSI", [&] { return RegisterGetSsiRecord(100, &s); }, 0 },
-        { "SSI 0", [&] { return RegisterGetSsiRecord(0, &s); }, -1 },
-        { "SSI 2^24", [&] { return RegisterGetSsiRecord(1u << 24, &s); }, -1 },
-        { "SSI unknown", [&] { return RegisterGetSsiRecord(101, &s); }, -3 },
+        { "SSI", [&] { return SubscriberGetSsiRecord1(100, &s); }, 0 },
+        { "SSI 0", [&] { return SubscriberGetSsiRecord1(0, &s); }, -1 },
+        { "SSI 2^24", [&] { return SubscriberGetSsiRecord1(1u << 24, &s); }, -1 },
+        { "SSI unknown", [&] { return SubscriberGetSsiRecord1(101, &s); }, -3 },
         { "SSI null", [&] { return SubscriberGetSsiRecord1(100, nullptr); }, -1 },
-        { "registration", [&] { return RegisterGetRegistrationRecord(100, &r); }, 0 },
-        { "registration without information", [&] { return RegisterGetRegistrationRecord(200, &r); }, -4 },
-        { "registration unknown SSI", [&] { return RegisterGetRegistrationRecord(101, &r); }, -3 },
-        { "registration SSI 0", [&] { return RegisterGetRegistrationRecord(0, &r); }, -1 },
+        { "registration", [&] { return SubscriberGetRegistrationRecord1(100, &r); }, 0 },
+        { "registration without information", [&] { return SubscriberGetRegistrationRecord1(200, &r); }, -4 },
+        { "registration unknown SSI", [&] { return SubscriberGetRegistrationRecord1(101, &r); }, -3 },
+        { "registration SSI 0", [&] { return SubscriberGetRegistrationRecord1(0, &r); }, -1 },
         { "registration null", [&] { return SubscriberGetRegistrationRecord1(100, nullptr); }, -1 },
-        { "user number", [&] { return RegisterGetSsiFromUserNo(5000, &ssi); }, 0 },
-        { "user number 0", [&] { return RegisterGetSsiFromUserNo(0, &ssi); }, -1 },
-        { "user number 10000000", [&] { return RegisterGetSsiFromUserNo(10000000, &ssi); }, -1 },
-        { "user number unknown", [&] { return RegisterGetSsiFromUserNo(5001, &ssi); }, -3 },
+        { "user number", [&] { return SubscriberGetSsiFromUserNo(5000, &ssi); }, 0 },
+        { "user number 0", [&] { return SubscriberGetSsiFromUserNo(0, &ssi); }, -1 },
+        { "user number 10000000", [&] { return SubscriberGetSsiFromUserNo(10000000, &ssi); }, -1 },
+        { "user number unknown", [&] { return SubscriberGetSsiFromUserNo(5001, &ssi); }, -3 },
         { "user number null", [&] { return SubscriberGetSsiFromUserNo(5000, nullptr); }, -1 },
-        { "IP 10.1.2.3", [&] { return RegisterGetSsiFromIpAddr(0x0A010203, &ssi); }, 0 },
-        { "IP host 0", [&] { return RegisterGetSsiFromIpAddr(0x0A000000, &ssi); }, -1 },
-        { "IP unknown", [&] { return RegisterGetSsiFromIpAddr(0x0A010204, &ssi); }, -3 },
+        { "IP 10.1.2.3", [&] { return SubscriberGetSsiFromIpAddr(0x0A010203, &ssi); }, 0 },
+        { "IP host 0", [&] { return SubscriberGetSsiFromIpAddr(0x0A000000, &ssi); }, -1 },
+        { "IP unknown", [&] { return SubscriberGetSsiFromIpAddr(0x0A010204, &ssi); }, -3 },
         { "IP null", [&] { return SubscriberGetSsiFromIpAddr(0x0A010203, nullptr); }, -1 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), c.expected) << c.name;
 
     // Host parts are handed out under the network base address.
-    ASSERT_EQ(RegisterGetOrganizationRecord(3, &o), 0);
+    ASSERT_EQ(RegisterGetOrganizationRecord(3, &o), RegisterLookupResult::Ok);
     EXPECT_EQ(o.ipHostLow, 0x0A000010u);
     EXPECT_EQ(o.ipHostHigh, 0u);
-    ASSERT_EQ(RegisterGetSsiRecord(100, &s), 0);
+    ASSERT_EQ(RegisterGetSsiRecord(100, &s), RegisterLookupResult::Ok);
     EXPECT_EQ(s.ipHost, 0x0A010203u);
-    ASSERT_EQ(RegisterGetSsiFromIpAddr(0x0A010203, &ssi), 0);
+    ASSERT_EQ(RegisterGetSsiFromIpAddr(0x0A010203, &ssi), RegisterLookupResult::Ok);
     EXPECT_EQ(ssi, 100u);
 
     // Every accessor says -2 once the register is gone.
@@ -358,7 +359,7 @@ TEST_F(RegisterStore, HostMaskShiftIsModulo32)
     for (const Case& c : cases) {
         SetNetwork(c.prefixBits, 0);
         std::uint32_t ssi = 0;
-        EXPECT_EQ(RegisterGetSsiFromIpAddr(c.address, &ssi), c.expected) << c.prefixBits;
+        EXPECT_EQ(SubscriberGetSsiFromIpAddr(c.address, &ssi), c.expected) << c.prefixBits;
     }
     EXPECT_EQ(RegisterHostMask(12), 0xFFFFFu);
     EXPECT_EQ(RegisterHostMask(32), 0xFFFFFFFFu);
@@ -376,66 +377,6 @@ TEST_F(RegisterStore, OwnHomeOrganization)
     ASSERT_TRUE(orgs.Put(Organization(7).As<OrganizationRecord>()));
     ASSERT_TRUE(TheRegister().OwnHomeOrganization(home));
     EXPECT_EQ(home, 7u);
-}
-
-TEST(RegisterTexts, StateAndPermissionTexts)
-{
-    EXPECT_STREQ(RegistrationStateText(0), "No Registration Info!");
-    EXPECT_STREQ(RegistrationStateText(3), "Registered");
-    EXPECT_STREQ(RegistrationStateText(4), "Temp. disabled!");
-    EXPECT_STREQ(RegistrationStateText(5), "?????");
-    EXPECT_STREQ(MobileServicePermissionText(0), "Individual Duplex Call to Mobile");
-    EXPECT_STREQ(MobileServicePermissionText(11), "Packet Data Call");
-    EXPECT_STREQ(MobileServicePermissionText(12), "");
-    EXPECT_STREQ(MobileServicePermissionText(16), "?????");
-    EXPECT_STREQ(ApplicationServicePermissionText(8), "Receive Individual SDS");
-    EXPECT_STREQ(ApplicationServicePermissionText(9), "");
-    EXPECT_STREQ(ApplicationServicePermissionText(99), "?????");
-    EXPECT_STREQ(DialInServicePermissionText(6), "Group Call");
-    EXPECT_STREQ(DialInServicePermissionText(5), "");
-    EXPECT_STREQ(DialInServicePermissionText(16), "?????");
-}
-
-TEST(RegisterTexts, WildcardNumbers)
-{
-    struct FormatCase {
-        std::uint32_t value;
-        const char* text;
-    } formats[] = {
-        { 18, "[None]" },
-        { (2u << 24) | 18, "18xx" },
-        { 3u << 24, "xxx" },
-        { (1u << 24) | 999999, "999999x" },
-        { (255u << 24), "xxxxxxxxxxxxxxxx" },
-    };
-    for (const FormatCase& c : formats)
-        EXPECT_EQ(FormatWildcardNumber(c.value), c.text) << c.value;
-
-    struct ParseCase {
-        std::uint32_t count;
-        const char* digits;
-        bool ok;
-        std::uint32_t value;
-    } parses[] = {
-        { 2, "18", true, (2u << 24) | 18 },
-        { 0, "999999", true, 999999 },
-        { 1, "999999", true, (1u << 24) | 999999 },
-        { 2, "999999", false, 0 },
-        { 7, "1", false, 0 },
-        { 0, "1000000", false, 0 },
-        { 0, "12a", false, 0 },
-        { 0, "", true, 0 }, // an empty text is 0, as for every decimal parser
-        { 3, "", true, 3u << 24 },
-        { 2, "-1", false, 0 },
-        { 6, "0", true, 6u << 24 },
-        { 3, "00012", true, (3u << 24) | 12 },
-        { 0, "99999999999999999999", false, 0 },
-    };
-    for (const ParseCase& c : parses) {
-        std::uint32_t value = 0xDEAD;
-        EXPECT_EQ(ParseWildcardNumber(c.count, c.digits, value), c.ok) << c.count << " " << c.digits;
-        EXPECT_EQ(value, c.ok ? c.value : 0xDEADu) << c.count << " " << c.digits;
-    }
 }
 
 // A put of a record whose in-use byte is 0 must not leave a slot that is

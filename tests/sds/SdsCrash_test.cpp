@@ -42,7 +42,7 @@ void Tell(int fd, Note note)
 [[noreturn]] void RunChild(const std::string& path, int fd, std::uint32_t seed, int killAfterSteps)
 {
     CSdsInbox inbox(path);
-    if (inbox.Open() != 0)
+    if (inbox.Open() != SdsStoreResult::Ok)
         _exit(2);
     KillPoint kill { killAfterSteps };
     inbox.SetWriteHook(&KillPoint::Hook, &kill);
@@ -51,7 +51,7 @@ void Tell(int fd, Note note)
         const int victim = static_cast<int>(random() % 256);
         if (random() % 3 == 0 && inbox.Record(victim).inUse) {
             Tell(fd, { 0, victim, 0 });
-            if (inbox.DeleteItem(victim) != 0)
+            if (inbox.DeleteItem(victim) != SdsStoreResult::Ok)
                 _exit(4);
             Tell(fd, { 1, victim, 0 });
         } else {
@@ -61,12 +61,12 @@ void Tell(int fd, Note note)
             item.bitLength = 32;
             std::memcpy(item.userData, &tag, sizeof(tag));
             Tell(fd, { 0, -1, tag });
-            const std::int32_t n = inbox.AddItem(item, 0, false, false);
-            if (n == -3)
+            const SdsRecordResult added = inbox.AddItem(item, 0, false, false);
+            if (added.result == SdsStoreResult::Full)
                 continue;
-            if (n < 0)
+            if (added.result != SdsStoreResult::Ok)
                 _exit(5);
-            Tell(fd, { 1, n, tag });
+            Tell(fd, { 1, added.record, tag });
         }
     }
 }
@@ -121,7 +121,7 @@ TEST(SdsCrash, KilledWriterNeverLosesAStoredRecord)
         close(pipeFds[0]);
 
         CSdsInbox inbox(path);
-        ASSERT_EQ(inbox.Open(), 0) << "every kill leaves a file that passes its checks";
+        ASSERT_EQ(inbox.Open(), SdsStoreResult::Ok) << "every kill leaves a file that passes its checks";
         for (int n = 0; n < 256; ++n) {
             const std::uint32_t found = TagOf(inbox.Record(n));
             const std::uint32_t stored = model[static_cast<std::size_t>(n)];
@@ -133,7 +133,7 @@ TEST(SdsCrash, KilledWriterNeverLosesAStoredRecord)
                 << "record " << n << " holds " << found << " but " << stored << " was stored";
             model[static_cast<std::size_t>(n)] = found;
         }
-        inbox.Close();
+        static_cast<void>(inbox.Close());
     }
 }
 

@@ -72,8 +72,8 @@ TEST_F(SdsStoreTest, FreshFilesHaveFullSizeAndSoundEmptyRecords)
     clock.Set(2009, 2, 28, 23, 53, 20);
     CSdsInbox inbox(inboxPath);
     CSdsOutbox outbox(outboxPath);
-    ASSERT_EQ(inbox.Open(), 0);
-    ASSERT_EQ(outbox.Open(), 0);
+    ASSERT_EQ(inbox.Open(), SdsStoreResult::Ok);
+    ASSERT_EQ(outbox.Open(), SdsStoreResult::Ok);
 
     struct Case {
         std::string path;
@@ -165,9 +165,9 @@ TEST_F(SdsStoreTest, DamagedFilesAreRepairedInOnePass)
         std::remove(inboxPath.c_str());
         {
             CSdsInbox inbox(inboxPath);
-            ASSERT_EQ(inbox.Open(), 0);
+            ASSERT_EQ(inbox.Open(), SdsStoreResult::Ok);
             for (std::uint32_t tag = 0; tag < 256; ++tag)
-                ASSERT_EQ(inbox.AddItem(TaggedItem(tag), 0, false, true), static_cast<std::int32_t>(tag));
+                ASSERT_EQ(inbox.AddItem(TaggedItem(tag), 0, false, true), Stored(static_cast<int>(tag)));
         }
         // Without the journal, which would restore the last record written.
         std::remove((inboxPath + "-journal").c_str());
@@ -176,19 +176,19 @@ TEST_F(SdsStoreTest, DamagedFilesAreRepairedInOnePass)
         WriteBytes(inboxPath, bytes);
 
         CSdsInbox inbox(inboxPath);
-        EXPECT_EQ(inbox.Open(), -3);
+        EXPECT_EQ(inbox.Open(), SdsStoreResult::Repaired);
         EXPECT_FALSE(inbox.IsOpen()) << "a repairing open leaves the file closed";
-        ASSERT_EQ(inbox.Open(), 0) << "one repairing open is enough";
+        ASSERT_EQ(inbox.Open(), SdsStoreResult::Ok) << "one repairing open is enough";
         EXPECT_EQ(ReadBytes(inboxPath).size(), kInboxSize);
         for (int n = 0; n < 256; ++n) {
             const bool expectDamaged = c.damaged.count(n) != 0 || n >= c.missingFrom;
             SdsItem item {};
-            const std::int32_t read = inbox.ReadItem(n, false, &item, nullptr, nullptr);
+            const SdsStoreResult read = inbox.ReadItem(n, false, &item, nullptr, nullptr);
             if (expectDamaged) {
-                ASSERT_EQ(read, -1) << "record " << n << " should be empty";
+                ASSERT_EQ(read, SdsStoreResult::Free) << "record " << n << " should be empty";
                 EXPECT_EQ(inbox.Record(n).number, n);
             } else {
-                ASSERT_EQ(read, n);
+                ASSERT_EQ(read, SdsStoreResult::Ok);
                 EXPECT_EQ(TagOf(item), static_cast<std::uint32_t>(n));
             }
         }
@@ -199,79 +199,80 @@ TEST_F(SdsStoreTest, EmptyFileLeftByACutCreationIsFormatted)
 {
     WriteBytes(inboxPath, {});
     CSdsInbox inbox(inboxPath);
-    EXPECT_EQ(inbox.Open(), 0);
+    EXPECT_EQ(inbox.Open(), SdsStoreResult::Ok);
     EXPECT_EQ(ReadBytes(inboxPath).size(), kInboxSize);
 }
 
 TEST_F(SdsStoreTest, FullInboxRefusesAndLeavesTheFileUnchanged)
 {
     CSdsInbox inbox(inboxPath);
-    ASSERT_EQ(inbox.Open(), 0);
+    ASSERT_EQ(inbox.Open(), SdsStoreResult::Ok);
     for (std::uint32_t tag = 0; tag < 256; ++tag)
-        ASSERT_GE(inbox.AddItem(TaggedItem(tag), 0, false, false), 0);
+        ASSERT_EQ(inbox.AddItem(TaggedItem(tag), 0, false, false).result, SdsStoreResult::Ok);
     const std::vector<std::uint8_t> before = ReadBytes(inboxPath);
-    EXPECT_EQ(inbox.AddItem(TaggedItem(999), 0, false, false), -3);
+    EXPECT_EQ(inbox.AddItem(TaggedItem(999), 0, false, false), Refused(SdsStoreResult::Full));
     EXPECT_EQ(ReadBytes(inboxPath), before);
 
     CSdsOutbox outbox(outboxPath);
-    ASSERT_EQ(outbox.Open(), 0);
+    ASSERT_EQ(outbox.Open(), SdsStoreResult::Ok);
     for (std::uint32_t tag = 0; tag < 256; ++tag)
-        ASSERT_GE(outbox.AddItem(TaggedItem(tag), false, false, 0), 0);
-    EXPECT_EQ(outbox.AddItem(TaggedItem(999), false, false, 0), -3);
+        ASSERT_EQ(outbox.AddItem(TaggedItem(tag), false, false, 0).result, SdsStoreResult::Ok);
+    EXPECT_EQ(outbox.AddItem(TaggedItem(999), false, false, 0), Refused(SdsStoreResult::Full));
 }
 
 TEST_F(SdsStoreTest, FreeRecordsAreReusedOldestStampFirstThenLowestNumber)
 {
     clock.Set(2009, 3, 1, 8, 0, 0);
     CSdsInbox inbox(inboxPath);
-    ASSERT_EQ(inbox.Open(), 0);
+    ASSERT_EQ(inbox.Open(), SdsStoreResult::Ok);
     // Formatting stamps are all equal: the lowest numbers fill first.
     for (int n = 0; n < 10; ++n) {
         clock.AdvanceSeconds(1);
-        ASSERT_EQ(inbox.AddItem(TaggedItem(static_cast<std::uint32_t>(n)), 0, false, false), n);
+        ASSERT_EQ(inbox.AddItem(TaggedItem(static_cast<std::uint32_t>(n)), 0, false, false), Stored(n));
     }
-    ASSERT_EQ(inbox.DeleteItem(7), 0);
-    ASSERT_EQ(inbox.DeleteItem(3), 0);
-    EXPECT_EQ(inbox.AddItem(TaggedItem(10), 0, false, false), 10) << "formatting stamps are older than record 7's";
+    ASSERT_EQ(inbox.DeleteItem(7), SdsStoreResult::Ok);
+    ASSERT_EQ(inbox.DeleteItem(3), SdsStoreResult::Ok);
+    EXPECT_EQ(inbox.AddItem(TaggedItem(10), 0, false, false), Stored(10))
+        << "formatting stamps are older than record 7's";
     for (int n = 11; n < 256; ++n)
-        ASSERT_EQ(inbox.AddItem(TaggedItem(static_cast<std::uint32_t>(n)), 0, false, false), n);
-    EXPECT_EQ(inbox.AddItem(TaggedItem(300), 0, false, false), 3) << "3 was received before 7";
-    EXPECT_EQ(inbox.AddItem(TaggedItem(301), 0, false, false), 7);
-    EXPECT_EQ(inbox.AddItem(TaggedItem(302), 0, false, false), -3);
+        ASSERT_EQ(inbox.AddItem(TaggedItem(static_cast<std::uint32_t>(n)), 0, false, false), Stored(n));
+    EXPECT_EQ(inbox.AddItem(TaggedItem(300), 0, false, false), Stored(3)) << "3 was received before 7";
+    EXPECT_EQ(inbox.AddItem(TaggedItem(301), 0, false, false), Stored(7));
+    EXPECT_EQ(inbox.AddItem(TaggedItem(302), 0, false, false), Refused(SdsStoreResult::Full));
 }
 
 TEST_F(SdsStoreTest, InboxReadMarksAndReportsFollowTheRecord)
 {
     CSdsInbox inbox(inboxPath);
-    ASSERT_EQ(inbox.Open(), 0);
-    ASSERT_EQ(inbox.AddItem(TaggedItem(1), 17, true, true), 0);
+    ASSERT_EQ(inbox.Open(), SdsStoreResult::Ok);
+    ASSERT_EQ(inbox.AddItem(TaggedItem(1), 17, true, true), Stored(0));
     clock.AdvanceSeconds(5);
-    ASSERT_EQ(inbox.AddItem(TaggedItem(2, SDS_KIND_STATUS), 0, false, false), 1);
+    ASSERT_EQ(inbox.AddItem(TaggedItem(2, SDS_KIND_STATUS), 0, false, false), Stored(1));
 
     SdsItem item {};
     std::uint8_t reference = 0;
     bool own = false;
-    EXPECT_EQ(inbox.ReadNewItem(&item, &reference, &own), 0);
+    EXPECT_EQ(inbox.ReadNewItem(&item, &reference, &own), Stored(0));
     EXPECT_EQ(reference, 17);
     EXPECT_TRUE(own);
     EXPECT_EQ(inbox.Record(0).fetched, 1);
     EXPECT_EQ(inbox.Record(0).readMark, 1);
     EXPECT_EQ(inbox.Record(0).consumedReportPending, 1) << "a plain read does not consume";
-    EXPECT_EQ(inbox.ReadNewItem(&item, &reference, &own), 1);
-    EXPECT_EQ(inbox.ReadNewItem(&item, &reference, &own), -1);
+    EXPECT_EQ(inbox.ReadNewItem(&item, &reference, &own), Stored(1));
+    EXPECT_EQ(inbox.ReadNewItem(&item, &reference, &own), Refused(SdsStoreResult::Free));
 
-    EXPECT_EQ(inbox.ReadItem(0, true, &item, nullptr, nullptr), 0);
+    EXPECT_EQ(inbox.ReadItem(0, true, &item, nullptr, nullptr), SdsStoreResult::Ok);
     EXPECT_EQ(inbox.Record(0).consumedReportPending, 0);
     EXPECT_EQ(inbox.Record(0).consumed, 1);
-    EXPECT_EQ(inbox.StoreReport(0, 2), 0);
+    EXPECT_EQ(inbox.StoreReport(0, 2), SdsStoreResult::Ok);
     EXPECT_EQ(inbox.Record(0).item.reportStatus, 2u);
-    EXPECT_EQ(inbox.StoreReport(1, 2), -2) << "a status item takes no report";
-    EXPECT_EQ(inbox.ReadItem(2, false, &item, nullptr, nullptr), -1);
+    EXPECT_EQ(inbox.StoreReport(1, 2), SdsStoreResult::NotSdsTl) << "a status item takes no report";
+    EXPECT_EQ(inbox.ReadItem(2, false, &item, nullptr, nullptr), SdsStoreResult::Free);
 
     // What the file holds is what memory holds.
     CSdsInbox again(inboxPath);
-    inbox.Close();
-    ASSERT_EQ(again.Open(), 0);
+    static_cast<void>(inbox.Close());
+    ASSERT_EQ(again.Open(), SdsStoreResult::Ok);
     for (int n = 0; n < 256; ++n)
         ASSERT_EQ(std::memcmp(&again.Record(n), &inbox.Record(n), sizeof(SdsInboxRecord)), 0) << n;
 }
@@ -280,38 +281,38 @@ TEST_F(SdsStoreTest, OutboxReportsMoveTheStatusAsTheKindAllows)
 {
     clock.Set(2009, 2, 28, 23, 53, 20);
     CSdsOutbox outbox(outboxPath);
-    ASSERT_EQ(outbox.Open(), 0);
-    ASSERT_EQ(outbox.AddItem(TaggedItem(1), true, true, 24), 0);
-    ASSERT_EQ(outbox.AddItem(TaggedItem(2, SDS_KIND_STATUS), false, false, 0), 1);
+    ASSERT_EQ(outbox.Open(), SdsStoreResult::Ok);
+    ASSERT_EQ(outbox.AddItem(TaggedItem(1), true, true, 24), Stored(0));
+    ASSERT_EQ(outbox.AddItem(TaggedItem(2, SDS_KIND_STATUS), false, false, 0), Stored(1));
     EXPECT_EQ(Value(outbox.Record(0).item.reportStatus), 0xFFFFFFFFu);
     EXPECT_EQ(Value(outbox.Record(0).expiry.date), 20090301u);
     EXPECT_EQ(Value(outbox.Record(0).expiry.seconds), 86000u);
 
-    EXPECT_EQ(outbox.ApplyReport(0, 82), 0);
+    EXPECT_EQ(outbox.ApplyReport(0, 82), SdsStoreResult::Ok);
     EXPECT_EQ(Value(outbox.Record(0).item.reportStatus), 82u);
     EXPECT_EQ(Value(outbox.Record(0).deliveryReportPending), 1) << "other codes keep the pending flags";
-    EXPECT_EQ(outbox.ApplyReport(0, 0), 0);
+    EXPECT_EQ(outbox.ApplyReport(0, 0), SdsStoreResult::Ok);
     EXPECT_EQ(Value(outbox.Record(0).item.reportStatus), 0u);
     EXPECT_EQ(Value(outbox.Record(0).deliveryReportPending), 0);
     EXPECT_EQ(Value(outbox.Record(0).consumedReportPending), 1);
-    EXPECT_EQ(outbox.ApplyReport(0, 2), 0);
+    EXPECT_EQ(outbox.ApplyReport(0, 2), SdsStoreResult::Ok);
     EXPECT_EQ(Value(outbox.Record(0).item.reportStatus), 2u);
     EXPECT_EQ(Value(outbox.Record(0).consumedReportPending), 0);
-    EXPECT_EQ(outbox.ApplyReport(0, 0), 0);
+    EXPECT_EQ(outbox.ApplyReport(0, 0), SdsStoreResult::Ok);
     EXPECT_EQ(Value(outbox.Record(0).item.reportStatus), 2u) << "nothing pending: a late delivery changes nothing";
 
-    EXPECT_EQ(outbox.ApplyReport(1, 0), -2);
+    EXPECT_EQ(outbox.ApplyReport(1, 0), SdsStoreResult::NotSdsTl);
     EXPECT_EQ(Value(outbox.Record(1).item.reportStatus), 0xFFFFFFFFu);
-    EXPECT_EQ(outbox.ApplyReport(2, 0), 0) << "a free record";
+    EXPECT_EQ(outbox.ApplyReport(2, 0), SdsStoreResult::Ok) << "a free record";
     EXPECT_EQ(Value(outbox.Record(2).item.reportStatus), 0u);
 
     const SdsTimeStamp created = outbox.Record(0).item.time;
-    ASSERT_EQ(outbox.DeleteItem(0), 0);
-    EXPECT_EQ(outbox.ReadItem(0, nullptr), -1);
+    ASSERT_EQ(outbox.DeleteItem(0), SdsStoreResult::Ok);
+    EXPECT_EQ(outbox.ReadItem(0, nullptr), SdsStoreResult::Free);
     EXPECT_EQ(Value(outbox.Record(0).expiry.date), created.date);
     EXPECT_EQ(Value(outbox.Record(0).item.time.seconds), created.seconds);
-    EXPECT_EQ(outbox.DeleteAll(), 0);
-    EXPECT_EQ(outbox.ReadItem(1, nullptr), -1);
+    EXPECT_EQ(outbox.DeleteAll(), SdsStoreResult::Ok);
+    EXPECT_EQ(outbox.ReadItem(1, nullptr), SdsStoreResult::Free);
 }
 
 TEST(SdsExpiry, CarriesAcrossDaysMonthsAndYears)
@@ -353,12 +354,12 @@ struct CFailAt {
     }
 };
 
-std::int32_t Add(CSdsInbox& inbox, std::uint32_t tag)
+SdsRecordResult Add(CSdsInbox& inbox, std::uint32_t tag)
 {
     return inbox.AddItem(TaggedItem(tag), 0, false, false);
 }
 
-std::int32_t Add(CSdsOutbox& outbox, std::uint32_t tag)
+SdsRecordResult Add(CSdsOutbox& outbox, std::uint32_t tag)
 {
     return outbox.AddItem(TaggedItem(tag), false, false, 0);
 }
@@ -395,12 +396,12 @@ protected:
     template <class Store> void OpenWithTwoItems(Store& store)
     {
         std::remove(store.Path().c_str());
-        ASSERT_EQ(store.Open(), 0);
+        ASSERT_EQ(store.Open(), SdsStoreResult::Ok);
         clock.AdvanceSeconds(1);
-        ASSERT_EQ(Add(store, 1), 0);
-        ASSERT_EQ(Add(store, 2), 1);
+        ASSERT_EQ(Add(store, 1), Stored(0));
+        ASSERT_EQ(Add(store, 2), Stored(1));
         for (std::size_t w = 2; w < kSdsJournalSlots; ++w)
-            ASSERT_EQ(store.WriteRecord(9, store.Record(9)), 0);
+            ASSERT_EQ(store.WriteRecord(9, store.Record(9)), SdsStoreResult::Ok);
         clock.AdvanceSeconds(1);
     }
 
@@ -411,7 +412,7 @@ protected:
         if (HasFatalFailure())
             return false;
         store.SetWriteHook(&CFailAt::Hook, &fail);
-        EXPECT_EQ(Add(store, 3), c.durable ? 2 : -4);
+        EXPECT_EQ(Add(store, 3), c.durable ? Stored(2) : Refused(SdsStoreResult::IoFailed));
         return true;
     }
 
@@ -426,10 +427,10 @@ protected:
                 return;
             EXPECT_EQ(TagAt(store, 2), c.durable ? 3u : 0u) << "memory holds what was reported";
             EXPECT_FALSE(store.IsOpen());
-            EXPECT_EQ(store.Close(), 0);
+            EXPECT_EQ(store.Close(), SdsStoreResult::Ok);
         }
         Store reopened(path);
-        ASSERT_EQ(reopened.Open(), 0);
+        ASSERT_EQ(reopened.Open(), SdsStoreResult::Ok);
         EXPECT_EQ(TagAt(reopened, 0), 1u);
         EXPECT_EQ(TagAt(reopened, 1), 2u);
         EXPECT_EQ(TagAt(reopened, 2), c.durable ? 3u : 0u) << "the restart finds what the add reported";
@@ -445,10 +446,11 @@ protected:
             CFailAt fail { c.step };
             if (!AddFailingAt(store, fail, c))
                 return;
-            EXPECT_EQ(store.DeleteItem(0), -4) << "the record left behind fails first: the delete was not tried";
+            EXPECT_EQ(store.DeleteItem(0), SdsStoreResult::IoFailed)
+                << "the record left behind fails first: the delete was not tried";
             EXPECT_EQ(TagAt(store, 0), 0u);
             fail.armed = false;
-            EXPECT_EQ(Add(store, 4), c.durable ? 3 : 2);
+            EXPECT_EQ(Add(store, 4), Stored(c.durable ? 3 : 2));
             EXPECT_TRUE(store.IsOpen());
             // Before any replay: the file itself holds what memory holds.
             using Record = std::remove_cvref_t<decltype(store.Record(0))>;
@@ -458,10 +460,10 @@ protected:
                 const std::uint8_t* inFile = &bytes[n * sizeof(Record)];
                 EXPECT_EQ(std::memcmp(inFile, &store.Record(static_cast<int>(n)), sizeof(Record)), 0) << n;
             }
-            EXPECT_EQ(store.Close(), 0);
+            EXPECT_EQ(store.Close(), SdsStoreResult::Ok);
         }
         Store reopened(path);
-        ASSERT_EQ(reopened.Open(), 0);
+        ASSERT_EQ(reopened.Open(), SdsStoreResult::Ok);
         EXPECT_EQ(TagAt(reopened, 0), 0u);
         EXPECT_EQ(TagAt(reopened, 1), 2u);
         EXPECT_EQ(TagAt(reopened, 2), c.durable ? 3u : 4u);
@@ -504,14 +506,14 @@ TEST_F(SdsStoreFailureTest, RecordOnlyTheJournalHoldsOutlastsFailingWrites)
         ASSERT_FALSE(HasFatalFailure());
         CFailAt fail { SdsWriteStep::RecordFirstHalf };
         inbox.SetWriteHook(&CFailAt::Hook, &fail);
-        ASSERT_EQ(Add(inbox, 3), 2);
-        EXPECT_EQ(inbox.DeleteItem(0), -4);
+        ASSERT_EQ(Add(inbox, 3), Stored(2));
+        EXPECT_EQ(inbox.DeleteItem(0), SdsStoreResult::IoFailed);
         for (std::size_t w = 0; w < 2 * kSdsJournalSlots + 1; ++w)
-            ASSERT_EQ(inbox.WriteRecord(9, inbox.Record(9)), -4);
-        EXPECT_EQ(inbox.Close(), 0);
+            ASSERT_EQ(inbox.WriteRecord(9, inbox.Record(9)), SdsStoreResult::IoFailed);
+        EXPECT_EQ(inbox.Close(), SdsStoreResult::Ok);
     }
     CSdsInbox reopened(inboxPath);
-    ASSERT_EQ(reopened.Open(), 0);
+    ASSERT_EQ(reopened.Open(), SdsStoreResult::Ok);
     EXPECT_EQ(TagAt(reopened, 2), 3u) << "reported stored";
     EXPECT_EQ(TagAt(reopened, 0), 1u) << "the delete was reported failed";
 }
@@ -525,22 +527,22 @@ TEST_F(SdsStoreFailureTest, ReopenAfterAFailureKeepsTheFilesOfTheOpen)
     ASSERT_TRUE(first.Enter("sds-first"));
     ASSERT_EQ(mkdir("Data", 0700), 0);
     CSdsInbox inbox(kSdsInboxFile);
-    ASSERT_EQ(inbox.Open(), 0);
-    ASSERT_EQ(Add(inbox, 1), 0);
+    ASSERT_EQ(inbox.Open(), SdsStoreResult::Ok);
+    ASSERT_EQ(Add(inbox, 1), Stored(0));
     CFailAt fail { SdsWriteStep::RecordFirstHalf };
     inbox.SetWriteHook(&CFailAt::Hook, &fail);
-    ASSERT_EQ(Add(inbox, 2), 1) << "journaled, then the file closed";
+    ASSERT_EQ(Add(inbox, 2), Stored(1)) << "journaled, then the file closed";
     ASSERT_FALSE(inbox.IsOpen());
 
     ASSERT_TRUE(second.Enter("sds-second"));
     ASSERT_EQ(mkdir("Data", 0700), 0);
     fail.armed = false;
-    ASSERT_EQ(Add(inbox, 3), 2);
+    ASSERT_EQ(Add(inbox, 3), Stored(2));
     EXPECT_NE(access(kSdsInboxFile, F_OK), 0) << "no store made in the later directory";
-    EXPECT_EQ(inbox.Close(), 0);
+    EXPECT_EQ(inbox.Close(), SdsStoreResult::Ok);
 
     CSdsInbox reopened(first.Path() + "/" + kSdsInboxFile);
-    ASSERT_EQ(reopened.Open(), 0);
+    ASSERT_EQ(reopened.Open(), SdsStoreResult::Ok);
     EXPECT_EQ(TagAt(reopened, 0), 1u);
     EXPECT_EQ(TagAt(reopened, 1), 2u);
     EXPECT_EQ(TagAt(reopened, 2), 3u);
@@ -549,12 +551,12 @@ TEST_F(SdsStoreFailureTest, ReopenAfterAFailureKeepsTheFilesOfTheOpen)
 TEST_F(SdsStoreTest, WritesAfterCloseFailWithoutTouchingTheFile)
 {
     CSdsOutbox outbox(outboxPath);
-    ASSERT_EQ(outbox.Open(), 0);
-    EXPECT_EQ(outbox.Close(), 0);
-    EXPECT_EQ(outbox.Close(), 0) << "closing twice closes once";
+    ASSERT_EQ(outbox.Open(), SdsStoreResult::Ok);
+    EXPECT_EQ(outbox.Close(), SdsStoreResult::Ok);
+    EXPECT_EQ(outbox.Close(), SdsStoreResult::Ok) << "closing twice closes once";
     const std::vector<std::uint8_t> before = ReadBytes(outboxPath);
-    EXPECT_EQ(outbox.AddItem(TaggedItem(1), false, false, 0), -4);
-    EXPECT_EQ(outbox.ReadItem(0, nullptr), -1);
+    EXPECT_EQ(outbox.AddItem(TaggedItem(1), false, false, 0), Refused(SdsStoreResult::IoFailed));
+    EXPECT_EQ(outbox.ReadItem(0, nullptr), SdsStoreResult::Free);
     EXPECT_EQ(ReadBytes(outboxPath), before);
 }
 
@@ -593,23 +595,23 @@ TEST_F(SdsStoreTest, StoppedWriteLeavesTheOldOrTheNewRecord)
         ASSERT_GE(child, 0);
         if (child == 0) {
             CSdsOutbox outbox(outboxPath);
-            if (outbox.Open() != 0 || outbox.AddItem(TaggedItem(1), true, false, 0) != 0)
+            if (outbox.Open() != SdsStoreResult::Ok || outbox.AddItem(TaggedItem(1), true, false, 0) != Stored(0))
                 _exit(1);
             for (int w = 1; w < c.writesBefore; ++w)
-                if (outbox.WriteRecord(9, outbox.Record(9)) != 0)
+                if (outbox.WriteRecord(9, outbox.Record(9)) != SdsStoreResult::Ok)
                     _exit(1);
             CKillAt kill { c.stopAt };
             outbox.SetWriteHook(&CKillAt::Hook, &kill);
-            outbox.MarkDelivered(0);
+            static_cast<void>(outbox.MarkDelivered(0));
             _exit(2);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended with " << status;
         CSdsOutbox reopened(outboxPath);
-        ASSERT_EQ(reopened.Open(), 0);
+        ASSERT_EQ(reopened.Open(), SdsStoreResult::Ok);
         SdsItem item {};
-        ASSERT_EQ(reopened.ReadItem(0, &item), 0);
+        ASSERT_EQ(reopened.ReadItem(0, &item), SdsStoreResult::Ok);
         EXPECT_EQ(TagOf(item), 1u);
         EXPECT_EQ(item.reportStatus, c.newRecordSurvives ? 0u : 0xFFFFFFFFu);
     }
@@ -624,13 +626,13 @@ TEST_F(SdsStoreTest, JournalRestoresTheLastOfManyWritesOfARecord)
         std::remove(inboxPath.c_str());
         {
             CSdsInbox inbox(inboxPath);
-            ASSERT_EQ(inbox.Open(), 0);
+            ASSERT_EQ(inbox.Open(), SdsStoreResult::Ok);
             for (int k = 1; k <= writes; ++k) {
                 SdsInboxRecord r = inbox.Record(k % 2 ? 4 : 5);
                 r.item.bitLength = static_cast<std::uint16_t>(k);
                 ComputeRecordChecksum(
                     reinterpret_cast<std::uint8_t*>(&r), sizeof(r), offsetof(SdsInboxRecord, checksum));
-                ASSERT_EQ(inbox.WriteRecord(k % 2 ? 4 : 5, r), 0);
+                ASSERT_EQ(inbox.WriteRecord(k % 2 ? 4 : 5, r), SdsStoreResult::Ok);
             }
         }
         // As if the last writes never reached the file's blocks.
@@ -639,7 +641,7 @@ TEST_F(SdsStoreTest, JournalRestoresTheLastOfManyWritesOfARecord)
         WriteBytes(inboxPath, bytes);
 
         CSdsInbox inbox(inboxPath);
-        ASSERT_EQ(inbox.Open(), 0);
+        ASSERT_EQ(inbox.Open(), SdsStoreResult::Ok);
         const int last4 = writes % 2 ? writes : writes - 1;
         EXPECT_EQ(inbox.Record(4).item.bitLength, last4);
         EXPECT_EQ(inbox.Record(5).item.bitLength, writes % 2 ? writes - 1 : writes);
@@ -649,23 +651,23 @@ TEST_F(SdsStoreTest, JournalRestoresTheLastOfManyWritesOfARecord)
 TEST_F(SdsStoreTest, SecondOpenOfTheSameFileIsRefused)
 {
     CSdsInbox first(inboxPath);
-    ASSERT_EQ(first.Open(), 0);
+    ASSERT_EQ(first.Open(), SdsStoreResult::Ok);
     CSdsInbox second(inboxPath);
-    EXPECT_EQ(second.Open(), -4);
+    EXPECT_EQ(second.Open(), SdsStoreResult::IoFailed);
 
     // Another process as well.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         CSdsInbox other(inboxPath);
-        _exit(other.Open() == -4 ? 0 : 1);
+        _exit(other.Open() == SdsStoreResult::IoFailed ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process opened a held file";
 
-    first.Close();
-    EXPECT_EQ(second.Open(), 0);
+    static_cast<void>(first.Close());
+    EXPECT_EQ(second.Open(), SdsStoreResult::Ok);
 }
 
 TEST_F(SdsStoreTest, SymbolicLinkInPlaceOfTheFileIsNotFollowed)
@@ -674,7 +676,7 @@ TEST_F(SdsStoreTest, SymbolicLinkInPlaceOfTheFileIsNotFollowed)
     WriteBytes(target, std::vector<std::uint8_t>(kInboxSize, 0));
     ASSERT_EQ(symlink(target.c_str(), inboxPath.c_str()), 0);
     CSdsInbox inbox(inboxPath);
-    EXPECT_EQ(inbox.Open(), -4);
+    EXPECT_EQ(inbox.Open(), SdsStoreResult::IoFailed);
     EXPECT_EQ(ReadBytes(target), std::vector<std::uint8_t>(kInboxSize, 0));
 }
 
@@ -687,9 +689,10 @@ TEST_F(SdsStoreTest, RandomFileContentsOpenAsSoundRecordsOrEmptyOnes)
             b = static_cast<std::uint8_t>(random());
         WriteBytes(outboxPath, bytes);
         CSdsOutbox outbox(outboxPath);
-        const std::int32_t first = outbox.Open();
-        EXPECT_TRUE(first == -3 || (first == 0 && bytes.empty())) << first;
-        ASSERT_EQ(outbox.Open(), 0);
+        const SdsStoreResult first = outbox.Open();
+        EXPECT_TRUE(first == SdsStoreResult::Repaired || (first == SdsStoreResult::Ok && bytes.empty()))
+            << SdsStoreResultName(first);
+        ASSERT_EQ(outbox.Open(), SdsStoreResult::Ok);
         for (int n = 0; n < 256; ++n)
             ASSERT_EQ(outbox.Record(n).number, static_cast<std::uint32_t>(n));
     }

@@ -6,10 +6,30 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "api/sds/SdsStore.h"
 #include "platform/Clock.h"
+
+// Store results by name in test failures.
+inline void PrintTo(SdsStoreResult result, std::ostream* os)
+{
+    *os << SdsStoreResultName(result);
+}
+inline void PrintTo(const SdsRecordResult& r, std::ostream* os)
+{
+    *os << SdsStoreResultName(r.result) << " record " << r.record;
+}
+inline SdsRecordResult Stored(int record)
+{
+    return SdsRecordResult { SdsStoreResult::Ok, record };
+}
+inline SdsRecordResult Refused(SdsStoreResult result)
+{
+    return SdsRecordResult { result, -1 };
+}
 
 class CTempFolder {
 public:

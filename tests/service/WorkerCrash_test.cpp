@@ -30,13 +30,25 @@ public:
     std::int32_t ReadItem(std::int32_t number, SdsItemBytes& bytes) override
     {
         SdsItem item {};
-        const std::int32_t result = m_store.ReadItem(number - 1, false, &item, nullptr, nullptr);
-        if (result == -1)
+        const SdsStoreResult result = m_store.ReadItem(number - 1, false, &item, nullptr, nullptr);
+        if (result == SdsStoreResult::Free)
             return -2;
         std::memcpy(bytes.data(), &item, bytes.size());
-        return result < 0 ? -99 : 0;
+        return result == SdsStoreResult::Ok ? 0 : -99;
     }
-    std::int32_t DeleteItem(std::int32_t number) override { return m_store.DeleteItem(number - 1); }
+    // The library's numbers for a delete.
+    std::int32_t DeleteItem(std::int32_t number) override
+    {
+        switch (m_store.DeleteItem(number - 1)) {
+        case SdsStoreResult::Ok:
+            return 0;
+        case SdsStoreResult::DamagedMark:
+        case SdsStoreResult::BadNumber:
+            return -1;
+        default:
+            return -4;
+        }
+    }
 
 private:
     CSdsInbox& m_store;
@@ -66,7 +78,7 @@ struct KillPoint {
 [[noreturn]] void RunService(const CTempDir& dir, KillPoint kill)
 {
     CSdsInbox store(dir / "SDS_Inbox.dcs");
-    if (store.Open() != 0)
+    if (store.Open() != SdsStoreResult::Ok)
         ::_exit(2);
     CSdsDatabase database;
     std::string error;
@@ -108,29 +120,29 @@ std::string MessageText(std::uint32_t id)
 std::multiset<std::string> InboxTexts(const CTempDir& dir)
 {
     CSdsInbox store(dir / "SDS_Inbox.dcs");
-    EXPECT_EQ(store.Open(), 0);
+    EXPECT_EQ(store.Open(), SdsStoreResult::Ok);
     std::multiset<std::string> texts;
     for (int n = 0; n < kSdsStoreRecords; ++n) {
         const SdsInboxRecord& record = store.Record(n);
         if (record.inUse)
             texts.insert(reinterpret_cast<const char*>(record.item.userData + 1));
     }
-    store.Close();
+    static_cast<void>(store.Close());
     return texts;
 }
 
 void AddMessages(const CTempDir& dir, std::uint32_t first, std::uint32_t count)
 {
     CSdsInbox store(dir / "SDS_Inbox.dcs");
-    ASSERT_EQ(store.Open(), 0);
+    ASSERT_EQ(store.Open(), SdsStoreResult::Ok);
     for (std::uint32_t id = first; id < first + count; ++id) {
         const std::string text = MessageText(id);
         const CItemBuilder builder = CItemBuilder().Text(text).FromTsi(3000 + id);
         SdsItem item;
         std::memcpy(&item, builder.Bytes().data(), sizeof(item));
-        ASSERT_GE(store.AddItem(item, 0, false, true), 0);
+        ASSERT_EQ(store.AddItem(item, 0, false, true).result, SdsStoreResult::Ok);
     }
-    store.Close();
+    static_cast<void>(store.Close());
 }
 
 std::map<std::string, int> StoredCounts(const CTempDir& dir)

@@ -102,6 +102,14 @@ TEST(SystemClockTexts, UtcIsNotLocal)
     EXPECT_EQ(difference, 5);
 }
 
+TEST(DateNumberText, Cases)
+{
+    EXPECT_EQ(FormatDateNumber(20090219) == "2009-02-19", true);
+    EXPECT_EQ(FormatDateNumber(0) == "0000-00-00", true);
+    EXPECT_EQ(FormatDateNumber(990101) == "0099-01-01", true);
+    EXPECT_EQ(FormatDateNumber(4294967295u) == "429496-72-95", true);
+}
+
 TEST(PositionText, LatitudeAndLongitude)
 {
     struct Case {

@@ -51,7 +51,7 @@ public:
     {
         RegisterProcessQueuedMessages();
         std::uint32_t type = 0, action = 0, key = 0;
-        while (TheRegisterDownload().GetGuiUpdate(type, action, key) == 0) {
+        while (TheRegisterDownload().GetGuiUpdate(type, action, key) == RegisterCursorResult::Ok) {
             if (type != SUBSCRIBER_RECORD_SSI)
                 continue;
             if (action == SUBSCRIBER_ACTION_DELETE)
@@ -105,7 +105,7 @@ TEST_F(SsiDetailsOverLink, MobileChangedIntoApplicationIsDeleteAddThenEveryField
     });
     ASSERT_TRUE(ConnectAndRegister());
     ASSERT_TRUE(RunUntil([&] { return TheApiState().IsRegisterDownloaded() && Acknowledged() == downloadMessages; }));
-    ASSERT_EQ(TheRegisterDownload().InitGuiDownload(), 0);
+    ASSERT_EQ(TheRegisterDownload().InitGuiDownload(), RegisterCursorResult::Ok);
 
     const GuiHostApi& host = GuiHostTable();
     CLinkProgress progress(host, [this](const std::function<bool()>& condition) { return RunUntil(condition); });

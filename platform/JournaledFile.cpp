@@ -1,0 +1,337 @@
+#include "platform/JournaledFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "platform/System.h"
+
+namespace {
+
+// Journal: a ring of slots, each a magic word, a sequence number, the record
+// number and size, the record image, and a 64-bit FNV-1a hash of the slot
+// before it, so a torn slot is recognised and ignored (the file itself was
+// not touched yet then). A record write flushes its slot only; the file is
+// flushed once per pass round the ring, before a slot is reused, so every
+// slot holds one of the last writes and the ones before them are on disk.
+// The one exception, a record whose file write failed, is journaled anew
+// before any other record by each later write, so its newest slot is always
+// the last one written, never the next to be reused.
+constexpr std::uint32_t kJournalMagic = 0x324C4E4A; // "JNL2"
+constexpr std::size_t kJournalHeader = 16;
+constexpr std::size_t kJournalHash = 8;
+
+void StoreLe32(std::uint8_t* at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t LoadLe32(const std::uint8_t* at)
+{
+    return at[0] | (at[1] << 8) | (at[2] << 16) | (std::uint32_t { at[3] } << 24);
+}
+
+std::uint64_t Fnv1a(const std::uint8_t* data, std::size_t size)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= data[i];
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+bool IsOpened(CPlatformFile::OpenResult opened)
+{
+    return opened == CPlatformFile::OpenResult::Opened || opened == CPlatformFile::OpenResult::Created;
+}
+
+} // namespace
+
+CJournaledRecordFile::CJournaledRecordFile(
+    std::string path, std::size_t recordSize, int recordCount, IJournaledRecords& records)
+    : m_path(std::move(path))
+    , m_recordSize(recordSize)
+    , m_recordCount(recordCount)
+    , m_records(records)
+    , m_dirty(static_cast<std::size_t>(recordCount))
+    , m_slot(kJournalHeader + recordSize + kJournalHash)
+    , m_order(static_cast<std::size_t>(recordCount))
+{
+}
+
+std::size_t CJournaledRecordFile::SlotSize() const
+{
+    return kJournalHeader + m_recordSize + kJournalHash;
+}
+
+void CJournaledRecordFile::CloseFiles()
+{
+    m_journal.Close();
+    m_file.Close();
+}
+
+bool CJournaledRecordFile::Close()
+{
+    m_active = false;
+    if (!m_file.IsOpen())
+        return true;
+    // Not needed for safety (the journal holds the unflushed writes), but a
+    // closed file is complete on disk.
+    const bool flushed = m_unflushed == 0 || m_file.Sync();
+    m_unflushed = 0;
+    m_journal.Close();
+    return m_file.Close() && flushed;
+}
+
+CJournaledRecordFile::OpenResult CJournaledRecordFile::Open()
+{
+    // A failed flush of the file open before changes nothing here: the
+    // replay below puts whatever only the journal held into the file.
+    static_cast<void>(Close());
+    m_dirty.assign(m_dirty.size(), false);
+    m_journalOnly = -1;
+    m_filePath = m_path;
+    if (m_filePath.empty() || m_filePath.front() != '/') {
+        char cwd[4096];
+        if (!PlatformGetCurrentDirectory(cwd, sizeof(cwd)))
+            return OpenResult::Failed;
+        m_filePath = std::string(cwd) + "/" + m_path;
+    }
+    m_journalPath = m_filePath + "-journal";
+    if (!IsOpened(m_file.OpenLocked(m_filePath.c_str())))
+        return OpenResult::Failed;
+    if (m_journal.OpenLocked(m_journalPath.c_str()) == CPlatformFile::OpenResult::Failed) {
+        CloseFiles();
+        return OpenResult::Failed;
+    }
+    // An empty file is one whose creation was cut short before formatting.
+    const std::int64_t size = m_file.Size();
+    if (size < 0) {
+        CloseFiles();
+        return OpenResult::Failed;
+    }
+    if (size == 0) {
+        // A journal left beside a file made anew belongs to an older file.
+        if (!ClearJournal() || !FormatFile()) {
+            CloseFiles();
+            return OpenResult::Failed;
+        }
+        m_active = true;
+        return OpenResult::Opened;
+    }
+    if (!ReplayJournal()) {
+        CloseFiles();
+        return OpenResult::Failed;
+    }
+    bool repaired = false;
+    for (int n = 0; n < m_recordCount; ++n) {
+        const LoadResult loaded = LoadRecord(n);
+        if (loaded == LoadResult::Failed)
+            return OpenResult::Failed;
+        repaired |= loaded == LoadResult::Repaired;
+    }
+    if (repaired) {
+        CloseFiles();
+        return OpenResult::Repaired;
+    }
+    m_active = true;
+    return OpenResult::Opened;
+}
+
+bool CJournaledRecordFile::ReplayJournal()
+{
+    struct Entry {
+        std::uint32_t sequence;
+        std::size_t slot;
+    };
+    std::array<Entry, kJournalSlots> valid {};
+    std::size_t count = 0;
+    std::uint8_t* slot = m_slot.data();
+    const std::size_t slotSize = SlotSize();
+    for (std::size_t k = 0; k < kJournalSlots; ++k) {
+        const std::int64_t got = m_journal.ReadAt(k * slotSize, slot, slotSize);
+        if (got < 0)
+            return false;
+        if (static_cast<std::size_t>(got) != slotSize || LoadLe32(slot) != kJournalMagic
+            || LoadLe32(slot + 8) >= static_cast<std::uint32_t>(m_recordCount) || LoadLe32(slot + 12) != m_recordSize)
+            continue;
+        const std::uint32_t hash = LoadLe32(slot + kJournalHeader + m_recordSize);
+        const std::uint32_t hashHigh = LoadLe32(slot + kJournalHeader + m_recordSize + 4);
+        if ((hash | (std::uint64_t { hashHigh } << 32)) != Fnv1a(slot, kJournalHeader + m_recordSize))
+            continue;
+        valid[count++] = Entry { LoadLe32(slot + 4), k };
+    }
+    std::sort(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(count),
+        [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
+    // Oldest first, so a record written twice ends as its last write.
+    for (std::size_t e = 0; e < count; ++e) {
+        if (m_journal.ReadAt(valid[e].slot * slotSize, slot, slotSize) != static_cast<std::int64_t>(slotSize))
+            return false;
+        const int n = static_cast<int>(LoadLe32(slot + 8));
+        std::memcpy(m_records.Image(n), slot + kJournalHeader, m_recordSize);
+        if (m_records.IsSound(n)
+            && !m_file.WriteAt(static_cast<std::uint64_t>(n) * m_recordSize, m_records.Image(n), m_recordSize))
+            return false;
+    }
+    // Slot k holds the writes whose sequence is k modulo the ring's size.
+    m_sequence = count == 0 ? 0 : valid[count - 1].sequence + 1;
+    m_unflushed = 0;
+    return count == 0 || m_file.Sync();
+}
+
+bool CJournaledRecordFile::ClearJournal()
+{
+    std::fill(m_slot.begin(), m_slot.end(), std::uint8_t { 0 });
+    for (std::size_t k = 0; k < kJournalSlots; ++k)
+        if (!m_journal.WriteAt(k * SlotSize(), m_slot.data(), SlotSize()))
+            return false;
+    m_sequence = 0;
+    m_unflushed = 0;
+    return m_journal.Sync();
+}
+
+bool CJournaledRecordFile::FormatFile()
+{
+    m_records.MakeAllEmpty();
+    // The records lie back to back in memory as in the file: one write.
+    if (!m_file.WriteAt(0, m_records.Image(0), m_recordSize * static_cast<std::size_t>(m_recordCount))
+        || !m_file.Sync()) {
+        CloseFiles();
+        return false;
+    }
+    return true;
+}
+
+CJournaledRecordFile::LoadResult CJournaledRecordFile::LoadRecord(int n)
+{
+    const std::int64_t got
+        = m_file.ReadAt(static_cast<std::uint64_t>(n) * m_recordSize, m_records.Image(n), m_recordSize);
+    if (got < 0) {
+        CloseFiles();
+        return LoadResult::Failed;
+    }
+    // Records missing from a file cut short count as damaged.
+    if (static_cast<std::size_t>(got) == m_recordSize && m_records.IsSound(n))
+        return LoadResult::Sound;
+    m_records.MakeEmpty(n);
+    if (WriteThrough(n) != WriteResult::Filed) {
+        CloseFiles();
+        return LoadResult::Failed;
+    }
+    return LoadResult::Repaired;
+}
+
+bool CJournaledRecordFile::WriteInParts(
+    CPlatformFile& file, std::uint64_t offset, const std::uint8_t* data, std::size_t size, JournalWriteStep first)
+{
+    if (m_hook == nullptr)
+        return file.WriteAt(offset, data, size);
+    const std::size_t half = size / 2;
+    return Step(first) && file.WriteAt(offset, data, half)
+        && Step(static_cast<JournalWriteStep>(static_cast<int>(first) + 1))
+        && file.WriteAt(offset + half, data + half, size - half);
+}
+
+CJournaledRecordFile::WriteResult CJournaledRecordFile::WriteThrough(int n)
+{
+    const std::size_t k = m_sequence % kJournalSlots;
+    // The slot about to be reused described a write of the last pass: those
+    // writes reach the file's disk blocks before any of their slots goes.
+    if (k == 0 && m_unflushed != 0) {
+        if (!Step(JournalWriteStep::FileSync) || !m_file.Sync())
+            return WriteResult::Failed;
+        m_unflushed = 0;
+    }
+    std::uint8_t* slot = m_slot.data();
+    const std::size_t body = kJournalHeader + m_recordSize;
+    StoreLe32(slot, kJournalMagic);
+    StoreLe32(slot + 4, m_sequence);
+    StoreLe32(slot + 8, static_cast<std::uint32_t>(n));
+    StoreLe32(slot + 12, static_cast<std::uint32_t>(m_recordSize));
+    std::memcpy(slot + kJournalHeader, m_records.Image(n), m_recordSize);
+    const std::uint64_t hash = Fnv1a(slot, body);
+    StoreLe32(slot + body, static_cast<std::uint32_t>(hash));
+    StoreLe32(slot + body + 4, static_cast<std::uint32_t>(hash >> 32));
+    if (!WriteInParts(m_journal, k * SlotSize(), slot, SlotSize(), JournalWriteStep::JournalFirstHalf)
+        || !Step(JournalWriteStep::JournalSync) || !m_journal.Sync()) {
+        InvalidateSlot(k);
+        return WriteResult::Failed;
+    }
+    // Committed: an open replays the slot, whatever becomes of the file write.
+    ++m_sequence;
+    ++m_unflushed;
+    if (!WriteInParts(m_file, static_cast<std::uint64_t>(n) * m_recordSize, m_records.Image(n), m_recordSize,
+            JournalWriteStep::RecordFirstHalf))
+        return WriteResult::Journaled;
+    return WriteResult::Filed;
+}
+
+// A slot whose write or sync failed may be on disk all the same, and the
+// write reports failure: no open may replay it. Its old contents are a write
+// of the last pass, in the flushed file (the journal-only record's newest
+// slot is the one before), and the next write takes its sequence number.
+// Best effort: the journal is failing already.
+void CJournaledRecordFile::InvalidateSlot(std::size_t k)
+{
+    const std::uint8_t none[kJournalHeader] = {};
+    if (m_journal.WriteAt(k * SlotSize(), none, sizeof(none)))
+        m_journal.Sync();
+}
+
+bool CJournaledRecordFile::Reopen()
+{
+    if (!IsOpened(m_file.OpenLocked(m_filePath.c_str())))
+        return false;
+    if (m_journal.OpenLocked(m_journalPath.c_str()) == CPlatformFile::OpenResult::Failed) {
+        CloseFiles();
+        return false;
+    }
+    // The journal is not replayed here: memory holds the truth. A file that
+    // went missing or shrank is rewritten from memory as a whole.
+    if (m_file.Size() < static_cast<std::int64_t>(m_recordSize * static_cast<std::size_t>(m_recordCount)))
+        m_dirty.assign(m_dirty.size(), true);
+    return true;
+}
+
+bool CJournaledRecordFile::Persist(int n)
+{
+    m_dirty[static_cast<std::size_t>(n)] = true;
+    if (!m_active || (!m_file.IsOpen() && !Reopen()))
+        return false;
+    // The journal-only record first, even when it is n, so that it is
+    // journaled anew before its slot can come round again; the other records
+    // left behind next; n last, so a failure before it means it was not tried.
+    std::size_t count = 0;
+    const int journalOnly = m_journalOnly;
+    if (journalOnly >= 0)
+        m_order[count++] = journalOnly;
+    for (int d = 0; d < m_recordCount; ++d)
+        if (m_dirty[static_cast<std::size_t>(d)] && d != journalOnly && d != n)
+            m_order[count++] = d;
+    if (n != journalOnly)
+        m_order[count++] = n;
+    bool durable = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int d = m_order[i];
+        const WriteResult written = WriteThrough(d);
+        if (d == n && written != WriteResult::Failed)
+            durable = true;
+        if (written == WriteResult::Filed) {
+            m_dirty[static_cast<std::size_t>(d)] = false;
+            if (d == m_journalOnly)
+                m_journalOnly = -1;
+            continue;
+        }
+        // Journaled: durable but not in the file. It stays dirty, for the
+        // next write that reopens the file or else the next open's replay.
+        // The record journal-only before, if another, was filed just now.
+        if (written == WriteResult::Journaled)
+            m_journalOnly = d;
+        CloseFiles();
+        break;
+    }
+    return durable;
+}
