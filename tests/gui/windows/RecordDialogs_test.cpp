@@ -39,6 +39,10 @@ using namespace std::chrono_literals;
 using namespace organization_ids;
 
 constexpr auto kWait = 60s;
+// The subscriber window holds dialogs of these kinds of its own; the tests'
+// dialogs go by ids of their own.
+constexpr wxWindowID kTestOrganizationId = wxID_HIGHEST + 9127;
+constexpr wxWindowID kTestRegDetailsId = wxID_HIGHEST + 9080;
 
 wxWindow* SubscriberWindow()
 {
@@ -135,8 +139,10 @@ protected:
     {
         result = 0;
         RunOnGui([&] {
-            if (m_organization == nullptr)
+            if (m_organization == nullptr) {
                 m_organization = new CChangeOrganizationDlg(SubscriberWindow(), host.Table(), 1);
+                m_organization->SetId(kTestOrganizationId);
+            }
             wxTheApp->CallAfter([this, number, mode] { result = m_organization->DoModalFor(number, mode); });
         });
     }
@@ -155,8 +161,8 @@ protected:
 TEST_F(RecordDialogs, OrganizationDetailsShowEverythingReadOnlyWithAddressesAsText)
 {
     OpenOrganization(12, 0);
-    ASSERT_TRUE(ComesUp(kChangeOrganizationDlgId));
-    const wxWindowID d = kChangeOrganizationDlgId;
+    ASSERT_TRUE(ComesUp(kTestOrganizationId));
+    const wxWindowID d = kTestOrganizationId;
     RunOnGui([&] {
         EXPECT_EQ(wxWindow::FindWindowById(d)->GetLabel(), "Organization Details");
         for (const char* label : { "Org. number:", "Description:", "Profile No. Limits:", "SSI Limits:",
@@ -246,8 +252,8 @@ TEST_F(RecordDialogs, OrganizationDetailsShowEverythingReadOnlyWithAddressesAsTe
 TEST_F(RecordDialogs, OrganizationAddCopyChecksWhatIsTypedAndOkKeepsIt)
 {
     OpenOrganization(12, 2);
-    ASSERT_TRUE(ComesUp(kChangeOrganizationDlgId));
-    const wxWindowID d = kChangeOrganizationDlgId;
+    ASSERT_TRUE(ComesUp(kTestOrganizationId));
+    const wxWindowID d = kTestOrganizationId;
     RunOnGui([&] {
         EXPECT_EQ(wxWindow::FindWindowById(d)->GetLabel(), "Add/Copy Organization");
         EXPECT_EQ(Value(d, kMessage), "Organization no. in use by other organization");
@@ -307,8 +313,8 @@ TEST_F(RecordDialogs, OrganizationAddCopyChecksWhatIsTypedAndOkKeepsIt)
 TEST_F(RecordDialogs, OrganizationUpdateWhileTypingReplacesTheTypedValues)
 {
     OpenOrganization(12, 1);
-    ASSERT_TRUE(ComesUp(kChangeOrganizationDlgId));
-    const wxWindowID d = kChangeOrganizationDlgId;
+    ASSERT_TRUE(ComesUp(kTestOrganizationId));
+    const wxWindowID d = kTestOrganizationId;
     RunOnGui([&] {
         EXPECT_EQ(wxWindow::FindWindowById(d)->GetLabel(), "Change Organization");
         EXPECT_FALSE(Find<wxTextCtrl>(d, kNumber)->IsEditable());
@@ -356,10 +362,11 @@ TEST_F(RecordDialogs, RegistrationDetailsShowTheFieldsAndTheGroupGrid)
     result = 0;
     RunOnGui([&] {
         m_registration = new CSubscriberRegDetailsDlg(SubscriberWindow(), host.Table());
+        m_registration->SetId(kTestRegDetailsId);
         wxTheApp->CallAfter([this] { result = m_registration->RunModal(kSsi); });
     });
-    ASSERT_TRUE(ComesUp(kRegDetailsDlgId));
-    const wxWindowID d = kRegDetailsDlgId;
+    ASSERT_TRUE(ComesUp(kTestRegDetailsId));
+    const wxWindowID d = kTestRegDetailsId;
     RunOnGui([&] {
         wxWindow* dialog = wxWindow::FindWindowById(d);
         EXPECT_EQ(dialog->GetLabel(), "Registration details");
