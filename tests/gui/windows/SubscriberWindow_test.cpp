@@ -370,6 +370,16 @@ TEST_F(SubscriberWindowOnXvfb, WaitsFillsFollowsDeletesAndReloads)
     ASSERT_TRUE(Eventually([] { return View().shown; }, kWait));
     EXPECT_EQ(View().selectedSsi, "1000");
     EXPECT_TRUE(Filled());
+    // Escape hides it too; the window stays and follows.
+    ASSERT_TRUE(RunOnGui([] {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(Window());
+        Window()->GetEventHandler()->ProcessEvent(key);
+    }));
+    EXPECT_TRUE(Eventually([] { return !View().shown; }, kWait));
+    EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
+    ASSERT_TRUE(Eventually([] { return View().shown; }, kWait));
 
     // Reload empties the pages until the new download is complete.
     ClickLater(-1, kReload);
