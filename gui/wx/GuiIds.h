@@ -46,3 +46,11 @@ constexpr wxWindowID kProgressSsiDlgId = wxID_HIGHEST + 114;
 // dialog (template 1080).
 constexpr wxWindowID kChangeOrganizationDlgId = wxID_HIGHEST + 1127;
 constexpr wxWindowID kRegDetailsDlgId = wxID_HIGHEST + 1080;
+
+// The SSI details dialog and its five type pages (by their templates).
+constexpr wxWindowID kSubscriberDetailsDialogId = wxID_HIGHEST + 241;
+constexpr wxWindowID kSsiMobilePageId = wxID_HIGHEST + 240;
+constexpr wxWindowID kSsiGroupPageId = wxID_HIGHEST + 242;
+constexpr wxWindowID kSsiApplicationPageId = wxID_HIGHEST + 243;
+constexpr wxWindowID kSsiDialInPageId = wxID_HIGHEST + 244;
+constexpr wxWindowID kSsiEmergencyPageId = wxID_HIGHEST + 253;
