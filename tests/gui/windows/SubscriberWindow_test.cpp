@@ -363,6 +363,14 @@ TEST_F(SubscriberWindowOnXvfb, WaitsFillsFollowsDeletesAndReloads)
     ASSERT_TRUE(RunOnGui([] { Press(kRegDetailsDlgId, reg_details_ids::kClose); }));
     ASSERT_TRUE(Eventually([] { return ModalDepth() == 0; }, kWait));
 
+    // Change on the SSI page opens the SSI details dialog.
+    ClickLater(2, kChange);
+    ASSERT_TRUE(Eventually([] { return ViewWindow(kSubscriberDetailsDialogId).shown; }, kWait));
+    RunOnGui([] { GrabWindow(wxWindow::FindWindowById(kSubscriberDetailsDialogId), "subscriber-ssi-details-dialog"); });
+    ASSERT_TRUE(RunOnGui(
+        [] { static_cast<wxDialog*>(wxWindow::FindWindowById(kSubscriberDetailsDialogId))->EndModal(wxID_CANCEL); }));
+    ASSERT_TRUE(Eventually([] { return ModalDepth() == 0; }, kWait));
+
     // Hiding and showing keep the pages and the selection.
     ASSERT_TRUE(RunOnGui([] { Window()->Close(); }));
     EXPECT_FALSE(View().shown);
