@@ -106,6 +106,14 @@ CSubscriberDlg::CSubscriberDlg()
     Bind(wxEVT_TIMER, &CSubscriberDlg::OnTimer, this);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { m_model.OnReload(); }, kReload);
+    // Escape hides the window as its close box does; the window has no
+    // Cancel button for the toolkit to press.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE)
+            Close();
+        else
+            event.Skip();
+    });
     // Each showing starts on the current page's grid, not in a search edit.
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         event.Skip();

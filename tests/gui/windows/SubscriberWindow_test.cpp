@@ -363,6 +363,14 @@ TEST_F(SubscriberWindowOnXvfb, WaitsFillsFollowsDeletesAndReloads)
     ASSERT_TRUE(RunOnGui([] { Press(kRegDetailsDlgId, reg_details_ids::kClose); }));
     ASSERT_TRUE(Eventually([] { return ModalDepth() == 0; }, kWait));
 
+    // Change on the SSI page opens the SSI details dialog.
+    ClickLater(2, kChange);
+    ASSERT_TRUE(Eventually([] { return ViewWindow(kSubscriberDetailsDialogId).shown; }, kWait));
+    RunOnGui([] { GrabWindow(wxWindow::FindWindowById(kSubscriberDetailsDialogId), "subscriber-ssi-details-dialog"); });
+    ASSERT_TRUE(RunOnGui(
+        [] { static_cast<wxDialog*>(wxWindow::FindWindowById(kSubscriberDetailsDialogId))->EndModal(wxID_CANCEL); }));
+    ASSERT_TRUE(Eventually([] { return ModalDepth() == 0; }, kWait));
+
     // Hiding and showing keep the pages and the selection.
     ASSERT_TRUE(RunOnGui([] { Window()->Close(); }));
     EXPECT_FALSE(View().shown);
@@ -370,6 +378,16 @@ TEST_F(SubscriberWindowOnXvfb, WaitsFillsFollowsDeletesAndReloads)
     ASSERT_TRUE(Eventually([] { return View().shown; }, kWait));
     EXPECT_EQ(View().selectedSsi, "1000");
     EXPECT_TRUE(Filled());
+    // Escape hides it too; the window stays and follows.
+    ASSERT_TRUE(RunOnGui([] {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(Window());
+        Window()->GetEventHandler()->ProcessEvent(key);
+    }));
+    EXPECT_TRUE(Eventually([] { return !View().shown; }, kWait));
+    EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
+    ASSERT_TRUE(Eventually([] { return View().shown; }, kWait));
 
     // Reload empties the pages until the new download is complete.
     ClickLater(-1, kReload);
