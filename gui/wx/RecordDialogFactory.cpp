@@ -1,6 +1,7 @@
 // The makers of the record dialogs: the organization and registration
-// details dialogs behind the pages' interfaces; the profile and SSI details
-// dialogs are not on the toolkit yet, so their pages open nothing.
+// details dialogs behind the pages' interfaces; the profile dialog is not on
+// the toolkit yet, so its page opens nothing. The SSI details dialog's maker
+// is in its own files.
 #include "gui/wx/RecordDialogFactory.h"
 
 #include "gui/wx/ChangeOrganizationDlg.h"
@@ -51,11 +52,6 @@ std::unique_ptr<IOrganizationDialog> MakeOrganizationDialog(wxWindow* owner)
 }
 
 std::unique_ptr<IProfileDialog> MakeProfileDialog(wxWindow*)
-{
-    return nullptr;
-}
-
-std::unique_ptr<ISsiDetailsDialog> MakeSsiDetailsDialog(wxWindow*)
 {
     return nullptr;
 }
