@@ -1,11 +1,10 @@
-// The makers of the record dialogs: the organization, SSI details and
-// registration details dialogs behind the pages' interfaces; the profile
-// dialog is not on the toolkit yet, so its page opens nothing.
+// The makers of the record dialogs: the organization and registration
+// details dialogs behind the pages' interfaces; the profile dialog is not on
+// the toolkit yet, so its page opens nothing. The SSI details dialog's maker
+// is in its own files.
 #include "gui/wx/RecordDialogFactory.h"
 
 #include "gui/wx/ChangeOrganizationDlg.h"
-#include "gui/wx/GuiHostAccess.h"
-#include "gui/wx/SubscriberDetailsDlg.h"
 #include "gui/wx/SubscriberRegDetailsDlg.h"
 
 namespace {
@@ -32,25 +31,6 @@ private:
     CChangeOrganizationDlg* m_dialog;
 };
 
-class CSsiDetailsDialogOnToolkit final : public ISsiDetailsDialog {
-public:
-    explicit CSsiDetailsDialogOnToolkit(wxWindow* owner)
-        : m_dialog(owner, Host())
-    {
-    }
-    int RunModal(std::uint32_t ssi, RecordDialogMode mode, std::uint32_t ownSsi) override
-    {
-        return ToPageResult(m_dialog.RunModal(ssi, static_cast<std::uint32_t>(mode), ownSsi));
-    }
-    void SetEditMode(bool editable) override { m_dialog.SetEditMode(editable); }
-    void OnSsiChanged(std::uint32_t ssi) override { m_dialog.OnSsiChanged(ssi); }
-    void OnSsiRemoved(std::uint32_t ssi) override { m_dialog.OnSsiRemoved(ssi); }
-    void OnCurrentSsiChanged() override { m_dialog.OnCurrentSsiChanged(); }
-
-private:
-    CSubscriberDetailsDlg m_dialog;
-};
-
 class CRegistrationDialogOnToolkit final : public IRegistrationDialog {
 public:
     explicit CRegistrationDialogOnToolkit(wxWindow* owner)
@@ -74,11 +54,6 @@ std::unique_ptr<IOrganizationDialog> MakeOrganizationDialog(wxWindow* owner)
 std::unique_ptr<IProfileDialog> MakeProfileDialog(wxWindow*)
 {
     return nullptr;
-}
-
-std::unique_ptr<ISsiDetailsDialog> MakeSsiDetailsDialog(wxWindow* owner)
-{
-    return std::make_unique<CSsiDetailsDialogOnToolkit>(owner);
 }
 
 std::unique_ptr<IRegistrationDialog> MakeRegistrationDialog(wxWindow* owner)

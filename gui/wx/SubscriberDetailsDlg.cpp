@@ -15,6 +15,7 @@
 #include "gui/wx/GuiHostAccess.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/ParentModal.h"
+#include "gui/wx/RecordDialogFactory.h"
 #include "gui/wx/SsiDialogSeams.h"
 #include "gui/wx/SubscriberTypePages.h"
 #include "gui/wx/WindowLook.h"
@@ -260,4 +261,34 @@ void CSubscriberDetailsDlg::OnCurrentSsiChanged()
 {
     m_model.OnCurrentSsiChanged();
     Show();
+}
+
+namespace {
+
+// The SSI page of the register browser reaches the dialog through this.
+class CSsiDetailsDialogOnToolkit final : public ISsiDetailsDialog {
+public:
+    explicit CSsiDetailsDialogOnToolkit(wxWindow* owner)
+        : m_dialog(owner, Host())
+    {
+    }
+    int RunModal(std::uint32_t ssi, RecordDialogMode mode, std::uint32_t ownSsi) override
+    {
+        const int code = m_dialog.RunModal(ssi, static_cast<std::uint32_t>(mode), ownSsi);
+        return code == wxID_OK ? kDialogOk : kDialogCancel;
+    }
+    void SetEditMode(bool editable) override { m_dialog.SetEditMode(editable); }
+    void OnSsiChanged(std::uint32_t ssi) override { m_dialog.OnSsiChanged(ssi); }
+    void OnSsiRemoved(std::uint32_t ssi) override { m_dialog.OnSsiRemoved(ssi); }
+    void OnCurrentSsiChanged() override { m_dialog.OnCurrentSsiChanged(); }
+
+private:
+    CSubscriberDetailsDlg m_dialog;
+};
+
+} // namespace
+
+std::unique_ptr<ISsiDetailsDialog> MakeSsiDetailsDialog(wxWindow* owner)
+{
+    return std::make_unique<CSsiDetailsDialogOnToolkit>(owner);
 }
