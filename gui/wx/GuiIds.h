@@ -23,3 +23,16 @@ constexpr wxWindowID kProgressSsiDlgId = wxID_HIGHEST + 114;
 // dialog (template 1080).
 constexpr wxWindowID kChangeOrganizationDlgId = wxID_HIGHEST + 1127;
 constexpr wxWindowID kRegDetailsDlgId = wxID_HIGHEST + 1080;
+
+// The profile dialog (resource 189) and its Setup dialogs, by resource:
+// radio cell restrictions 217, service restrictions 238, associated
+// organizations 228, subscriber class 236, short numbering 239, group
+// restriction 235; and the group includes of a group SSI, 234.
+constexpr wxWindowID kChangeProfileDlgId = wxID_HIGHEST + 189;
+constexpr wxWindowID kProfileRestrictionsDlgId = wxID_HIGHEST + 217;
+constexpr wxWindowID kProfileCallRestrictionsDlgId = wxID_HIGHEST + 238;
+constexpr wxWindowID kProfileAssOrgsDlgId = wxID_HIGHEST + 228;
+constexpr wxWindowID kProfileSubscrClassDlgId = wxID_HIGHEST + 236;
+constexpr wxWindowID kProfileShortNumberDlgId = wxID_HIGHEST + 239;
+constexpr wxWindowID kGrpTBProfileDlgId = wxID_HIGHEST + 235;
+constexpr wxWindowID kGrpTBSubscriberDlgId = wxID_HIGHEST + 234;
