@@ -6,12 +6,13 @@
 #include "api/ApiConfig.h"
 #include "api/GatewayStatus.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/LinkEdge.h"
 #include "api/LinkWorkingCopy.h"
 
 namespace {
 
-constexpr std::uint32_t kMaxUserNumber = 9999999;
+constexpr std::uint32_t kMaxIdentityUserNumber = 9999999;
 
 // The checks of an identity that an application gives; the user number of a
 // dialled identity (0 for no digits) comes back through userNumber.
@@ -40,10 +41,10 @@ bool IsConfigurablePin(std::uint32_t pin)
 // and the gateways that failed for want of it are tried as new.
 void AfterEntry()
 {
-    const std::uint32_t current = TheGatewaySender().CurrentGateway();
-    CGatewayStatusTable& status = TheGatewayStatus();
+    const std::uint32_t current = g_library.sender.CurrentGateway();
+    CGatewayStatusTable& status = g_library.gatewayStatus;
     if (status.Get(current) == GatewayStatus::Connected)
-        TheLinkWorkingCopy().RaiseReconnectRequest();
+        g_library.linkCopy.RaiseReconnectRequest();
     status.ResetNotConnected();
 }
 
@@ -56,7 +57,7 @@ extern "C" KORVALDEN_API std::int32_t ConfigGetGatewayParameters(
         return -1;
     if (gatewayIndex >= kGatewayCount)
         return -2;
-    const GatewayEntry entry = TheApiConfig().GetGateway(gatewayIndex);
+    const GatewayEntry entry = g_library.config.GetGateway(gatewayIndex);
     const CBoundedString<24> description = CleanCopy(entry.description);
     static_assert(sizeof(description) == sizeof(record->description));
     record->ipv4 = entry.ipv4;
@@ -76,7 +77,7 @@ extern "C" KORVALDEN_API std::int32_t ConfigSetGatewayParameters(
     entry.ipv4 = record.ipv4;
     entry.port = record.port;
     entry.description.Append(record.description.text, record.description.length);
-    CApiConfig& config = TheApiConfig();
+    CApiConfig& config = g_library.config;
     config.SetGateway(gatewayIndex, entry);
     config.RaiseSaveRequest();
     return 0;
@@ -86,13 +87,13 @@ extern "C" KORVALDEN_API std::int32_t ConfigGetUserParameters(ConfigUserParamete
 {
     if (record == nullptr)
         return -1;
-    const ApiConfigValues config = TheApiConfig().Values();
+    const ApiConfigValues config = g_library.config.Values();
     TetraAddress identity {};
     if (config.identityIsTsi) {
         identity = MakeTsiAddress(
             config.ssi, static_cast<std::uint16_t>(config.mnc), static_cast<std::uint16_t>(config.mcc));
     } else {
-        if (config.userNumber > kMaxUserNumber)
+        if (config.userNumber > kMaxIdentityUserNumber)
             return -1;
         identity = MakeUserNumberAddress(config.userNumber);
     }
@@ -108,7 +109,7 @@ extern "C" KORVALDEN_API std::int32_t ConfigSetUserParameters(ConfigUserParamete
     std::uint32_t userNumber = 0;
     if (!CheckIdentity(record.identity, userNumber) || record.identityPrompt > 1 || !IsConfigurablePin(record.pin))
         return -1;
-    CApiConfig& config = TheApiConfig();
+    CApiConfig& config = g_library.config;
     {
         // One update: the link task sees the old identity or the new one.
         CLockGuard guard(config);
@@ -125,26 +126,26 @@ extern "C" KORVALDEN_API std::int32_t ConfigSetUserParameters(ConfigUserParamete
 
 extern "C" KORVALDEN_API std::int32_t KorvaldenApiEnterPinCode(std::uint32_t pin)
 {
-    if (TheApiConfig().GetPin() != kPinEnteredAtRunTime)
+    if (g_library.config.GetPin() != kPinEnteredAtRunTime)
         return -2;
     if (!IsConfigurablePin(pin))
         return -1;
-    TheLinkWorkingCopy().EnterPin(pin);
+    g_library.linkCopy.EnterPin(pin);
     AfterEntry();
     return 0;
 }
 
 extern "C" KORVALDEN_API std::int32_t KorvaldenApiEnterUserIdentity(TetraAddress identity)
 {
-    if (!TheApiConfig().GetIdentityPrompt())
+    if (!g_library.config.GetIdentityPrompt())
         return -2;
     std::uint32_t userNumber = 0;
     if (!CheckIdentity(identity, userNumber))
         return -1;
     if (identity.kind == TETRA_ADDRESS_TSI)
-        TheLinkWorkingCopy().EnterTsi(identity.u.tsi.ssi, identity.u.tsi.mnc, identity.u.tsi.mcc);
+        g_library.linkCopy.EnterTsi(identity.u.tsi.ssi, identity.u.tsi.mnc, identity.u.tsi.mcc);
     else
-        TheLinkWorkingCopy().EnterUserNumber(userNumber);
+        g_library.linkCopy.EnterUserNumber(userNumber);
     AfterEntry();
     return 0;
 }

@@ -72,7 +72,7 @@ void CLibrary::LpTask(void* context)
     self->terminal.Poll();
     self->config.SaveIfRequested();
     self->reg.Download().ProcessQueuedMessages();
-    GuiPostOpenSubscriberWindowIfRequested();
+    GuiPostOpenSubscriberWindowIfRequested(self->reg.Download());
 }
 
 CLibrary g_library;
@@ -118,10 +118,6 @@ CApiConfig& TheApiConfig()
 {
     return g_library.config;
 }
-COmTerminal& TheOmTerminal()
-{
-    return g_library.terminal;
-}
 CSubscriberRegister& TheRegister()
 {
     return g_library.reg.Register();
@@ -137,10 +133,6 @@ CGatewayStatusTable& TheGatewayStatus()
 CLinkWorkingCopy& TheLinkWorkingCopy()
 {
     return g_library.linkCopy;
-}
-CTaskScheduler& TheScheduler()
-{
-    return g_library.scheduler;
 }
 const CGatewayRouter& LibraryGatewayRouter()
 {

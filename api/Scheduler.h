@@ -125,9 +125,6 @@ private:
     CTaskStatistics m_lpStats;
 };
 
-// The library's scheduler.
-CTaskScheduler& TheScheduler();
-
 // The high-priority task: the millisecond tick advances by one period.
 void HpTask(void* context = nullptr);
 

@@ -95,7 +95,7 @@ std::int32_t CLibrary::ApiStartupSequence()
     if (!scheduler.Start(PlatformTimers()))
         return -4;
     scheduler.ResetMaxima();
-    StartGuiThread();
+    StartGuiThread(reg.Download(), GuiHostTable());
     return 0;
 }
 

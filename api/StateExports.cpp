@@ -5,6 +5,7 @@
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/LinkEdge.h"
 #include "api/Subsystems.h"
 #include "gui/host/GuiHost.h"
@@ -33,11 +34,11 @@ struct ConnectionStatus {
 ConnectionStatus TakeConnectionStatus()
 {
     ConnectionStatus status;
-    IGatewaySender& link = TheGatewaySender();
+    IGatewaySender& link = g_library.sender;
     status.up = link.IsConnected();
     status.currentGateway = link.CurrentGateway();
     if (status.up) {
-        const ApiStateValues state = TheApiState().Snapshot();
+        const ApiStateValues state = g_library.state.Snapshot();
         status.nodeNumber = state.nodeNumber;
         status.bscNumber = static_cast<std::uint8_t>(state.bscIndex + 1);
         status.nodeDescription = state.nodeDescription;
@@ -62,14 +63,14 @@ extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetConnectionStatus(std::uint1
         return 0;
     GatewayEntry gateway { 0, 0, {} };
     if (status.currentGateway < kGatewayCount)
-        gateway = TheApiConfig().GetGateway(status.currentGateway);
+        gateway = g_library.config.GetGateway(status.currentGateway);
     *nodeNumber = status.nodeNumber;
     *bscNumber = status.bscNumber;
     *gatewayIpv4 = gateway.ipv4;
     *gatewayPort = static_cast<std::uint16_t>(gateway.port);
     // Two callers at once must not mix their copies: the buffer is filled
     // under the state's lock.
-    CLockGuard guard(TheApiState());
+    CLockGuard guard(g_library.state);
     status.nodeDescription.CopyTo(g_nodeDescription, sizeof(g_nodeDescription));
     *nodeDescription = g_nodeDescription;
     return 1;
@@ -97,7 +98,7 @@ extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetGatewayInformation(
         return -1;
     if (gatewayIndex >= kGatewayCount)
         return -2;
-    const std::uint32_t status = TheGatewayStatus().Get(gatewayIndex);
+    const std::uint32_t status = g_library.gatewayStatus.Get(gatewayIndex);
     std::memset(record, 0, sizeof(*record));
     record->status = status;
     CopyText(&record->statusText, CBoundedString<32>(GatewayStatusText(status)));
@@ -108,7 +109,7 @@ extern "C" KORVALDEN_API std::int32_t KorvaldenApiGetUserInformation(KorvaldenAp
 {
     if (record == nullptr)
         return -1;
-    const ApiStateValues state = TheApiState().Snapshot();
+    const ApiStateValues state = g_library.state.Snapshot();
     const bool ownIsTsi = state.ownTsi.kind == TETRA_ADDRESS_TSI;
     const bool longKnown = state.longUserNumber.kind == TETRA_ADDRESS_DIALLED;
     if (!ownIsTsi && !longKnown)
@@ -125,7 +126,7 @@ extern "C" KORVALDEN_API std::int32_t ConfigGetUserTsi(TetraAddress* tsi)
 {
     if (tsi == nullptr)
         return -1;
-    const TetraAddress own = TheApiState().GetOwnTsi();
+    const TetraAddress own = g_library.state.GetOwnTsi();
     if (own.kind != TETRA_ADDRESS_TSI)
         return -2;
     *tsi = own;
@@ -136,7 +137,7 @@ extern "C" KORVALDEN_API std::int32_t ConfigGetUserNumberLong(TetraAddress* user
 {
     if (userNumber == nullptr)
         return -1;
-    const TetraAddress number = TheApiState().GetLongUserNumber();
+    const TetraAddress number = g_library.state.GetLongUserNumber();
     if (number.kind != TETRA_ADDRESS_DIALLED)
         return -2;
     *userNumber = number;
@@ -147,7 +148,7 @@ extern "C" KORVALDEN_API std::int32_t ConfigGetUserNumberShort(TetraAddress* use
 {
     if (userNumber == nullptr)
         return -1;
-    const TetraAddress number = TheApiState().GetShortUserNumber();
+    const TetraAddress number = g_library.state.GetShortUserNumber();
     if (number.kind != TETRA_ADDRESS_DIALLED)
         return -2;
     *userNumber = number;
@@ -158,7 +159,7 @@ extern "C" KORVALDEN_API std::int32_t ConfigGetUserDescription(const char** desc
 {
     if (description == nullptr)
         return -1;
-    CApiState& state = TheApiState();
+    CApiState& state = g_library.state;
     CLockGuard guard(state);
     state.GetUserDescription().CopyTo(g_userDescription, sizeof(g_userDescription));
     *description = g_userDescription;
@@ -169,7 +170,7 @@ extern "C" KORVALDEN_API std::int32_t ConfigGetUserDescription2(KorvaldenText24*
 {
     if (description == nullptr)
         return -1;
-    CopyText(description, TheApiState().GetUserDescription());
+    CopyText(description, g_library.state.GetUserDescription());
     return 0;
 }
 

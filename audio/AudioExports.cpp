@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/Scheduler.h"
 #include "api/calls/CallMessages.h"
 #include "api/calls/CallRecord.h"
@@ -23,7 +24,7 @@ CCallRecord* RecordOf(std::int32_t handle)
 {
     if (handle < 1 || handle > static_cast<std::int32_t>(kCallRecords))
         return nullptr;
-    return &TheCallTables().api[static_cast<std::size_t>(handle - 1)];
+    return &g_library.calls.api[static_cast<std::size_t>(handle - 1)];
 }
 
 bool IsActive(const CCallRecord& r)
@@ -33,13 +34,13 @@ bool IsActive(const CCallRecord& r)
 
 CAudioChannelTable* Table()
 {
-    return TheAudio().Channels();
+    return g_library.audio.Channels();
 }
 
 CAudioChannel* ChannelOf(const CCallRecord& r)
 {
     CAudioChannelTable* table = Table();
-    if (table == nullptr || r.AudioChannel() >= TheAudio().UsableChannels())
+    if (table == nullptr || r.AudioChannel() >= g_library.audio.UsableChannels())
         return nullptr;
     return &(*table)[r.AudioChannel()];
 }
@@ -57,7 +58,7 @@ void Unbind(CCallRecord& r, CAudioChannel& channel)
 CAudioChannel* Bind(CCallRecord& r, std::int32_t handle)
 {
     CAudioChannelTable* table = Table();
-    const auto index = table->ClaimFree(static_cast<std::uint32_t>(handle), TheAudio().UsableChannels());
+    const auto index = table->ClaimFree(static_cast<std::uint32_t>(handle), g_library.audio.UsableChannels());
     if (!index)
         return nullptr;
     r.SetAudioChannel(*index);
@@ -131,7 +132,7 @@ std::int32_t SetUp(CCallRecord& r, std::int32_t handle, const Request& q)
         break;
     }
     if (q.path == AudioPath::StreamIn)
-        TheAudio().Task().SetStreamInPacing(GetMsTick());
+        g_library.audio.Task().SetStreamInPacing(GetMsTick());
     return 0;
 }
 

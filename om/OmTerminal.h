@@ -307,9 +307,6 @@ private:
     bool m_closeAfterReply = false;
 };
 
-// The library's terminal.
-COmTerminal& TheOmTerminal();
-
 // The banner that greets every client and answers "00".
 CBoundedString<1024> OmBuildBanner(const OmContext& context);
 // The configured identity as the banner and the gateway page show it.

@@ -8,6 +8,7 @@
 #include "api/LinkEdge.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallExports.h"
+#include "api/calls/CallLifeCycle.h"
 #include "api/calls/CallMessages.h"
 #include "api/calls/CallRecord.h"
 
@@ -92,11 +93,17 @@ bool IncomingIndividualFrom(const TetraAddress& party)
     return false;
 }
 
+// What an export returns for an event the life cycle refused (none is): the
+// result of the export's own "nothing to do".
+std::int32_t Result(std::int32_t result, std::int32_t whenRefused)
+{
+    return result == kCallEventRefused ? whenRefused : result;
+}
+
 // The frame of the PTT exports: the link must be up (otherwise every live
 // call ends with cause 0), and the call a connected simplex or group call.
-// The action returns false when its message could not be sent, which ends
-// every live call too.
-template <typename Action> std::int32_t PttExport(CCallRecord& r, bool refuseMarkedType, Action action)
+// A message that could not be sent ends every live call too (-3).
+std::int32_t PttExport(CCallRecord& r, bool refuseMarkedType, CallEvent event, std::uint8_t priority)
 {
     if (!TheGatewaySender().IsConnected()) {
         ReleaseAllCallsAfterSendFailure();
@@ -109,11 +116,9 @@ template <typename Action> std::int32_t PttExport(CCallRecord& r, bool refuseMar
         return -1;
     if (!IsConnectedState(state) || !IsLiveCallId(r.CallId()))
         return -2;
-    if (action(r))
-        return 0;
-    lock.unlock();
-    ReleaseAllCallsAfterSendFailure();
-    return -3;
+    CallEventInput input;
+    input.priority = priority;
+    return Result(DispatchCallEvent(std::move(lock), event, input), -2);
 }
 
 } // namespace
@@ -150,32 +155,15 @@ extern "C" KORVALDEN_API std::int32_t CallSetup2(
     CallLock lock = FindFreeCallRecord();
     if (!lock.owns_lock())
         return -5;
-    CCallRecord& r = *lock.mutex();
-    if (!r.Begin(*party, type, priority, 0, 0))
-        return -5;
-    std::uint32_t hookMethod = 0;
-    switch (type) {
-    case CallType::IndividualDuplex:
-        hookMethod = hook;
-        break;
-    case CallType::IndividualSimplex:
-        hookMethod = hook;
-        r.SetPtt(hook == 0 ? PttState::Requested : PttState::Idle);
-        break;
-    case CallType::IndividualSimplexMarked:
-        r.SetPtt(PttState::Idle);
-        break;
-    case CallType::Group:
-    case CallType::Broadcast:
-        r.SetPtt(PttState::Requested);
-        break;
-    }
-    if (!SendOutgoingCallSetup(*party, callType, hookMethod, priority)) {
-        r.Release();
-        return -3;
-    }
-    r.SetHookOption(static_cast<std::uint8_t>(1 - hook));
-    r.StartSetupTimer(60);
+    const CCallRecord& r = *lock.mutex();
+    CallEventInput input;
+    input.party = party;
+    input.callType = callType;
+    input.priority = priority;
+    input.hook = hook;
+    const std::int32_t result = Result(DispatchCallEvent(std::move(lock), CallEvent::Setup, input), -5);
+    if (result != 0)
+        return result;
     return static_cast<std::int32_t>(&r - TheCallTables().api.data()) + 1;
 }
 
@@ -224,18 +212,7 @@ extern "C" KORVALDEN_API std::int32_t CallActivatePtt(std::int32_t handle, std::
     CCallRecord* r = RecordOf(handle);
     if (r == nullptr || priority > 4)
         return -1;
-    return PttExport(*r, true, [priority](CCallRecord& call) {
-        if (call.Ptt() == PttState::Requested || call.Ptt() == PttState::Transmitting)
-            return true;
-        if (call.Queued()) {
-            call.SetPtt(PttState::HeldBack);
-            return true;
-        }
-        if (!SendTransmissionDemand(call.CallId(), priority))
-            return false;
-        call.SetPtt(PttState::Requested);
-        return true;
-    });
+    return PttExport(*r, true, CallEvent::ActivatePtt, priority);
 }
 
 extern "C" KORVALDEN_API std::int32_t CallReleasePtt(std::int32_t handle)
@@ -243,13 +220,7 @@ extern "C" KORVALDEN_API std::int32_t CallReleasePtt(std::int32_t handle)
     CCallRecord* r = RecordOf(handle);
     if (r == nullptr)
         return -1;
-    return PttExport(*r, false, [](CCallRecord& call) {
-        if ((call.Ptt() == PttState::Requested || call.Ptt() == PttState::Transmitting)
-            && !SendTransmissionCease(call.CallId()))
-            return false;
-        call.SetPtt(PttState::Idle);
-        return true;
-    });
+    return PttExport(*r, false, CallEvent::ReleasePtt, 0);
 }
 
 extern "C" KORVALDEN_API std::int32_t CallIncomingCallConnect(std::int32_t handle)
@@ -257,30 +228,11 @@ extern "C" KORVALDEN_API std::int32_t CallIncomingCallConnect(std::int32_t handl
     CCallRecord* r = RecordOf(handle);
     if (r == nullptr)
         return -1;
-    CLockGuard lock(*r);
+    CallLock lock(*r);
     if (r->State() != CallState::IncomingSetup)
         return -2;
-    if (!IsLiveCallId(r->CallId())) {
-        r->Release();
-        return -6;
-    }
-    const bool hookSignalling = r->HookOption() == 0;
-    switch (r->Type()) {
-    case CallType::IndividualDuplex:
-        SendIncomingCallConnect(r->CallId(), hookSignalling, true);
-        r->StartConnectTimer(30);
-        break;
-    case CallType::IndividualSimplex:
-        r->SetPtt(hookSignalling ? PttState::Requested : PttState::Idle);
-        SendIncomingCallConnect(r->CallId(), hookSignalling, false);
-        r->StartConnectTimer(30);
-        break;
-    default:
-        r->SetTransmission(false);
-        r->SetPtt(PttState::Idle);
-        break;
-    }
-    return 0;
+    // A set-up that ended meanwhile is released (-6).
+    return Result(DispatchCallEvent(std::move(lock), CallEvent::Accept), -2);
 }
 
 extern "C" KORVALDEN_API std::int32_t CallDisconnect(std::int32_t handle, std::uint8_t cause)
@@ -288,15 +240,15 @@ extern "C" KORVALDEN_API std::int32_t CallDisconnect(std::int32_t handle, std::u
     CCallRecord* r = RecordOf(handle);
     if (r == nullptr || cause > 31)
         return -1;
-    CLockGuard lock(*r);
+    CallLock lock(*r);
     if (r->IsFree())
         return -2;
-    // An outgoing set-up without an id yet (0) is not ended: nothing to send.
+    // An ended call sends nothing.
     if (r->CallId() > kMaxLiveCallId)
         return 1;
-    if (IsLiveCallId(r->CallId()))
-        SendDisconnect(r->CallId(), cause);
-    return 0;
+    CallEventInput input;
+    input.cause = cause;
+    return Result(DispatchCallEvent(std::move(lock), CallEvent::Disconnect, input), 0);
 }
 
 extern "C" KORVALDEN_API std::int32_t CallDeleteItem(std::int32_t handle)
@@ -304,8 +256,8 @@ extern "C" KORVALDEN_API std::int32_t CallDeleteItem(std::int32_t handle)
     CCallRecord* r = RecordOf(handle);
     if (r == nullptr)
         return -1;
-    CLockGuard lock(*r);
-    if (!r->IsFree())
-        r->Delete();
-    return 0;
+    CallLock lock(*r);
+    if (r->IsFree())
+        return 0;
+    return Result(DispatchCallEvent(std::move(lock), CallEvent::Delete), 0);
 }

@@ -1,27 +1,33 @@
-// Call-control messages: payload builders for what the library sends and the
-// handlers of what the gateway reports.
+// Call-control messages: the builders of what the library sends, and the
+// handlers of what the gateway reports, which find the call's record and hand
+// it the decoded message as an event (CallLifeCycle.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "api/KorvaldenApi.h"
 #include "api/link/GatewayMessages.h"
 
-bool SendIncomingCallAcknowledge(std::uint16_t callId, bool duplex);
-bool SendIncomingCallConnect(std::uint16_t callId, bool hookSignalling, bool duplex);
+GatewayMessage::IncomingCallAcknowledge AcknowledgeMessage(std::uint16_t callId, bool duplex);
+GatewayMessage::IncomingCallConnect IncomingConnectMessage(std::uint16_t callId, bool hookSignalling, bool duplex);
 // Outgoing set-up of call type 0 to 4 with hook method 0 or 1.
-bool SendOutgoingCallSetup(
+GatewayMessage::OutgoingCallSetup OutgoingSetupMessage(
     const TetraAddress& party, std::uint8_t callType, std::uint32_t hookMethod, std::uint8_t priority);
-bool SendDisconnect(std::uint16_t callId, std::uint8_t cause);
+GatewayMessage::CallDisconnectRequest DisconnectMessage(std::uint16_t callId, std::uint8_t cause);
 // The extended disconnect that refuses a call of the second table.
-bool SendExtendedDisconnect(std::uint16_t callId, std::uint8_t cause);
-bool SendTransmissionCease(std::uint16_t callId);
-bool SendTransmissionDemand(std::uint16_t callId, std::uint32_t pttPriority);
-bool SendSecondTableRefusal(std::uint16_t callId);
-// The audio channel assignment (voice reference 0 frees the channel); false
-// for a channel the gateway did not grant or a send that failed.
+GatewayMessage::CallDisconnectRequest ExtendedDisconnectMessage(std::uint16_t callId, std::uint8_t cause);
+GatewayMessage::TransmissionCeaseRequest CeaseMessage(std::uint16_t callId);
+// The PTT priority goes out as 0 to 3, 4 for any larger one.
+GatewayMessage::TransmissionDemand DemandMessage(std::uint16_t callId, std::uint32_t pttPriority);
+GatewayMessage::GroupSetupRefusal SecondTableRefusalMessage(std::uint16_t callId);
+// The audio channel assignment (voice reference 0 frees the channel); none
+// for a channel the gateway did not grant.
+std::optional<GatewayMessage::AudioChannelAssign> ChannelAssignmentMessage(
+    std::uint32_t voiceReference, std::uint16_t callId, std::uint16_t channel);
+// Sends it at once: false for a channel not granted or a send that failed.
 bool SendChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, std::uint16_t channel);
 
 // The calls' and commands' contribution to the router: every call-control

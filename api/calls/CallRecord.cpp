@@ -5,6 +5,7 @@
 #include "api/Address.h"
 #include "api/ApiState.h"
 #include "api/calls/CallEnvironment.h"
+#include "api/calls/CallLifeCycle.h"
 #include "api/calls/CallMessages.h"
 #include "platform/Timer.h"
 
@@ -270,16 +271,17 @@ void CCallRecord::Release()
     const std::uint16_t id = m_callId;
     if (IsLiveCallId(id)) {
         if (IsIndividualType(m_type))
-            SendDisconnect(id, 0);
+            Emit(DisconnectMessage(id, 0));
         else if (m_state == CallState::OwnTransmission)
-            SendTransmissionCease(id);
+            Emit(CeaseMessage(id));
     }
     m_callId = 0;
     m_state = CallState::Free;
     m_deleted = 0;
     if (m_audioChannel != kNoAudioChannel) {
         if (m_audioChannel < env.GrantedChannelCount() && IsLiveCallId(id))
-            SendChannelAssignment(0, id, m_audioChannel);
+            if (const auto assignment = ChannelAssignmentMessage(0, id, m_audioChannel))
+                Emit(*assignment);
         // Closed whatever the granted count is now, so a channel bound under
         // a larger count is never left open.
         env.CloseAudioChannel(m_audioChannel);
@@ -312,30 +314,26 @@ void CCallRecord::Reclaim()
     m_deleted = 0;
 }
 
+// A callback whose id is no longer the slot's (the timer was restarted or
+// stopped meanwhile, or the record reused) is no event.
 void CCallRecord::OnCallSetupTimer(void* context, std::uint32_t id)
 {
     auto* record = static_cast<CCallRecord*>(context);
-    CLockGuard lock(*record);
-    if (id == 0 || !record->InUse())
+    CallLock lock(*record);
+    if (!record->InUse())
         return;
-    if (id != record->m_timers[0] && id != record->m_timers[1])
-        return;
-    const std::uint16_t callId = record->m_callId;
-    record->ReleaseWithCause(8);
-    if (IsLiveCallId(callId))
-        SendDisconnect(callId, 8);
+    if (record->IsRunningTimer(CallTimer::Connect, id))
+        DispatchCallEvent(std::move(lock), CallEvent::ConnectTimerExpired);
+    else if (record->IsRunningTimer(CallTimer::Setup, id))
+        DispatchCallEvent(std::move(lock), CallEvent::SetupTimerExpired);
 }
 
 void CCallRecord::OnTransmissionTimer(void* context, std::uint32_t id)
 {
     auto* record = static_cast<CCallRecord*>(context);
-    CLockGuard lock(*record);
-    if (id == 0 || !record->InUse() || id != record->m_timers[2])
-        return;
-    record->m_timers[2] = 0;
-    record->SetTransmission(false);
-    if (record->m_type != CallType::IndividualDuplex && IsLiveCallId(record->m_callId))
-        SendTransmissionCease(record->m_callId);
+    CallLock lock(*record);
+    if (record->InUse() && record->IsRunningTimer(CallTimer::Transmission, id))
+        DispatchCallEvent(std::move(lock), CallEvent::TransmissionTimerExpired);
 }
 
 namespace {
@@ -378,26 +376,10 @@ CallLock FindOutgoingCallRecord(std::uint16_t id)
 {
     CallLock lock = FindIn(TheCallTables().api,
         [id](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == id; });
-    if (lock.owns_lock() && lock.mutex()->Deleted())
-        return CallLock();
     if (lock.owns_lock() || !IsLiveCallId(id))
         return lock;
-    lock = FindIn(TheCallTables().api,
+    return FindIn(TheCallTables().api,
         [](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == 0; });
-    if (!lock.owns_lock())
-        return lock;
-    CCallRecord& r = *lock.mutex();
-    r.SetCallId(id);
-    if (r.Deleted()) {
-        // The application deleted this set-up: ended at the gateway now that
-        // it can be named, the record keeps the id until the call's release
-        // (or its set-up timer) so that no later message of it goes to
-        // another set-up.
-        if (IsIndividualType(r.Type()))
-            SendDisconnect(id, 0);
-        return CallLock();
-    }
-    return lock;
 }
 
 CallLock FindFreeSecondaryCallRecord()
@@ -421,24 +403,21 @@ CallLock FindSecondaryCallRecordById(std::uint16_t id)
 
 void ReleaseAllCallsOnLinkLoss()
 {
-    for (CCallRecord& record : TheCallTables().api) {
-        CLockGuard lock(record);
-        if (record.InUse() && !IsEndedCallId(record.CallId()))
-            record.ReleaseWithCause(15);
-    }
-    for (CCallRecord& record : TheCallTables().second) {
-        CLockGuard lock(record);
-        if (record.InUse() && !IsEndedCallId(record.CallId()))
-            record.ReleaseWithCause(15);
+    for (auto* table : { &TheCallTables().api, &TheCallTables().second }) {
+        for (CCallRecord& record : *table) {
+            CallLock lock(record);
+            if (record.InUse() && !IsEndedCallId(record.CallId()))
+                DispatchCallEvent(std::move(lock), CallEvent::LinkLost);
+        }
     }
 }
 
 void ReleaseAllCallsAfterSendFailure()
 {
     for (CCallRecord& record : TheCallTables().api) {
-        CLockGuard lock(record);
+        CallLock lock(record);
         if (record.State() != CallState::Free && !IsEndedCallId(record.CallId()))
-            record.ReleaseWithCause(0);
+            DispatchCallEvent(std::move(lock), CallEvent::SendFailed);
     }
 }
 
@@ -452,4 +431,5 @@ void ResetCallTables()
             record.SetAudioChannel(kNoAudioChannel);
         }
     }
+    ResetRefusedCallTransitions();
 }

@@ -6,10 +6,9 @@
 // Lock order: a call record, then an audio channel; never the reverse, and
 // no other lock is held with a record's lock (the set-up claim lock is taken
 // before any record's) but the gateway link's send lock, a leaf that a
-// sent frame takes for its write alone. So a frame may go out with the
-// record's lock held (the releases, the PTT exports) or after it was let go
-// (the handlers that end a call); either way it is built from values read
-// under the lock, never from the record after unlocking.
+// sent frame takes for its write alone. So the frames of a call event go out
+// with the record's lock held, once the event's action is done
+// (CallLifeCycle.h).
 #pragma once
 
 #include <array>
@@ -17,6 +16,7 @@
 #include <mutex>
 
 #include "api/KorvaldenApi.h"
+#include "api/calls/CallOutbox.h"
 #include "platform/Lock.h"
 
 enum class CallState : std::uint32_t {
@@ -49,13 +49,23 @@ constexpr std::size_t kCallRecords = 255;
 constexpr std::uint16_t kNoAudioChannel = 65535;
 constexpr std::uint16_t kMaxLiveCallId = 16383;
 
-constexpr bool IsLiveCallId(std::uint16_t id) { return id >= 1 && id <= kMaxLiveCallId; }
-constexpr bool IsEndedCallId(std::uint16_t id) { return id >= 65535 - 31; }
+constexpr bool IsLiveCallId(std::uint16_t id)
+{
+    return id >= 1 && id <= kMaxLiveCallId;
+}
+constexpr bool IsEndedCallId(std::uint16_t id)
+{
+    return id >= 65535 - 31;
+}
 constexpr bool IsIndividualType(CallType t)
 {
-    return t == CallType::IndividualDuplex || t == CallType::IndividualSimplex || t == CallType::IndividualSimplexMarked;
+    return t == CallType::IndividualDuplex || t == CallType::IndividualSimplex
+        || t == CallType::IndividualSimplexMarked;
 }
-constexpr bool IsGroupType(CallType t) { return t == CallType::Group || t == CallType::Broadcast; }
+constexpr bool IsGroupType(CallType t)
+{
+    return t == CallType::Group || t == CallType::Broadcast;
+}
 
 // Seconds of the call time-out and set-up time-out codes of the air
 // interface; the predefined set-up code 0 counts as 60 s, the reserved call
@@ -70,7 +80,7 @@ public:
     CCallRecord() = default;
 
     bool Begin(const TetraAddress& party, CallType type, std::uint8_t priority, std::uint8_t receiveMuted,
-               std::uint16_t callId);
+        std::uint16_t callId);
     bool BeginSecondary(std::uint16_t callId);
 
     bool SetCallId(std::uint16_t id);
@@ -91,11 +101,28 @@ public:
     bool SetNobodyTalking();
     void UpdateAudio();
 
-    bool StartConnectTimer(std::uint32_t seconds) { return StartTimer(CallTimer::Connect, seconds); }
-    bool StartSetupTimer(std::uint32_t seconds) { return StartTimer(CallTimer::Setup, seconds); }
-    bool StartTransmissionTimer() { return StartTimer(CallTimer::Transmission, m_callTimeout); }
+    // A slot's running timer is stopped first; 0 seconds starts none.
+    bool StartTimer(CallTimer slot, std::uint32_t seconds);
     void StopTimer(CallTimer slot);
     void StopAllTimers();
+    // The slot's timer fired: its id is dropped without a stop.
+    void ForgetFiredTimer(CallTimer slot) { m_timers[static_cast<std::size_t>(slot)] = 0; }
+    // The timer callbacks' check: the id that fired is the slot's.
+    bool IsRunningTimer(CallTimer slot, std::uint32_t id) const
+    {
+        return id != 0 && m_timers[static_cast<std::size_t>(slot)] == id;
+    }
+
+    // The frames a record operation sends go to the outbox of the event
+    // being dispatched, or out at once when none is.
+    void SetOutbox(CCallOutbox* outbox) { m_outbox = outbox; }
+    template <typename Msg> void Emit(const Msg& m)
+    {
+        if (m_outbox != nullptr)
+            m_outbox->Queue(m);
+        else
+            SendCallMessage(m);
+    }
 
     void ReleaseWithCause(std::uint8_t cause);
     void Release();
@@ -137,19 +164,18 @@ public:
     const TetraAddress& TalkingParty() const { return m_talking; }
 
 private:
-    bool StartTimer(CallTimer slot, std::uint32_t seconds);
     void SetState(CallState state);
     static void OnCallSetupTimer(void* context, std::uint32_t id);
     static void OnTransmissionTimer(void* context, std::uint32_t id);
 
     std::uint16_t m_callId = 0;
-    TetraAddress m_called{};
-    TetraAddress m_calling{};
-    TetraAddress m_talking{};
+    TetraAddress m_called {};
+    TetraAddress m_calling {};
+    TetraAddress m_talking {};
     CallType m_type = CallType::IndividualDuplex;
     std::uint8_t m_priority = 0;
     std::uint8_t m_receiveMuted = 0;
-    std::array<std::uint32_t, 3> m_timers{};
+    std::array<std::uint32_t, 3> m_timers {};
     std::uint32_t m_callTimeout = 0;
     PttState m_ptt = PttState::Idle;
     std::uint8_t m_queued = 0;
@@ -160,6 +186,7 @@ private:
     std::uint8_t m_hookOption = 0;
     std::uint8_t m_incoming = 0;
     std::uint8_t m_deleted = 0;
+    CCallOutbox* m_outbox = nullptr;
 };
 
 using CallLock = std::unique_lock<CCallRecord>;
@@ -176,6 +203,8 @@ CCallTables& TheCallTables();
 // holding only the lock of the record it returns.
 CallLock FindFreeCallRecord();
 CallLock FindCallRecordById(std::uint16_t id);
+// The outgoing set-up with that id, else (for a live id) the one still
+// without an id, deleted or not: its phase decides what the message does.
 CallLock FindOutgoingCallRecord(std::uint16_t id);
 CallLock FindFreeSecondaryCallRecord();
 CallLock FindSecondaryCallRecordById(std::uint16_t id);

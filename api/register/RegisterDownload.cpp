@@ -267,7 +267,7 @@ std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* pa
 {
     if (type != ToWire(RegisterData::kType) || payload == nullptr || length == 0)
         return -1;
-    const std::uint8_t kind = payload[0];
+    const std::uint8_t kind = Decode<RegisterData>(GatewayPayload(payload, length))->kind;
     // The end of the download carries no record: its kind is all it needs.
     if (kind == static_cast<std::uint8_t>(RegisterDataKind::DownloadComplete)) {
         RegisterSetDownloadComplete();

@@ -4,6 +4,7 @@
 
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/register/RegisterDownload.h"
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetOrganizationRecord1(std::uint32_t number, OrganizationRecord* record)
@@ -38,18 +39,18 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiFromIpAddr(std::uint32_t i
 
 extern "C" KORVALDEN_API std::int32_t SubscriberInitDownload(void)
 {
-    return TheRegisterDownload().InitApiDownload();
+    return g_library.reg.Download().InitApiDownload();
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* recordType, std::uint32_t* key)
 {
-    if (!TheRegister().State().IsRegisterDownloaded())
+    if (!g_library.reg.Register().State().IsRegisterDownloaded())
         return -2;
     if (recordType == nullptr || key == nullptr)
         return -1;
     std::uint32_t type = 0;
     std::uint32_t k = 0;
-    const std::int32_t result = TheRegisterDownload().GetApiNextDownload(type, k);
+    const std::int32_t result = g_library.reg.Download().GetApiNextDownload(type, k);
     if (result == 0) {
         *recordType = type;
         *key = k;
@@ -60,14 +61,14 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* r
 extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(
     std::uint32_t* recordType, std::uint32_t* action, std::uint32_t* key)
 {
-    if (!TheRegister().State().IsRegisterDownloaded())
+    if (!g_library.reg.Register().State().IsRegisterDownloaded())
         return -2;
     if (recordType == nullptr || action == nullptr || key == nullptr)
         return -1;
     std::uint32_t type = 0;
     std::uint32_t act = 0;
     std::uint32_t k = 0;
-    const std::int32_t result = TheRegisterDownload().GetApiUpdate(type, act, k);
+    const std::int32_t result = g_library.reg.Download().GetApiUpdate(type, act, k);
     if (result == 0) {
         *recordType = type;
         *action = act;
@@ -78,7 +79,7 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(
 
 extern "C" KORVALDEN_API std::int32_t SubscriberSendCommand(SubscriberCommandText line)
 {
-    if (!TheRegister().State().IsRegisterDownloaded())
+    if (!g_library.reg.Register().State().IsRegisterDownloaded())
         return -2;
     // A text from an application must carry its own capacity and a length
     // that fits it.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "api/ByteCursor.h"
 #include "api/SdsTimeStamp.h"
 #include "platform/System.h"
 
@@ -27,17 +28,6 @@ constexpr std::size_t kJournalHeader = 16;
 constexpr std::size_t kJournalHash = 8;
 constexpr std::size_t kMaxRecordSize = sizeof(SdsOutboxRecord);
 constexpr std::size_t kMaxSlot = kJournalHeader + kMaxRecordSize + kJournalHash;
-
-void PutLe32(std::uint8_t* at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t GetLe32(const std::uint8_t* at)
-{
-    return at[0] | (at[1] << 8) | (at[2] << 16) | (std::uint32_t { at[3] } << 24);
-}
 
 std::uint64_t Fnv1a(const std::uint8_t* data, std::size_t size)
 {
@@ -222,14 +212,21 @@ bool CSdsStore::ReplayJournal()
         const std::int64_t got = m_journal.ReadAt(k * slotSize, slot, slotSize);
         if (got < 0)
             return false;
-        if (static_cast<std::size_t>(got) != slotSize || GetLe32(slot) != kJournalMagic
-            || GetLe32(slot + 8) >= kSdsStoreRecords || GetLe32(slot + 12) != m_recordSize)
+        if (static_cast<std::size_t>(got) != slotSize)
             continue;
-        const std::uint32_t hash = GetLe32(slot + kJournalHeader + m_recordSize);
-        const std::uint32_t hashHigh = GetLe32(slot + kJournalHeader + m_recordSize + 4);
+        CByteReader in(slot, slotSize);
+        const std::uint32_t magic = in.GetU32();
+        const std::uint32_t sequence = in.GetU32();
+        const std::uint32_t record = in.GetU32();
+        const std::uint32_t recordSize = in.GetU32();
+        if (magic != kJournalMagic || record >= kSdsStoreRecords || recordSize != m_recordSize)
+            continue;
+        in.Seek(kJournalHeader + m_recordSize);
+        const std::uint32_t hash = in.GetU32();
+        const std::uint32_t hashHigh = in.GetU32();
         if ((hash | (std::uint64_t { hashHigh } << 32)) != Fnv1a(slot, kJournalHeader + m_recordSize))
             continue;
-        valid[count++] = Entry { GetLe32(slot + 4), k };
+        valid[count++] = Entry { sequence, k };
     }
     std::sort(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(count),
         [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
@@ -237,7 +234,9 @@ bool CSdsStore::ReplayJournal()
     for (std::size_t e = 0; e < count; ++e) {
         if (m_journal.ReadAt(valid[e].slot * slotSize, slot, slotSize) != static_cast<std::int64_t>(slotSize))
             return false;
-        const int n = static_cast<int>(GetLe32(slot + 8));
+        CByteReader in(slot, slotSize);
+        in.Seek(8);
+        const int n = static_cast<int>(in.GetU32());
         std::memcpy(Image(n), slot + kJournalHeader, m_recordSize);
         if (IsSound(n) && !m_file.WriteAt(static_cast<std::uint64_t>(n) * m_recordSize, Image(n), m_recordSize))
             return false;
@@ -313,14 +312,15 @@ CSdsStore::WriteResult CSdsStore::WriteThrough(int n)
     }
     std::uint8_t slot[kMaxSlot];
     const std::size_t body = kJournalHeader + m_recordSize;
-    PutLe32(slot, kJournalMagic);
-    PutLe32(slot + 4, m_sequence);
-    PutLe32(slot + 8, static_cast<std::uint32_t>(n));
-    PutLe32(slot + 12, static_cast<std::uint32_t>(m_recordSize));
-    std::memcpy(slot + kJournalHeader, Image(n), m_recordSize);
+    CByteCursor out(slot, sizeof(slot));
+    out.PutU32(kJournalMagic);
+    out.PutU32(m_sequence);
+    out.PutU32(static_cast<std::uint32_t>(n));
+    out.PutU32(static_cast<std::uint32_t>(m_recordSize));
+    out.PutBytes(Image(n), m_recordSize);
     const std::uint64_t hash = Fnv1a(slot, body);
-    PutLe32(slot + body, static_cast<std::uint32_t>(hash));
-    PutLe32(slot + body + 4, static_cast<std::uint32_t>(hash >> 32));
+    out.PutU32(static_cast<std::uint32_t>(hash));
+    out.PutU32(static_cast<std::uint32_t>(hash >> 32));
     if (!WriteInParts(m_journal, k * SlotSize(), slot, SlotSize(), SdsWriteStep::JournalFirstHalf)
         || !Step(SdsWriteStep::JournalSync) || !m_journal.Sync()) {
         InvalidateSlot(k);

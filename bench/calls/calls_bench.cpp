@@ -11,6 +11,7 @@
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallMessages.h"
 #include "api/calls/CallRecord.h"
+#include "bench/textlib/CountingAllocator.h"
 #include "platform/Timer.h"
 
 using namespace GatewayMessage;
@@ -59,7 +60,9 @@ void BM_FullTableCallCycle(benchmark::State& state)
     own.u.tsi.mcc = 262;
     TheApiState().SetOwnTsi(own);
     std::uint8_t connect[80] = {};
+    std::uint64_t allocations = 0;
     for (auto _ : state) {
+        const std::uint64_t before = AllocationCount();
         std::int32_t handles[kCallRecords];
         for (std::size_t i = 0; i < kCallRecords; ++i) {
             TetraAddress party = own;
@@ -72,8 +75,10 @@ void BM_FullTableCallCycle(benchmark::State& state)
         }
         for (std::int32_t h : handles)
             CallDeleteItem(h);
+        allocations += AllocationCount() - before;
     }
     state.SetItemsProcessed(state.iterations() * kCallRecords);
+    state.counters["allocations_per_pass"] = static_cast<double>(allocations) / state.iterations();
     SetPlatformTimers(nullptr);
     timers.Stop();
     SetGatewaySender(nullptr);

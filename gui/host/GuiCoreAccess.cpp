@@ -8,20 +8,11 @@
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/Log.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterTables.h"
 #include "gui/host/GuiHost.h"
-
-void GuiDiscardSubscriberWindowRequest()
-{
-    TheRegisterDownload().TakeSubscriberWindowRequest();
-}
-
-bool GuiTakeSubscriberWindowRequest()
-{
-    return TheRegisterDownload().TakeSubscriberWindowRequest();
-}
 
 namespace {
 
@@ -37,9 +28,9 @@ void HostLogLine(const char* line)
 void GuiRequestRegisterReload(std::uint8_t value)
 {
     if (value != 0)
-        TheRegisterDownload().RequestReload();
+        g_library.reg.Download().RequestReload();
     else
-        TheRegisterDownload().TakeReloadRequest();
+        g_library.reg.Download().TakeReloadRequest();
 }
 
 std::int32_t GuiSendCommand(const char* text)
@@ -52,14 +43,14 @@ std::int32_t GuiSendCommand(const char* text)
 
 std::int32_t GuiInitDownload()
 {
-    return TheRegisterDownload().InitGuiDownload();
+    return g_library.reg.Download().InitGuiDownload();
 }
 
 std::int32_t GuiGetNextDownload(std::uint32_t* recordType, std::uint32_t* key)
 {
     std::uint32_t type = 0;
     std::uint32_t k = 0;
-    const std::int32_t result = TheRegisterDownload().GetGuiNextDownload(type, k);
+    const std::int32_t result = g_library.reg.Download().GetGuiNextDownload(type, k);
     if (recordType != nullptr)
         *recordType = type;
     if (key != nullptr)
@@ -72,7 +63,7 @@ std::int32_t GuiGetUpdate(std::uint32_t* recordType, std::uint32_t* action, std:
     std::uint32_t type = 0;
     std::uint32_t act = 0;
     std::uint32_t k = 0;
-    const std::int32_t result = TheRegisterDownload().GetGuiUpdate(type, act, k);
+    const std::int32_t result = g_library.reg.Download().GetGuiUpdate(type, act, k);
     if (recordType != nullptr)
         *recordType = type;
     if (action != nullptr)
@@ -113,12 +104,12 @@ std::int32_t GuiGetProfileSsiCount(std::uint32_t profile)
 
 std::uint32_t GuiGetNetworkPrefixBits()
 {
-    return TheApiState().GetNetworkPrefixBits();
+    return g_library.state.GetNetworkPrefixBits();
 }
 
 std::int32_t GuiGetNetworkBaseAddress()
 {
-    return static_cast<std::int32_t>(TheApiState().GetNetworkBaseAddress());
+    return static_cast<std::int32_t>(g_library.state.GetNetworkBaseAddress());
 }
 
 std::int32_t GuiGetUserInformation(KorvaldenApiUserInformation* record)
@@ -135,7 +126,7 @@ bool SetLocalConfiguration(const GuiLocalConfiguration* configuration)
 {
     if (configuration == nullptr)
         return true;
-    CApiConfig& config = TheApiConfig();
+    CApiConfig& config = g_library.config;
     {
         // One update: the link never sees half of the window's change.
         CLockGuard guard(config);
@@ -167,7 +158,7 @@ bool GetLocalConfiguration(GuiLocalConfiguration* configuration)
 {
     if (configuration == nullptr)
         return true;
-    const ApiConfigValues values = TheApiConfig().Values();
+    const ApiConfigValues values = g_library.config.Values();
     std::memset(configuration, 0, sizeof(*configuration));
     configuration->ssi = values.ssi;
     configuration->mnc = values.mnc;

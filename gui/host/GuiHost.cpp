@@ -6,10 +6,8 @@
 #include <string>
 
 #include "api/Log.h"
+#include "api/register/RegisterDownload.h"
 #include "platform/SharedLibrary.h"
-
-void GuiDiscardSubscriberWindowRequest();
-bool GuiTakeSubscriberWindowRequest();
 
 namespace {
 
@@ -66,15 +64,15 @@ void Post(std::uint32_t request)
 
 } // namespace
 
-void StartGuiThread()
+void StartGuiThread(CRegisterDownload& download, const GuiHostApi& host)
 {
     std::lock_guard<std::mutex> lock(g_lock);
     if (g_running)
         return;
     // A request from before this start would open the window unasked.
-    GuiDiscardSubscriberWindowRequest();
+    download.TakeSubscriberWindowRequest();
     const GuiPluginEntries* plugin = HasDisplay() ? LoadPlugin() : nullptr;
-    if (plugin == nullptr || plugin->Start(&GuiHostTable()) != 0) {
+    if (plugin == nullptr || plugin->Start(&host) != 0) {
         LogLine(kGuiNotAvailable);
         return;
     }
@@ -105,9 +103,9 @@ void PostOpenSubscriberWindow()
     Post(KORVALDEN_GUI_OPEN_SUBSCRIBER_WINDOW);
 }
 
-void GuiPostOpenSubscriberWindowIfRequested()
+void GuiPostOpenSubscriberWindowIfRequested(CRegisterDownload& download)
 {
-    if (GuiTakeSubscriberWindowRequest())
+    if (download.TakeSubscriberWindowRequest())
         PostOpenSubscriberWindow();
 }
 

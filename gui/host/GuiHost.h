@@ -7,11 +7,15 @@
 
 #include "gui/host/GuiHostApi.h"
 
+class CRegisterDownload;
+
 // Last step of the start-up: with a display, loads the plugin and starts the
 // GUI thread (waiting at most 5 s for both windows). Without a display, without the
 // plugin, or with a start that is refused or fails, one log line says so and
-// the windows stay away; the start-up goes on either way.
-void StartGuiThread();
+// the windows stay away; the start-up goes on either way. The plugin reaches
+// the core through the host table; the download holds the subscriber
+// window's open request.
+void StartGuiThread(CRegisterDownload& download, const GuiHostApi& host);
 // Ends the GUI thread and its windows, waiting at most 5 s for it.
 void StopGuiThread();
 // Ask the GUI thread to show a window and bring it to the front; a request
@@ -20,7 +24,7 @@ void PostOpenConfigWindow();
 void PostOpenSubscriberWindow();
 // The low-priority task's step: takes the subscriber window's open request
 // on every run, posting it when a GUI thread runs.
-void GuiPostOpenSubscriberWindowIfRequested();
+void GuiPostOpenSubscriberWindowIfRequested(CRegisterDownload& download);
 
 // Tests that link the core statically have no library to stand beside: they
 // name the plugin's file, or hand over the entries of a plugin linked into
@@ -28,5 +32,6 @@ void GuiPostOpenSubscriberWindowIfRequested();
 void GuiSetPluginPathForTest(const char* path);
 void GuiSetPluginEntriesForTest(GuiPluginEntriesFunction entries);
 
-// The table of core calls the plugin gets (the window wrappers).
+// The table of core calls the plugin gets (the window wrappers), filled by
+// the library.
 const GuiHostApi& GuiHostTable();

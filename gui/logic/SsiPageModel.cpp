@@ -81,6 +81,14 @@ SsiControl& CSsiPageModel::Mutable(int id)
     return const_cast<SsiControl&>(Control(id));
 }
 
+const std::vector<int>* CSsiPageModel::RadioGroup(int id) const
+{
+    for (const std::vector<int>& group : m_radioGroups)
+        if (std::find(group.begin(), group.end(), id) != group.end())
+            return &group;
+    return nullptr;
+}
+
 int CSsiPageModel::TakeFocusRequest()
 {
     const int id = m_focusRequest;
@@ -370,23 +378,23 @@ void CSsiPageModel::OnProfileChanged()
     m_profile = ProfileRecord {};
     if (m_host.GetProfileRecord(Number(kProfileNumber), &m_profile) != 0) {
         m_profile = ProfileRecord {};
-        Mutable(kProfileText).text = kNotSetupText;
+        Mutable(kProfileText).text = kSsiNotSetupText;
         m_flags |= kPageFlagNoProfile;
         Mutable(kOrganizationNumber).text.clear();
-        Mutable(kOrganizationText).text = kNotSetupText;
+        Mutable(kOrganizationText).text = kSsiNotSetupText;
     } else {
         Mutable(kProfileText).text = RecordText(m_profile.description);
         m_flags &= ~kPageFlagNoProfile;
         OrganizationRecord organization {};
         if (m_profile.homeOrganization == 0) {
             Mutable(kOrganizationNumber).text = "0";
-            Mutable(kOrganizationText).text = kAllOrganizationsText;
+            Mutable(kOrganizationText).text = kSsiAllOrganizationsText;
         } else if (m_host.GetOrganizationRecord(m_profile.homeOrganization, &organization) == 0) {
             Mutable(kOrganizationNumber).text = std::to_string(m_profile.homeOrganization);
             Mutable(kOrganizationText).text = RecordText(organization.description);
         } else {
             Mutable(kOrganizationNumber).text.clear();
-            Mutable(kOrganizationText).text = kNotSetupText;
+            Mutable(kOrganizationText).text = kSsiNotSetupText;
         }
     }
     RefreshSecurityTexts();
@@ -415,13 +423,13 @@ void CSsiPageModel::AddTsiControls()
     AddEdit(kTsiSsi, 8, true);
     AddControl(kTsiSeparator1, SsiControlKind::Static);
     AddControl(kTsiSeparator2, SsiControlKind::Static);
-    Mutable(kTsiText).text = kHomeSubscriberText;
+    Mutable(kTsiText).text = kSsiHomeSubscriberText;
 }
 
 void CSsiPageModel::ShowTsiHome(bool home)
 {
     SetShown(kTsiText, home);
-    Mutable(kTsiText).text = kHomeSubscriberText;
+    Mutable(kTsiText).text = kSsiHomeSubscriberText;
     for (int id : { kTsiMcc, kTsiMnc, kTsiSsi, kTsiSeparator1, kTsiSeparator2 })
         SetShown(id, !home);
     if (!home)

@@ -72,9 +72,9 @@ inline constexpr const char* kCallTransferModes[]
     = { "None", "Not Reachable", "No Answer", "Busy", "Unconditional", "Number Change" };
 inline constexpr std::size_t kCallTransferModeCount = 6;
 
-inline constexpr const char* kHomeSubscriberText = "Home Subscriber";
-inline constexpr const char* kNotSetupText = "[Not setup]";
-inline constexpr const char* kAllOrganizationsText = "[All Organizations]";
+inline constexpr const char* kSsiHomeSubscriberText = "Home Subscriber";
+inline constexpr const char* kSsiNotSetupText = "[Not setup]";
+inline constexpr const char* kSsiAllOrganizationsText = "[All Organizations]";
 
 class CSsiPageModel {
 public:
@@ -129,6 +129,9 @@ public:
     // Null for an id the page does not have.
     const SsiControl* Find(int id) const;
     const SsiControl& Control(int id) const;
+    // The radios of the group the radio belongs to, first to last; null for
+    // another control.
+    const std::vector<int>* RadioGroup(int id) const;
     // The control that should take the focus now, once; 0 for none.
     int TakeFocusRequest();
 

@@ -30,9 +30,6 @@ using namespace profile_dialog_ids;
 
 namespace {
 
-constexpr int kDialogOk = 1;
-constexpr int kDialogCancel = 2;
-
 wxString Text(const std::string& text)
 {
     return wxString::FromUTF8(text);
@@ -418,7 +415,7 @@ CChangeProfileDlg::CChangeProfileDlg(wxWindow* owner, const IRegisterRecords* re
 
 CChangeProfileDlg::~CChangeProfileDlg() = default;
 
-int CChangeProfileDlg::DoModalFor(std::uint32_t number, ProfileDialogMode mode, std::uint32_t ownSsi)
+int CChangeProfileDlg::DoModalFor(std::uint32_t number, RecordDialogMode mode, std::uint32_t ownSsi)
 {
     if (m_window != nullptr)
         return kDialogCancel;

@@ -25,24 +25,24 @@ inline constexpr int kPttDurationValue = 1082;
 inline constexpr int kLateEntryValue = 1244;
 } // namespace profile_dialog_ids
 
-class CChangeProfileDlg {
+class CChangeProfileDlg final : public IProfileDialog {
 public:
     // records and sink: the host's register and command path when none
     // are given.
     explicit CChangeProfileDlg(
         wxWindow* owner, const IRegisterRecords* records = nullptr, CommandSink sink = CommandSink());
-    ~CChangeProfileDlg();
+    ~CChangeProfileDlg() override;
 
-    // The modal result: 1 OK, 2 Cancel.
-    int DoModalFor(std::uint32_t number, ProfileDialogMode mode, std::uint32_t ownSsi);
+    // The modal result: kDialogOk or kDialogCancel.
+    int DoModalFor(std::uint32_t number, RecordDialogMode mode, std::uint32_t ownSsi) override;
     // Set before each opening: whether the operator may change the profile.
-    void SetEditable(bool editable) { m_model.SetEditable(editable); }
+    void SetEditable(bool editable) override { m_model.SetEditable(editable); }
     // The register changed or removed a profile; the shown one marks Refresh
     // and steps a running progress dialog.
-    void OnProfileChanged(std::uint32_t number);
-    void OnProfileRemoved(std::uint32_t number);
+    void OnProfileChanged(std::uint32_t number) override;
+    void OnProfileRemoved(std::uint32_t number) override;
     // The own subscriber's permission changed: the shown profile is stale.
-    void MarkRefreshCurrent();
+    void MarkRefreshCurrent() override;
 
     const CProfileDialogModel& Model() const { return m_model; }
     const IRegisterRecords& Records() const { return m_records; }

@@ -15,6 +15,29 @@ constexpr wxWindowID kConnectionStateTextId = wxID_HIGHEST + 120;
 constexpr int kShowWindowMessage = wxID_HIGHEST + 5;
 constexpr int kConnectionStateMessage = wxID_HIGHEST + 8;
 
+// The subscriber window's controls (template 106) and those of each of its
+// register pages (template 108), found by these ids within their window.
+namespace subscriber_ids {
+inline constexpr int kHeader = 1006;
+inline constexpr int kOrganizationLabel = 1072;
+inline constexpr int kOrganizationCount = 1097;
+inline constexpr int kProfileLabel = 1100;
+inline constexpr int kProfileCount = 1101;
+inline constexpr int kSsiLabel = 1074;
+inline constexpr int kSsiCount = 1099;
+inline constexpr int kStatusLine = 1075;
+inline constexpr int kReload = 1060;
+inline constexpr int kBrowser = 1061;
+// A page's controls.
+inline constexpr int kPageHeader = 1006;
+inline constexpr int kSearchLabel = 1067;
+inline constexpr int kSearchEdit = 1066;
+inline constexpr int kGrid = 1063;
+inline constexpr int kAddCopy = 1076;
+inline constexpr int kChange = 1064;
+inline constexpr int kDelete = 1065;
+inline constexpr int kRegistration = 1069;
+} // namespace subscriber_ids
 // The progress dialogs of register changes (resources 1128 and 114).
 constexpr wxWindowID kProgressProfDlgId = wxID_HIGHEST + 1128;
 constexpr wxWindowID kProgressSsiDlgId = wxID_HIGHEST + 114;
@@ -23,6 +46,14 @@ constexpr wxWindowID kProgressSsiDlgId = wxID_HIGHEST + 114;
 // dialog (template 1080).
 constexpr wxWindowID kChangeOrganizationDlgId = wxID_HIGHEST + 1127;
 constexpr wxWindowID kRegDetailsDlgId = wxID_HIGHEST + 1080;
+
+// The SSI details dialog and its five type pages (by their templates).
+constexpr wxWindowID kSubscriberDetailsDialogId = wxID_HIGHEST + 241;
+constexpr wxWindowID kSsiMobilePageId = wxID_HIGHEST + 240;
+constexpr wxWindowID kSsiGroupPageId = wxID_HIGHEST + 242;
+constexpr wxWindowID kSsiApplicationPageId = wxID_HIGHEST + 243;
+constexpr wxWindowID kSsiDialInPageId = wxID_HIGHEST + 244;
+constexpr wxWindowID kSsiEmergencyPageId = wxID_HIGHEST + 253;
 
 // The profile dialog (resource 189) and its Setup dialogs, by resource:
 // radio cell restrictions 217, service restrictions 238, associated

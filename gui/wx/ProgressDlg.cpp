@@ -8,6 +8,7 @@
 
 #include "gui/wx/GuiHostAccess.h"
 #include "gui/wx/GuiIds.h"
+#include "gui/wx/WindowLook.h"
 
 using namespace progress_ids;
 
@@ -23,6 +24,7 @@ COmProgressDlgBase::COmProgressDlgBase(wxWindow* parent, wxWindowID id, CProgres
     : TParentModal<wxDialog>(parent, id, "Progress", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX)
     , m_steps(steps)
 {
+    SetIcons(WindowIcons(WindowIcon::Other));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, kUpdating, "Updating:"), 0, wxRIGHT, 8);

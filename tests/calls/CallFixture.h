@@ -14,6 +14,7 @@
 #include "api/GatewayRouter.h"
 #include "api/LinkEdge.h"
 #include "api/calls/CallEnvironment.h"
+#include "api/calls/CallLifeCycle.h"
 #include "api/calls/CallMessages.h"
 #include "api/calls/CallRecord.h"
 #include "api/link/GatewayMessages.h"
@@ -203,6 +204,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ(RefusedCallTransitions(), 0u) << "the life cycle refused an event";
         ResetCallTables();
         SetPlatformTimers(nullptr);
         SetGatewaySender(nullptr);

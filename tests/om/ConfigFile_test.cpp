@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "api/ApiConfig.h"
+#include "api/Library.h"
 #include "platform/Clock.h"
 #include "tests/om/TestSupport.h"
 #include "textlib/Numbers.h"
@@ -64,7 +65,7 @@ ApiConfigValues EveryFieldSet()
 TEST_F(ConfigFileTest, MissingFileKeepsTheDefaults)
 {
     const std::string before = ConfigFingerprint();
-    EXPECT_FALSE(TheApiConfig().Load(TheOmTerminal()));
+    EXPECT_FALSE(TheApiConfig().Load(g_library.terminal));
     EXPECT_EQ(ConfigFingerprint(), before);
     EXPECT_EQ(Str(TheApiConfig().GetFileName()), "Config.txt");
 }
@@ -96,11 +97,11 @@ TEST_F(ConfigFileTest, ReadingRules)
     for (const Case& c : cases) {
         ResetConfiguration();
         WriteFile("Config.txt", c.content);
-        EXPECT_TRUE(TheApiConfig().Load(TheOmTerminal())) << c.name;
+        EXPECT_TRUE(TheApiConfig().Load(g_library.terminal)) << c.name;
         const ApiConfigValues values = TheApiConfig().Values();
         EXPECT_EQ(values.omPort, c.omPort) << c.name;
         EXPECT_EQ(values.omPin, c.omPin) << c.name;
-        EXPECT_TRUE(TheOmTerminal().Reply().IsEmpty()) << c.name;
+        EXPECT_TRUE(g_library.terminal.Reply().IsEmpty()) << c.name;
     }
 }
 
@@ -136,7 +137,7 @@ TEST_F(ConfigFileTest, RoundTripOfEveryLine)
         const std::string written = ReadFile("Config.txt");
         ExpectGolden(c.golden, written);
         ResetConfiguration();
-        EXPECT_TRUE(TheApiConfig().Load(TheOmTerminal()));
+        EXPECT_TRUE(TheApiConfig().Load(g_library.terminal));
         EXPECT_EQ(ConfigFingerprint(), expected) << c.golden;
         // Saving what was loaded gives the same file.
         TheApiConfig().Save();
@@ -160,7 +161,7 @@ TEST_F(ConfigFileTest, ValuesOutsideTheTerminalsRangesAreRefusedOnLoad)
     EXPECT_NE(file.find("\r\n71/OMPORT/00080\r\n"), std::string::npos);
     EXPECT_NE(file.find("\r\n72/2/-\r\n"), std::string::npos);
     ResetConfiguration();
-    TheApiConfig().Load(TheOmTerminal());
+    TheApiConfig().Load(g_library.terminal);
     const ApiConfigValues loaded = TheApiConfig().Values();
     EXPECT_EQ(loaded.userNumber, 0u);
     EXPECT_EQ(loaded.omPort, kDefaultOmPort);
@@ -181,7 +182,7 @@ TEST_F(ConfigFileTest, ControlCharactersInADescriptionCannotMakeALine)
     TheApiConfig().SetValues(values);
     TheApiConfig().Save();
     ResetConfiguration(1234);
-    TheApiConfig().Load(TheOmTerminal());
+    TheApiConfig().Load(g_library.terminal);
     EXPECT_EQ(TheApiConfig().GetOmPin(), 1234u);
 }
 
@@ -222,7 +223,7 @@ TEST_F(ConfigFileTest, SaveThatCannotWriteKeepsTheOldFileAndReportsIt)
     // No temporary file is left behind.
     EXPECT_EQ(FolderEntries(), std::vector<std::string> { "Config.txt" });
 
-    COmTerminal& terminal = TheOmTerminal();
+    COmTerminal& terminal = g_library.terminal;
     terminal.SetCurrentSlot(kOmConfigFileSlot);
     terminal.SetCommandLine("70");
     terminal.Dispatch();
@@ -251,7 +252,7 @@ TEST_F(ConfigFileTest, TruncatedAndRandomFilesNeverCrash)
     for (std::size_t cut = 0; cut <= full.size(); ++cut) {
         ResetConfiguration();
         WriteFile("Config.txt", full.substr(0, cut));
-        EXPECT_TRUE(TheApiConfig().Load(TheOmTerminal()));
+        EXPECT_TRUE(TheApiConfig().Load(g_library.terminal));
     }
     EXPECT_EQ(ConfigFingerprint(), complete);
 
@@ -261,7 +262,7 @@ TEST_F(ConfigFileTest, TruncatedAndRandomFilesNeverCrash)
         for (char& c : bytes)
             c = static_cast<char>(random() % 256);
         WriteFile("Config.txt", bytes);
-        EXPECT_TRUE(TheApiConfig().Load(TheOmTerminal()));
+        EXPECT_TRUE(TheApiConfig().Load(g_library.terminal));
     }
 }
 
@@ -280,7 +281,7 @@ TEST_F(ConfigFileTest, SampleFileLoads)
     }
     WriteFile("Config.txt", sample);
     const std::uint32_t omPin = TheApiConfig().GetOmPin();
-    EXPECT_TRUE(TheApiConfig().Load(TheOmTerminal()));
+    EXPECT_TRUE(TheApiConfig().Load(g_library.terminal));
     const ApiConfigValues values = TheApiConfig().Values();
     EXPECT_EQ(values.gateways[0].ipv4, 0x7F000001u);
     EXPECT_EQ(Str(values.gateways[0].description), "gwsim");

@@ -106,7 +106,7 @@ TEST(GuiRequests, SubscriberWindowRequestIsTakenWithoutAGui)
 
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
     TheRegisterDownload().RequestSubscriberWindow();
-    GuiPostOpenSubscriberWindowIfRequested();
+    GuiPostOpenSubscriberWindowIfRequested(TheRegisterDownload());
     EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest()) << "taken though no GUI runs";
     EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
     EXPECT_EQ(ConfigOpenGuiWindow(), 0);

@@ -151,6 +151,16 @@ TEST_F(SsiDetails, PresentationFollowsEditModeAndMode)
     EXPECT_FALSE(Shown().Control(kBlockedYes).checked);
 }
 
+TEST_F(SsiDetails, BelowAccessLevelOneNothingCanBeSent)
+{
+    dialog = std::make_unique<CSsiDetailsModel>(host, 0, progress);
+    dialog->SetEditMode(true);
+    dialog->Open(1234, SsiPageMode::Change, kOwnSsi);
+    EXPECT_TRUE(dialog->ValidateAll()) << dialog->Message();
+    EXPECT_FALSE(dialog->OkEnabled());
+    EXPECT_FALSE(dialog->ApplyEnabled());
+}
+
 TEST_F(SsiDetails, ChangeModeSkipsTheSsiChecks)
 {
     reg.organizations[3].ssiHigh = 0; // no SSI range at all

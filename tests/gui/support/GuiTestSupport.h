@@ -10,6 +10,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
+#include <wx/textctrl.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -57,7 +58,7 @@ struct WindowView {
     bool shown = false;
     bool enabled = false;
     std::string title;
-    std::string text; // the label of the child with textId, if any
+    std::string text; // the label (an edit's text) of the child with textId, if any
     const void* identity = nullptr;
 };
 
@@ -74,8 +75,10 @@ inline WindowView ViewWindow(wxWindowID id, wxWindowID textId = wxID_ANY)
         view.title = window->GetLabel().utf8_string();
         view.identity = window;
         if (textId != wxID_ANY)
-            if (wxWindow* text = window->FindWindow(textId))
-                view.text = text->GetLabel().utf8_string();
+            if (wxWindow* text = window->FindWindow(textId)) {
+                auto* edit = dynamic_cast<wxTextCtrl*>(text);
+                view.text = (edit != nullptr ? edit->GetValue() : text->GetLabel()).utf8_string();
+            }
     });
     return view;
 }

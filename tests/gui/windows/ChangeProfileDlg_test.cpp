@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::uint32_t kOwnSsi = 5001;
 
-class ChangeProfileDialog : public RecordDialogs {
+class ChangeProfileDialog : public RecordDialogTest {
 protected:
     ChangeProfileDialog()
     {
@@ -45,10 +45,10 @@ protected:
         // The GUI's stop ends a dialog still open before its owner goes.
         KorvaldenApiShutdown();
         dialog.reset();
-        RecordDialogs::TearDown();
+        RecordDialogTest::TearDown();
     }
 
-    wxDialog* OpenProfile(std::uint32_t number, ProfileDialogMode mode, bool editable, std::atomic<int>& result)
+    wxDialog* OpenProfile(std::uint32_t number, RecordDialogMode mode, bool editable, std::atomic<int>& result)
     {
         return Open(
             [this, number, mode, editable](wxWindow* parent) {
@@ -94,7 +94,7 @@ void ExpectControls(wxWindow* window, const std::vector<Expected>& table, const 
 TEST_F(ChangeProfileDialog, ChangeLookControlsAndASetupCopy)
 {
     std::atomic<int> result;
-    wxDialog* window = OpenProfile(12, ProfileDialogMode::Change, true, result);
+    wxDialog* window = OpenProfile(12, RecordDialogMode::Change, true, result);
     ASSERT_NE(window, nullptr);
     RunOnGui([&] {
         EXPECT_EQ(window->GetId(), kChangeProfileDlgId);
@@ -202,7 +202,7 @@ TEST_F(ChangeProfileDialog, ChangeLookControlsAndASetupCopy)
 TEST_F(ChangeProfileDialog, DetailsAndAddCopyLooks)
 {
     std::atomic<int> result;
-    wxDialog* window = OpenProfile(12, ProfileDialogMode::Change, false, result);
+    wxDialog* window = OpenProfile(12, RecordDialogMode::Change, false, result);
     ASSERT_NE(window, nullptr);
     RunOnGui([&] {
         EXPECT_EQ(window->GetTitle(), "Profile Details");
@@ -230,7 +230,7 @@ TEST_F(ChangeProfileDialog, DetailsAndAddCopyLooks)
     });
     ASSERT_TRUE(Ends(result));
 
-    window = OpenProfile(12, ProfileDialogMode::AddCopy, true, result);
+    window = OpenProfile(12, RecordDialogMode::AddCopy, true, result);
     ASSERT_NE(window, nullptr);
     RunOnGui([&] {
         EXPECT_EQ(window->GetTitle(), "Add/Copy Profile");
@@ -313,7 +313,7 @@ TEST_F(ChangeProfileDialog, GroupTimeoutAppliedGoesToTheGatewayAndItsUpdateMarks
             updates = new CProfileUpdates(*dialog);
             updates->Start(20);
             dialog->SetEditable(true);
-            return dialog->DoModalFor(5, ProfileDialogMode::Change, 3003);
+            return dialog->DoModalFor(5, RecordDialogMode::Change, 3003);
         },
         result);
     ASSERT_NE(window, nullptr);

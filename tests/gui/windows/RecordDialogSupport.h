@@ -36,7 +36,7 @@ namespace guitest {
 using namespace std::chrono_literals;
 inline constexpr auto kDialogWait = 60s;
 
-class RecordDialogs : public testing::Test {
+class RecordDialogTest : public testing::Test {
 protected:
     void SetUp() override
     {

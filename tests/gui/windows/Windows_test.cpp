@@ -57,7 +57,7 @@ TEST_F(Windows, ExistHiddenAndOpenOnRequest)
     ASSERT_TRUE(WindowComesUp(kConfigurationWindowId));
     ASSERT_TRUE(WindowComesUp(kSubscriberWindowId));
     const WindowView configuration = ViewWindow(kConfigurationWindowId);
-    const WindowView subscriber = ViewWindow(kSubscriberWindowId, kConnectionStateTextId);
+    const WindowView subscriber = ViewWindow(kSubscriberWindowId, subscriber_ids::kStatusLine);
     ASSERT_TRUE(configuration.exists);
     ASSERT_TRUE(subscriber.exists);
     EXPECT_FALSE(configuration.shown);
@@ -68,7 +68,7 @@ TEST_F(Windows, ExistHiddenAndOpenOnRequest)
     // The first tick tells both windows; by then the low-priority task has
     // run a hundred times and would have found a request from before.
     ASSERT_TRUE(Eventually(
-        [] { return ViewWindow(kSubscriberWindowId, kConnectionStateTextId).text == "Not connected"; }, kWait));
+        [] { return ViewWindow(kSubscriberWindowId, subscriber_ids::kStatusLine).text == "Not connected"; }, kWait));
     EXPECT_FALSE(Shown(kSubscriberWindowId));
     EXPECT_FALSE(Shown(kConfigurationWindowId));
 
@@ -129,7 +129,7 @@ TEST_F(Windows, ConnectionStateIsToldOnceForEachChangeConfigurationWindowFirst)
     const int ticks = recorder.Ticks();
     ASSERT_TRUE(Eventually([&] { return recorder.Ticks() >= ticks + 3; }, kWait));
     EXPECT_EQ(recorder.Tells(), all);
-    EXPECT_EQ(ViewWindow(kSubscriberWindowId, kConnectionStateTextId).text, "Connected");
+    EXPECT_EQ(ViewWindow(kSubscriberWindowId, subscriber_ids::kStatusLine).text, "Download in progress");
     // The configuration window's title follows: the gateway has given the identity.
     EXPECT_EQ(ViewWindow(kConfigurationWindowId).title, "SSI: 3003 - Configuration");
     recorder.Remove();

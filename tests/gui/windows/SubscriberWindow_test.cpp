@@ -1,0 +1,394 @@
+// The subscriber window on an X server of the test's own, the window plugin
+// linked in beside the static core, with the gateway simulator serving a
+// generated register: the window waits, fills, follows, deletes, reloads.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "api/KorvaldenApi.h"
+#include "gui/host/GuiHost.h"
+#include "gui/wx/ChangeOrganizationDlg.h"
+#include "gui/wx/GuiIds.h"
+#include "gui/wx/ParentModal.h"
+#include "gui/wx/RegisterPageWindow.h"
+#include "gui/wx/SubscriberRegDetailsDlg.h"
+#include "gui/wx/SubscriberWindow.h"
+#include "tests/gui/support/GuiTestSupport.h"
+#include "tests/gui/support/ScreenGrab.h"
+#include "tests/support/LoopbackGateway.h"
+#include "tests/support/WorkingFolder.h"
+#include "tools/gwsim/GatewaySimulator.h"
+#include "tools/gwsim/RegisterScript.h"
+
+extern "C" const GuiPluginEntries* KorvaldenGuiEntries();
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace subscriber_ids;
+
+constexpr auto kWait = 60s;
+constexpr std::uint32_t kOwnSsi = 3003;
+constexpr std::uint16_t kRegisterDataType = 78;
+constexpr std::uint16_t kOmCommandType = 80;
+
+// The generated register and the own SSI, which may change the register and
+// is at home, through profile 0, in organization 0.
+std::vector<gwsim::Bytes> RegisterDownload()
+{
+    std::vector<gwsim::Bytes> download = gwsim::GeneratedRegister({ 5, 10, 40 });
+    gwsim::Bytes own = gwsim::SsiRecordBytes(kOwnSsi, SSI_KIND_MOBILE, 0, 0, 0, "Own terminal");
+    own[18] = 2;
+    download.insert(download.end() - 1,
+        gwsim::RegisterDataPayload(
+            gwsim::RegisterKind::DownloadRecord, gwsim::RegisterPut(gwsim::RegisterType::Ssi, kOwnSsi, own)));
+    return download;
+}
+
+CSubscriberDlg* Window()
+{
+    return dynamic_cast<CSubscriberDlg*>(wxWindow::FindWindowById(kSubscriberWindowId));
+}
+
+struct SubscriberView {
+    std::string title;
+    std::string status;
+    bool statusShown = false;
+    std::array<std::string, 3> counters;
+    std::array<int, 3> gridRows {};
+    std::string selectedSsi; // column 0 of the SSI grid's cursor row
+    bool shown = false;
+};
+
+SubscriberView View()
+{
+    SubscriberView view;
+    RunOnGui([&] {
+        CSubscriberDlg* window = Window();
+        if (window == nullptr)
+            return;
+        view.title = window->GetTitle().utf8_string();
+        auto* status = dynamic_cast<wxTextCtrl*>(window->FindWindow(kStatusLine));
+        view.status = status->GetValue().utf8_string();
+        view.statusShown = status->IsShown();
+        const int ids[] = { kOrganizationCount, kProfileCount, kSsiCount };
+        for (std::size_t i = 0; i < 3; ++i) {
+            view.counters[i] = window->FindWindow(ids[i])->GetLabel().utf8_string();
+            view.gridRows[i] = window->Tabs()->Page(i)->Grid()->GetNumberRows();
+        }
+        wxGrid* ssis = window->Tabs()->Page(2)->Grid();
+        if (ssis->GetGridCursorRow() >= 0)
+            view.selectedSsi = ssis->GetCellValue(ssis->GetGridCursorRow(), 0).utf8_string();
+        view.shown = window->IsShown();
+    });
+    return view;
+}
+
+// The cells of the SSI grid's row that shows ssi; empty when none does.
+std::vector<std::string> SsiRow(std::uint32_t ssi)
+{
+    std::vector<std::string> cells;
+    RunOnGui([&] {
+        wxGrid* grid = Window()->Tabs()->Page(2)->Grid();
+        for (int r = 0; r < grid->GetNumberRows(); ++r)
+            if (grid->GetCellValue(r, 0) == std::to_string(ssi)) {
+                for (int c = 0; c < grid->GetNumberCols(); ++c)
+                    cells.push_back(grid->GetCellValue(r, c).utf8_string());
+                return;
+            }
+    });
+    return cells;
+}
+
+// Presses a button of a message box with this text once it is up; false
+// while there is none.
+bool PressInBox(const std::string& text, int button)
+{
+    bool pressed = false;
+    RunOnGui([&] {
+        for (wxWindow* box : wxTopLevelWindows) {
+            if (!box->IsShown() || dynamic_cast<wxGenericMessageDialog*>(box) == nullptr)
+                continue;
+            if (static_cast<wxGenericMessageDialog*>(box)->GetMessage().utf8_string() != text)
+                continue;
+            if (wxWindow* control = box->FindWindow(button)) {
+                wxCommandEvent click(wxEVT_BUTTON, button);
+                click.SetEventObject(control);
+                control->GetEventHandler()->ProcessEvent(click);
+                pressed = true;
+            }
+        }
+    });
+    return pressed;
+}
+
+// A click that may open a modal box: posted, not waited for.
+void ClickLater(int page, int id)
+{
+    wxTheApp->CallAfter([page, id] {
+        wxWindow* parent = page < 0 ? static_cast<wxWindow*>(Window()) : Window()->Tabs()->Page(page);
+        wxWindow* control = parent->FindWindow(id);
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(control);
+        control->GetEventHandler()->ProcessEvent(click);
+    });
+}
+
+std::size_t ModalDepth()
+{
+    std::size_t depth = 1;
+    RunOnGui([&] { depth = ParentModalDepth(); });
+    return depth;
+}
+
+// The text of an edit of a shown dialog; empty while the dialog is not shown.
+std::string ShownValue(wxWindowID dialog, int edit)
+{
+    std::string text;
+    RunOnGui([&] {
+        wxWindow* window = wxWindow::FindWindowById(dialog);
+        if (window == nullptr || !window->IsShown())
+            return;
+        if (auto* control = dynamic_cast<wxTextCtrl*>(window->FindWindow(edit)))
+            text = control->GetValue().utf8_string();
+    });
+    return text;
+}
+
+// A button of a dialog, pressed as a user presses it (on the GUI thread).
+void Press(wxWindowID dialog, int button)
+{
+    wxWindow* control = wxWindow::FindWindowById(dialog)->FindWindow(button);
+    wxCommandEvent click(wxEVT_BUTTON, button);
+    click.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(click);
+}
+
+std::vector<std::string> OmCommands(gwsim::CSimulatorThread& sim)
+{
+    return sim.With([](gwsim::CGatewaySimulator& s) {
+        std::vector<std::string> lines;
+        for (const gwsim::Frame& f : s.ReceivedOfType(kOmCommandType))
+            lines.emplace_back(f.payload.begin() + 4, f.payload.end());
+        return lines;
+    });
+}
+
+class SubscriberWindowOnXvfb : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        GuiSetPluginEntriesForTest(&KorvaldenGuiEntries);
+        ASSERT_TRUE(ProcessXvfb().Running()) << "Xvfb did not start";
+        setenv("DISPLAY", ProcessXvfb().Display().c_str(), 1);
+        ASSERT_TRUE(folder.Enter("korvalden-subscriber-window"));
+        ASSERT_EQ(sim.Start(), 0);
+        // The register goes out when the test sends it.
+        port = sim.With([](gwsim::CGatewaySimulator& s) { return s.Port(); });
+        GuiRanInThisProcess() = true;
+        ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+        ASSERT_TRUE(WindowComesUp(kSubscriberWindowId));
+    }
+    void TearDown() override
+    {
+        KorvaldenApiShutdown();
+        sim.Stop();
+        EXPECT_TRUE(folder.Leave());
+    }
+
+    // Once the library has asked for the download (count requests so far).
+    void SendRegister(std::size_t requests = 1)
+    {
+        ASSERT_TRUE(sim.WaitFor([&](gwsim::CGatewaySimulator& s) { return s.CountOfType(77) >= requests; }, 60000));
+        for (const gwsim::Bytes& payload : RegisterDownload())
+            ASSERT_TRUE(sim.With([&](gwsim::CGatewaySimulator& s) { return s.Send(kRegisterDataType, payload); }));
+    }
+    void Connect()
+    {
+        ConfigureLoopbackGateway(port, kOwnSsi, 7, 262, 0xFFFFFFFF);
+        ASSERT_TRUE(Eventually([] { return View().status == "Download in progress" && View().statusShown; }, kWait));
+    }
+    static bool Filled()
+    {
+        const SubscriberView v = View();
+        return !v.statusShown && v.counters == std::array<std::string, 3> { "5", "10", "41" }
+        && v.gridRows == std::array<int, 3> { 5, 10, 41 };
+    }
+
+    CWorkingFolder folder;
+    gwsim::CSimulatorThread sim;
+    std::uint16_t port = 0;
+};
+
+TEST_F(SubscriberWindowOnXvfb, WidgetTreeOfTheWindowAndItsPages)
+{
+    RunOnGui([] {
+        CSubscriberDlg* window = Window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->FindWindow(kHeader)->GetLabel(), "System Subscribers");
+        EXPECT_EQ(window->FindWindow(kOrganizationLabel)->GetLabel(), "Org.:");
+        EXPECT_EQ(window->FindWindow(kProfileLabel)->GetLabel(), "Profiles:");
+        EXPECT_EQ(window->FindWindow(kSsiLabel)->GetLabel(), "SSIs:");
+        EXPECT_EQ(window->FindWindow(kReload)->GetLabel(), "Reload");
+        EXPECT_TRUE(window->FindWindow(kHeader)->GetFont().GetWeight() == wxFONTWEIGHT_BOLD);
+        auto* status = dynamic_cast<wxTextCtrl*>(window->FindWindow(kStatusLine));
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->GetForegroundColour(), wxColour(254, 2, 2));
+        EXPECT_FALSE(status->IsEditable());
+        EXPECT_TRUE((window->GetWindowStyleFlag() & wxRESIZE_BORDER) != 0);
+        CMasterTabCtrl* tabs = window->Tabs();
+        ASSERT_EQ(tabs->GetPageCount(), 3u);
+        const char* tabTexts[] = { "Organization", "Profile", "SSI" };
+        const char* headers[] = { "Organization Register", "Profile Register", "SSI Register" };
+        const char* labels[] = { "Org. no.:", "Profile:", "SSI:" };
+        const std::vector<std::vector<std::string>> columns
+            = { { "Org.", "Description", "Home", "Ass." }, { "Profile", "Description", "Org.", "SSI Count" },
+                  { "SSI", "SSI Type", "Description", "Org", "Profile", "User No", "IP Address", "Blocked" } };
+        for (std::size_t i = 0; i < 3; ++i) {
+            CMasterTabDlgCustom* page = tabs->Page(i);
+            EXPECT_EQ(tabs->GetPageText(i), tabTexts[i]);
+            EXPECT_EQ(page->FindWindow(kPageHeader)->GetLabel(), headers[i]);
+            EXPECT_EQ(page->FindWindow(kSearchLabel)->GetLabel(), labels[i]);
+            EXPECT_NE(dynamic_cast<wxTextCtrl*>(page->FindWindow(kSearchEdit)), nullptr);
+            EXPECT_EQ(page->FindWindow(kAddCopy)->GetLabel(), "Add/Copy");
+            EXPECT_EQ(page->FindWindow(kDelete)->GetLabel(), "Delete");
+            EXPECT_EQ(page->FindWindow(kRegistration)->IsShown(), i == 2);
+            // Empty pages: every button disabled.
+            for (int id : { kAddCopy, kChange, kDelete })
+                EXPECT_FALSE(page->FindWindow(id)->IsEnabled()) << i << " " << id;
+            wxGrid* grid = page->Grid();
+            EXPECT_EQ(grid->GetId(), kGrid);
+            ASSERT_EQ(grid->GetNumberCols(), static_cast<int>(columns[i].size()));
+            for (int c = 0; c < grid->GetNumberCols(); ++c)
+                EXPECT_EQ(grid->GetColLabelValue(c), columns[i][static_cast<std::size_t>(c)]);
+            EXPECT_FALSE(grid->IsEditable());
+            EXPECT_EQ(grid->GetSelectionMode(), wxGrid::wxGridSelectRows);
+        }
+        EXPECT_EQ(tabs->Page(2)->Grid()->GetColSize(6), 90);
+    });
+    const SubscriberView view = View();
+    EXPECT_EQ(view.title, "Subscriber Register");
+    EXPECT_EQ(view.status, "Not connected");
+    EXPECT_TRUE(view.statusShown);
+    EXPECT_EQ(view.counters, (std::array<std::string, 3> { "0", "0", "0" }));
+    EXPECT_FALSE(view.shown);
+}
+
+TEST_F(SubscriberWindowOnXvfb, WaitsFillsFollowsDeletesAndReloads)
+{
+    EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
+    ASSERT_TRUE(Eventually([] { return View().shown; }, kWait));
+    ASSERT_TRUE(Eventually([] { return View().status == "Not connected"; }, kWait));
+    RunOnGui([] { GrabWindow(Window(), "subscriber-not-connected"); });
+
+    Connect();
+    EXPECT_EQ(View().title, "SSI: 3003 - Subscriber Register");
+    RunOnGui([] { GrabWindow(Window(), "subscriber-download-in-progress"); });
+    SendRegister();
+    ASSERT_TRUE(Eventually(Filled, kWait)) << View().counters[2];
+    EXPECT_EQ(SsiRow(1000), (std::vector<std::string> { "1000", "Mobile", "SSI 1000", "0", "0", "", "0.0.0.1", "" }));
+    EXPECT_EQ(SsiRow(kOwnSsi), (std::vector<std::string> { "3003", "Mobile", "Own terminal", "0", "0", "", "", "" }));
+
+    // An update from the gateway changes one row.
+    const std::vector<std::string> before = SsiRow(4194);
+    const gwsim::Bytes renamed = gwsim::SsiRecordBytes(2597, SSI_KIND_GROUP, 1, 1000001, 0, "Renamed group");
+    ASSERT_TRUE(sim.With([&](gwsim::CGatewaySimulator& s) {
+        return s.Send(kRegisterDataType,
+            gwsim::RegisterDataPayload(
+                gwsim::RegisterKind::UpdateRecord, gwsim::RegisterPut(gwsim::RegisterType::Ssi, 2597, renamed)));
+    }));
+    ASSERT_TRUE(Eventually([] { return SsiRow(2597).at(2) == "Renamed group"; }, kWait));
+    EXPECT_EQ(SsiRow(4194), before);
+    EXPECT_TRUE(Filled());
+
+    // SSI 1000 of the own organization, selected on the SSI page.
+    RunOnGui([] {
+        Window()->Tabs()->SetSelection(2);
+        wxGrid* grid = Window()->Tabs()->Page(2)->Grid();
+        for (int r = 0; r < grid->GetNumberRows(); ++r)
+            if (grid->GetCellValue(r, 0) == "1000")
+                grid->SetGridCursor(r, 1);
+    });
+    ASSERT_EQ(View().selectedSsi, "1000");
+    RunOnGui([] {
+        CMasterTabDlgCustom* page = Window()->Tabs()->Page(2);
+        EXPECT_TRUE(page->FindWindow(kDelete)->IsEnabled());
+        EXPECT_EQ(page->FindWindow(kChange)->GetLabel(), "Change");
+        EXPECT_EQ(dynamic_cast<wxTextCtrl*>(page->FindWindow(kSearchEdit))->GetValue(), "1000");
+        GrabWindow(Window(), "subscriber-ssi-page");
+    });
+    const std::string question = "Are you sure you want to delete the subscriber with SSI: 00001000 ?";
+    ClickLater(2, kDelete);
+    ASSERT_TRUE(Eventually([&] { return PressInBox(question, wxID_NO); }, kWait));
+    ASSERT_TRUE(Eventually([] { return ModalDepth() == 0; }, kWait));
+    ClickLater(2, kDelete);
+    ASSERT_TRUE(Eventually([&] { return PressInBox(question, wxID_YES); }, kWait));
+    ASSERT_TRUE(Eventually([&] { return !OmCommands(sim).empty(); }, kWait));
+    EXPECT_EQ(OmCommands(sim), (std::vector<std::string> { "22/00001000/DEL" })) << "No sent nothing";
+    EXPECT_TRUE(sim.With([](gwsim::CGatewaySimulator& s) { return s.Violations().empty(); }));
+    // The Delete key in the grid asks the same.
+    wxTheApp->CallAfter([] {
+        wxGrid* grid = Window()->Tabs()->Page(2)->Grid();
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_DELETE;
+        key.SetEventObject(grid);
+        grid->GetEventHandler()->ProcessEvent(key);
+    });
+    ASSERT_TRUE(Eventually([&] { return PressInBox(question, wxID_NO); }, kWait));
+    ASSERT_TRUE(Eventually([] { return ModalDepth() == 0; }, kWait));
+    EXPECT_EQ(OmCommands(sim).size(), 1u);
+
+    // Details on the organization page opens the organization dialog for the
+    // selected organization; Cancel says nothing.
+    RunOnGui([] { Window()->Tabs()->SetSelection(0); });
+    ClickLater(0, kChange);
+    ASSERT_TRUE(
+        Eventually([] { return ShownValue(kChangeOrganizationDlgId, organization_ids::kNumber) == "0"; }, kWait));
+    RunOnGui([] { GrabWindow(wxWindow::FindWindowById(kChangeOrganizationDlgId), "subscriber-organization-dialog"); });
+    ASSERT_TRUE(RunOnGui([] { Press(kChangeOrganizationDlgId, organization_ids::kCancel); }));
+    ASSERT_TRUE(Eventually([] { return ModalDepth() == 0; }, kWait));
+    // Registration on the SSI page opens the registration of the selected SSI.
+    RunOnGui([] { Window()->Tabs()->SetSelection(2); });
+    ClickLater(2, kRegistration);
+    ASSERT_TRUE(Eventually([] { return ShownValue(kRegDetailsDlgId, reg_details_ids::kSsi) == "1000"; }, kWait));
+    RunOnGui([] { GrabWindow(wxWindow::FindWindowById(kRegDetailsDlgId), "subscriber-registration-dialog"); });
+    ASSERT_TRUE(RunOnGui([] { Press(kRegDetailsDlgId, reg_details_ids::kClose); }));
+    ASSERT_TRUE(Eventually([] { return ModalDepth() == 0; }, kWait));
+
+    // Hiding and showing keep the pages and the selection.
+    ASSERT_TRUE(RunOnGui([] { Window()->Close(); }));
+    EXPECT_FALSE(View().shown);
+    EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
+    ASSERT_TRUE(Eventually([] { return View().shown; }, kWait));
+    EXPECT_EQ(View().selectedSsi, "1000");
+    EXPECT_TRUE(Filled());
+
+    // Reload empties the pages until the new download is complete.
+    ClickLater(-1, kReload);
+    ASSERT_TRUE(Eventually(
+        [] {
+            const SubscriberView v = View();
+            return v.statusShown && v.counters == std::array<std::string, 3> { "0", "0", "0" }
+            && v.gridRows == std::array<int, 3> { 0, 0, 0 };
+        },
+        kWait));
+    SendRegister(2);
+    ASSERT_TRUE(Eventually(Filled, kWait));
+    RunOnGui([] {
+        CRegisterPage& page = Window()->Browser().Page(RegisterPageKind::Ssis);
+        EXPECT_TRUE(Window()->Browser().ChangesPermitted());
+        EXPECT_EQ(page.Mask(), 7u) << page.Selected();
+        EXPECT_TRUE(Window()->Tabs()->Page(2)->FindWindow(kDelete)->IsEnabled());
+    });
+    RunOnGui([] { GrabWindow(Window(), "subscriber-filled"); });
+}
+
+} // namespace
