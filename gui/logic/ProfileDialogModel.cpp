@@ -242,7 +242,7 @@ void CProfileDialogModel::Define()
     m_spins[ProfileSpinId::LateEntry] = { 5, 60, 5, true };
 }
 
-void CProfileDialogModel::Open(std::uint32_t number, ProfileDialogMode mode, std::uint32_t ownSsi)
+void CProfileDialogModel::Open(std::uint32_t number, RecordDialogMode mode, std::uint32_t ownSsi)
 {
     for (auto& [id, pair] : m_radios)
         pair.selection = 0;
@@ -444,7 +444,7 @@ void CProfileDialogModel::ApplyMode()
         ShowRadioPair(pair.radio);
     }
     ProfileEdit& number = EditOf(ProfileEditId::Number);
-    if (m_mode == ProfileDialogMode::Change) {
+    if (m_mode == RecordDialogMode::Change) {
         number.look.SetReadOnly(true);
         m_title = "Change Profile";
     } else {
@@ -491,7 +491,7 @@ bool CProfileDialogModel::Validate()
     };
 
     // 1. A new profile's number: free, and within the own organization's range.
-    if (m_mode == ProfileDialogMode::AddCopy) {
+    if (m_mode == RecordDialogMode::AddCopy) {
         const Range own = OwnProfileRange();
         char text[64];
         std::snprintf(text, sizeof text, "Profile no. must be between %u and %u", static_cast<unsigned>(own.low),
@@ -633,7 +633,7 @@ void CProfileDialogModel::SetText(ProfileEditId id, std::string_view text)
 
 void CProfileDialogModel::OnEnChangeProfileNo()
 {
-    if (m_mode == ProfileDialogMode::AddCopy) {
+    if (m_mode == RecordDialogMode::AddCopy) {
         ProfileRecord existing {};
         m_numberInUse = m_records.GetProfile(Value(ProfileEditId::Number), existing);
     }

@@ -5,7 +5,7 @@
 //
 //   CProfileDialogModel model(records, accessLevel, sender);
 //   model.SetEditable(true);
-//   model.Open(7, ProfileDialogMode::Change, ownSsi);
+//   model.Open(7, RecordDialogMode::Change, ownSsi);
 //   model.SetText(ProfileEditId::GroupTimeout, "12");
 //   if (model.Apply()) ...          // the sender ran the progress dialog
 //
@@ -25,12 +25,8 @@
 
 #include "api/KorvaldenApi.h"
 #include "gui/logic/FieldLook.h"
+#include "gui/logic/RecordDialogs.h"
 #include "gui/logic/RegisterRecordsView.h"
-
-enum class ProfileDialogMode : std::uint32_t {
-    Change = 0,
-    AddCopy = 1,
-};
 
 // The edits, by their control ids.
 enum class ProfileEditId : int {
@@ -176,7 +172,7 @@ public:
     bool Editable() const { return m_editable; }
     // Reads the profile (a missing one opens as a cleared record holding
     // only its number) and fills the controls.
-    void Open(std::uint32_t number, ProfileDialogMode mode, std::uint32_t ownSsi);
+    void Open(std::uint32_t number, RecordDialogMode mode, std::uint32_t ownSsi);
 
     const std::string& Title() const { return m_title; }
     const ProfileEdit& Edit(ProfileEditId id) const { return m_edits.at(id); }
@@ -257,7 +253,7 @@ private:
     ProfileSender m_sender;
     bool m_editable = false;
     bool m_open = false;
-    ProfileDialogMode m_mode = ProfileDialogMode::Change;
+    RecordDialogMode m_mode = RecordDialogMode::Change;
     std::uint32_t m_ownSsi = 0;
     ProfileRecord m_working {};
     ProfileRecord m_loaded {};

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "gui/wx/GrpTBSubscriber.h"
+#include "gui/wx/GuiIds.h"
 #include "gui/wx/HostRegisterRecords.h"
 #include "gui/wx/RecordDialogLook.h"
 
@@ -21,7 +22,7 @@ enum Column { kPos, kNumber, kDescription, kPtt, kSds };
 
 CGrpTBProfileDlg::CGrpTBProfileDlg(
     wxWindow* parent, ProfileRecord* record, bool editable, const IRegisterRecords* records)
-    : wxDialog(parent, wxID_ANY, "Group Restriction", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, kGrpTBProfileDlgId, "Group Restriction", wxDefaultPosition, wxDefaultSize,
         wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
     , m_model(*record, editable, records != nullptr ? *records : HostRegisterRecords())
 {

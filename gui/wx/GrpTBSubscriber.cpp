@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "gui/wx/GuiIds.h"
 #include "gui/wx/HostRegisterRecords.h"
 #include "gui/wx/RecordDialogLook.h"
 
@@ -18,8 +19,8 @@ enum Column { kPos, kNumber, kType, kDescription };
 } // namespace
 
 CGrpTBSubscriber::CGrpTBSubscriber(wxWindow* parent, SsiRecord* record, bool editable, const IRegisterRecords* records)
-    : wxDialog(
-        parent, wxID_ANY, "Group Includes", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    : wxDialog(parent, kGrpTBSubscriberDlgId, "Group Includes", wxDefaultPosition, wxDefaultSize,
+        wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
     , m_model(*record, editable, records != nullptr ? *records : HostRegisterRecords())
 {
     wxStaticText* header = CreateDialogHeader(this, "Group Includes");

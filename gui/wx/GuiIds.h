@@ -54,3 +54,16 @@ constexpr wxWindowID kSsiGroupPageId = wxID_HIGHEST + 242;
 constexpr wxWindowID kSsiApplicationPageId = wxID_HIGHEST + 243;
 constexpr wxWindowID kSsiDialInPageId = wxID_HIGHEST + 244;
 constexpr wxWindowID kSsiEmergencyPageId = wxID_HIGHEST + 253;
+
+// The profile dialog (resource 189) and its Setup dialogs, by resource:
+// radio cell restrictions 217, service restrictions 238, associated
+// organizations 228, subscriber class 236, short numbering 239, group
+// restriction 235; and the group includes of a group SSI, 234.
+constexpr wxWindowID kChangeProfileDlgId = wxID_HIGHEST + 189;
+constexpr wxWindowID kProfileRestrictionsDlgId = wxID_HIGHEST + 217;
+constexpr wxWindowID kProfileCallRestrictionsDlgId = wxID_HIGHEST + 238;
+constexpr wxWindowID kProfileAssOrgsDlgId = wxID_HIGHEST + 228;
+constexpr wxWindowID kProfileSubscrClassDlgId = wxID_HIGHEST + 236;
+constexpr wxWindowID kProfileShortNumberDlgId = wxID_HIGHEST + 239;
+constexpr wxWindowID kGrpTBProfileDlgId = wxID_HIGHEST + 235;
+constexpr wxWindowID kGrpTBSubscriberDlgId = wxID_HIGHEST + 234;

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "gui/wx/GuiIds.h"
 #include "gui/wx/HostRegisterRecords.h"
 #include "gui/wx/RecordDialogLook.h"
 
@@ -19,7 +20,7 @@ enum Column { kPos, kOrg, kDescription };
 
 CProfileAssOrgsDlg::CProfileAssOrgsDlg(
     wxWindow* parent, ProfileRecord* record, bool editable, const IRegisterRecords* records)
-    : wxDialog(parent, wxID_ANY, "Associated Organizations", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, kProfileAssOrgsDlgId, "Associated Organizations", wxDefaultPosition, wxDefaultSize,
         wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
     , m_model(*record, editable, records != nullptr ? *records : HostRegisterRecords())
 {

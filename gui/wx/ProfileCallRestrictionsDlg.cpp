@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "gui/wx/GuiIds.h"
 #include "gui/wx/RecordDialogLook.h"
 
 using namespace service_restriction_ids;
@@ -18,7 +19,7 @@ enum Column { kPos, kAllow, kDescription };
 } // namespace
 
 CProfileCallRestrictionsDlg::CProfileCallRestrictionsDlg(wxWindow* parent, ProfileRecord* record, bool editable)
-    : wxDialog(parent, wxID_ANY, "Service Restrictions", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, kProfileCallRestrictionsDlgId, "Service Restrictions", wxDefaultPosition, wxDefaultSize,
         wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
     , m_model(*record, editable)
 {

@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "gui/wx/GuiIds.h"
 #include "gui/wx/RecordDialogLook.h"
 
 using namespace profile_restriction_ids;
@@ -16,7 +17,7 @@ enum Column { kNode, kAllow };
 } // namespace
 
 CProfileRestrictions::CProfileRestrictions(wxWindow* parent, ProfileRecord* record, bool editable)
-    : wxDialog(parent, wxID_ANY, "Radio Cell Restrictions", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, kProfileRestrictionsDlgId, "Radio Cell Restrictions", wxDefaultPosition, wxDefaultSize,
         wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
     , m_model(*record, editable)
 {

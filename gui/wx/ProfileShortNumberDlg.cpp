@@ -7,28 +7,27 @@
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valtext.h>
 
 #include "gui/logic/FieldLook.h"
+#include "gui/wx/ColorEdit.h"
+#include "gui/wx/GuiIds.h"
 #include "gui/wx/RecordDialogLook.h"
 
 using namespace short_number_ids;
 
 CProfileShortNumberDlg::CProfileShortNumberDlg(wxWindow* parent, ProfileRecord* record, bool editable)
-    : wxDialog(
-        parent, wxID_ANY, "Short Numbering", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    : wxDialog(parent, kProfileShortNumberDlgId, "Short Numbering", wxDefaultPosition, wxDefaultSize,
+        wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
     , m_model(*record, editable)
 {
     wxStaticText* header = CreateDialogHeader(this, "Short Numbering");
     m_enable = new wxCheckBox(this, kEnable, "Enable user short numbering");
-    const wxTextValidator digits(wxFILTER_DIGITS);
-    m_prefix = new wxTextCtrl(this, kPrefix, wxString(), wxDefaultPosition, wxDefaultSize, 0, digits);
-    m_prefix->SetMaxLength(CShortNumberModel::kPrefixLength);
-    m_length = new wxTextCtrl(this, kLength, wxString(), wxDefaultPosition, wxSize(40, -1), 0, digits);
-    m_length->SetMaxLength(CShortNumberModel::kLengthLength);
+    m_prefix = new CColorEdit(this, kPrefix, CShortNumberModel::kPrefixLength, true);
+    m_length = new CColorEdit(this, kLength, CShortNumberModel::kLengthLength, true);
+    m_length->SetMinSize(wxSize(40, -1));
     m_spin = new wxSpinButton(this, kSpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     m_spin->SetRange(CShortNumberModel::kSpinLowest, CShortNumberModel::kSpinHighest);
-    m_pattern = new wxTextCtrl(this, kPattern, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    m_pattern = new CColorEdit(this, kPattern, 0);
     auto* ok = new wxButton(this, wxID_OK, "OK");
     auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
     m_ok = ok;
@@ -74,7 +73,7 @@ void CProfileShortNumberDlg::ShowData()
     m_enable->Enable(editable);
     m_prefix->SetEditable(editable);
     m_length->SetEditable(editable);
-    m_pattern->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    m_pattern->SetReadOnly(true);
     m_enable->SetValue(m_model.Enabled());
     m_prefix->ChangeValue(wxString::FromUTF8(m_model.PrefixText()));
     m_length->ChangeValue(wxString::FromUTF8(m_model.LengthText()));

@@ -8,7 +8,7 @@
 
 class wxCheckBox;
 class wxSpinButton;
-class wxTextCtrl;
+class CColorEdit;
 
 namespace short_number_ids {
 inline constexpr int kEnable = 1448;
@@ -32,9 +32,9 @@ private:
 
     CShortNumberModel m_model;
     wxCheckBox* m_enable = nullptr;
-    wxTextCtrl* m_prefix = nullptr;
-    wxTextCtrl* m_length = nullptr;
-    wxTextCtrl* m_pattern = nullptr;
+    CColorEdit* m_prefix = nullptr;
+    CColorEdit* m_length = nullptr;
+    CColorEdit* m_pattern = nullptr;
     wxSpinButton* m_spin = nullptr;
     wxWindow* m_ok = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "gui/wx/GuiIds.h"
 #include "gui/wx/RecordDialogLook.h"
 
 using namespace subscriber_class_ids;
@@ -15,7 +16,7 @@ enum Column { kCheck, kText };
 } // namespace
 
 CProfileSubscrClassDlg::CProfileSubscrClassDlg(wxWindow* parent, ProfileRecord* record, bool editable)
-    : wxDialog(parent, wxID_ANY, "Subscriber Class", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, kProfileSubscrClassDlgId, "Subscriber Class", wxDefaultPosition, wxDefaultSize,
         wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
     , m_model(*record, editable)
 {

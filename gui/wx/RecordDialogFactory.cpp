@@ -1,10 +1,10 @@
 // The makers of the record dialogs: the organization and registration
-// details dialogs behind the pages' interfaces; the profile dialog is not on
-// the toolkit yet, so its page opens nothing. The SSI details dialog's maker
-// is in its own files.
+// details dialogs and the profile dialog behind the pages' interfaces. The
+// SSI details dialog's maker is in its own files.
 #include "gui/wx/RecordDialogFactory.h"
 
 #include "gui/wx/ChangeOrganizationDlg.h"
+#include "gui/wx/ChangeProfileDlg.h"
 #include "gui/wx/SubscriberRegDetailsDlg.h"
 
 namespace {
@@ -51,9 +51,9 @@ std::unique_ptr<IOrganizationDialog> MakeOrganizationDialog(wxWindow* owner)
     return std::make_unique<COrganizationDialogOnToolkit>(owner);
 }
 
-std::unique_ptr<IProfileDialog> MakeProfileDialog(wxWindow*)
+std::unique_ptr<IProfileDialog> MakeProfileDialog(wxWindow* owner)
 {
-    return nullptr;
+    return std::make_unique<CChangeProfileDlg>(owner);
 }
 
 std::unique_ptr<IRegistrationDialog> MakeRegistrationDialog(wxWindow* owner)

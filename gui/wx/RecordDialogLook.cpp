@@ -7,13 +7,13 @@
 
 #include "gui/logic/GridCells.h"
 #include "gui/wx/ParentModal.h"
+#include "gui/wx/WindowLook.h"
 
 wxStaticText* CreateDialogHeader(wxDialog* dialog, const wxString& title)
 {
-    auto* header = new wxStaticText(dialog, record_dialog_ids::kHeader, title);
-    wxFont font(wxFontInfo(wxSize(0, 18)));
-    font.SetNumericWeight(700);
-    header->SetFont(font);
+    auto* header = new wxStaticText(dialog, kHeaderTextId, title);
+    SetHeaderLook(header);
+    dialog->SetIcons(WindowIcons(WindowIcon::Other));
     return header;
 }
 

@@ -14,7 +14,6 @@ class wxDialog;
 class wxStaticText;
 
 namespace record_dialog_ids {
-inline constexpr int kHeader = 1006;
 inline constexpr int kGrid = 1063;
 } // namespace record_dialog_ids
 

@@ -98,7 +98,7 @@ TEST_F(ProfileDialog, ShowsTheRecord)
     profile.cellMap[0] = 1;
     profile.subscriberClassMask = 0;
     CProfileDialogModel model = Model();
-    model.Open(12, ProfileDialogMode::Change, kOwnSsi);
+    model.Open(12, RecordDialogMode::Change, kOwnSsi);
 
     EXPECT_EQ(model.Title(), "Change Profile");
     EXPECT_EQ(model.Edit(ProfileEditId::Number).text, "12");
@@ -153,14 +153,14 @@ TEST_F(ProfileDialog, ComboTextsAndLateEntry)
     for (const Case& c : cases) {
         records.profiles[12].callPriority = c.priority;
         CProfileDialogModel model = Model();
-        model.Open(12, ProfileDialogMode::Change, kOwnSsi);
+        model.Open(12, RecordDialogMode::Change, kOwnSsi);
         EXPECT_EQ(model.Edit(ProfileEditId::CallPriorityText).text, c.text) << int(c.priority);
         EXPECT_EQ(model.Combo(ProfileComboId::CallPriority).entries.size(), 15u);
     }
     records.profiles[12].keyStreamGenerator = 15;
     records.profiles[12].flags = 0x2;
     CProfileDialogModel model = Model();
-    model.Open(12, ProfileDialogMode::Change, kOwnSsi);
+    model.Open(12, RecordDialogMode::Change, kOwnSsi);
     EXPECT_EQ(model.Combo(ProfileComboId::Encryption).entries.size(), 16u);
     EXPECT_EQ(model.Edit(ProfileEditId::EncryptionText).text, "15: Reserved");
     EXPECT_EQ(model.Edit(ProfileEditId::CallDiallingText).text, "User No. only");
@@ -236,7 +236,7 @@ TEST_F(ProfileDialog, ChecksInOrderFirstMessageShown)
     };
     for (const Case& c : cases) {
         CProfileDialogModel model = Model();
-        model.Open(12, ProfileDialogMode::AddCopy, kOwnSsi);
+        model.Open(12, RecordDialogMode::AddCopy, kOwnSsi);
         model.SetText(ProfileEditId::Number, "13");
         ASSERT_TRUE(model.OkEnabled()) << c.name << ": " << model.Message();
         for (const Step& step : c.steps)
@@ -269,7 +269,7 @@ TEST_F(ProfileDialog, HomeOrganizationChecks)
         profile.homeOrganization = c.home;
         profile.associatedOrganizations[5] = c.listed ? c.home : 0;
         CProfileDialogModel model = Model();
-        model.Open(12, ProfileDialogMode::Change, kOwnSsi);
+        model.Open(12, RecordDialogMode::Change, kOwnSsi);
         EXPECT_EQ(model.Edit(ProfileEditId::HomeOrganizationText).text, c.shown) << c.name;
         EXPECT_EQ(model.Message(), c.message) << c.name;
         EXPECT_EQ(model.Edit(ProfileEditId::HomeOrganization).look.Background(),
@@ -279,7 +279,7 @@ TEST_F(ProfileDialog, HomeOrganizationChecks)
     // With the home organization listed and the profile number out of
     // range, the number's message shows.
     CProfileDialogModel model = Model();
-    model.Open(12, ProfileDialogMode::AddCopy, kOwnSsi);
+    model.Open(12, RecordDialogMode::AddCopy, kOwnSsi);
     model.SetText(ProfileEditId::Number, "500");
     EXPECT_EQ(model.Message(), "Profile no. must be between 10 and 40");
 }
@@ -287,7 +287,7 @@ TEST_F(ProfileDialog, HomeOrganizationChecks)
 TEST_F(ProfileDialog, AddCopyOpensOnTheSourcesNumberInUse)
 {
     CProfileDialogModel model = Model();
-    model.Open(12, ProfileDialogMode::AddCopy, kOwnSsi);
+    model.Open(12, RecordDialogMode::AddCopy, kOwnSsi);
     EXPECT_EQ(model.Title(), "Add/Copy Profile");
     EXPECT_FALSE(model.Edit(ProfileEditId::Number).look.IsReadOnly());
     EXPECT_EQ(model.Message(), kProfileInUseText);
@@ -307,7 +307,7 @@ TEST_F(ProfileDialog, OwnOrganizationWithoutProfilesOrUnreadable)
 {
     records.organizations[3].profileHigh = 0;
     CProfileDialogModel model = Model();
-    model.Open(12, ProfileDialogMode::AddCopy, kOwnSsi);
+    model.Open(12, RecordDialogMode::AddCopy, kOwnSsi);
     for (const char* number : { "13", "0", "9999" }) {
         model.SetText(ProfileEditId::Number, number);
         EXPECT_EQ(model.Message(), kNoProfilesHereText) << number;
@@ -315,7 +315,7 @@ TEST_F(ProfileDialog, OwnOrganizationWithoutProfilesOrUnreadable)
     // The own SSI missing: no range at all, so nothing may be added.
     records.organizations[3].profileHigh = 40;
     CProfileDialogModel orphan = Model();
-    orphan.Open(12, ProfileDialogMode::AddCopy, 9999);
+    orphan.Open(12, RecordDialogMode::AddCopy, 9999);
     for (const char* number : { "13", "500", "9999" }) {
         orphan.SetText(ProfileEditId::Number, number);
         EXPECT_EQ(orphan.Message(), kNoProfilesHereText) << number;
@@ -355,7 +355,7 @@ TEST_F(ProfileDialog, FullRecordReadsBackAndOtherBytesStay)
     records.profiles[12] = profile;
 
     CProfileDialogModel model = Model();
-    model.Open(12, ProfileDialogMode::Change, kOwnSsi);
+    model.Open(12, RecordDialogMode::Change, kOwnSsi);
     ASSERT_EQ(model.Message(), "");
     ASSERT_TRUE(model.Apply());
     ASSERT_EQ(sent.size(), 1u);
@@ -404,7 +404,7 @@ TEST_F(ProfileDialog, FullRecordReadsBackAndOtherBytesStay)
 TEST_F(ProfileDialog, SpinsAndBoxes)
 {
     CProfileDialogModel model = Model();
-    model.Open(12, ProfileDialogMode::Change, kOwnSsi);
+    model.Open(12, RecordDialogMode::Change, kOwnSsi);
     model.SelectRadio(ProfileRadioId::PttTimeout, 1);
     EXPECT_EQ(model.Message(), kPttTimeoutRangeText) << "the value radio with an empty edit";
     model.StepSpin(ProfileSpinId::PttTimeout, 1);
@@ -427,7 +427,7 @@ TEST_F(ProfileDialog, DetailsAndLockedLooks)
 {
     for (const auto& [editable, level] : { std::pair { false, 1u }, std::pair { true, 0u } }) {
         CProfileDialogModel model = Model(editable, level);
-        model.Open(12, ProfileDialogMode::Change, kOwnSsi);
+        model.Open(12, RecordDialogMode::Change, kOwnSsi);
         EXPECT_EQ(model.Title(), "Profile Details");
         EXPECT_FALSE(model.OkEnabled());
         EXPECT_TRUE(model.Edit(ProfileEditId::Description).look.IsReadOnly());
@@ -451,7 +451,7 @@ TEST_F(ProfileDialog, RefreshAfterTheRegisterChangedTheProfile)
 {
     records.profiles[12].dnsServer = 0x0A000001;
     CProfileDialogModel model = Model();
-    model.Open(12, ProfileDialogMode::Change, kOwnSsi);
+    model.Open(12, RecordDialogMode::Change, kOwnSsi);
     EXPECT_EQ(model.DnsAddress(), 0x0A000001u);
     model.SetText(ProfileEditId::GroupTimeout, "9");
 
@@ -483,7 +483,7 @@ TEST_F(ProfileDialog, RefreshAfterTheRegisterChangedTheProfile)
 TEST_F(ProfileDialog, OkClosesOnlyWhenTheSendEndedWithOk)
 {
     CProfileDialogModel model = Model();
-    model.Open(12, ProfileDialogMode::Change, kOwnSsi);
+    model.Open(12, RecordDialogMode::Change, kOwnSsi);
     model.SetText(ProfileEditId::GroupTimeout, "14");
     sendResult = false;
     EXPECT_FALSE(model.Ok()) << "a failed or cancelled send keeps the dialog open";
@@ -500,9 +500,9 @@ TEST_F(ProfileDialog, OkClosesOnlyWhenTheSendEndedWithOk)
 TEST_F(ProfileDialog, MissingProfileOpensClearedNotWithTheLastOpening)
 {
     CProfileDialogModel model = Model();
-    model.Open(12, ProfileDialogMode::Change, kOwnSsi);
+    model.Open(12, RecordDialogMode::Change, kOwnSsi);
     model.Close();
-    model.Open(0, ProfileDialogMode::AddCopy, kOwnSsi);
+    model.Open(0, RecordDialogMode::AddCopy, kOwnSsi);
     ProfileRecord cleared {};
     cleared.description.capacity = 24;
     EXPECT_EQ(std::memcmp(&model.Loaded(), &cleared, sizeof cleared), 0);
@@ -519,7 +519,7 @@ TEST_F(ProfileDialog, MissingProfileOpensClearedNotWithTheLastOpening)
 TEST_F(ProfileDialog, SetupCopiesComeBackWithTheirSummary)
 {
     CProfileDialogModel model = Model();
-    model.Open(12, ProfileDialogMode::Change, kOwnSsi);
+    model.Open(12, RecordDialogMode::Change, kOwnSsi);
     ProfileRecord copy = model.LocalCopy();
     copy.subscriberClassMask = 0x8000;
     copy.shortNumberFormat = (2u << 24) | 7;

@@ -9,7 +9,7 @@ using namespace group_list_ids;
 
 namespace {
 
-class GroupListDialogs : public RecordDialogs {
+class GroupListDialogs : public RecordDialogTest {
 protected:
     GroupListDialogs()
     {

@@ -25,7 +25,7 @@ struct Control {
     const char* label; // null: not compared
 };
 
-class ProfileSubDialogs : public RecordDialogs {
+class ProfileSubDialogs : public RecordDialogTest {
 protected:
     ProfileSubDialogs()
     {

@@ -36,7 +36,7 @@ namespace guitest {
 using namespace std::chrono_literals;
 inline constexpr auto kDialogWait = 60s;
 
-class RecordDialogs : public testing::Test {
+class RecordDialogTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -197,8 +197,9 @@ inline ControlView ViewControl(wxWindow* dialog, int id)
         view.kind = "radio";
     } else if (dynamic_cast<wxButton*>(window) != nullptr) {
         view.kind = "button";
-    } else if (dynamic_cast<wxChoice*>(window) != nullptr) {
+    } else if (auto* combo = dynamic_cast<wxChoice*>(window)) {
         view.kind = "combo";
+        view.label = std::string(combo->GetStringSelection().utf8_str());
     } else if (dynamic_cast<wxStaticText*>(window) != nullptr) {
         view.kind = "static";
     } else if (dynamic_cast<wxGrid*>(window) != nullptr) {
