@@ -44,6 +44,11 @@ function(korvalden_test name)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
+  # A window test runs an X server and the toolkit beside itself: counted as
+  # two processors, fewer run at once and none starves past its waits.
+  if("gui" IN_LIST ARG_LABELS)
+    list(APPEND properties PROCESSORS 2)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   # The environment goes on through a file of our own, run by ctest after the
   # discovered tests are known: discovery splits values that hold a ';'.

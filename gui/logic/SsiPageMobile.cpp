@@ -96,7 +96,7 @@ void CSsiMobilePage::FillControls()
     FillCommon();
     Mutable(kIpMask).text = IpAddressToString(NetworkMask(m_host.GetNetworkPrefixBits()), false);
     if (m_record->ipHost != 0) {
-        Mutable(kIpAddress).address = m_record->ipHost;
+        Mutable(kIpAddress).address = std::uint32_t { m_record->ipHost };
         Mutable(kIpText).text = IpAddressToString(m_record->ipHost, false);
     } else {
         Mutable(kIpAddress).address.reset();

@@ -224,12 +224,10 @@ void Stop()
     } else if (g_phase == Phase::Starting) {
         g_phase = Phase::Abandoned; // the thread ends on its own once it gets there
     }
-    if (!g_changed.wait_for(lock, kStopWait, [] { return g_threadEnded; })) {
-        // Left to end on its own; a later start finds it and refuses.
-        HostLog("==>GUI thread did not end");
-        g_thread.detach();
-        return;
-    }
+    // Without limit: a thread left running would go on inside the toolkit
+    // while the host unloads the plugin or exits. A lost display counts as
+    // ended, so this never waits on a parked thread.
+    g_changed.wait(lock, [] { return g_threadEnded; });
     ReapThread();
     g_phase = Phase::Idle;
 }

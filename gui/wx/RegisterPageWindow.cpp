@@ -22,6 +22,12 @@ CRegisterGridTable::CRegisterGridTable(const CRegisterPage& page)
     m_shaded->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_MENU));
 }
 
+CRegisterGridTable::~CRegisterGridTable()
+{
+    m_numeric->DecRef();
+    m_shaded->DecRef();
+}
+
 int CRegisterGridTable::GetNumberRows()
 {
     return m_shownRows;

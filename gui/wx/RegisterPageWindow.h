@@ -20,6 +20,9 @@ class wxTextCtrl;
 class CRegisterGridTable : public wxGridTableBase {
 public:
     explicit CRegisterGridTable(const CRegisterPage& page);
+    ~CRegisterGridTable() override;
+    CRegisterGridTable(const CRegisterGridTable&) = delete;
+    CRegisterGridTable& operator=(const CRegisterGridTable&) = delete;
 
     int GetNumberRows() override;
     int GetNumberCols() override;
@@ -35,6 +38,8 @@ public:
 private:
     const CRegisterPage& m_page;
     int m_shownRows = 0;
+    // Reference counted: the table holds one reference, each GetAttr hands
+    // the grid another.
     wxGridCellAttr* m_numeric;
     wxGridCellAttr* m_shaded;
 };

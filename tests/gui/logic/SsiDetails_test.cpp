@@ -13,6 +13,14 @@
 
 namespace {
 
+// A copy of a packed record's field: the comparisons take references, which a
+// packed field cannot give.
+template <class T>
+T ValueOf(T value)
+{
+    return value;
+}
+
 using namespace ssi_ids;
 using guitest::FakeSsiRegister;
 
@@ -95,7 +103,7 @@ TEST_F(SsiDetails, KindsWithoutAPageOpenTheMobilePageAndAreStoredAsMobile)
         EXPECT_EQ(dialog->KindText(), "Mobile");
         EXPECT_TRUE(Shown().IsActive());
         ASSERT_TRUE(dialog->StoreAndValidate()) << dialog->Message();
-        EXPECT_EQ(dialog->Edited().kind, SSI_KIND_MOBILE);
+        EXPECT_EQ(ValueOf(dialog->Edited().kind), SSI_KIND_MOBILE);
     }
     const std::pair<std::uint8_t, const char*> pages[] = { { SSI_KIND_GROUP, "Group" },
         { SSI_KIND_APPLICATION, "Application" }, { SSI_KIND_DIAL_IN, "Dial-In" }, { SSI_KIND_EMERGENCY, "Emergency" } };
@@ -238,7 +246,7 @@ TEST_F(SsiDetails, AKindSwitchShowsTheSameRecordAndOnlyTheShownPageCounts)
     Type(kGroupText, "Fire brigade");
     Type(kDescription, "Fire group");
     ASSERT_TRUE(dialog->StoreAndValidate());
-    EXPECT_EQ(dialog->Edited().kind, SSI_KIND_GROUP);
+    EXPECT_EQ(ValueOf(dialog->Edited().kind), SSI_KIND_GROUP);
     EXPECT_EQ(RecordText(dialog->Edited().groupText), "Fire brigade");
     EXPECT_EQ(RecordText(dialog->Edited().description), "Fire group");
     // The mobile page's typed TEI was not stored.
@@ -250,7 +258,7 @@ TEST_F(SsiDetails, AKindSwitchShowsTheSameRecordAndOnlyTheShownPageCounts)
     dialog->SelectKind(-1);
     EXPECT_FALSE(dialog->PageFrameShown());
     ASSERT_TRUE(dialog->StoreAndValidate());
-    EXPECT_EQ(dialog->Edited().kind, 0);
+    EXPECT_EQ(ValueOf(dialog->Edited().kind), 0);
 }
 
 TEST_F(SsiDetails, ProfileAndOrganizationTexts)
@@ -395,9 +403,9 @@ TEST_F(SsiDetails, TsiHomeViewAndItsFields)
     Shown().OnFocusLeft(kTsiMnc, kDescription);
     EXPECT_TRUE(Shown().Control(kTsiText).shown);
     ASSERT_TRUE(dialog->StoreAndValidate());
-    EXPECT_EQ(dialog->Edited().visitingSsi, 0u);
-    EXPECT_EQ(dialog->Edited().visitingMnc, 0u);
-    EXPECT_EQ(dialog->Edited().visitingMcc, 0u);
+    EXPECT_EQ(ValueOf(dialog->Edited().visitingSsi), 0u);
+    EXPECT_EQ(ValueOf(dialog->Edited().visitingMnc), 0u);
+    EXPECT_EQ(ValueOf(dialog->Edited().visitingMcc), 0u);
 
     // The fourth MCC digit moves on to MNC, the fifth MNC digit to SSI.
     Shown().OnFocusEntered(kTsiText);
@@ -412,9 +420,9 @@ TEST_F(SsiDetails, TsiHomeViewAndItsFields)
     EXPECT_EQ(Shown().TakeFocusRequest(), kTsiSsi);
     Type(kTsiSsi, "16777215");
     ASSERT_TRUE(dialog->StoreAndValidate()) << dialog->Message();
-    EXPECT_EQ(dialog->Edited().visitingMcc, 1023u);
-    EXPECT_EQ(dialog->Edited().visitingMnc, 16383u);
-    EXPECT_EQ(dialog->Edited().visitingSsi, 16777215u);
+    EXPECT_EQ(ValueOf(dialog->Edited().visitingMcc), 1023u);
+    EXPECT_EQ(ValueOf(dialog->Edited().visitingMnc), 16383u);
+    EXPECT_EQ(ValueOf(dialog->Edited().visitingSsi), 16777215u);
     // Leaving a field with numbers in it keeps the fields open.
     Shown().OnFocusLeft(kTsiSsi, kDescription);
     EXPECT_FALSE(Shown().Control(kTsiText).shown);
@@ -544,8 +552,8 @@ TEST_F(SsiDetails, MobileFillsMaskSecuritySetAndCallTransfer)
     Type(kTransferNumber, "0049*#");
     Type(kTransferTime, "5");
     ASSERT_TRUE(dialog->StoreAndValidate()) << dialog->Message();
-    EXPECT_EQ(dialog->Edited().callTransferMode, 3);
-    EXPECT_EQ(dialog->Edited().callTransferTime, 5);
+    EXPECT_EQ(ValueOf(dialog->Edited().callTransferMode), 3);
+    EXPECT_EQ(ValueOf(dialog->Edited().callTransferTime), 5);
     EXPECT_EQ(std::string(FormatDialString(dialog->Edited().callTransferNumber).View()), "0049*#");
     Type(kTransferTime, "61");
     EXPECT_EQ(dialog->Message(), "Call transfer time must be between 5 and 60 seconds");
@@ -598,7 +606,7 @@ TEST_F(SsiDetails, MobileSecurityStates)
     Open(1234);
     Shown().OnCheckClicked(kAuthenticationDisable, true);
     ASSERT_TRUE(dialog->StoreAndValidate());
-    EXPECT_EQ(dialog->Edited().securityFlags, 0xBF) << "bit 7 set, bit 6 cleared, the others kept";
+    EXPECT_EQ(ValueOf(dialog->Edited().securityFlags), 0xBF) << "bit 7 set, bit 6 cleared, the others kept";
 }
 
 TEST_F(SsiDetails, ClearAndRenewGoOutAtOnce)
@@ -656,14 +664,14 @@ TEST_F(SsiDetails, PinChoices)
         EXPECT_EQ(dialog->Message(), "PIN Code must be between 1 and 999999999");
         Type(kPinCode, "77");
         ASSERT_TRUE(dialog->StoreAndValidate());
-        EXPECT_EQ(dialog->Edited().pin, 77u);
+        EXPECT_EQ(ValueOf(dialog->Edited().pin), 77u);
         Shown().OnRadioClicked(kPinDisabled);
         EXPECT_FALSE(Shown().Control(kPinCode).look.IsEnabled());
         ASSERT_TRUE(dialog->StoreAndValidate());
-        EXPECT_EQ(dialog->Edited().pin, 0xFFFFFFFFu);
+        EXPECT_EQ(ValueOf(dialog->Edited().pin), 0xFFFFFFFFu);
         Shown().OnRadioClicked(kPinBarred);
         ASSERT_TRUE(dialog->StoreAndValidate());
-        EXPECT_EQ(dialog->Edited().pin, 0u);
+        EXPECT_EQ(ValueOf(dialog->Edited().pin), 0u);
         // The PIN shows nowhere but in its own field.
         reg.ssis[1234].pin = 86420;
         Open(1234);
@@ -683,10 +691,10 @@ TEST_F(SsiDetails, RegisterChangesSetOnlyTheirFlag)
     EXPECT_TRUE(Shown().Control(kRegisterChangesNotAllowed).checked);
     Shown().OnRadioClicked(kRegisterChangesAllowed);
     ASSERT_TRUE(dialog->StoreAndValidate());
-    EXPECT_EQ(dialog->Edited().flags, 0xFFFF);
+    EXPECT_EQ(ValueOf(dialog->Edited().flags), 0xFFFF);
     Shown().OnRadioClicked(kRegisterChangesNotAllowed);
     ASSERT_TRUE(dialog->StoreAndValidate());
-    EXPECT_EQ(dialog->Edited().flags, 0xFFFD);
+    EXPECT_EQ(ValueOf(dialog->Edited().flags), 0xFFFD);
     // The dial-in page has no such field and no TSI.
     dialog->SelectKind(3);
     EXPECT_EQ(Shown().Find(kRegisterChangesAllowed), nullptr);
@@ -703,7 +711,7 @@ TEST_F(SsiDetails, GroupTextOfSixteen)
     EXPECT_EQ(Shown().Control(kGroupText).maxLength, 15u);
     ASSERT_TRUE(dialog->StoreAndValidate());
     EXPECT_EQ(RecordText(dialog->Edited().groupText), "ABCDEFGHIJKLMNOP");
-    EXPECT_EQ(dialog->Edited().groupText.capacity, 16);
+    EXPECT_EQ(ValueOf(dialog->Edited().groupText.capacity), 16);
     Type(kGroupText, "ABCDEFGHIJKLMNOPQ");
     ASSERT_TRUE(dialog->StoreAndValidate());
     EXPECT_EQ(RecordText(dialog->Edited().groupText), "ABCDEFGHIJKLMNOP");
@@ -769,14 +777,14 @@ TEST_F(SsiDetails, GroupIncludesAreEditedOnACopy)
     });
     EXPECT_EQ(Shown().OnButtonClicked(kGroupIncludesSetup), "");
     EXPECT_TRUE(editModeSeen);
-    EXPECT_EQ(dialog->Edited().flags, 0) << "cancelled";
-    EXPECT_EQ(dialog->Edited().groupIncludes[1], 0u);
+    EXPECT_EQ(ValueOf(dialog->Edited().flags), 0) << "cancelled";
+    EXPECT_EQ(ValueOf(dialog->Edited().groupIncludes[1]), 0u);
     EXPECT_EQ(Text(kGroupIncludesText), "No");
     confirm = true;
     Shown().OnButtonClicked(kGroupIncludesSetup);
-    EXPECT_EQ(dialog->Edited().flags, 1);
-    EXPECT_EQ(dialog->Edited().groupIncludes[0], 100123u);
-    EXPECT_EQ(dialog->Edited().groupIncludes[1], 100500u);
+    EXPECT_EQ(ValueOf(dialog->Edited().flags), 1);
+    EXPECT_EQ(ValueOf(dialog->Edited().groupIncludes[0]), 100123u);
+    EXPECT_EQ(ValueOf(dialog->Edited().groupIncludes[1]), 100500u);
     EXPECT_EQ(Text(kGroupIncludesText), "Yes");
 
     // Read-only, the dialog still opens, read-only too.
@@ -897,9 +905,9 @@ TEST_F(SsiDetails, AMissingSsiOpensAsACleared)
     EXPECT_EQ(Text(kDescription), "") << "nothing of the opening before";
     EXPECT_EQ(Text(kUserNumber), "");
     EXPECT_EQ(Text(kProfileNumber), "0");
-    EXPECT_EQ(dialog->Edited().ssi, 4242u);
-    EXPECT_EQ(dialog->Edited().kind, SSI_KIND_MOBILE);
-    EXPECT_EQ(dialog->Edited().description.capacity, 24);
+    EXPECT_EQ(ValueOf(dialog->Edited().ssi), 4242u);
+    EXPECT_EQ(ValueOf(dialog->Edited().kind), SSI_KIND_MOBILE);
+    EXPECT_EQ(ValueOf(dialog->Edited().description.capacity), 24);
     // An empty page's Add/Copy gets SSI 0, which no organization may add.
     Open(0, SsiPageMode::AddCopy);
     EXPECT_EQ(dialog->SsiField().text, "0");
