@@ -366,10 +366,9 @@ void CProfileDialogModel::ShowRadioPair(ProfileRadioId id)
     }
 }
 
-void CProfileDialogModel::LockControls()
+// Every control read-only or off, the combos' values shown as texts.
+void CProfileDialogModel::ShowAllReadOnly()
 {
-    if (m_accessLevel == 1)
-        return;
     m_okEnabled = false;
     for (auto& [id, edit] : m_edits)
         edit.look.SetReadOnly(true);
@@ -389,6 +388,13 @@ void CProfileDialogModel::LockControls()
     EditOf(ProfileEditId::DnsText).visible = true;
 }
 
+void CProfileDialogModel::LockControls()
+{
+    if (m_accessLevel == 1)
+        return;
+    ShowAllReadOnly();
+}
+
 void CProfileDialogModel::ApplyMode()
 {
     for (ProfileEditId id : kAlwaysReadOnly)
@@ -398,23 +404,7 @@ void CProfileDialogModel::ApplyMode()
     const bool editable = MayChange();
     if (!editable) {
         m_title = "Profile Details";
-        m_okEnabled = false;
-        for (auto& [id, edit] : m_edits)
-            edit.look.SetReadOnly(true);
-        for (auto& [id, check] : m_checks)
-            check.enabled = false;
-        for (auto& [id, radio] : m_radios)
-            radio.enabled = false;
-        for (auto& [id, spin] : m_spins)
-            spin.enabled = false;
-        for (auto& [id, combo] : m_combos) {
-            combo.enabled = false;
-            combo.visible = false;
-        }
-        m_dnsEnabled = m_dnsVisible = false;
-        for (const ComboText& pair : kComboTexts)
-            EditOf(pair.text).visible = true;
-        EditOf(ProfileEditId::DnsText).visible = true;
+        ShowAllReadOnly();
         return;
     }
     const auto writable = [this](ProfileEditId id) {

@@ -234,6 +234,7 @@ private:
     ProfileEdit& EditOf(ProfileEditId id) { return m_edits.at(id); }
     void Define();
     void FillControls();
+    void ShowAllReadOnly();
     void LockControls();
     void ApplyMode();
     void ShowSummaries();
