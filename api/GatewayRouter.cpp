@@ -7,18 +7,18 @@ CGatewayRouter::CGatewayRouter(std::initializer_list<std::span<const GatewayRout
             const std::uint16_t type = ToWire(row.type);
             const GatewayMessageDescriptor* d = FindGatewayMessage(type);
             if (d == nullptr || d->direction != GatewayDirection::In || type >= kTypeBound
-                || m_handlers[type] != nullptr || row.handler == nullptr) {
+                || m_handlers[type].handler != nullptr || row.handler == nullptr) {
                 ++m_refusedRows;
                 continue;
             }
-            m_handlers[type] = row.handler;
+            m_handlers[type] = { row.handler, row.object };
         }
     }
 }
 
 bool CGatewayRouter::Routes(std::uint16_t type) const
 {
-    return type < kTypeBound && m_handlers[type] != nullptr;
+    return type < kTypeBound && m_handlers[type].handler != nullptr;
 }
 
 void CGatewayRouter::Dispatch(std::uint16_t type, GatewayPayload payload) const
@@ -28,7 +28,7 @@ void CGatewayRouter::Dispatch(std::uint16_t type, GatewayPayload payload) const
     // Routed types are received types of the table (the constructor checks).
     if (payload.size() < FindGatewayMessage(type)->length)
         return;
-    m_handlers[type](payload);
+    m_handlers[type].handler(m_handlers[type].object, payload);
 }
 
 void DispatchGatewayMessage(std::uint16_t type, GatewayPayload payload)

@@ -25,7 +25,11 @@ public:
 
 private:
     static constexpr std::uint16_t kTypeBound = 128;
-    std::array<void (*)(GatewayPayload), kTypeBound> m_handlers {};
+    struct BoundHandler {
+        void (*handler)(void* object, GatewayPayload payload) = nullptr;
+        void* object = nullptr;
+    };
+    std::array<BoundHandler, kTypeBound> m_handlers {};
     std::uint32_t m_refusedRows = 0;
 };
 

@@ -5,38 +5,84 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <type_traits>
 
 #include "api/link/GatewayCatalogue.h"
 #include "platform/Md5.h"
 #include "textlib/BoundedString.h"
 
-// A received type and its handler, as a subsystem contributes it to the
-// router above the link.
+// A received type and its handler bound to the object that handles it, as a
+// subsystem contributes it to the router above the link.
 struct GatewayRoute {
     GatewayMessageType type;
-    void (*handler)(GatewayPayload payload);
+    void (*handler)(void* object, GatewayPayload payload);
+    void* object = nullptr;
 };
-// A route that decodes the payload by the catalogue and hands the handler the
-// message; the variant for messages with a variable part passes the payload
-// too. The router has checked the least length already.
-template <typename Msg, void (*Handle)(const Msg&)> void DecodeAndHandle(GatewayPayload payload)
+
+namespace route_detail {
+
+// Calls Handle as a member of Object (or a free function taking Object&
+// first), with the decoded message and, when it asks for it, the payload
+// for a variable part. The router has checked the least length already.
+template <typename Msg, auto Handle, typename Object> void DecodeAndHandle(void* object, GatewayPayload payload)
 {
-    if (const std::optional<Msg> m = Decode<Msg>(payload))
-        Handle(*m);
+    const std::optional<Msg> m = Decode<Msg>(payload);
+    if (!m)
+        return;
+    Object& target = *static_cast<Object*>(object);
+    if constexpr (std::is_invocable_v<decltype(Handle), Object&, const Msg&, GatewayPayload>)
+        std::invoke(Handle, target, *m, payload);
+    else
+        std::invoke(Handle, target, *m);
 }
-template <typename Msg, void (*Handle)(const Msg&, GatewayPayload)> void DecodeAndHandleWhole(GatewayPayload payload)
+
+template <auto Handle, typename Object> void HandlePayload(void* object, GatewayPayload payload)
 {
-    if (const std::optional<Msg> m = Decode<Msg>(payload))
-        Handle(*m, payload);
+    std::invoke(Handle, *static_cast<Object*>(object), payload);
 }
-template <typename Msg, void (*Handle)(const Msg&)> constexpr GatewayRoute RouteTo()
+
+} // namespace route_detail
+
+// A route that decodes the payload by the catalogue and hands the message to
+// object's Handle.
+template <typename Msg, auto Handle, typename Object> constexpr GatewayRoute RouteTo(Object& object)
 {
-    return { Msg::kType, &DecodeAndHandle<Msg, Handle> };
+    return { Msg::kType, &route_detail::DecodeAndHandle<Msg, Handle, Object>, &object };
 }
-template <typename Msg, void (*Handle)(const Msg&, GatewayPayload)> constexpr GatewayRoute RouteWithPayloadTo()
+// A route that hands the raw payload to object's Handle.
+template <auto Handle, typename Object> constexpr GatewayRoute RoutePayloadTo(GatewayMessageType type, Object& object)
 {
-    return { Msg::kType, &DecodeAndHandleWhole<Msg, Handle> };
+    return { type, &route_detail::HandlePayload<Handle, Object>, &object };
+}
+
+// Routes to free handlers, while subsystems still reach their objects by
+// accessor; each goes with its last row.
+template <typename Msg, auto Handle> void DecodeAndHandleFree(void*, GatewayPayload payload)
+{
+    if (const std::optional<Msg> m = Decode<Msg>(payload)) {
+        if constexpr (std::is_invocable_v<decltype(Handle), const Msg&, GatewayPayload>)
+            Handle(*m, payload);
+        else
+            Handle(*m);
+    }
+}
+template <typename Msg, auto Handle> constexpr GatewayRoute RouteTo()
+{
+    return { Msg::kType, &DecodeAndHandleFree<Msg, Handle>, nullptr };
+}
+template <typename Msg, auto Handle> constexpr GatewayRoute RouteWithPayloadTo()
+{
+    return RouteTo<Msg, Handle>();
+}
+template <void (*Handle)(GatewayPayload)> void HandlePayloadFree(void*, GatewayPayload payload)
+{
+    Handle(payload);
+}
+template <void (*Handle)(GatewayPayload)> constexpr GatewayRoute RoutePayloadTo(GatewayMessageType type)
+{
+    return { type, &HandlePayloadFree<Handle>, nullptr };
 }
 
 // The link's own contribution: the PIN challenge and the node information.

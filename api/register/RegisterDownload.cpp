@@ -354,7 +354,7 @@ void OnRegisterData(GatewayPayload p)
 std::span<const GatewayRoute> RegisterGatewayRoutes()
 {
     static constexpr GatewayRoute kRoutes[] = {
-        { GatewayMessageType::RegisterData, OnRegisterData },
+        RoutePayloadTo<&OnRegisterData>(GatewayMessageType::RegisterData),
     };
     return kRoutes;
 }

@@ -167,11 +167,11 @@ std::span<const GatewayRoute> SdsGatewayRoutes()
 {
     using T = GatewayMessageType;
     static constexpr GatewayRoute kRoutes[] = {
-        { T::SdsStatusReceived, &OnStatusSdsReceived },
-        { T::SdsType4Received, &OnSdsReceived },
-        { T::SdsTlReceived, &OnSdsTlReceived },
-        { T::SdsTlReportReceived, &OnSdsReportReceived },
-        { T::SdsNetworkAck, &OnSdsAckReceived },
+        RoutePayloadTo<&OnStatusSdsReceived>(T::SdsStatusReceived),
+        RoutePayloadTo<&OnSdsReceived>(T::SdsType4Received),
+        RoutePayloadTo<&OnSdsTlReceived>(T::SdsTlReceived),
+        RoutePayloadTo<&OnSdsReportReceived>(T::SdsTlReportReceived),
+        RoutePayloadTo<&OnSdsAckReceived>(T::SdsNetworkAck),
     };
     return kRoutes;
 }

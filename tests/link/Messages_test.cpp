@@ -68,7 +68,7 @@ TEST(GatewayRouter, TheLibraryRoutesEachReceivedTypeOnce)
     EXPECT_FALSE(router.Routes(5));
 }
 
-void IgnoreFrame(GatewayPayload) { }
+void IgnoreFrame(void*, GatewayPayload) { }
 
 TEST(GatewayRouter, RefusesASecondRowAndRowsOfTypesNotReceived)
 {
@@ -83,6 +83,35 @@ TEST(GatewayRouter, RefusesASecondRowAndRowsOfTypesNotReceived)
     EXPECT_TRUE(router.Routes(6));
     EXPECT_FALSE(router.Routes(11));
     EXPECT_FALSE(router.Routes(82));
+}
+
+// A bound row reaches the object it was bound to, with the decoded message.
+struct ChallengeCounter {
+    int seen = 0;
+    std::uint8_t lastFirstByte = 0;
+    void On(const GatewayMessage::PinChallenge& m)
+    {
+        ++seen;
+        lastFirstByte = m.challenge[0];
+    }
+};
+
+TEST(GatewayRouter, HandsEachFrameToTheObjectItsRowIsBoundTo)
+{
+    ChallengeCounter a;
+    ChallengeCounter b;
+    const GatewayRoute rows[] = { RouteTo<GatewayMessage::PinChallenge, &ChallengeCounter::On>(a) };
+    const CGatewayRouter router { rows };
+    std::vector<std::uint8_t> payload(GatewayMessage::PinChallenge::kLength, 0);
+    payload[0] = 0x5A;
+    router.Dispatch(ToWire(GatewayMessageType::PinChallenge), payload);
+    EXPECT_EQ(a.seen, 1);
+    EXPECT_EQ(a.lastFirstByte, 0x5A);
+    EXPECT_EQ(b.seen, 0);
+    // Shorter than the row asks: dropped before the object sees it.
+    payload.pop_back();
+    router.Dispatch(ToWire(GatewayMessageType::PinChallenge), payload);
+    EXPECT_EQ(a.seen, 1);
 }
 
 struct PinCase {
