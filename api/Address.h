@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "api/ByteCursor.h"
+#include "platform/ByteCursor.h"
 #include "api/KorvaldenApi.h"
 
 // Inside a gateway payload a party is a TSI part followed by a digits part.

@@ -1,6 +1,6 @@
 #include "audio/VoicePacket.h"
 
-#include "api/ByteCursor.h"
+#include "platform/ByteCursor.h"
 
 const char* VoicePacketErrorName(VoicePacketError error)
 {

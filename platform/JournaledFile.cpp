@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/ByteCursor.h"
 #include "platform/System.h"
 
 namespace {
@@ -21,17 +22,6 @@ namespace {
 constexpr std::uint32_t kJournalMagic = 0x324C4E4A; // "JNL2"
 constexpr std::size_t kJournalHeader = 16;
 constexpr std::size_t kJournalHash = 8;
-
-void StoreLe32(std::uint8_t* at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t LoadLe32(const std::uint8_t* at)
-{
-    return at[0] | (at[1] << 8) | (at[2] << 16) | (std::uint32_t { at[3] } << 24);
-}
 
 std::uint64_t Fnv1a(const std::uint8_t* data, std::size_t size)
 {
@@ -155,14 +145,20 @@ bool CJournaledRecordFile::ReplayJournal()
         const std::int64_t got = m_journal.ReadAt(k * slotSize, slot, slotSize);
         if (got < 0)
             return false;
-        if (static_cast<std::size_t>(got) != slotSize || LoadLe32(slot) != kJournalMagic
-            || LoadLe32(slot + 8) >= static_cast<std::uint32_t>(m_recordCount) || LoadLe32(slot + 12) != m_recordSize)
+        if (static_cast<std::size_t>(got) != slotSize)
             continue;
-        const std::uint32_t hash = LoadLe32(slot + kJournalHeader + m_recordSize);
-        const std::uint32_t hashHigh = LoadLe32(slot + kJournalHeader + m_recordSize + 4);
-        if ((hash | (std::uint64_t { hashHigh } << 32)) != Fnv1a(slot, kJournalHeader + m_recordSize))
+        CByteReader in(slot, slotSize);
+        const std::uint32_t magic = in.GetU32();
+        const std::uint32_t sequence = in.GetU32();
+        const std::uint32_t record = in.GetU32();
+        const std::uint32_t recordSize = in.GetU32();
+        in.Skip(m_recordSize);
+        const std::uint32_t hash = in.GetU32();
+        const std::uint32_t hashHigh = in.GetU32();
+        if (magic != kJournalMagic || record >= static_cast<std::uint32_t>(m_recordCount) || recordSize != m_recordSize
+            || (hash | (std::uint64_t { hashHigh } << 32)) != Fnv1a(slot, kJournalHeader + m_recordSize))
             continue;
-        valid[count++] = Entry { LoadLe32(slot + 4), k };
+        valid[count++] = Entry { sequence, k };
     }
     std::sort(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(count),
         [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
@@ -170,7 +166,9 @@ bool CJournaledRecordFile::ReplayJournal()
     for (std::size_t e = 0; e < count; ++e) {
         if (m_journal.ReadAt(valid[e].slot * slotSize, slot, slotSize) != static_cast<std::int64_t>(slotSize))
             return false;
-        const int n = static_cast<int>(LoadLe32(slot + 8));
+        CByteReader header(slot, kJournalHeader);
+        header.Skip(8);
+        const int n = static_cast<int>(header.GetU32());
         std::memcpy(m_records.Image(n), slot + kJournalHeader, m_recordSize);
         if (m_records.IsSound(n)
             && !m_file.WriteAt(static_cast<std::uint64_t>(n) * m_recordSize, m_records.Image(n), m_recordSize))
@@ -247,14 +245,15 @@ CJournaledRecordFile::WriteResult CJournaledRecordFile::WriteThrough(int n)
     }
     std::uint8_t* slot = m_slot.data();
     const std::size_t body = kJournalHeader + m_recordSize;
-    StoreLe32(slot, kJournalMagic);
-    StoreLe32(slot + 4, m_sequence);
-    StoreLe32(slot + 8, static_cast<std::uint32_t>(n));
-    StoreLe32(slot + 12, static_cast<std::uint32_t>(m_recordSize));
-    std::memcpy(slot + kJournalHeader, m_records.Image(n), m_recordSize);
+    CByteCursor out(slot, SlotSize());
+    out.PutU32(kJournalMagic);
+    out.PutU32(m_sequence);
+    out.PutU32(static_cast<std::uint32_t>(n));
+    out.PutU32(static_cast<std::uint32_t>(m_recordSize));
+    out.PutBytes(m_records.Image(n), m_recordSize);
     const std::uint64_t hash = Fnv1a(slot, body);
-    StoreLe32(slot + body, static_cast<std::uint32_t>(hash));
-    StoreLe32(slot + body + 4, static_cast<std::uint32_t>(hash >> 32));
+    out.PutU32(static_cast<std::uint32_t>(hash));
+    out.PutU32(static_cast<std::uint32_t>(hash >> 32));
     if (!WriteInParts(m_journal, k * SlotSize(), slot, SlotSize(), JournalWriteStep::JournalFirstHalf)
         || !Step(JournalWriteStep::JournalSync) || !m_journal.Sync()) {
         InvalidateSlot(k);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "api/ByteCursor.h"
+#include "platform/ByteCursor.h"
 #include "api/KorvaldenApi.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "api/Address.h"
 #include "api/ApiState.h"
-#include "api/ByteCursor.h"
+#include "platform/ByteCursor.h"
 #include "api/LinkEdge.h"
 
 using namespace GatewayMessage;

@@ -17,7 +17,7 @@
 #include <span>
 #include <type_traits>
 
-#include "api/ByteCursor.h"
+#include "platform/ByteCursor.h"
 #include "api/KorvaldenApi.h"
 
 enum class GatewayMessageType : std::uint16_t {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "api/ByteCursor.h"
+#include "platform/ByteCursor.h"
 
 std::size_t WriteGatewayFrame(std::uint8_t* out, std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
 {

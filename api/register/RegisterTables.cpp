@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "api/ApiState.h"
-#include "api/ByteCursor.h"
+#include "platform/ByteCursor.h"
 
 namespace {
 

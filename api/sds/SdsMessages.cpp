@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "api/Address.h"
-#include "api/ByteCursor.h"
+#include "platform/ByteCursor.h"
 
 using namespace GatewayMessage;
 

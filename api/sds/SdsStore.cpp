@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "api/ByteCursor.h"
+#include "platform/ByteCursor.h"
 #include "api/SdsTimeStamp.h"
 #include "textlib/DateTime.h"
 

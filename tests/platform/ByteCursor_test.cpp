@@ -1,4 +1,4 @@
-#include "api/ByteCursor.h"
+#include "platform/ByteCursor.h"
 
 #include <gtest/gtest.h>
 
