@@ -29,21 +29,21 @@ std::uint8_t BoundedCount(const TetraAddress& address)
 
 } // namespace
 
-std::int32_t ValidateTetraAddress(TetraAddress* address)
+AddressCheck ValidateTetraAddress(TetraAddress* address)
 {
     if (address->kind == TETRA_ADDRESS_TSI) {
         if (address->u.tsi.ssi > kMaxSsi || address->u.tsi.mnc > kMaxMnc || address->u.tsi.mcc > kMaxMcc)
-            return -1;
-        return address->u.tsi.ssi == 0 ? -2 : 0;
+            return AddressCheck::Invalid;
+        return address->u.tsi.ssi == 0 ? AddressCheck::Empty : AddressCheck::Valid;
     }
     const std::uint8_t count = address->u.dialled.count;
     if (count > kMaxDialledCharacters)
-        return -1;
+        return AddressCheck::Invalid;
     for (std::uint8_t i = 0; i < count; ++i)
         if (!IsDialledCharacter(address->u.dialled.digits[i]))
-            return -1;
+            return AddressCheck::Invalid;
     std::memset(address->u.dialled.digits + count, 0, kMaxDialledCharacters - count);
-    return count == 0 ? -2 : 0;
+    return count == 0 ? AddressCheck::Empty : AddressCheck::Valid;
 }
 
 bool CompareTetraAddress(const TetraAddress* a, const TetraAddress* b)

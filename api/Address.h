@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/ByteCursor.h"
 #include "api/KorvaldenApi.h"
+#include "platform/ByteCursor.h"
 
 // Inside a gateway payload a party is a TSI part followed by a digits part.
 // Some messages keep the two parts apart, so the functions below take a
@@ -35,9 +35,17 @@ constexpr std::uint8_t kMaxPackedDigits = 30;
 // The SSI that stands in the TSI part of a dialled address.
 constexpr std::uint32_t kDialledAddressSsi = 0xFFFFE0;
 
-// 0 valid, -1 invalid, -2 empty. A dialled address (any kind but 0) has the
-// character places behind its count set to zero.
-std::int32_t ValidateTetraAddress(TetraAddress* address);
+enum class [[nodiscard]] AddressCheck {
+    Valid,
+    // A TSI part or a count out of range, or a character that is not dialled.
+    Invalid,
+    // SSI 0, or no dialled character.
+    Empty,
+};
+
+// A dialled address (any kind but 0) has the character places behind its
+// count set to zero, unless it is invalid.
+AddressCheck ValidateTetraAddress(TetraAddress* address);
 
 // Kinds, then SSI, MNC and MCC of a TSI, or the counted characters of any
 // other kind; bytes beyond the count do not matter.

@@ -5,7 +5,7 @@
 // loss) holds the lock around them, and a reader that needs several fields of
 // one update takes Snapshot():
 //
-//   { CLockGuard guard(TheApiState()); state.SetNodeNumber(n); state.SetBscIndex(b); ... }
+//   { CLockGuard guard(state); state.SetNodeNumber(n); state.SetBscIndex(b); ... }
 //
 // The lock is a leaf: nothing else is locked while it is held.
 #pragma once

@@ -1,9 +1,9 @@
 #include "api/Library.h"
 
 #include "api/Startup.h"
+#include "api/Subsystems.h"
 #include "api/calls/CallMessages.h"
 #include "api/sds/SdsService.h"
-#include "api/Subsystems.h"
 #include "gui/host/GuiHost.h"
 #include "platform/Random.h"
 
@@ -33,21 +33,21 @@ struct CUnloadGuard {
 
 } // namespace
 
-std::int32_t CLibrary::Startup(std::uint32_t interfaceVersion)
+StartupResult CLibrary::Startup(std::uint32_t interfaceVersion)
 {
     std::lock_guard<std::mutex> lock(m_startupMutex);
     if (state.IsStarted())
-        return -5;
+        return StartupResult::AlreadyStarted;
     if (interfaceVersion > kApiVersionNumber)
-        return -8;
-    const std::int32_t result = ApiStartupSequence();
-    if (result != 0) {
+        return StartupResult::NewerInterface;
+    const StartupResult result = ApiStartupSequence();
+    if (result != StartupResult::Started) {
         ApiShutdownSequence();
         return result;
     }
     static CUnloadGuard unloadGuard { *this };
     state.SetStarted(true);
-    return 0;
+    return StartupResult::Started;
 }
 
 void CLibrary::Shutdown()

@@ -16,6 +16,7 @@
 #include "api/LinkEdge.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
+#include "api/Startup.h"
 #include "api/calls/CallRecord.h"
 #include "api/calls/CommandRecord.h"
 #include "api/link/GatewayLink.h"
@@ -31,13 +32,13 @@ public:
     CLibrary(const CLibrary&) = delete;
     CLibrary& operator=(const CLibrary&) = delete;
 
-    // The exports' start-up and shut-down: -5 when started already, -8 for a
-    // newer interface version, else the start-up sequence's result.
-    std::int32_t Startup(std::uint32_t interfaceVersion);
+    // The exports' start-up and shut-down: AlreadyStarted, NewerInterface,
+    // else the start-up sequence's result.
+    StartupResult Startup(std::uint32_t interfaceVersion);
     void Shutdown();
 
-    // The sequences behind them: 0 or the failing step's code (-3, -4, -6).
-    std::int32_t ApiStartupSequence();
+    // The sequences behind them: Started or the failing step's result.
+    StartupResult ApiStartupSequence();
     void ApiShutdownSequence();
 
     CSdsInbox sdsInbox;
@@ -61,7 +62,7 @@ public:
     const CGatewayRouter router;
 
 private:
-    std::int32_t ApiInitInternals();
+    StartupResult ApiInitInternals();
     void ApiShutdownInternals();
     void WinsockStartup();
     void WinsockCleanup();

@@ -34,35 +34,35 @@ void CLibrary::WinsockCleanup()
     m_winsockStarted = false;
 }
 
-std::int32_t CLibrary::ApiInitInternals()
+StartupResult CLibrary::ApiInitInternals()
 {
     if (!CheckCpuFeatures()) {
         ApiShutdownInternals();
-        return -6;
+        return StartupResult::CpuUnsupported;
     }
     char path[kMaxPath + 1] = {};
     if (!PlatformGetCurrentDirectory(path, kMaxPath + 1))
-        return -3;
+        return StartupResult::NoDataFolder;
     CBoundedString<kMaxPath + 8> dataPath(path);
     dataPath += "/Data";
     char dataFolder[kMaxPath + 8 + 1];
     dataPath.CopyTo(dataFolder, sizeof(dataFolder));
     if (!PlatformEnsureDirectory(dataFolder))
-        return -3;
+        return StartupResult::NoDataFolder;
     if (SdsStoresOpen() != 0) {
         ApiShutdownInternals();
-        return -3;
+        return StartupResult::SdsStoresFailed;
     }
     if (!audio.AllocateChannels()) {
         ApiShutdownInternals();
-        return -4;
+        return StartupResult::NoAudioChannels;
     }
     // The timer resolution step has nothing to set here: the timer thread
     // sleeps to absolute deadlines.
     state.SetOwnIdentityUnknown();
     linkCopy.CopyConfiguration(config.LinkValues());
     audio.Task().SetStreamInPacing(GetMsTick());
-    return 0;
+    return StartupResult::Started;
 }
 
 void CLibrary::ApiShutdownInternals()
@@ -77,24 +77,24 @@ void CLibrary::ApiShutdownInternals()
     audio.Socket().Close();
 }
 
-std::int32_t CLibrary::ApiStartupSequence()
+StartupResult CLibrary::ApiStartupSequence()
 {
     InitPerformanceCounter();
     config.Load(terminal);
     config.ClearSaveRequest();
     reg.Download().Reset();
     WinsockStartup();
-    const std::int32_t result = ApiInitInternals();
-    if (result != 0)
+    const StartupResult result = ApiInitInternals();
+    if (result != StartupResult::Started)
         return result;
     terminal.Open();
     // A system out of threads fails the start as one out of memory does
     // (the shut-down sequence then releases what the steps before made).
     if (!scheduler.Start(PlatformTimers()))
-        return -4;
+        return StartupResult::NoTasks;
     scheduler.ResetMaxima();
     StartGuiThread(reg.Download(), GuiHostTable());
-    return 0;
+    return StartupResult::Started;
 }
 
 void CLibrary::ApiShutdownSequence()

@@ -3,6 +3,7 @@
 
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
+#include "api/ResultCodes.h"
 #include "api/Startup.h"
 #include "textlib/BoundedString.h"
 
@@ -10,11 +11,23 @@ namespace {
 
 char g_versionText[65];
 
+// Out of threads counts as out of memory, as the audio channels do.
+constexpr ResultCode<StartupResult> kStartupCodes[] = {
+    { StartupResult::Started, 0 },
+    { StartupResult::AlreadyStarted, -5 },
+    { StartupResult::NewerInterface, -8 },
+    { StartupResult::CpuUnsupported, -6 },
+    { StartupResult::NoAudioChannels, -4 },
+    { StartupResult::NoTasks, -4 },
+    { StartupResult::SdsStoresFailed, -3 },
+    { StartupResult::NoDataFolder, -3 },
+};
+
 } // namespace
 
 extern "C" KORVALDEN_API std::int32_t KorvaldenApiStartup(std::uint32_t interfaceVersion)
 {
-    return g_library.Startup(interfaceVersion);
+    return CodeOf(kStartupCodes, g_library.Startup(interfaceVersion));
 }
 
 extern "C" KORVALDEN_API void KorvaldenApiShutdown(void)

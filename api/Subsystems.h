@@ -7,14 +7,7 @@
 
 #include "textlib/BoundedString.h"
 
-// Terminal.
-// A command line for the gateway with its SSI PIN codes and security key
-// fields replaced by the PIN mask, as the last-command page may show it.
-CBoundedString<128> OmMaskCommandSecrets(const CBoundedString<128>& line);
-
-// API state, configuration and gateway link.
-void ApiStateSetOwnIdentityUnknown();
-void ApiStateReset();
+// Gateway link.
 void LinkCopyConfiguration();
 void LinkClearWorkingCopy();
 void LinkSendDeregistration();

@@ -141,8 +141,8 @@ std::int32_t GetActiveCallId(std::int32_t handle, std::uint16_t* callId)
 extern "C" KORVALDEN_API std::int32_t CallSetup2(
     TetraAddress* party, std::uint8_t priority, std::uint8_t callType, std::uint32_t hook)
 {
-    if (party == nullptr || ValidateTetraAddress(party) != 0 || priority > 16 || callType > 4 || hook > 1
-        || (hook == 1 && callType > 1))
+    if (party == nullptr || ValidateTetraAddress(party) != AddressCheck::Valid || priority > 16 || callType > 4
+        || hook > 1 || (hook == 1 && callType > 1))
         return -1;
     CompleteWithOwnNetwork(*party, TheApiState().GetOwnTsi());
     const auto type = static_cast<CallType>(callType);

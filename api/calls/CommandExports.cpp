@@ -21,10 +21,10 @@ template <typename Record> std::int32_t DeleteCommandItem(Record& record, std::i
 extern "C" KORVALDEN_API std::int32_t DgnaSendCommand(
     TetraAddress target, std::uint32_t groupCount, TetraAddress* groups, std::uint8_t command, std::uint8_t parameter)
 {
-    if (ValidateTetraAddress(&target) != 0 || groupCount > 1 || groups == nullptr || command > 4)
+    if (ValidateTetraAddress(&target) != AddressCheck::Valid || groupCount > 1 || groups == nullptr || command > 4)
         return -1;
     for (std::uint32_t g = 0; g < groupCount; ++g)
-        if (ValidateTetraAddress(&groups[g]) != 0)
+        if (ValidateTetraAddress(&groups[g]) != AddressCheck::Valid)
             return -1;
     if (command >= 2 && (parameter == 0 || parameter > 6))
         return -1;
@@ -81,7 +81,7 @@ extern "C" KORVALDEN_API std::int32_t DgnaDeleteItem(std::int32_t handle)
 extern "C" KORVALDEN_API std::int32_t EnableDisableSendCommand(
     TetraAddress target, std::uint8_t command, std::uint8_t mode)
 {
-    if (ValidateTetraAddress(&target) != 0 || command > 2 || mode == 0 || mode > 3)
+    if (ValidateTetraAddress(&target) != AddressCheck::Valid || command > 2 || mode == 0 || mode > 3)
         return -1;
     CompleteWithOwnNetwork(target, TheApiState().GetOwnTsi());
     CEnableDisableCommand& record = TheEnableDisableCommand();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "api/ApiState.h"
+#include "api/CommandSecrets.h"
 #include "platform/ByteCursor.h"
 #include "api/Subsystems.h"
 #include "textlib/DateTime.h"
@@ -52,7 +53,7 @@ bool COmCommandQueue::Put(const CBoundedString<128>& line)
         return false;
     m_slots[m_write] = line;
     m_write = (m_write + 1) % kSlots;
-    m_lastLine = OmMaskCommandSecrets(line);
+    m_lastLine = MaskCommandSecrets(line);
     m_lastLineTime = now;
     return true;
 }

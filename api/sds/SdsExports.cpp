@@ -140,7 +140,7 @@ constexpr ResultCode<SdsStoreResult> kOutboxWriteCodes[] = {
 
 extern "C" KORVALDEN_API std::int32_t SdsOutboxWriteItem(SdsItem item)
 {
-    if (ValidateTetraAddress(&item.destination) != 0)
+    if (ValidateTetraAddress(&item.destination) != AddressCheck::Valid)
         return -1;
     item.time = SdsTimeStamp {};
     item.reportTime = SdsTimeStamp {};

@@ -2,78 +2,10 @@
 // queue, and the page of the last line any producer put there. The gateway
 // checks the text; the terminal only hides the secrets it may carry when it
 // shows a line again.
-#include "api/Subsystems.h"
+#include "api/CommandSecrets.h"
 #include "api/register/RegisterDownload.h"
 #include "om/pages/OmPages.h"
 #include "textlib/DateTime.h"
-
-namespace {
-
-// Offset of a keyword in the line (letters compared without case), or -1.
-int FindKeyword(const CBoundedString<128>& line, std::string_view keyword, std::size_t from)
-{
-    const std::string_view text = line.View();
-    for (std::size_t i = from; i + keyword.size() <= text.size(); ++i) {
-        bool same = true;
-        for (std::size_t k = 0; k < keyword.size() && same; ++k) {
-            char c = text[i + k];
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-            same = c == keyword[k];
-        }
-        if (same)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-// Every '/'-separated field of text becomes the mask; empty fields stay empty.
-CBoundedString<128> MaskFields(std::string_view text)
-{
-    CBoundedString<128> out;
-    bool inField = false;
-    for (const char c : text) {
-        if (c == '/') {
-            out.AppendChar('/');
-            inField = false;
-        } else if (!inField) {
-            out += kOmSecretMask;
-            inField = true;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
-CBoundedString<128> OmMaskCommandSecrets(const CBoundedString<128>& line)
-{
-    constexpr std::string_view kPinCode = "/PINCODE/";
-    constexpr std::string_view kSecuritySet = "/SECSET/";
-    CBoundedString<128> masked = line;
-
-    // The PIN runs to the end of the line; "B" (barred) and "-" (none) are
-    // no secret.
-    const int pin = FindKeyword(masked, kPinCode, 0);
-    if (pin >= 0) {
-        const auto start = static_cast<std::uint16_t>(pin + kPinCode.size());
-        const CBoundedString<128> value = masked.Mid(start, kOmLineCapacity);
-        if (!value.IsEmpty() && value != "B" && value != "b" && value != "-")
-            masked = masked.Mid(0, start) + kOmSecretMask;
-    }
-    // The status letter and the renew and clear forms stay; the key fields
-    // after the letter become the mask.
-    const int secset = FindKeyword(masked, kSecuritySet, 0);
-    if (secset >= 0) {
-        const auto start = static_cast<std::uint16_t>(secset + kSecuritySet.size());
-        const std::string_view rest = masked.View().substr(start);
-        if (rest.size() > 1) {
-            const std::size_t kept = rest[1] == '/' ? 2 : 0;
-            masked = masked.Mid(0, static_cast<std::uint16_t>(start + kept)) + MaskFields(rest.substr(kept));
-        }
-    }
-    return masked;
-}
 
 void COmTerminal::Cmd51GatewayCommand()
 {
@@ -86,7 +18,7 @@ void COmTerminal::Cmd51GatewayCommand()
         // The label and the line go in one after the other: a line may use all
         // 128 characters, more than a 128-character string holds with the label.
         m_reply += "API command:  ";
-        OmAppendLine(m_reply, OmMaskCommandSecrets(queue.LastLine()));
+        OmAppendLine(m_reply, MaskCommandSecrets(queue.LastLine()));
         OmAppendLine(m_reply, CBoundedString<128>("Date/Time..:  ") + FormatPackedDateTime(queue.LastLineTime()));
     } else if (line.Length() > 3 && line.StartsWith("51/")) {
         const CBoundedString<128> text = line.Mid(3, kOmLineCapacity);
@@ -98,7 +30,7 @@ void COmTerminal::Cmd51GatewayCommand()
             ReplyQueued(m_context.reg.Download().Commands().Put(text));
         else
             ReplyInvalidParameter();
-        if (!(OmMaskCommandSecrets(text) == text))
+        if (!(MaskCommandSecrets(text) == text))
             ForgetCommandLine();
     } else {
         ReplyInvalidParameter();

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
+#include "api/CommandSecrets.h"
 #include "api/KorvaldenApi.h"
 #include "om/OmTerminal.h"
 #include "textlib/BoundedString.h"
 
-// One text for every PIN and key: it shows neither the digits nor their number.
-constexpr const char* kOmSecretMask = "********";
+constexpr const char* kOmSecretMask = kSecretMask;
 
 // The number of voice streams the library is built for (the options page).
 constexpr std::uint32_t kOmVoiceStreamsMax = 32;

@@ -46,28 +46,28 @@ TEST(ValidateTetraAddress, ResultsAtTheBounds)
     struct Case {
         const char* name;
         TetraAddress address;
-        std::int32_t result;
+        AddressCheck result;
     };
     const Case cases[] = {
-        { "largest SSI", Tsi(0xFFFFFF, 0, 0), 0 },
-        { "SSI one over", Tsi(0x1000000, 0, 0), -1 },
-        { "SSI 0 is empty", Tsi(0, 5, 5), -2 },
-        { "SSI 0 with an MNC over is invalid", Tsi(0, 16384, 0), -1 },
-        { "largest MNC", Tsi(1, 16383, 0), 0 },
-        { "MNC one over", Tsi(1, 16384, 0), -1 },
-        { "largest MCC", Tsi(1, 0, 1023), 0 },
-        { "MCC one over", Tsi(1, 0, 1024), -1 },
-        { "count 0 is empty", WithCount(0), -2 },
-        { "count 1", WithCount(1), 0 },
-        { "count 24", WithCount(24), 0 },
-        { "count 25", WithCount(25), -1 },
-        { "count 255", WithCount(255), -1 },
-        { "every dialled character", Dialled("0123456789*#+"), 0 },
-        { "a letter", Dialled("12A"), -1 },
-        { "a blank", Dialled("1 2"), -1 },
-        { "the placeholder is checked as digits", Dialled("", TETRA_ADDRESS_UNKNOWN), -2 },
-        { "kind 99 with digits", Dialled("112", TETRA_ADDRESS_UNKNOWN), 0 },
-        { "kind 7 with a bad digit", Dialled("1D", 7), -1 },
+        { "largest SSI", Tsi(0xFFFFFF, 0, 0), AddressCheck::Valid },
+        { "SSI one over", Tsi(0x1000000, 0, 0), AddressCheck::Invalid },
+        { "SSI 0 is empty", Tsi(0, 5, 5), AddressCheck::Empty },
+        { "SSI 0 with an MNC over is invalid", Tsi(0, 16384, 0), AddressCheck::Invalid },
+        { "largest MNC", Tsi(1, 16383, 0), AddressCheck::Valid },
+        { "MNC one over", Tsi(1, 16384, 0), AddressCheck::Invalid },
+        { "largest MCC", Tsi(1, 0, 1023), AddressCheck::Valid },
+        { "MCC one over", Tsi(1, 0, 1024), AddressCheck::Invalid },
+        { "count 0 is empty", WithCount(0), AddressCheck::Empty },
+        { "count 1", WithCount(1), AddressCheck::Valid },
+        { "count 24", WithCount(24), AddressCheck::Valid },
+        { "count 25", WithCount(25), AddressCheck::Invalid },
+        { "count 255", WithCount(255), AddressCheck::Invalid },
+        { "every dialled character", Dialled("0123456789*#+"), AddressCheck::Valid },
+        { "a letter", Dialled("12A"), AddressCheck::Invalid },
+        { "a blank", Dialled("1 2"), AddressCheck::Invalid },
+        { "the placeholder is checked as digits", Dialled("", TETRA_ADDRESS_UNKNOWN), AddressCheck::Empty },
+        { "kind 99 with digits", Dialled("112", TETRA_ADDRESS_UNKNOWN), AddressCheck::Valid },
+        { "kind 7 with a bad digit", Dialled("1D", 7), AddressCheck::Invalid },
     };
     for (const Case& test : cases) {
         TetraAddress address = test.address;
@@ -80,7 +80,7 @@ TEST(ValidateTetraAddress, ZeroesThePlacesBehindTheCount)
     TetraAddress address = WithCount(3);
     std::memcpy(address.u.dialled.digits, "112", 3);
     std::memset(address.u.dialled.reserved, 0xAB, sizeof(address.u.dialled.reserved));
-    ASSERT_EQ(ValidateTetraAddress(&address), 0);
+    ASSERT_EQ(ValidateTetraAddress(&address), AddressCheck::Valid);
     for (int i = 3; i < 24; ++i)
         EXPECT_EQ(address.u.dialled.digits[i], 0) << "place " << i + 1;
     EXPECT_EQ(Characters(address), "112");
@@ -88,7 +88,7 @@ TEST(ValidateTetraAddress, ZeroesThePlacesBehindTheCount)
 
     TetraAddress invalid = Dialled("1A");
     invalid.u.dialled.digits[5] = '9';
-    ASSERT_EQ(ValidateTetraAddress(&invalid), -1);
+    ASSERT_EQ(ValidateTetraAddress(&invalid), AddressCheck::Invalid);
     EXPECT_EQ(invalid.u.dialled.digits[5], '9') << "an invalid address is left as it was";
 }
 
@@ -246,7 +246,7 @@ TEST(GetAddressFromMessage, RandomAndTruncatedInput)
         if (address.kind == TETRA_ADDRESS_DIALLED) {
             ASSERT_LE(address.u.dialled.count, 24);
             TetraAddress copy = address;
-            ASSERT_NE(ValidateTetraAddress(&copy), -1);
+            ASSERT_NE(ValidateTetraAddress(&copy), AddressCheck::Invalid);
         } else {
             ASSERT_EQ(address.kind, TETRA_ADDRESS_TSI);
         }
