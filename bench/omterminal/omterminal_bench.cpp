@@ -37,7 +37,7 @@ void Drain(int fd)
 
 void BM_PollFiveClientsOneLineEach(benchmark::State& state)
 {
-    TheApiConfig().SetOmPin(4711);
+    g_library.config.SetOmPin(4711);
     COmTerminal terminal { g_library.omContext };
     if (!terminal.Server().Open(0))
         std::abort();
@@ -96,10 +96,10 @@ void BM_SaveConfigFile(benchmark::State& state)
     GatewayEntry entry;
     entry.ipv4 = 0x7F000001;
     entry.description = "gwsim";
-    TheApiConfig().SetGateway(0, entry);
+    g_library.config.SetGateway(0, entry);
     for (auto _ : state)
-        TheApiConfig().Save();
-    if (TheApiConfig().GetLastSaveStatus() != 0)
+        g_library.config.Save();
+    if (g_library.config.GetLastSaveStatus() != 0)
         state.SkipWithError("save failed");
     ::unlink("Config.txt");
     if (::chdir(previous) != 0)

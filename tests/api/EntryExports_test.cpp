@@ -13,6 +13,7 @@
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/LinkEdge.h"
 #include "api/LinkWorkingCopy.h"
 #include "tests/support/FakeLinkStatus.h"
@@ -33,19 +34,19 @@ protected:
     }
     static void Restore()
     {
-        TheApiConfig().SetValues(ApiConfigValues {});
-        TheApiConfig().ClearSaveRequest();
-        TheGatewayStatus().SetAll(GatewayStatus::None);
-        TheLinkWorkingCopy().CopyConfiguration(TheApiConfig().LinkValues());
-        TheLinkWorkingCopy().ClearReconnectRequest();
-        TheApiState().Reset();
+        g_library.config.SetValues(ApiConfigValues {});
+        g_library.config.ClearSaveRequest();
+        g_library.gatewayStatus.SetAll(GatewayStatus::None);
+        g_library.linkCopy.CopyConfiguration(g_library.config.LinkValues());
+        g_library.linkCopy.ClearReconnectRequest();
+        g_library.state.Reset();
     }
     // The link connected to entry 2; the others failed in various ways.
     void ConnectToEntry2()
     {
         link.connected = true;
         link.current = 2;
-        CGatewayStatusTable& status = TheGatewayStatus();
+        CGatewayStatusTable& status = g_library.gatewayStatus;
         status.SetAll(GatewayStatus::PinMissing);
         status.Set(2, GatewayStatus::Connected);
         status.Set(3, GatewayStatus::WinSock(10061));
@@ -53,7 +54,7 @@ protected:
     }
     static void ExpectOnlyEntry2Connected(const char* what)
     {
-        const auto status = TheGatewayStatus().Snapshot();
+        const auto status = g_library.gatewayStatus.Snapshot();
         for (std::uint32_t i = 0; i < kGatewayCount; ++i)
             EXPECT_EQ(status[i], i == 2 ? GatewayStatus::Connected : GatewayStatus::None) << what << ", entry " << i;
     }
@@ -65,64 +66,64 @@ TEST_F(EntryExportsTest, PinWhileConnectedReconnectsAndResetsTheOthers)
 {
     ConnectToEntry2();
     ASSERT_EQ(KorvaldenApiEnterPinCode(123456), 0);
-    EXPECT_EQ(TheLinkWorkingCopy().Values().pin, 123456u);
-    EXPECT_TRUE(TheLinkWorkingCopy().IsReconnectRequested());
+    EXPECT_EQ(g_library.linkCopy.Values().pin, 123456u);
+    EXPECT_TRUE(g_library.linkCopy.IsReconnectRequested());
     ExpectOnlyEntry2Connected("PIN");
-    EXPECT_FALSE(TheApiConfig().IsSaveRequested());
-    EXPECT_EQ(TheApiConfig().GetPin(), 0u) << "the configuration keeps its PIN";
+    EXPECT_FALSE(g_library.config.IsSaveRequested());
+    EXPECT_EQ(g_library.config.GetPin(), 0u) << "the configuration keeps its PIN";
 }
 
 TEST_F(EntryExportsTest, IdentityWhileConnectedReconnectsAndResetsTheOthers)
 {
-    TheApiConfig().SetIdentityPrompt(true);
+    g_library.config.SetIdentityPrompt(true);
     ConnectToEntry2();
     ASSERT_EQ(KorvaldenApiEnterUserIdentity(MakeTsiAddress(0xFFFFFF, 16383, 1023)), 0);
-    const LinkConfigValues working = TheLinkWorkingCopy().Values();
+    const LinkConfigValues working = g_library.linkCopy.Values();
     EXPECT_TRUE(working.identityIsTsi);
     EXPECT_EQ(working.ssi, 0xFFFFFFu);
     EXPECT_EQ(working.mnc, 16383u);
     EXPECT_EQ(working.mcc, 1023u);
-    EXPECT_TRUE(TheLinkWorkingCopy().IsReconnectRequested());
+    EXPECT_TRUE(g_library.linkCopy.IsReconnectRequested());
     ExpectOnlyEntry2Connected("identity");
-    EXPECT_FALSE(TheApiConfig().IsSaveRequested());
-    EXPECT_FALSE(TheApiConfig().IdentityIsTsi());
+    EXPECT_FALSE(g_library.config.IsSaveRequested());
+    EXPECT_FALSE(g_library.config.IdentityIsTsi());
 
     ASSERT_EQ(KorvaldenApiEnterUserIdentity(MakeDialledAddress("0047")), 0);
-    EXPECT_EQ(TheLinkWorkingCopy().Values().userNumber, 47u);
-    EXPECT_FALSE(TheLinkWorkingCopy().Values().identityIsTsi);
+    EXPECT_EQ(g_library.linkCopy.Values().userNumber, 47u);
+    EXPECT_FALSE(g_library.linkCopy.Values().identityIsTsi);
 }
 
 TEST_F(EntryExportsTest, EntryWithoutAConnectedGatewayOnlyResetsStatuses)
 {
-    TheGatewayStatus().SetAll(GatewayStatus::PinMissing);
+    g_library.gatewayStatus.SetAll(GatewayStatus::PinMissing);
     link.current = 0; // tried, not connected
     ASSERT_EQ(KorvaldenApiEnterPinCode(0xFFFFFFFF), 0);
-    EXPECT_FALSE(TheLinkWorkingCopy().IsReconnectRequested());
-    for (std::uint32_t status : TheGatewayStatus().Snapshot())
+    EXPECT_FALSE(g_library.linkCopy.IsReconnectRequested());
+    for (std::uint32_t status : g_library.gatewayStatus.Snapshot())
         EXPECT_EQ(status, GatewayStatus::None);
 
     // Connected status on an entry that is not the current one does not count.
-    TheGatewayStatus().Set(5, GatewayStatus::Connected);
+    g_library.gatewayStatus.Set(5, GatewayStatus::Connected);
     link.current = kNoCurrentGateway;
     ASSERT_EQ(KorvaldenApiEnterPinCode(0), 0);
-    EXPECT_FALSE(TheLinkWorkingCopy().IsReconnectRequested());
-    EXPECT_EQ(TheLinkWorkingCopy().Values().pin, 0u) << "0 makes the PIN missing again";
+    EXPECT_FALSE(g_library.linkCopy.IsReconnectRequested());
+    EXPECT_EQ(g_library.linkCopy.Values().pin, 0u) << "0 makes the PIN missing again";
 }
 
 TEST_F(EntryExportsTest, RefusedEntriesChangeNothing)
 {
     ConnectToEntry2();
-    TheApiConfig().SetPin(0xFFFFFFFF);
-    TheLinkWorkingCopy().CopyConfiguration(TheApiConfig().LinkValues());
+    g_library.config.SetPin(0xFFFFFFFF);
+    g_library.linkCopy.CopyConfiguration(g_library.config.LinkValues());
     EXPECT_EQ(KorvaldenApiEnterPinCode(1), -2);
-    TheApiConfig().SetPin(0);
+    g_library.config.SetPin(0);
     EXPECT_EQ(KorvaldenApiEnterPinCode(1000000000), -1);
     EXPECT_EQ(KorvaldenApiEnterUserIdentity(MakeTsiAddress(1, 0, 0)), -2) << "prompting is off";
-    TheApiConfig().SetIdentityPrompt(true);
+    g_library.config.SetIdentityPrompt(true);
     EXPECT_EQ(KorvaldenApiEnterUserIdentity(MakeDialledAddress("12345678")), -1);
-    EXPECT_EQ(TheLinkWorkingCopy().Values().pin, 0xFFFFFFFFu);
-    EXPECT_FALSE(TheLinkWorkingCopy().IsReconnectRequested());
-    EXPECT_EQ(TheGatewayStatus().Get(0), GatewayStatus::PinMissing);
+    EXPECT_EQ(g_library.linkCopy.Values().pin, 0xFFFFFFFFu);
+    EXPECT_FALSE(g_library.linkCopy.IsReconnectRequested());
+    EXPECT_EQ(g_library.gatewayStatus.Get(0), GatewayStatus::PinMissing);
 }
 
 TEST_F(EntryExportsTest, StartUpOverwritesWhatWasEnteredBeforeIt)
@@ -137,25 +138,25 @@ TEST_F(EntryExportsTest, StartUpOverwritesWhatWasEnteredBeforeIt)
     config.identityPrompt = true;
     config.pin = 0;
     config.gateways[1].ipv4 = 0x7F000001;
-    TheApiConfig().SetValues(config);
+    g_library.config.SetValues(config);
     ASSERT_EQ(KorvaldenApiEnterPinCode(4711), 0);
     ASSERT_EQ(KorvaldenApiEnterUserIdentity(MakeDialledAddress("815")), 0);
-    ASSERT_EQ(TheLinkWorkingCopy().Values().userNumber, 815u);
+    ASSERT_EQ(g_library.linkCopy.Values().userNumber, 815u);
 
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
-    const LinkConfigValues working = TheLinkWorkingCopy().Values();
-    const ApiStateValues state = TheApiState().Snapshot();
-    const bool started = TheApiState().IsStarted();
+    const LinkConfigValues working = g_library.linkCopy.Values();
+    const ApiStateValues state = g_library.state.Snapshot();
+    const bool started = g_library.state.IsStarted();
     KorvaldenApiShutdown();
     EXPECT_TRUE(started);
-    EXPECT_FALSE(TheApiState().IsStarted());
+    EXPECT_FALSE(g_library.state.IsStarted());
     EXPECT_EQ(working.pin, 0u);
     EXPECT_EQ(working.userNumber, 0u);
     EXPECT_TRUE(working.identityPrompt);
     EXPECT_EQ(working.gateways[1].ipv4, 0x7F000001u);
     EXPECT_EQ(state.ownTsi.kind, TETRA_ADDRESS_UNKNOWN);
 
-    const LinkConfigValues afterShutdown = TheLinkWorkingCopy().Values();
+    const LinkConfigValues afterShutdown = g_library.linkCopy.Values();
     EXPECT_FALSE(afterShutdown.identityPrompt);
     EXPECT_EQ(afterShutdown.gateways[1].ipv4, 0x7F000001u) << "shut-down keeps the gateways";
 
@@ -166,9 +167,9 @@ TEST_F(EntryExportsTest, StartUpOverwritesWhatWasEnteredBeforeIt)
 TEST_F(EntryExportsTest, ConnectionStatusOfAConnectedLink)
 {
     ConnectToEntry2();
-    TheApiConfig().SetGateway(2, { 0xC0A80102, 42390, "second" });
+    g_library.config.SetGateway(2, { 0xC0A80102, 42390, "second" });
     {
-        CApiState& state = TheApiState();
+        CApiState& state = g_library.state;
         CLockGuard guard(state);
         state.SetNodeNumber(300);
         state.SetBscIndex(4);
@@ -194,7 +195,7 @@ TEST_F(EntryExportsTest, ConnectionStatusOfAConnectedLink)
 
     // A shorter description after the long one: nothing of the old one
     // behind the new length.
-    TheApiState().ForgetGatewayData();
+    g_library.state.ForgetGatewayData();
     ASSERT_EQ(KorvaldenApiGetConnectionStatus2(&record), 1);
     const std::string shorter(record.nodeDescription.text, record.nodeDescription.length);
     EXPECT_EQ(shorter, "Description not available yet");
@@ -232,7 +233,7 @@ TEST_F(EntryExportsTest, ConnectionStatusOfALinkThatIsDown)
 
 TEST_F(EntryExportsTest, IdentityExportsAfterRegistrationAndAfterLinkLoss)
 {
-    CApiState& state = TheApiState();
+    CApiState& state = g_library.state;
     state.SetOwnTsi(MakeTsiAddress(0x123456, 1, 262));
     state.SetLongUserNumber(MakeDialledAddress("4711234"));
     state.SetShortUserNumber(MakeDialledAddress("234"));

@@ -3,31 +3,16 @@
 
 #include <cstring>
 
-#include "api/ApiState.h"
-#include "api/GatewayStatus.h"
-#include "api/Library.h"
-#include "api/LinkEdge.h"
+#include "om/OmTerminal.h"
+#include "tests/om/OmObjects.h"
 #include "tests/om/TestSupport.h"
-#include "tests/support/FakeLinkStatus.h"
 
 namespace {
 
 class BannerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetConfiguration();
-        SetGatewaySender(&link);
-    }
-    void TearDown() override
-    {
-        SetGatewaySender(nullptr);
-        TheGatewayStatus().SetAll(GatewayStatus::None);
-        TheApiState().Reset();
-        ResetConfiguration();
-    }
-
-    CFakeLinkStatus link;
+    COmObjects objects;
+    CFakeLinkStatus& link = objects.sender;
 };
 
 TEST_F(BannerTest, NotConnected)
@@ -42,20 +27,20 @@ TEST_F(BannerTest, NotConnected)
         { "banner-not-connected.txt", kNoCurrentGateway, GatewayStatus::Connected },
         { "banner-not-connected.txt", 2, GatewayStatus::ConnectInProgress },
     };
-    TheApiConfig().SetIdentityUserNumber(4711);
+    objects.config.SetIdentityUserNumber(4711);
     for (const Case& c : cases) {
         link.current = c.current;
-        TheGatewayStatus().SetAll(c.status);
-        ExpectGolden(c.golden, Str(OmBuildBanner(g_library.omContext)));
+        objects.gatewayStatus.SetAll(c.status);
+        ExpectGolden(c.golden, Str(OmBuildBanner(objects.context)));
     }
 }
 
 TEST_F(BannerTest, ConnectedShowsNodeAndOwnIdentity)
 {
-    TheApiConfig().SetIdentityTsi(1234, 1, 262);
+    objects.config.SetIdentityTsi(1234, 1, 262);
     link.current = 3;
-    TheGatewayStatus().Set(3, GatewayStatus::Connected);
-    CApiState& state = TheApiState();
+    objects.gatewayStatus.Set(3, GatewayStatus::Connected);
+    CApiState& state = objects.state;
     state.SetNodeNumber(7);
     state.SetBscIndex(1);
     state.SetNodeDescription("Node Seven");
@@ -71,10 +56,10 @@ TEST_F(BannerTest, ConnectedShowsNodeAndOwnIdentity)
     number.u.dialled.count = 6;
     std::memcpy(number.u.dialled.digits, "004711", 6);
     state.SetLongUserNumber(number);
-    ExpectGolden("banner-connected.txt", Str(OmBuildBanner(g_library.omContext)));
+    ExpectGolden("banner-connected.txt", Str(OmBuildBanner(objects.context)));
 
-    TheApiConfig().SetIdentityPrompt(true);
-    EXPECT_NE(Str(OmBuildBanner(g_library.omContext)).find("\rID..........:  User Prompted\r"), std::string::npos);
+    objects.config.SetIdentityPrompt(true);
+    EXPECT_NE(Str(OmBuildBanner(objects.context)).find("\rID..........:  User Prompted\r"), std::string::npos);
 }
 
 } // namespace

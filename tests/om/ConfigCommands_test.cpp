@@ -5,9 +5,9 @@
 #include <random>
 
 #include "api/ApiConfig.h"
-#include "api/Library.h"
 #include "platform/TcpServer.h"
 #include "tests/om/FakeTransport.h"
+#include "tests/om/OmObjects.h"
 #include "tests/om/TestSupport.h"
 
 namespace {
@@ -22,9 +22,6 @@ struct Case {
 
 class ConfigCommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetConfiguration(); }
-    void TearDown() override { ResetConfiguration(); }
-
     std::string Dispatch(const std::string& line)
     {
         terminal.Slot(0).pinAccepted = true;
@@ -37,28 +34,30 @@ protected:
     void RunCases(const std::vector<Case>& cases, const char* pageTitle)
     {
         for (const Case& c : cases) {
-            ResetConfiguration();
-            TheApiConfig().SetGateway(4, { 0x01020304, 4000, "old" });
-            TheApiConfig().ClearSaveRequest();
-            const std::string before = ConfigFingerprint();
+            ResetConfiguration(config);
+            config.SetGateway(4, { 0x01020304, 4000, "old" });
+            config.ClearSaveRequest();
+            const std::string before = ConfigFingerprint(config);
             const std::string reply = Dispatch(c.line);
-            const ApiConfigValues after = TheApiConfig().Values();
+            const ApiConfigValues after = config.Values();
             if (c.accepted) {
                 EXPECT_EQ(reply.rfind(pageTitle, 0), 0u) << c.line << ": " << Visible(reply);
-                EXPECT_TRUE(TheApiConfig().IsSaveRequested()) << c.line;
+                EXPECT_TRUE(config.IsSaveRequested()) << c.line;
                 if (c.check) {
                     EXPECT_TRUE(c.check(after)) << c.line;
                 }
             } else {
                 EXPECT_EQ(reply, "Invalid parameter") << c.line;
-                EXPECT_EQ(ConfigFingerprint(), before) << c.line;
-                EXPECT_FALSE(TheApiConfig().IsSaveRequested()) << c.line;
+                EXPECT_EQ(ConfigFingerprint(config), before) << c.line;
+                EXPECT_FALSE(config.IsSaveRequested()) << c.line;
             }
         }
     }
 
+    COmObjects objects;
+    CApiConfig& config = objects.config;
     CFakeTransport fake;
-    COmTerminal terminal { g_library.omContext, fake };
+    COmTerminal terminal { objects.context, fake };
 };
 
 TEST_F(ConfigCommandsTest, Group71Forms)
@@ -162,16 +161,16 @@ TEST_F(ConfigCommandsTest, Group72Forms)
 TEST_F(ConfigCommandsTest, Group70Forms)
 {
     EXPECT_EQ(Dispatch("70/SAVE"), "Config.txt file save requested\r");
-    EXPECT_TRUE(TheApiConfig().IsSaveRequested());
-    TheApiConfig().ClearSaveRequest();
+    EXPECT_TRUE(config.IsSaveRequested());
+    config.ClearSaveRequest();
     for (const char* line : { "70/save", "70/", "70/SAVE ", "70S" }) {
         EXPECT_EQ(Dispatch(line), "Invalid parameter") << line;
-        EXPECT_FALSE(TheApiConfig().IsSaveRequested()) << line;
+        EXPECT_FALSE(config.IsSaveRequested()) << line;
     }
     // The bare group shows its page and raises nothing.
     for (const char* line : { "70", "71", "72" }) {
         EXPECT_NE(Dispatch(line), "Invalid parameter");
-        EXPECT_FALSE(TheApiConfig().IsSaveRequested()) << line;
+        EXPECT_FALSE(config.IsSaveRequested()) << line;
     }
 }
 
@@ -183,8 +182,8 @@ TEST_F(ConfigCommandsTest, Pages)
     values.omPin = 99;
     values.gateways[0] = { 0x0A000001, 42380, "GW-A" };
     values.gateways[7] = { 0xC0A8FE01, 42380, "twenty-four characters.." };
-    TheApiConfig().SetValues(values);
-    TheApiConfig().SetLastSave(0, "2026-12-15 20:41:07");
+    config.SetValues(values);
+    config.SetLastSave(0, "2026-12-15 20:41:07");
     ExpectGolden("page70.txt", Dispatch("70"));
     ExpectGolden("page71-user-number.txt", Dispatch("71"));
     ExpectGolden("page72.txt", Dispatch("72"));
@@ -196,12 +195,12 @@ TEST_F(ConfigCommandsTest, Pages)
     values.ssi = 1234;
     values.pin = 0xFFFFFFFF;
     values.omPin = 0;
-    TheApiConfig().SetValues(values);
-    TheApiConfig().SetLastSave(1, "");
+    config.SetValues(values);
+    config.SetLastSave(1, "");
     ExpectGolden("page70-error.txt", Dispatch("70"));
     ExpectGolden("page71-tsi.txt", Dispatch("71"));
     values.pin = 0;
-    TheApiConfig().SetValues(values);
+    config.SetValues(values);
     EXPECT_NE(Dispatch("71").find("PIN Code............:  User prompted\r"), std::string::npos);
 }
 
@@ -211,7 +210,7 @@ TEST_F(ConfigCommandsTest, PageNeverShowsAPin)
         ApiConfigValues values;
         values.pin = pin;
         values.omPin = pin;
-        TheApiConfig().SetValues(values);
+        config.SetValues(values);
         const std::string page = Dispatch("71");
         EXPECT_EQ(page.find(std::to_string(pin) + "\r"), std::string::npos) << Visible(page);
         // The same text for every PIN.
@@ -231,12 +230,12 @@ TEST_F(ConfigCommandsTest, RandomLinesNeverChangeTheConfigurationWhenRefused)
         const std::size_t extra = random() % 40;
         for (std::size_t k = 0; k < extra; ++k)
             line += alphabet[random() % (sizeof(alphabet) - 1)];
-        const std::string before = ConfigFingerprint();
-        TheApiConfig().ClearSaveRequest();
+        const std::string before = ConfigFingerprint(config);
+        config.ClearSaveRequest();
         if (Dispatch(line) == "Invalid parameter") {
             ++refused;
-            ASSERT_EQ(ConfigFingerprint(), before) << Visible(line);
-            ASSERT_FALSE(TheApiConfig().IsSaveRequested()) << Visible(line);
+            ASSERT_EQ(ConfigFingerprint(config), before) << Visible(line);
+            ASSERT_FALSE(config.IsSaveRequested()) << Visible(line);
         }
     }
     EXPECT_GT(refused, 300);

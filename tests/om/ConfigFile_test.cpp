@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include "api/ApiConfig.h"
-#include "api/Library.h"
 #include "platform/Clock.h"
+#include "tests/om/OmObjects.h"
 #include "tests/om/TestSupport.h"
 #include "textlib/Numbers.h"
 
@@ -17,16 +17,11 @@ class ConfigFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetConfiguration();
         const PlatformLocalTime now { .year = 2026, .month = 12, .day = 15, .hour = 20, .minute = 45, .second = 9 };
         clock.SetLocalTime(now);
         SetPlatformClock(&clock);
     }
-    void TearDown() override
-    {
-        SetPlatformClock(nullptr);
-        ResetConfiguration();
-    }
+    void TearDown() override { SetPlatformClock(nullptr); }
 
     static std::vector<std::string> FolderEntries()
     {
@@ -42,6 +37,9 @@ protected:
 
     CTemporaryFolder folder;
     CManualClock clock;
+    COmObjects objects;
+    CApiConfig& config = objects.config;
+    COmTerminal terminal { objects.context };
 };
 
 ApiConfigValues EveryFieldSet()
@@ -64,10 +62,10 @@ ApiConfigValues EveryFieldSet()
 
 TEST_F(ConfigFileTest, MissingFileKeepsTheDefaults)
 {
-    const std::string before = ConfigFingerprint();
-    EXPECT_FALSE(TheApiConfig().Load(g_library.terminal));
-    EXPECT_EQ(ConfigFingerprint(), before);
-    EXPECT_EQ(Str(TheApiConfig().GetFileName()), "Config.txt");
+    const std::string before = ConfigFingerprint(config);
+    EXPECT_FALSE(config.Load(terminal));
+    EXPECT_EQ(ConfigFingerprint(config), before);
+    EXPECT_EQ(Str(config.GetFileName()), "Config.txt");
 }
 
 TEST_F(ConfigFileTest, ReadingRules)
@@ -95,13 +93,13 @@ TEST_F(ConfigFileTest, ReadingRules)
         { "an empty file", "", kDefaultOmPort, 1234 },
     };
     for (const Case& c : cases) {
-        ResetConfiguration();
+        ResetConfiguration(config);
         WriteFile("Config.txt", c.content);
-        EXPECT_TRUE(TheApiConfig().Load(g_library.terminal)) << c.name;
-        const ApiConfigValues values = TheApiConfig().Values();
+        EXPECT_TRUE(config.Load(terminal)) << c.name;
+        const ApiConfigValues values = config.Values();
         EXPECT_EQ(values.omPort, c.omPort) << c.name;
         EXPECT_EQ(values.omPin, c.omPin) << c.name;
-        EXPECT_TRUE(g_library.terminal.Reply().IsEmpty()) << c.name;
+        EXPECT_TRUE(terminal.Reply().IsEmpty()) << c.name;
     }
 }
 
@@ -110,11 +108,11 @@ TEST_F(ConfigFileTest, SaveWritesThe25Lines)
     ApiConfigValues values;
     values.omPin = 1234;
     values.gateways[0] = { 0x0A000001, 42380, "GW-A" };
-    TheApiConfig().SetValues(values);
-    TheApiConfig().Save();
+    config.SetValues(values);
+    config.Save();
     ExpectGolden("config-defaults.txt", ReadFile("Config.txt"));
-    EXPECT_EQ(TheApiConfig().GetLastSaveStatus(), 0);
-    EXPECT_EQ(Str(TheApiConfig().GetLastSaveTime()), "2026-12-15 20:45:09");
+    EXPECT_EQ(config.GetLastSaveStatus(), 0);
+    EXPECT_EQ(Str(config.GetLastSaveTime()), "2026-12-15 20:45:09");
 }
 
 TEST_F(ConfigFileTest, RoundTripOfEveryLine)
@@ -131,16 +129,16 @@ TEST_F(ConfigFileTest, RoundTripOfEveryLine)
     userNumber.pin = kNoPin;
     const Case cases[] = { { "config-tsi.txt", EveryFieldSet() }, { "config-user-number.txt", userNumber } };
     for (const Case& c : cases) {
-        TheApiConfig().SetValues(c.values);
-        const std::string expected = ConfigFingerprint();
-        TheApiConfig().Save();
+        config.SetValues(c.values);
+        const std::string expected = ConfigFingerprint(config);
+        config.Save();
         const std::string written = ReadFile("Config.txt");
         ExpectGolden(c.golden, written);
-        ResetConfiguration();
-        EXPECT_TRUE(TheApiConfig().Load(g_library.terminal));
-        EXPECT_EQ(ConfigFingerprint(), expected) << c.golden;
+        ResetConfiguration(config);
+        EXPECT_TRUE(config.Load(terminal));
+        EXPECT_EQ(ConfigFingerprint(config), expected) << c.golden;
         // Saving what was loaded gives the same file.
-        TheApiConfig().Save();
+        config.Save();
         EXPECT_EQ(ReadFile("Config.txt"), written) << c.golden;
     }
 }
@@ -154,15 +152,15 @@ TEST_F(ConfigFileTest, ValuesOutsideTheTerminalsRangesAreRefusedOnLoad)
     values.userNumber = 12345678;
     values.omPort = 80;
     values.gateways[2] = { 0, 42380, "lost at the next load" };
-    TheApiConfig().SetValues(values);
-    TheApiConfig().Save();
+    config.SetValues(values);
+    config.Save();
     const std::string file = ReadFile("Config.txt");
     EXPECT_NE(file.find("\r\n71/USERNO/12345678\r\n"), std::string::npos);
     EXPECT_NE(file.find("\r\n71/OMPORT/00080\r\n"), std::string::npos);
     EXPECT_NE(file.find("\r\n72/2/-\r\n"), std::string::npos);
-    ResetConfiguration();
-    TheApiConfig().Load(g_library.terminal);
-    const ApiConfigValues loaded = TheApiConfig().Values();
+    ResetConfiguration(config);
+    config.Load(terminal);
+    const ApiConfigValues loaded = config.Values();
     EXPECT_EQ(loaded.userNumber, 0u);
     EXPECT_EQ(loaded.omPort, kDefaultOmPort);
     EXPECT_TRUE(loaded.gateways[2].description.IsEmpty());
@@ -179,23 +177,23 @@ TEST_F(ConfigFileTest, ControlCharactersInADescriptionCannotMakeALine)
         for (const char c : line.View())
             EXPECT_GE(static_cast<unsigned char>(c), 0x20) << Str(line);
 
-    TheApiConfig().SetValues(values);
-    TheApiConfig().Save();
-    ResetConfiguration(1234);
-    TheApiConfig().Load(g_library.terminal);
-    EXPECT_EQ(TheApiConfig().GetOmPin(), 1234u);
+    config.SetValues(values);
+    config.Save();
+    ResetConfiguration(config, 1234);
+    config.Load(terminal);
+    EXPECT_EQ(config.GetOmPin(), 1234u);
 }
 
 TEST_F(ConfigFileTest, FileIsPrivateWhateverTheUmask)
 {
     for (const mode_t mask : { mode_t { 0 }, mode_t { 022 }, mode_t { 077 }, mode_t { 0277 } }) {
         const mode_t previous = ::umask(mask);
-        TheApiConfig().Save();
+        config.Save();
         ::umask(previous);
         struct stat st { };
         ASSERT_EQ(::stat("Config.txt", &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u) << "umask " << mask;
-        EXPECT_EQ(TheApiConfig().GetLastSaveStatus(), 0);
+        EXPECT_EQ(config.GetLastSaveStatus(), 0);
     }
 }
 
@@ -203,27 +201,26 @@ TEST_F(ConfigFileTest, SaveReplacesALinkInsteadOfWritingThroughIt)
 {
     WriteFile("elsewhere.txt", "untouched");
     ASSERT_EQ(::symlink("elsewhere.txt", "Config.txt"), 0);
-    TheApiConfig().Save();
+    config.Save();
     EXPECT_EQ(ReadFile("elsewhere.txt"), "untouched");
     struct stat st { };
     ASSERT_EQ(::lstat("Config.txt", &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(TheApiConfig().GetLastSaveStatus(), 0);
+    EXPECT_EQ(config.GetLastSaveStatus(), 0);
 }
 
 TEST_F(ConfigFileTest, SaveThatCannotWriteKeepsTheOldFileAndReportsIt)
 {
     ASSERT_EQ(::mkdir("Config.txt", 0700), 0);
     WriteFile("Config.txt/keep", "old");
-    TheApiConfig().SetLastSave(0, "2026-01-01 00:00:00");
-    TheApiConfig().Save();
-    EXPECT_EQ(TheApiConfig().GetLastSaveStatus(), 1);
-    EXPECT_EQ(Str(TheApiConfig().GetLastSaveTime()), "2026-01-01 00:00:00");
+    config.SetLastSave(0, "2026-01-01 00:00:00");
+    config.Save();
+    EXPECT_EQ(config.GetLastSaveStatus(), 1);
+    EXPECT_EQ(Str(config.GetLastSaveTime()), "2026-01-01 00:00:00");
     EXPECT_EQ(ReadFile("Config.txt/keep"), "old");
     // No temporary file is left behind.
     EXPECT_EQ(FolderEntries(), std::vector<std::string> { "Config.txt" });
 
-    COmTerminal& terminal = g_library.terminal;
     terminal.SetCurrentSlot(kOmConfigFileSlot);
     terminal.SetCommandLine("70");
     terminal.Dispatch();
@@ -232,29 +229,29 @@ TEST_F(ConfigFileTest, SaveThatCannotWriteKeepsTheOldFileAndReportsIt)
 
 TEST_F(ConfigFileTest, SaveIfRequestedSavesOncePerRequest)
 {
-    TheApiConfig().SaveIfRequested();
+    config.SaveIfRequested();
     EXPECT_TRUE(FolderEntries().empty());
-    TheApiConfig().RaiseSaveRequest();
-    TheApiConfig().SaveIfRequested();
-    EXPECT_FALSE(TheApiConfig().IsSaveRequested());
+    config.RaiseSaveRequest();
+    config.SaveIfRequested();
+    EXPECT_FALSE(config.IsSaveRequested());
     EXPECT_FALSE(ReadFile("Config.txt").empty());
     ::unlink("Config.txt");
-    TheApiConfig().SaveIfRequested();
+    config.SaveIfRequested();
     EXPECT_TRUE(FolderEntries().empty());
 }
 
 TEST_F(ConfigFileTest, TruncatedAndRandomFilesNeverCrash)
 {
-    TheApiConfig().SetValues(EveryFieldSet());
-    TheApiConfig().Save();
+    config.SetValues(EveryFieldSet());
+    config.Save();
     const std::string full = ReadFile("Config.txt");
-    const std::string complete = ConfigFingerprint();
+    const std::string complete = ConfigFingerprint(config);
     for (std::size_t cut = 0; cut <= full.size(); ++cut) {
-        ResetConfiguration();
+        ResetConfiguration(config);
         WriteFile("Config.txt", full.substr(0, cut));
-        EXPECT_TRUE(TheApiConfig().Load(g_library.terminal));
+        EXPECT_TRUE(config.Load(terminal));
     }
-    EXPECT_EQ(ConfigFingerprint(), complete);
+    EXPECT_EQ(ConfigFingerprint(config), complete);
 
     std::mt19937 random(3102);
     for (int round = 0; round < 200; ++round) {
@@ -262,7 +259,7 @@ TEST_F(ConfigFileTest, TruncatedAndRandomFilesNeverCrash)
         for (char& c : bytes)
             c = static_cast<char>(random() % 256);
         WriteFile("Config.txt", bytes);
-        EXPECT_TRUE(TheApiConfig().Load(g_library.terminal));
+        EXPECT_TRUE(config.Load(terminal));
     }
 }
 
@@ -280,9 +277,9 @@ TEST_F(ConfigFileTest, SampleFileLoads)
         }
     }
     WriteFile("Config.txt", sample);
-    const std::uint32_t omPin = TheApiConfig().GetOmPin();
-    EXPECT_TRUE(TheApiConfig().Load(g_library.terminal));
-    const ApiConfigValues values = TheApiConfig().Values();
+    const std::uint32_t omPin = config.GetOmPin();
+    EXPECT_TRUE(config.Load(terminal));
+    const ApiConfigValues values = config.Values();
     EXPECT_EQ(values.gateways[0].ipv4, 0x7F000001u);
     EXPECT_EQ(Str(values.gateways[0].description), "gwsim");
     EXPECT_EQ(values.userNumber, 1001u);

@@ -9,10 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "api/Library.h"
 #include "api/Log.h"
 #include "api/Scheduler.h"
 #include "om/OmTerminal.h"
+#include "tests/om/OmObjects.h"
 #include "tests/om/TestSupport.h"
 #include "tests/support/LoopbackConnect.h"
 
@@ -76,16 +76,11 @@ class OmTcpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetConfiguration(4711);
         ASSERT_TRUE(terminal.Server().Open(0));
         port = terminal.Server().LocalPort();
         ASSERT_NE(port, 0);
     }
-    void TearDown() override
-    {
-        terminal.Close();
-        ResetConfiguration();
-    }
+    void TearDown() override { terminal.Close(); }
 
     // Polls the terminal until the client has received want (or closed).
     std::string PollUntil(CTestClient& client, const std::string& want)
@@ -125,10 +120,11 @@ protected:
 
     std::string Welcome() const
     {
-        return "\r\n" + Str(OmBuildBanner(g_library.omContext)) + "\r\nPlease enter PIN Code:\r\n";
+        return "\r\n" + Str(OmBuildBanner(objects.context)) + "\r\nPlease enter PIN Code:\r\n";
     }
 
-    COmTerminal terminal { g_library.omContext };
+    COmObjects objects { 4711 };
+    COmTerminal terminal { objects.context };
     std::uint16_t port = 0;
 };
 
@@ -360,7 +356,7 @@ TEST_F(OmTcpTest, ListenerThatCannotBindLogsAndLeavesNoSocket)
 {
     std::vector<std::string> log;
     SetLogObserver(&CollectLog, &log);
-    COmTerminal second { g_library.omContext };
+    COmTerminal second { objects.context };
     const std::size_t before = OpenDescriptors();
     EXPECT_FALSE(second.Server().Open(port));
     EXPECT_EQ(OpenDescriptors(), before);

@@ -1,6 +1,5 @@
 // The terminal engine on a fake transport: login, line assembly, dispatch,
 // reply framing, closing, keep-alive and the login limits.
-#include "api/Library.h"
 #include "om/OmTerminal.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include "api/Log.h"
 #include "api/Scheduler.h"
 #include "tests/om/FakeTransport.h"
+#include "tests/om/OmObjects.h"
 #include "tests/om/TestSupport.h"
 
 namespace {
@@ -18,12 +18,7 @@ constexpr std::uint32_t kPin = 1234;
 
 class OmTerminalTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetOmPin(kPin);
-        ASSERT_TRUE(terminal.Server().Open(0));
-    }
-    void TearDown() override { ResetConfiguration(); }
+    void SetUp() override { ASSERT_TRUE(terminal.Server().Open(0)); }
 
     // A client accepted and greeted; with login, its PIN already accepted.
     TcpServerSocket Connect(bool login = true, std::uint32_t address = 0x7F000001)
@@ -56,8 +51,9 @@ protected:
         return Str(terminal.Reply());
     }
 
+    COmObjects objects { kPin };
     CFakeTransport fake;
-    COmTerminal terminal { g_library.omContext, fake };
+    COmTerminal terminal { objects.context, fake };
 };
 
 TEST_F(OmTerminalTest, GenericRepliesOfTheDispatcher)
@@ -125,7 +121,7 @@ TEST_F(OmTerminalTest, PinAttempts)
         { 42, "42abcdefgh", false },
     };
     for (const Case& c : cases) {
-        SetOmPin(c.omPin);
+        objects.config.SetOmPin(c.omPin);
         terminal.Slot(0).pinAccepted = false;
         terminal.SetCurrentSlot(0);
         terminal.SetCommandLine(OmLine(c.line));
@@ -141,19 +137,19 @@ TEST_F(OmTerminalTest, WelcomeAsksForThePinOnlyWhenOneIsSet)
 {
     const TcpServerSocket withPin = fake.Connect();
     terminal.Poll();
-    const std::string welcome = "\r\n" + Str(OmBuildBanner(g_library.omContext)) + "\r\n";
+    const std::string welcome = "\r\n" + Str(OmBuildBanner(objects.context)) + "\r\n";
     EXPECT_EQ(fake.TakeSent(withPin), welcome + "Please enter PIN Code:\r\n");
     // Empty lines before login are no attempts and get no answer.
     EXPECT_EQ(Run(withPin, "\r\r\n"), "");
     EXPECT_FALSE(terminal.Slot(0).pinAccepted);
 
-    SetOmPin(0);
+    objects.config.SetOmPin(0);
     const TcpServerSocket open = fake.Connect();
     terminal.Poll();
     EXPECT_EQ(fake.TakeSent(open), welcome);
     EXPECT_EQ(Run(open, "73\r"), "Unimplemented command\r\n");
     // A changed PIN leaves logged-in clients logged in.
-    SetOmPin(77);
+    objects.config.SetOmPin(77);
     EXPECT_EQ(Run(open, "73\r"), "Unimplemented command\r\n");
 }
 
@@ -525,11 +521,12 @@ TEST(OmTerminalOpenTest, EachFailedStepLogsItsLine)
             { "==>OM TCP TOS field setup error:  10022", "==>Error open socket for OM Tcp" } },
         { TcpListenStep::Listen, 10055, { "==>OM TCP Listen error:  10055", "==>Error open socket for OM Tcp" } },
     };
+    COmObjects objects;
     for (const Case& c : cases) {
         CFakeTransport fake;
         fake.listenFailsAt = c.step;
         fake.listenError = c.error;
-        COmTerminal terminal(g_library.omContext, fake);
+        COmTerminal terminal(objects.context, fake);
         std::vector<std::string> log;
         SetLogObserver(&CollectLog, &log);
         EXPECT_FALSE(terminal.Open());

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/Startup.h"
 #include "tests/om/TestSupport.h"
 #include "textlib/Numbers.h"
@@ -36,14 +37,14 @@ template <typename Condition> bool WaitFor(Condition condition)
 TEST(OmStartupTest, ConfigFileGivesPortAndPinAndChangesAreSaved)
 {
     CTemporaryFolder folder;
-    ResetConfiguration();
+    ResetConfiguration(g_library.config);
     const std::uint16_t port = FreePort();
     const std::string file
         = "; written by hand\r\n71/OMPORT/" + Str(FormatUIntZeroPadded(port, 5)) + "\r\n71/OMPIN/0000004711\r\n";
     WriteFile("Config.txt", file);
 
     ASSERT_EQ(KorvaldenApiStartup(kApiVersionNumber), 0);
-    EXPECT_FALSE(TheApiConfig().IsSaveRequested()) << "loading is no change";
+    EXPECT_FALSE(g_library.config.IsSaveRequested()) << "loading is no change";
 
     const int fd = ConnectLoopback(port);
     ASSERT_GE(fd, 0);
@@ -66,7 +67,7 @@ TEST(OmStartupTest, ConfigFileGivesPortAndPinAndChangesAreSaved)
     char byte;
     EXPECT_EQ(::recv(fd, &byte, 1, MSG_DONTWAIT), 0);
     ::close(fd);
-    ResetConfiguration();
+    ResetConfiguration(g_library.config);
 }
 
 } // namespace

@@ -13,19 +13,14 @@
 #include "om/ConfigFile.h"
 #include "om/OmTerminal.h"
 
-inline void SetOmPin(std::uint32_t pin)
-{
-    TheApiConfig().SetOmPin(pin);
-}
-
 // The configuration after loading, with a known OM PIN.
-inline void ResetConfiguration(std::uint32_t omPin = 1234)
+inline void ResetConfiguration(CApiConfig& config, std::uint32_t omPin = 1234)
 {
     ApiConfigValues values;
     values.omPin = omPin;
-    TheApiConfig().SetValues(values);
-    TheApiConfig().ClearSaveRequest();
-    TheApiConfig().SetLastSave(0, "");
+    config.SetValues(values);
+    config.ClearSaveRequest();
+    config.SetLastSave(0, "");
 }
 
 // Every field that Config.txt keeps, as one comparable text.
@@ -36,9 +31,9 @@ inline std::string ConfigFingerprint(const ApiConfigValues& values)
         text.append(line.View()).append("\n");
     return text;
 }
-inline std::string ConfigFingerprint()
+inline std::string ConfigFingerprint(CApiConfig& config)
 {
-    return ConfigFingerprint(TheApiConfig().Values());
+    return ConfigFingerprint(config.Values());
 }
 
 // CR and LF made visible, for failure messages.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/ApiConfig.h"
+#include "api/Library.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterTables.h"
 #include "tests/register/RegisterTestSupport.h"
@@ -34,7 +35,7 @@ protected:
         config.ClearSaveRequest();
     }
 
-    CApiConfig& config = TheApiConfig();
+    CApiConfig& config = g_library.config;
     const GuiHostApi& host = GuiHostTable();
 };
 
@@ -97,19 +98,19 @@ TEST_F(LocalConfigurationTest, SetCutsDescriptionsAtTwentyFourAndKeepsPorts)
 TEST(GuiWrappers, CommandsAreCutAtTheQueuesLineLength)
 {
     const GuiHostApi& host = GuiHostTable();
-    TheRegisterDownload().Reset();
+    g_library.reg.Download().Reset();
     // Not downloaded: refused before anything is queued.
     EXPECT_EQ(host.SendCommand("AB"), -2);
-    TheRegisterDownload().SetDownloadComplete();
+    g_library.reg.Download().SetDownloadComplete();
     EXPECT_EQ(host.SendCommand(nullptr), -1);
     EXPECT_EQ(host.SendCommand("A"), -1);
-    TheRegisterDownload().Commands().Clear();
+    g_library.reg.Download().Commands().Clear();
     const std::string longLine(200, 'C');
     EXPECT_EQ(host.SendCommandText(longLine.c_str()), 0);
     CBoundedString<128> queued;
-    ASSERT_TRUE(TheRegisterDownload().Commands().Get(queued));
+    ASSERT_TRUE(g_library.reg.Download().Commands().Get(queued));
     EXPECT_EQ(std::string(queued.View()), std::string(128, 'C'));
-    TheRegisterDownload().Reset();
+    g_library.reg.Download().Reset();
 }
 
 TEST(GuiWrappers, CountsOfIndexesBeyondTheTablesAreZero)

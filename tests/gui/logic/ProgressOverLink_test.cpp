@@ -8,6 +8,7 @@
 
 #include "CommandLineTables.h"
 #include "api/ApiState.h"
+#include "api/Library.h"
 #include "api/register/RegisterDownload.h"
 #include "gui/logic/ProgressSteps.h"
 #include "tests/register/RegisterTestSupport.h"
@@ -49,8 +50,8 @@ TEST_F(ProgressOverLink, MobileBecomingApplicationIsDeleteAddThenItsFieldsInOrde
         ++updatesSent;
     });
     ASSERT_TRUE(ConnectAndRegister());
-    ASSERT_TRUE(RunUntil([&] { return TheApiState().IsRegisterDownloaded() && Acknowledged() == downloadMessages; }));
-    ASSERT_EQ(TheRegisterDownload().InitGuiDownload(), RegisterCursorResult::Ok);
+    ASSERT_TRUE(RunUntil([&] { return g_library.state.IsRegisterDownloaded() && Acknowledged() == downloadMessages; }));
+    ASSERT_EQ(g_library.reg.Download().InitGuiDownload(), RegisterCursorResult::Ok);
 
     CCommandBuilders commands([](std::string_view line) {
         CBoundedString<128> text;
@@ -67,7 +68,7 @@ TEST_F(ProgressOverLink, MobileBecomingApplicationIsDeleteAddThenItsFieldsInOrde
     const auto stepOnUpdates = [&] {
         RegisterProcessQueuedMessages();
         std::uint32_t type = 0, action = 0, key = 0;
-        while (TheRegisterDownload().GetGuiUpdate(type, action, key) == RegisterCursorResult::Ok) {
+        while (g_library.reg.Download().GetGuiUpdate(type, action, key) == RegisterCursorResult::Ok) {
             if (type != SUBSCRIBER_RECORD_SSI || key != kSsi)
                 continue;
             if (action == SUBSCRIBER_ACTION_DELETE)

@@ -9,6 +9,7 @@
 
 #include "CommandTestSupport.h"
 #include "api/ApiState.h"
+#include "api/Library.h"
 #include "api/register/RegisterDownload.h"
 #include "gui/host/GuiHost.h"
 #include "gui/logic/ProgressSteps.h"
@@ -51,7 +52,7 @@ public:
     {
         RegisterProcessQueuedMessages();
         std::uint32_t type = 0, action = 0, key = 0;
-        while (TheRegisterDownload().GetGuiUpdate(type, action, key) == RegisterCursorResult::Ok) {
+        while (g_library.reg.Download().GetGuiUpdate(type, action, key) == RegisterCursorResult::Ok) {
             if (type != SUBSCRIBER_RECORD_SSI)
                 continue;
             if (action == SUBSCRIBER_ACTION_DELETE)
@@ -104,8 +105,8 @@ TEST_F(SsiDetailsOverLink, MobileChangedIntoApplicationIsDeleteAddThenEveryField
         ++updatesSent;
     });
     ASSERT_TRUE(ConnectAndRegister());
-    ASSERT_TRUE(RunUntil([&] { return TheApiState().IsRegisterDownloaded() && Acknowledged() == downloadMessages; }));
-    ASSERT_EQ(TheRegisterDownload().InitGuiDownload(), RegisterCursorResult::Ok);
+    ASSERT_TRUE(RunUntil([&] { return g_library.state.IsRegisterDownloaded() && Acknowledged() == downloadMessages; }));
+    ASSERT_EQ(g_library.reg.Download().InitGuiDownload(), RegisterCursorResult::Ok);
 
     const GuiHostApi& host = GuiHostTable();
     CLinkProgress progress(host, [this](const std::function<bool()>& condition) { return RunUntil(condition); });

@@ -1,5 +1,6 @@
-// A terminal on a fake transport with one client logged in (OM PIN 0), and
-// the library's shared state put back after each test.
+// A terminal on a fake transport with one client logged in (OM PIN 0), over
+// the library's objects with a link status set by hand, and the library's
+// shared state put back after each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,17 +21,16 @@
 
 inline void ResetSharedState()
 {
-    SetGatewaySender(nullptr);
-    ResetConfiguration();
-    TheGatewayStatus().SetAll(GatewayStatus::None);
-    TheGatewayLink().SetForcedGateway(kAutomaticGateway);
-    TheLinkWorkingCopy().ClearReconnectRequest();
-    TheApiState().ForgetGatewayData();
-    TheRegisterDownload().Reset();
-    TheRegisterDownload().TakeReloadRequest();
-    TheRegisterDownload().TakeSubscriberWindowRequest();
+    ResetConfiguration(g_library.config);
+    g_library.gatewayStatus.SetAll(GatewayStatus::None);
+    g_library.link.SetForcedGateway(kAutomaticGateway);
+    g_library.linkCopy.ClearReconnectRequest();
+    g_library.state.ForgetGatewayData();
+    g_library.reg.Download().Reset();
+    g_library.reg.Download().TakeReloadRequest();
+    g_library.reg.Download().TakeSubscriberWindowRequest();
     CBoundedString<128> line;
-    while (TheRegisterDownload().Commands().Get(line)) { }
+    while (g_library.reg.Download().Commands().Get(line)) { }
 }
 
 class PagesTest : public ::testing::Test {
@@ -38,8 +38,7 @@ protected:
     void SetUp() override
     {
         ResetSharedState();
-        ResetConfiguration(0);
-        SetGatewaySender(&link);
+        ResetConfiguration(g_library.config, 0);
         ASSERT_TRUE(terminal.Server().Open(0));
         client = fake.Connect(0x0A010203);
         terminal.Poll();
@@ -67,7 +66,9 @@ protected:
     }
 
     CFakeLinkStatus link;
+    OmContext context { g_library.config, g_library.state, link, g_library.link, g_library.gatewayStatus,
+        g_library.linkCopy, g_library.reg, g_library.scheduler };
     CFakeTransport fake;
-    COmTerminal terminal { g_library.omContext, fake };
+    COmTerminal terminal { context, fake };
     TcpServerSocket client = kNoTcpServerSocket;
 };

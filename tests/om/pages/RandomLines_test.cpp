@@ -72,8 +72,8 @@ TEST_F(RandomLinesTest, EveryLineOfTheGroupsGetsOneFramedReply)
         EXPECT_EQ(reply.find("PINCODE/1\r"), std::string::npos) << line;
         EXPECT_EQ(reply.find("0123456789ABCDEF\r"), std::string::npos) << line;
         CBoundedString<128> queued;
-        while (TheRegisterDownload().Commands().Get(queued)) { }
-        TheLinkWorkingCopy().ClearReconnectRequest();
+        while (g_library.reg.Download().Commands().Get(queued)) { }
+        g_library.linkCopy.ClearReconnectRequest();
     }
 }
 

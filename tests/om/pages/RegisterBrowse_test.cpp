@@ -410,7 +410,7 @@ TEST_F(RegisterBrowseTest, ProfilesAndSsisWaitForTheDownload)
 TEST_F(RegisterBrowseTest, LookUpOfSpoiltIndexEntries)
 {
     DownloadEdgeRegister();
-    CSubscriberRegister& reg = TheRegister();
+    CSubscriberRegister& reg = g_library.reg.Register();
     const int middle = reg.subscribers.SlotOfSsi(3003);
     ASSERT_GE(middle, 0);
     auto* index = const_cast<std::uint16_t*>(reg.subscribers.SsiIndex());
@@ -454,7 +454,7 @@ TEST_F(RegisterBrowseTest, LongWalksHoldTheLockOneChunkAtATime)
         { OmKeyPresence::Profile, 1999, 0, { 1999, 7, 0 } },
     };
     for (const WalkCase& c : cases) {
-        COmRegisterAccess access { TheRegister() };
+        COmRegisterAccess access { g_library.reg.Register() };
         std::vector<std::uint32_t> keys;
         EXPECT_EQ(OmWalkKeys(access, c.presence, c.from, c.to,
                       [&keys](const CSubscriberRegister&, std::uint32_t key) {
@@ -467,7 +467,7 @@ TEST_F(RegisterBrowseTest, LongWalksHoldTheLockOneChunkAtATime)
         EXPECT_EQ(access.Pauses(), span / kOmWalkChunk) << c.from << " to " << c.to;
     }
 
-    COmRegisterAccess access { TheRegister() };
+    COmRegisterAccess access { g_library.reg.Register() };
     const CSubscriberRegister& reg = access.Register();
     RegisterCheckView view;
     view.organizations = &reg.organizations.Slot(0);

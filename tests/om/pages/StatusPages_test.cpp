@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         PagesTest::SetUp();
-        ApiConfigValues values = TheApiConfig().Values();
+        ApiConfigValues values = g_library.config.Values();
         values.identityIsTsi = true;
         values.mcc = 262;
         values.mnc = 1;
@@ -24,7 +24,7 @@ protected:
         values.gateways[0] = { 0x0A000001, 42380, "GW-A" };
         values.gateways[2] = { 0xC0A80A14, 42381, "Main gateway" };
         values.gateways[5] = { 0xAC100005, 42380, "Backup" };
-        TheApiConfig().SetValues(values);
+        g_library.config.SetValues(values);
     }
 
     // Gateway 2 connected, the node information in, the register downloaded.
@@ -32,8 +32,8 @@ protected:
     {
         link.connected = true;
         link.current = 2;
-        TheGatewayStatus().Set(2, GatewayStatus::Connected);
-        CApiState& state = TheApiState();
+        g_library.gatewayStatus.Set(2, GatewayStatus::Connected);
+        CApiState& state = g_library.state;
         state.SetNodeNumber(7);
         state.SetBscIndex(1);
         state.SetNodeDescription("Harbour North");
@@ -42,7 +42,7 @@ protected:
         state.SetOwnTsi(MakeTsiAddress(3003, 1, 262));
         state.SetNetworkBaseAddress(0x0A400000);
         state.SetNetworkPrefixBits(12);
-        TheApiState().SetRegisterDownloaded(true);
+        g_library.state.SetRegisterDownloaded(true);
     }
 };
 
@@ -60,10 +60,10 @@ TEST_F(StatusPagesTest, PagesWhileSearching)
 TEST_F(StatusPagesTest, PagesWhileConnected)
 {
     Connect();
-    TheGatewayLink().SetForcedGateway(2);
+    g_library.link.SetForcedGateway(2);
     ExpectGolden("banner-connected.txt", Run("00"));
     ExpectGolden("gateway-status-connected.txt", Run("01"));
-    TheApiState().SetRegisterDownloaded(false);
+    g_library.state.SetRegisterDownloaded(false);
     EXPECT_NE(Run("01").find("Subscr. Reg. DL:  In progress                \r"), std::string::npos);
 }
 
@@ -83,9 +83,9 @@ TEST_F(StatusPagesTest, BannerOfANewClientFollowsTheConnection)
 
 TEST_F(StatusPagesTest, GatewayListShowsEveryKindOfStatus)
 {
-    ApiConfigValues values = TheApiConfig().Values();
+    ApiConfigValues values = g_library.config.Values();
     values.gateways = {};
-    TheApiConfig().SetValues(values);
+    g_library.config.SetValues(values);
     EXPECT_EQ(Run("01/L"),
         "***************************** Gateway Status ******************************\r"
         "GW  IP Address       Description               Status                      \r"
@@ -99,10 +99,10 @@ TEST_F(StatusPagesTest, GatewayListShowsEveryKindOfStatus)
     for (std::uint32_t n = 0; n < kGatewayCount; ++n) {
         values.gateways[n].ipv4 = 0x0A000001 + n;
         values.gateways[n].description = CBoundedString<24>("Gateway ") + FormatUInt(n);
-        TheGatewayStatus().Set(n, statuses[n]);
+        g_library.gatewayStatus.Set(n, statuses[n]);
     }
     values.gateways[9].description = "A description of 24 char";
-    TheApiConfig().SetValues(values);
+    g_library.config.SetValues(values);
     ExpectGolden("gateway-list.txt", Run("01/L"));
 }
 
@@ -167,23 +167,23 @@ TEST_F(StatusPagesTest, EdgeCasesOfTheForms)
 
 TEST_F(StatusPagesTest, GatewayActions)
 {
-    TheGatewayStatus().Set(0, GatewayStatus::LinkLost);
-    TheGatewayStatus().Set(2, GatewayStatus::Connected);
-    TheGatewayStatus().Set(5, GatewayStatus::WinSock(10061));
-    TheGatewayStatus().Set(9, GatewayStatus::Rejected(1));
+    g_library.gatewayStatus.Set(0, GatewayStatus::LinkLost);
+    g_library.gatewayStatus.Set(2, GatewayStatus::Connected);
+    g_library.gatewayStatus.Set(5, GatewayStatus::WinSock(10061));
+    g_library.gatewayStatus.Set(9, GatewayStatus::Rejected(1));
     Run("01/C");
     const std::array<std::uint32_t, kGatewayCount> cleared { 0, 0, GatewayStatus::Connected, 0, 0, 0, 0, 0, 0, 0 };
-    EXPECT_EQ(TheGatewayStatus().Snapshot(), cleared);
+    EXPECT_EQ(g_library.gatewayStatus.Snapshot(), cleared);
 
     Run("01/+");
-    EXPECT_TRUE(TheLinkWorkingCopy().TakeReconnectRequest());
+    EXPECT_TRUE(g_library.linkCopy.TakeReconnectRequest());
 
     Run("01/5");
-    EXPECT_EQ(TheGatewayLink().GetForcedGateway(), 5);
-    EXPECT_TRUE(TheLinkWorkingCopy().TakeReconnectRequest());
+    EXPECT_EQ(g_library.link.GetForcedGateway(), 5);
+    EXPECT_TRUE(g_library.linkCopy.TakeReconnectRequest());
     EXPECT_NE(Run("01").find("Gateway select.:  Forced"), std::string::npos);
     Run("01/A");
-    EXPECT_EQ(TheGatewayLink().GetForcedGateway(), kAutomaticGateway);
+    EXPECT_EQ(g_library.link.GetForcedGateway(), kAutomaticGateway);
     EXPECT_NE(Run("01").find("Gateway select.:  Auto"), std::string::npos);
 }
 
@@ -195,13 +195,13 @@ TEST_F(StatusPagesTest, ActionsFromConfigFile)
 {
     for (const char* line : { "20/RELOAD", "30/SUBSCR/GUI", "30/CONFIG/GUI", "30/SUBSCR/CMD/22/00001234/DEL", "66/C" })
         Dispatched(line, kOmConfigFileSlot);
-    EXPECT_FALSE(TheRegisterDownload().TakeReloadRequest());
-    EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest());
-    EXPECT_EQ(TheRegisterDownload().Commands().Waiting(), 0u);
+    EXPECT_FALSE(g_library.reg.Download().TakeReloadRequest());
+    EXPECT_FALSE(g_library.reg.Download().TakeSubscriberWindowRequest());
+    EXPECT_EQ(g_library.reg.Download().Commands().Waiting(), 0u);
 
     Dispatched("51/22/00001234/DEL", kOmConfigFileSlot);
     CBoundedString<128> queued;
-    ASSERT_TRUE(TheRegisterDownload().Commands().Get(queued));
+    ASSERT_TRUE(g_library.reg.Download().Commands().Get(queued));
     EXPECT_EQ(Str(queued), "22/00001234/DEL");
     // The read-only pages still run.
     EXPECT_EQ(Dispatched("09", kOmConfigFileSlot), "192.168.001.010\r192.168.1.10\r");
@@ -212,12 +212,12 @@ TEST_F(StatusPagesTest, ActionsFromConfigFile)
 TEST_F(StatusPagesTest, ConfigFileLinesSelectTheGateway)
 {
     Dispatched("01/5", kOmConfigFileSlot);
-    EXPECT_EQ(TheGatewayLink().GetForcedGateway(), 5);
+    EXPECT_EQ(g_library.link.GetForcedGateway(), 5);
     Dispatched("01/A", kOmConfigFileSlot);
-    EXPECT_EQ(TheGatewayLink().GetForcedGateway(), kAutomaticGateway);
-    TheGatewayStatus().Set(3, GatewayStatus::LinkLost);
+    EXPECT_EQ(g_library.link.GetForcedGateway(), kAutomaticGateway);
+    g_library.gatewayStatus.Set(3, GatewayStatus::LinkLost);
     Dispatched("01/C", kOmConfigFileSlot);
-    EXPECT_EQ(TheGatewayStatus().Get(3), 0u);
+    EXPECT_EQ(g_library.gatewayStatus.Get(3), 0u);
 }
 
 TEST_F(StatusPagesTest, ClocksOfGroup66)

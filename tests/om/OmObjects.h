@@ -1,0 +1,54 @@
+// The objects a terminal shows, built for one test: the terminal tested on
+// its own, with the link's status set by hand and nothing of the library's
+// own objects touched, so no test leaves state behind for the next.
+#pragma once
+
+#include <cstdint>
+
+#include "api/ApiConfig.h"
+#include "api/ApiState.h"
+#include "api/GatewayStatus.h"
+#include "api/LinkWorkingCopy.h"
+#include "api/Scheduler.h"
+#include "api/link/GatewayLink.h"
+#include "api/register/RegisterDownload.h"
+#include "om/OmContext.h"
+#include "tests/support/FakeLinkStatus.h"
+
+// 1, 2, 3, ...: an OM PIN that is never 0 and the same in every run.
+class CCountingRandom final : public IRandomSource {
+public:
+    std::uint32_t NextU32() override { return ++m_next; }
+
+private:
+    std::uint32_t m_next = 0;
+};
+
+// The events of a link that never starts: nothing arrives, nothing is lost.
+class CQuietLinkEvents final : public ILinkEvents {
+public:
+    void OnFrame(std::uint16_t, std::span<const std::uint8_t>) override { }
+    void OnRegistered(const TetraAddress&) override { }
+    void OnLinkLost() override { }
+    bool TakeCommandLine(CBoundedString<128>&) override { return false; }
+};
+
+struct COmObjects {
+    // The configuration as after a load, with a known OM PIN.
+    explicit COmObjects(std::uint32_t omPin = 1234) { config.SetOmPin(omPin); }
+
+    static void NoTask(void*) { }
+
+    CCountingRandom random;
+    CApiConfig config { random };
+    CApiState state;
+    // The current gateway and the connection as the terminal sees them.
+    CFakeLinkStatus sender;
+    CQuietLinkEvents linkEvents;
+    CGatewayLink link { linkEvents };
+    CGatewayStatusTable gatewayStatus;
+    CLinkWorkingCopy linkCopy;
+    CLibraryRegister reg { state };
+    CTaskScheduler scheduler { SchedulerTasks { &NoTask, &NoTask, &NoTask } };
+    OmContext context { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler };
+};
