@@ -7,13 +7,33 @@
 #include "gui/host/GuiHost.h"
 #include "platform/Random.h"
 
+namespace {
+
+// The exports the terminal's API commands call.
+constexpr OmApiCalls kTerminalApiCalls {
+    &ConfigOpenGuiWindow,
+    &SubscriberOpenGuiWindow,
+    &SubscriberInitDownload,
+    &SubscriberGetNextDownload,
+    &SubscriberGetUpdate,
+    &SubscriberGetSsiFromUserNo,
+    &SubscriberGetSsiFromIpAddr,
+    &SubscriberGetOrganizationRecord1,
+    &SubscriberGetProfileRecord1,
+    &SubscriberGetSsiRecord1,
+    &SubscriberGetRegistrationRecord1,
+    &SubscriberSendCommand,
+};
+
+} // namespace
+
 CLibrary::CLibrary()
     : linkEvents(router, state)
     , link(linkEvents)
     , sender(link)
     , config(PlatformRandom())
     , reg(state)
-    , omContext { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler }
+    , omContext { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler, kTerminalApiCalls }
     , terminal(omContext)
     , scheduler(SchedulerTasks { &HpTask, &MpTask, &LpTask, this })
     , router { LinkGatewayRoutes(), CallGatewayRoutes(), SdsGatewayRoutes(), RegisterGatewayRoutes() }

@@ -5,11 +5,18 @@ find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(ALSA REQUIRED)
 
-# korvalden_subsystem(name [LIBS ...]): a static library of the .cpp files of
-# the current folder and its subfolders.
+# korvalden_subsystem(name [LIBS ...] [EXCLUDE ...]): a static library of the
+# .cpp files of the current folder and its subfolders, without the files
+# EXCLUDE names (relative to the folder), which another archive of the folder
+# lists. The exported functions (*Exports.cpp) reach the library object: they
+# belong to the composition root (korvalden_root), never to a subsystem.
 function(korvalden_subsystem name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "Exports\\.cpp$")
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   # A subfolder with a CMakeLists.txt of its own builds its own target.
   file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   foreach(own_list ${own_lists})

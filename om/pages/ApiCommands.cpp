@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "api/KorvaldenApi.h"
+#include "om/OmContext.h"
 #include "om/pages/OmPages.h"
 #include "textlib/Addresses.h"
 #include "textlib/Numbers.h"
@@ -119,20 +120,21 @@ void COmTerminal::Cmd30ApiCommands()
     if (m_currentSlot >= kOmClientCount)
         return;
 
+    const OmApiCalls& api = m_context.api;
     std::int32_t result = 0;
     std::uint32_t type = 0, action = 0, key = 0, ssi = 0;
     switch (form) {
     case Form::ConfigGui:
-        AppendResult(m_reply, ConfigOpenGuiWindow());
+        AppendResult(m_reply, api.configOpenGuiWindow());
         break;
     case Form::SubscriberGui:
-        AppendResult(m_reply, SubscriberOpenGuiWindow());
+        AppendResult(m_reply, api.subscriberOpenGuiWindow());
         break;
     case Form::DownloadInit:
-        AppendResult(m_reply, SubscriberInitDownload());
+        AppendResult(m_reply, api.subscriberInitDownload());
         break;
     case Form::DownloadNext:
-        result = SubscriberGetNextDownload(&type, &key);
+        result = api.subscriberGetNextDownload(&type, &key);
         AppendResult(m_reply, result);
         if (result == 0) {
             AppendValue(m_reply, "Kind..:  ", type);
@@ -140,7 +142,7 @@ void COmTerminal::Cmd30ApiCommands()
         }
         break;
     case Form::Update:
-        result = SubscriberGetUpdate(&type, &action, &key);
+        result = api.subscriberGetUpdate(&type, &action, &key);
         AppendResult(m_reply, result);
         if (result == 0) {
             AppendValue(m_reply, "Kind..:  ", type);
@@ -149,20 +151,20 @@ void COmTerminal::Cmd30ApiCommands()
         }
         break;
     case Form::UserNumber:
-        result = SubscriberGetSsiFromUserNo(n, &ssi);
+        result = api.subscriberGetSsiFromUserNo(n, &ssi);
         AppendResult(m_reply, result);
         if (result == 0)
             AppendSsiLine(m_reply, ssi);
         break;
     case Form::IpAddress:
-        result = SubscriberGetSsiFromIpAddr(n, &ssi);
+        result = api.subscriberGetSsiFromIpAddr(n, &ssi);
         AppendResult(m_reply, result);
         if (result == 0)
             AppendSsiLine(m_reply, ssi);
         break;
     case Form::Organization: {
         OrganizationRecord record {};
-        result = SubscriberGetOrganizationRecord1(n, &record);
+        result = api.subscriberGetOrganizationRecord(n, &record);
         AppendResult(m_reply, result);
         if (result == 0)
             AppendRecordDump(m_reply, &record);
@@ -170,7 +172,7 @@ void COmTerminal::Cmd30ApiCommands()
     }
     case Form::Profile: {
         ProfileRecord record {};
-        result = SubscriberGetProfileRecord1(n, &record);
+        result = api.subscriberGetProfileRecord(n, &record);
         AppendResult(m_reply, result);
         if (result == 0)
             AppendRecordDump(m_reply, &record);
@@ -178,7 +180,7 @@ void COmTerminal::Cmd30ApiCommands()
     }
     case Form::Ssi: {
         SsiRecord record {};
-        result = SubscriberGetSsiRecord1(n, &record);
+        result = api.subscriberGetSsiRecord(n, &record);
         AppendResult(m_reply, result);
         if (result == 0)
             AppendRecordDump(m_reply, &record, kSsiPinOffset, kSsiPinSize);
@@ -186,7 +188,7 @@ void COmTerminal::Cmd30ApiCommands()
     }
     case Form::Registration: {
         RegistrationRecord record {};
-        result = SubscriberGetRegistrationRecord1(n, &record);
+        result = api.subscriberGetRegistrationRecord(n, &record);
         AppendResult(m_reply, result);
         if (result == 0)
             AppendRecordDump(m_reply, &record);
@@ -198,7 +200,7 @@ void COmTerminal::Cmd30ApiCommands()
         command.capacity = kOmLineCapacity;
         command.length = text.Length();
         std::memcpy(command.text, text.Data(), text.Length());
-        AppendResult(m_reply, SubscriberSendCommand(command));
+        AppendResult(m_reply, api.subscriberSendCommand(command));
         break;
     }
     case Form::None:

@@ -33,6 +33,22 @@ public:
     bool TakeCommandLine(CBoundedString<128>&) override { return false; }
 };
 
+// Exports that are not there: every call is refused.
+constexpr OmApiCalls kRefusingApiCalls {
+    [] { return -1; },
+    [] { return -1; },
+    [] { return -1; },
+    [](std::uint32_t*, std::uint32_t*) { return -1; },
+    [](std::uint32_t*, std::uint32_t*, std::uint32_t*) { return -1; },
+    [](std::uint32_t, std::uint32_t*) { return -1; },
+    [](std::uint32_t, std::uint32_t*) { return -1; },
+    [](std::uint32_t, OrganizationRecord*) { return -1; },
+    [](std::uint32_t, ProfileRecord*) { return -1; },
+    [](std::uint32_t, SsiRecord*) { return -1; },
+    [](std::uint32_t, RegistrationRecord*) { return -1; },
+    [](SubscriberCommandText) { return -1; },
+};
+
 struct COmObjects {
     // The configuration as after a load, with a known OM PIN.
     explicit COmObjects(std::uint32_t omPin = 1234) { config.SetOmPin(omPin); }
@@ -50,5 +66,5 @@ struct COmObjects {
     CLinkWorkingCopy linkCopy;
     CLibraryRegister reg { state };
     CTaskScheduler scheduler { SchedulerTasks { &NoTask, &NoTask, &NoTask } };
-    OmContext context { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler };
+    OmContext context { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler, kRefusingApiCalls };
 };

@@ -67,7 +67,7 @@ protected:
 
     CFakeLinkStatus link;
     OmContext context { g_library.config, g_library.state, link, g_library.link, g_library.gatewayStatus,
-        g_library.linkCopy, g_library.reg, g_library.scheduler };
+        g_library.linkCopy, g_library.reg, g_library.scheduler, g_library.omContext.api };
     CFakeTransport fake;
     COmTerminal terminal { context, fake };
     TcpServerSocket client = kNoTcpServerSocket;
