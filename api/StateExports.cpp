@@ -7,7 +7,6 @@
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
 #include "api/LinkEdge.h"
-#include "api/Subsystems.h"
 #include "gui/host/GuiHost.h"
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include "api/ApiConfig.h"
 #include "api/Startup.h"
-#include "api/Subsystems.h"
 #include "om/ConfigFile.h"
 #include "om/OmTerminal.h"
 #include "platform/AtomicFile.h"

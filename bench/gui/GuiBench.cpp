@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "api/KorvaldenApi.h"
-#include "api/Subsystems.h"
+#include "api/Library.h"
 #include "api/link/GatewayCatalogue.h"
 #include "api/register/RegisterDownload.h"
 #include "gui/host/GuiHost.h"
@@ -25,7 +25,7 @@ void Deliver(const gwsim::Bytes& payload)
 void LoadFullRegister()
 {
     static const std::vector<gwsim::Bytes> download = gwsim::GeneratedRegister({ 1000, 2000, 10000 });
-    RegisterReset();
+    g_library.reg.Download().Reset();
     for (const gwsim::Bytes& payload : download)
         Deliver(payload);
 }
@@ -63,9 +63,9 @@ void ApplySsiUpdates(std::uint32_t round)
         Deliver(gwsim::RegisterDataPayload(
             gwsim::RegisterKind::UpdateRecord, gwsim::RegisterPut(gwsim::RegisterType::Ssi, ssi, record)));
         if ((n + 1) % kQueueRoom == 0)
-            RegisterProcessQueuedMessages();
+            g_library.reg.Download().ProcessQueuedMessages();
     }
-    RegisterProcessQueuedMessages();
+    g_library.reg.Download().ProcessQueuedMessages();
 }
 
 void BM_UpdateTickOf1000SsisSortedByDescription(benchmark::State& state)

@@ -9,7 +9,7 @@
 
 #include "CommandLineTables.h"
 #include "CommandTestSupport.h"
-#include "api/Subsystems.h"
+#include "api/Library.h"
 #include "api/register/RegisterDownload.h"
 #include "textlib/Addresses.h"
 
@@ -187,23 +187,23 @@ protected:
     void SetUp() override
     {
         Drain();
-        RegisterReset();
+        g_library.reg.Download().Reset();
     }
     void TearDown() override
     {
         Drain();
-        RegisterReset();
+        g_library.reg.Download().Reset();
     }
     static void Drain()
     {
         CBoundedString<128> line;
-        while (RegisterTakeOmCommand(line)) { }
+        while (g_library.reg.Download().Commands().Get(line)) { }
     }
 };
 
 TEST_F(RealCommandQueue, AFullQueueRefusesWithMinusThreeAndNothingIsRetried)
 {
-    RegisterSetDownloadComplete();
+    g_library.reg.Download().SetDownloadComplete();
     for (int k = 0; k < 250; ++k)
         ASSERT_EQ(RegisterSendCommand(CBoundedString<128>("51/filler")), 0);
 
@@ -229,12 +229,12 @@ TEST_F(RealCommandQueue, AFullQueueRefusesWithMinusThreeAndNothingIsRetried)
 
     CBoundedString<128> line;
     for (int k = 0; k < 250; ++k)
-        ASSERT_TRUE(RegisterTakeOmCommand(line));
+        ASSERT_TRUE(g_library.reg.Download().Commands().Get(line));
     for (int k = 0; k < 5; ++k) {
-        ASSERT_TRUE(RegisterTakeOmCommand(line));
+        ASSERT_TRUE(g_library.reg.Download().Commands().Get(line));
         EXPECT_EQ(line.View(), offered[k]);
     }
-    EXPECT_FALSE(RegisterTakeOmCommand(line));
+    EXPECT_FALSE(g_library.reg.Download().Commands().Get(line));
 }
 
 TEST_F(RealCommandQueue, BeforeTheDownloadEveryLineIsRefused)
