@@ -63,6 +63,8 @@ protected:
     {
         scheduler.Stop();
         SetPlatformClock(nullptr);
+        // The clock was the test's own: the next test's tasks must not reach it.
+        g_probe.clock = nullptr;
     }
 
     // One 5 ms period, waiting until the chain it started has run out.
