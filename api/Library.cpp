@@ -8,15 +8,15 @@
 #include "platform/Random.h"
 
 CLibrary::CLibrary()
-    : linkEvents(router, state)
-    , link(linkEvents)
+    : linkEvents(link, router, state, config, linkCopy, gatewayStatus, audio)
+    , link(linkEvents, linkCopy, gatewayStatus, config, state)
     , sender(link)
     , config(PlatformRandom())
     , reg(state)
     , omContext { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler }
     , terminal(omContext)
     , scheduler(SchedulerTasks { &HpTask, &MpTask, &LpTask, this })
-    , router { LinkGatewayRoutes(), CallGatewayRoutes(), SdsGatewayRoutes(), RegisterGatewayRoutes() }
+    , router { link.Routes(), CallGatewayRoutes(), SdsGatewayRoutes(), RegisterGatewayRoutes() }
 {
 }
 
@@ -63,7 +63,7 @@ void CLibrary::MpTask(void* context)
 {
     auto* self = static_cast<CLibrary*>(context);
     self->audio.Task().Run();
-    LinkTask();
+    self->linkEvents.Task();
 }
 
 void CLibrary::LpTask(void* context)
@@ -89,10 +89,6 @@ CSdsOutbox& TheSdsOutbox()
 IGatewaySender& TheGatewaySender()
 {
     return g_library.sender;
-}
-CGatewayLink& TheGatewayLink()
-{
-    return g_library.link;
 }
 CAudioSubsystem& TheAudio()
 {
@@ -125,16 +121,4 @@ CSubscriberRegister& TheRegister()
 CRegisterDownload& TheRegisterDownload()
 {
     return g_library.reg.Download();
-}
-CGatewayStatusTable& TheGatewayStatus()
-{
-    return g_library.gatewayStatus;
-}
-CLinkWorkingCopy& TheLinkWorkingCopy()
-{
-    return g_library.linkCopy;
-}
-const CGatewayRouter& LibraryGatewayRouter()
-{
-    return g_library.router;
 }

@@ -1,7 +1,5 @@
 #include "api/LinkEdge.h"
 
-#include <atomic>
-
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
 #include "api/GatewayRouter.h"
@@ -10,10 +8,26 @@
 #include "api/Subsystems.h"
 #include "api/calls/CallRecord.h"
 #include "api/link/GatewayLink.h"
+#include "audio/AudioSubsystem.h"
 
 void CLibraryLinkEvents::OnFrame(std::uint16_t type, std::span<const std::uint8_t> payload)
 {
     m_router.Dispatch(type, payload);
+}
+
+std::int32_t CLibraryLinkEvents::OnTcpConnected(std::uint32_t localAddress)
+{
+    return m_audio.Socket().Bind(localAddress, 0);
+}
+
+void CLibraryLinkEvents::GetVoiceAddress(std::uint32_t& address, std::uint16_t& port)
+{
+    m_audio.Socket().GetLocalAddress(address, port);
+}
+
+void CLibraryLinkEvents::OnVoicePeer(std::uint32_t address, std::uint16_t port)
+{
+    m_audio.Socket().SetPeer(address, port);
 }
 
 void CLibraryLinkEvents::OnRegistered(const TetraAddress& ownTsi)
@@ -34,15 +48,22 @@ bool CLibraryLinkEvents::TakeCommandLine(CBoundedString<128>& line)
     return OmCommandQueueGet(line);
 }
 
-namespace {
-
-std::atomic<IGatewaySender*> g_sender { nullptr };
-
-} // namespace
+void CLibraryLinkEvents::Task()
+{
+    m_copy.MirrorConfiguration(m_config.LinkValues());
+    if (RegisterTakeReloadRequest()) {
+        m_state.SetRegisterDownloaded(false);
+        RegisterReset();
+        if (m_link.GetCurrentGatewayIndex() < kGatewayCount
+            && m_status.Get(m_link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
+            m_link.SendRegisterDownloadRequest();
+    }
+    m_link.Step();
+}
 
 IGatewaySender& CLibrarySender::Target() const
 {
-    IGatewaySender* sender = g_sender.load(std::memory_order_acquire);
+    IGatewaySender* sender = m_target.load(std::memory_order_acquire);
     return sender != nullptr ? *sender : m_link;
 }
 
@@ -59,30 +80,4 @@ bool CLibrarySender::IsConnected() const
 std::uint32_t CLibrarySender::CurrentGateway() const
 {
     return Target().CurrentGateway();
-}
-
-void SetGatewaySender(IGatewaySender* sender)
-{
-    g_sender.store(sender, std::memory_order_release);
-}
-
-void LinkTask()
-{
-    // A change raises the reconnect request, which Step carries out.
-    TheLinkWorkingCopy().MirrorConfiguration(TheApiConfig().LinkValues());
-    CGatewayLink& link = TheGatewayLink();
-    if (RegisterTakeReloadRequest()) {
-        TheApiState().SetRegisterDownloaded(false);
-        RegisterReset();
-        if (link.GetCurrentGatewayIndex() < kGatewayCount
-            && TheGatewayStatus().Get(link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
-            SendRegisterDownloadRequest();
-    }
-    link.Step();
-}
-
-void LinkClose()
-{
-    TheGatewayLink().Close();
-    ReleaseAllCallsOnLinkLoss();
 }

@@ -33,6 +33,13 @@ public:
     // A complete received frame, at least as long as its type's row asks,
     // while the link is up (after the link's own handling of types 3, 4, 62).
     virtual void OnFrame(std::uint16_t type, std::span<const std::uint8_t> payload) = 0;
+    // The TCP connection is up from localAddress: the voice socket binds to
+    // it. 0, or the error, which drops the connection.
+    virtual std::int32_t OnTcpConnected(std::uint32_t localAddress) = 0;
+    // The voice socket's address and port, offered with the audio channels.
+    virtual void GetVoiceAddress(std::uint32_t& address, std::uint16_t& port) = 0;
+    // The gateway confirmed the connection with its voice address and port.
+    virtual void OnVoicePeer(std::uint32_t address, std::uint16_t port) = 0;
     // The gateway accepted the registration and confirmed the own TSI.
     virtual void OnRegistered(const TetraAddress& ownTsi) = 0;
     // The link was lost or dropped on request: everything that lived on it

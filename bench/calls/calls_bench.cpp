@@ -7,6 +7,7 @@
 #include "api/ApiState.h"
 #include "api/GatewayRouter.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/LinkEdge.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallMessages.h"
@@ -50,7 +51,7 @@ void BM_FullTableCallCycle(benchmark::State& state)
 {
     CSinkEnvironment env;
     SetCallEnvironment(&env);
-    SetGatewaySender(&env);
+    g_library.sender.SetTarget(&env);
     CTimerThread timers;
     timers.Start();
     SetPlatformTimers(&timers);
@@ -71,7 +72,7 @@ void BM_FullTableCallCycle(benchmark::State& state)
             const auto id = static_cast<std::uint16_t>(1 + i);
             connect[0] = static_cast<std::uint8_t>(id);
             connect[1] = static_cast<std::uint8_t>(id >> 8);
-            DispatchGatewayMessage(ToWire(CallConnected::kType), connect);
+            g_library.router.Dispatch(ToWire(CallConnected::kType), connect);
         }
         for (std::int32_t h : handles)
             CallDeleteItem(h);
@@ -81,7 +82,7 @@ void BM_FullTableCallCycle(benchmark::State& state)
     state.counters["allocations_per_pass"] = static_cast<double>(allocations) / state.iterations();
     SetPlatformTimers(nullptr);
     timers.Stop();
-    SetGatewaySender(nullptr);
+    g_library.sender.SetTarget(nullptr);
     SetCallEnvironment(nullptr);
     TheApiState().Reset();
 }

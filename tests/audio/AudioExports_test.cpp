@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "api/Library.h"
 #include "api/LinkEdge.h"
 #include "audio/AudioSubsystem.h"
 #include "tests/calls/CallFixture.h"
@@ -35,7 +36,7 @@ protected:
         TheApiState().SetOwnTsi(env.own);
         TheApiState().SetGrantedAudioChannels(32);
         SetCallEnvironment(&env);
-        SetGatewaySender(&env);
+        g_library.sender.SetTarget(&env);
         timers.Start();
         SetPlatformTimers(&timers);
         ResetCallTables();
@@ -48,7 +49,7 @@ protected:
         TheAudio().FreeChannels();
         TheAudio().SetDevices(nullptr);
         SetPlatformTimers(nullptr);
-        SetGatewaySender(nullptr);
+        g_library.sender.SetTarget(nullptr);
         SetCallEnvironment(nullptr);
         TheApiState().Reset();
     }

@@ -12,6 +12,7 @@
 
 #include "api/ApiState.h"
 #include "api/GatewayRouter.h"
+#include "api/Library.h"
 #include "api/LinkEdge.h"
 #include "api/calls/CallEnvironment.h"
 #include "api/calls/CallLifeCycle.h"
@@ -153,7 +154,7 @@ public:
             bytes.at(at + 4 + i) = static_cast<std::uint8_t>(a.u.tsi.ssi >> (8 * i));
         return *this;
     }
-    void Deliver() const { DispatchGatewayMessage(ToWire(Msg::kType), bytes); }
+    void Deliver() const { g_library.router.Dispatch(ToWire(Msg::kType), bytes); }
     std::vector<std::uint8_t> bytes;
 };
 
@@ -186,7 +187,7 @@ public:
         U16(at + 2, a.u.tsi.mnc);
         return U32(at + 4, a.u.tsi.ssi);
     }
-    void Deliver(std::uint16_t type) const { DispatchGatewayMessage(type, bytes); }
+    void Deliver(std::uint16_t type) const { g_library.router.Dispatch(type, bytes); }
     std::vector<std::uint8_t> bytes;
 };
 
@@ -197,7 +198,7 @@ protected:
         env.own = Tsi(1001);
         TheApiState().SetOwnTsi(env.own);
         SetCallEnvironment(&env);
-        SetGatewaySender(&env);
+        g_library.sender.SetTarget(&env);
         timers.Start();
         SetPlatformTimers(&timers);
         ResetCallTables();
@@ -207,7 +208,7 @@ protected:
         EXPECT_EQ(RefusedCallTransitions(), 0u) << "the life cycle refused an event";
         ResetCallTables();
         SetPlatformTimers(nullptr);
-        SetGatewaySender(nullptr);
+        g_library.sender.SetTarget(nullptr);
         SetCallEnvironment(nullptr);
         TheApiState().Reset();
     }

@@ -6,6 +6,7 @@
 
 #include "CallFixture.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/calls/CallExports.h"
 
 namespace {
@@ -601,7 +602,7 @@ TEST_F(CallTest, ShortAndRandomMessagesAreDropped)
             b = static_cast<std::uint8_t>(random());
         if (!bytes.empty() && random() % 2)
             bytes[0] = bytes[1 % bytes.size()] = 0; // small ids hit real records more often
-        DispatchGatewayMessage(type, bytes);
+        g_library.router.Dispatch(type, bytes);
         if (round % 500 == 0) {
             TetraAddress party = Tsi(2002);
             CallSetup2(&party, 0, static_cast<std::uint8_t>(random() % 5), 0);
@@ -620,7 +621,7 @@ TEST_F(CallTest, ShortAndRandomMessagesAreDropped)
         const std::size_t least = FindGatewayMessage(type)->length;
         CMessage shortOne(least + 4);
         shortOne.U16(OffsetOf(CallDisconnectRequest::CallId), 1).U16(OffsetOf(OtherCallInformation::CallId), 1);
-        DispatchGatewayMessage(type, GatewayPayload(shortOne.bytes.data(), least - 1));
+        g_library.router.Dispatch(type, GatewayPayload(shortOne.bytes.data(), least - 1));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "CallFixture.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/calls/CommandRecord.h"
 
 namespace {
@@ -32,7 +33,7 @@ std::size_t EntryAt(std::size_t entry, DgnaResultEntry::Field field)
 
 void DeliverDgnaResult(const CMessage& m, std::size_t length)
 {
-    DispatchGatewayMessage(ToWire(DgnaResult::kType), GatewayPayload(m.bytes.data(), length));
+    g_library.router.Dispatch(ToWire(DgnaResult::kType), GatewayPayload(m.bytes.data(), length));
 }
 
 TEST_F(CommandTest, DgnaRequestBytesAndResult)
@@ -166,7 +167,7 @@ TEST_F(CommandTest, EnableDisableRequestAndResult)
     CIncoming<EnableDisableResult> answer;
     answer.SetTsi(EnableDisableResult::TargetTsi, Tsi(2002)).Set(EnableDisableResult::Result, 9);
     answer.Set(EnableDisableResult::Value1, 1).Set(EnableDisableResult::Value2, 2);
-    DispatchGatewayMessage(ToWire(EnableDisableResult::kType),
+    g_library.router.Dispatch(ToWire(EnableDisableResult::kType),
         GatewayPayload(answer.bytes.data(), answer.bytes.size() - 1)); // one byte short: dropped
     EXPECT_EQ(EnableDisableGetResult(1, &target, &command, &mode, &result, &v1, &v2), 0);
     answer.Deliver();
