@@ -48,6 +48,12 @@ TEST_P(RegistrationPath, RegistersAnswersTheChallengeAndAsksForTheRegister)
         EXPECT_EQ(U32At(reg, 1068), 4711u);
     }
     EXPECT_EQ(Sim().ReceivedOfType(61).at(0).payload.at(6), kOfferedAudioChannels);
+    // Every received frame goes on to the events after the link's own
+    // handling, in the order it came.
+    std::vector<std::uint16_t> handedOn { 3, 62, 82 };
+    if (c.gatewayAsksPin)
+        handedOn.insert(handedOn.begin(), 6);
+    EXPECT_EQ(Events().frames, handedOn);
 
     EXPECT_TRUE(Link().IsConnected());
     EXPECT_EQ(Link().State(), LinkState::Connected);

@@ -58,6 +58,21 @@ TEST_F(LinkUnitFixture, NoFrameGoesOutBeforeTheVersionBytes)
     EXPECT_TRUE(Sim().Violations().empty()) << Sim().Violations().front();
 }
 
+// Queued command lines go out one per pass, each with only its text.
+TEST_F(LinkUnitFixture, CommandLinesGoOutOnePerPass)
+{
+    LoadConfiguration();
+    ASSERT_TRUE(ConnectAndRegister());
+    Events().commandLines = { "21/ONE", "19/TWO" };
+    Pass();
+    EXPECT_EQ(Events().commandLines.size(), 1u);
+    ASSERT_TRUE(RunUntil([&] { return Sim().CountOfType(80) == 2; }));
+    std::vector<std::string> texts;
+    for (const auto& f : Sim().ReceivedOfType(80))
+        texts.emplace_back(f.payload.begin() + 4, f.payload.end());
+    EXPECT_EQ(texts, (std::vector<std::string> { "21/ONE", "19/TWO" }));
+}
+
 // A gateway that stops reading: once its socket is full, a send fails at
 // once with would-block, without waiting for room. When nothing of the frame
 // went out, the link stays up; when a part did, the framing is lost and the
