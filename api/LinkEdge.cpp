@@ -8,8 +8,9 @@
 #include "api/GatewayStatus.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Subsystems.h"
-#include "api/calls/CallRecord.h"
+#include "api/calls/CallTables.h"
 #include "api/link/GatewayLink.h"
+#include "audio/AudioSubsystem.h"
 
 void CLibraryLinkEvents::OnFrame(std::uint16_t type, std::span<const std::uint8_t> payload)
 {
@@ -23,7 +24,7 @@ void CLibraryLinkEvents::OnRegistered(const TetraAddress& ownTsi)
 
 void CLibraryLinkEvents::OnLinkLost()
 {
-    ReleaseAllCallsOnLinkLoss();
+    m_calls.ReleaseAllOnLinkLoss();
     m_state.ForgetGatewayData();
     RegisterReset();
     m_state.SetRegisterDownloaded(false);
@@ -32,6 +33,21 @@ void CLibraryLinkEvents::OnLinkLost()
 bool CLibraryLinkEvents::TakeCommandLine(CBoundedString<128>& line)
 {
     return OmCommandQueueGet(line);
+}
+
+std::int32_t CLibraryLinkEvents::BindVoiceSocket(std::uint32_t localAddress)
+{
+    return m_audio.Socket().Bind(localAddress, 0);
+}
+
+void CLibraryLinkEvents::GetVoiceSocketAddress(std::uint32_t& address, std::uint16_t& port)
+{
+    m_audio.Socket().GetLocalAddress(address, port);
+}
+
+void CLibraryLinkEvents::SetVoiceSocketPeer(std::uint32_t address, std::uint16_t port)
+{
+    m_audio.Socket().SetPeer(address, port);
 }
 
 namespace {
@@ -79,10 +95,4 @@ void LinkTask()
             SendRegisterDownloadRequest();
     }
     link.Step();
-}
-
-void LinkClose()
-{
-    TheGatewayLink().Close();
-    ReleaseAllCallsOnLinkLoss();
 }

@@ -6,14 +6,18 @@
 #include "api/link/GatewayPorts.h"
 
 class CApiState;
+class CAudioSubsystem;
+class CCallTables;
 class CGatewayRouter;
 
 // Received frames go to the router; a link loss ends what lived on the link.
 class CLibraryLinkEvents final : public ILinkEvents {
 public:
-    CLibraryLinkEvents(const CGatewayRouter& router, CApiState& state)
+    CLibraryLinkEvents(const CGatewayRouter& router, CApiState& state, CCallTables& calls, CAudioSubsystem& audio)
         : m_router(router)
         , m_state(state)
+        , m_calls(calls)
+        , m_audio(audio)
     {
     }
 
@@ -23,10 +27,16 @@ public:
     // register gone.
     void OnLinkLost() override;
     bool TakeCommandLine(CBoundedString<128>& line) override;
+    // The audio subsystem's voice socket.
+    std::int32_t BindVoiceSocket(std::uint32_t localAddress) override;
+    void GetVoiceSocketAddress(std::uint32_t& address, std::uint16_t& port) override;
+    void SetVoiceSocketPeer(std::uint32_t address, std::uint16_t port) override;
 
 private:
     const CGatewayRouter& m_router;
     CApiState& m_state;
+    CCallTables& m_calls;
+    CAudioSubsystem& m_audio;
 };
 
 // The library's sender: the link, or the sender a test put in its place.

@@ -323,7 +323,7 @@ std::int32_t CGatewayLink::OnConnected()
     std::int32_t error = SocketGetLocalAddress(m_socket, m_localAddress, m_localPort);
     if (error == 0) {
         Enter(LinkState::Handshake);
-        error = VoiceSocketBind(m_localAddress, 0);
+        error = m_events.BindVoiceSocket(m_localAddress);
     }
     if (error != 0)
         Close();
@@ -488,7 +488,7 @@ bool CGatewayLink::OnRegistrationAccepted(const RegistrationAccepted& m)
 {
     std::uint32_t voiceAddress = 0;
     std::uint16_t voicePort = 0;
-    VoiceSocketGetLocalAddress(voiceAddress, voicePort);
+    m_events.GetVoiceSocketAddress(voiceAddress, voicePort);
     SendAudioChannelCount(voiceAddress, voicePort, kOfferedAudioChannels);
     TetraAddress own {};
     own.kind = TETRA_ADDRESS_TSI;
@@ -515,7 +515,7 @@ bool CGatewayLink::OnConnectConfirm(const ConnectConfirm& m)
         LinkLoss();
         return false;
     }
-    VoiceSocketSetPeer(m.address, m.port);
+    m_events.SetVoiceSocketPeer(m.address, m.port);
     TheApiState().SetGrantedAudioChannels(m.channels);
     SetCurrentStatus(GatewayStatus::Connected);
     {

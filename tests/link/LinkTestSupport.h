@@ -11,6 +11,7 @@
 #include "api/ApiState.h"
 #include "api/GatewayRouter.h"
 #include "api/GatewayStatus.h"
+#include "api/Library.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
 #include "api/Subsystems.h"
@@ -28,6 +29,9 @@ public:
     void OnRegistered(const TetraAddress&) override {}
     void OnLinkLost() override {}
     bool TakeCommandLine(CBoundedString<128>&) override { return false; }
+    std::int32_t BindVoiceSocket(std::uint32_t) override { return 0; }
+    void GetVoiceSocketAddress(std::uint32_t& address, std::uint16_t& port) override { address = port = 0; }
+    void SetVoiceSocketPeer(std::uint32_t, std::uint16_t) override {}
 };
 
 class LinkFixture : public ::testing::Test {
@@ -102,7 +106,7 @@ protected:
     {
         AdvanceMsTick(kSchedulerPeriodMs);
         clock.AdvanceMs(kSchedulerPeriodMs);
-        AudioTask();
+        g_library.audio.Task().Run();
         LinkTask();
         for (auto& s : sims)
             s->Poll();

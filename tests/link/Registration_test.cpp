@@ -1,5 +1,6 @@
 // The registration road against the simulated gateway, and the ways it ends
 // early.
+#include "api/Library.h"
 #include "platform/Clock.h"
 #include "tests/link/LinkTestSupport.h"
 
@@ -206,7 +207,8 @@ TEST_F(LinkFixture, RestartAfterTheIntervalConnectsAtOnce)
 {
     LoadConfiguration();
     ASSERT_TRUE(ConnectAndRegister());
-    LinkClose();
+    g_library.link.Close();
+    g_library.calls.ReleaseAllOnLinkLoss();
     TheGatewayLink().SetLastAttemptToNow();
     clock.AdvanceMs(kLinkRetryIntervalMs + 1); // stopped: only the system tick moves
     ASSERT_TRUE(RunUntil([&] { return Sim().Accepted() == 2; }, 10));
@@ -247,7 +249,8 @@ TEST_F(LinkFixture, ShutDownSendsTheDeregistrationWithTheOwnTsi)
     LoadConfiguration();
     ASSERT_TRUE(ConnectAndRegister());
     LinkSendDeregistration();
-    LinkClose();
+    g_library.link.Close();
+    g_library.calls.ReleaseAllOnLinkLoss();
     ASSERT_TRUE(RunUntil([&] { return Sim().CountOfType(2) == 1; }));
     const auto p = Sim().ReceivedOfType(2).at(0).payload;
     EXPECT_EQ(U16At(p, 0), 262);
