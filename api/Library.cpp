@@ -1,22 +1,27 @@
 #include "api/Library.h"
 
 #include "api/Startup.h"
-#include "api/calls/CallMessages.h"
 #include "api/sds/SdsService.h"
 #include "api/Subsystems.h"
 #include "gui/host/GuiHost.h"
 #include "platform/Random.h"
+#include "platform/Timer.h"
 
 CLibrary::CLibrary()
-    : linkEvents(link, router, state, config, linkCopy, gatewayStatus, audio)
+    : linkEvents(link, router, state, config, linkCopy, gatewayStatus, calls, audio)
     , link(linkEvents, linkCopy, gatewayStatus, config, state)
     , sender(link)
+    , audio(state, &GetMsTick)
+    , calls(sender, state, PlatformTimersForwarder(), audio)
+    , dgnaCommand(sender, state)
+    , enableDisableCommand(sender, state)
     , config(PlatformRandom())
     , reg(state)
     , omContext { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler }
     , terminal(omContext)
     , scheduler(SchedulerTasks { &HpTask, &MpTask, &LpTask, this })
-    , router { link.Routes(), CallGatewayRoutes(), SdsGatewayRoutes(), RegisterGatewayRoutes() }
+    , router { link.Routes(), calls.Routes(), dgnaCommand.Routes(), enableDisableCommand.Routes(), SdsGatewayRoutes(),
+        RegisterGatewayRoutes() }
 {
 }
 
@@ -89,22 +94,6 @@ CSdsOutbox& TheSdsOutbox()
 IGatewaySender& TheGatewaySender()
 {
     return g_library.sender;
-}
-CAudioSubsystem& TheAudio()
-{
-    return g_library.audio;
-}
-CCallTables& TheCallTables()
-{
-    return g_library.calls;
-}
-CDgnaCommand& TheDgnaCommand()
-{
-    return g_library.dgnaCommand;
-}
-CEnableDisableCommand& TheEnableDisableCommand()
-{
-    return g_library.enableDisableCommand;
 }
 CApiState& TheApiState()
 {

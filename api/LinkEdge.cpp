@@ -6,28 +6,13 @@
 #include "api/GatewayStatus.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Subsystems.h"
-#include "api/calls/CallRecord.h"
+#include "api/calls/CallTables.h"
 #include "api/link/GatewayLink.h"
 #include "audio/AudioSubsystem.h"
 
 void CLibraryLinkEvents::OnFrame(std::uint16_t type, std::span<const std::uint8_t> payload)
 {
     m_router.Dispatch(type, payload);
-}
-
-std::int32_t CLibraryLinkEvents::OnTcpConnected(std::uint32_t localAddress)
-{
-    return m_audio.Socket().Bind(localAddress, 0);
-}
-
-void CLibraryLinkEvents::GetVoiceAddress(std::uint32_t& address, std::uint16_t& port)
-{
-    m_audio.Socket().GetLocalAddress(address, port);
-}
-
-void CLibraryLinkEvents::OnVoicePeer(std::uint32_t address, std::uint16_t port)
-{
-    m_audio.Socket().SetPeer(address, port);
 }
 
 void CLibraryLinkEvents::OnRegistered(const TetraAddress& ownTsi)
@@ -37,7 +22,7 @@ void CLibraryLinkEvents::OnRegistered(const TetraAddress& ownTsi)
 
 void CLibraryLinkEvents::OnLinkLost()
 {
-    ReleaseAllCallsOnLinkLoss();
+    m_calls.ReleaseAllOnLinkLoss();
     m_state.ForgetGatewayData();
     RegisterReset();
     m_state.SetRegisterDownloaded(false);
@@ -46,6 +31,21 @@ void CLibraryLinkEvents::OnLinkLost()
 bool CLibraryLinkEvents::TakeCommandLine(CBoundedString<128>& line)
 {
     return OmCommandQueueGet(line);
+}
+
+std::int32_t CLibraryLinkEvents::BindVoiceSocket(std::uint32_t localAddress)
+{
+    return m_audio.Socket().Bind(localAddress, 0);
+}
+
+void CLibraryLinkEvents::GetVoiceSocketAddress(std::uint32_t& address, std::uint16_t& port)
+{
+    m_audio.Socket().GetLocalAddress(address, port);
+}
+
+void CLibraryLinkEvents::SetVoiceSocketPeer(std::uint32_t address, std::uint16_t port)
+{
+    m_audio.Socket().SetPeer(address, port);
 }
 
 void CLibraryLinkEvents::Task()

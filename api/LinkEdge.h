@@ -10,6 +10,7 @@
 class CApiConfig;
 class CApiState;
 class CAudioSubsystem;
+class CCallTables;
 class CGatewayLink;
 class CGatewayRouter;
 class CGatewayStatusTable;
@@ -19,26 +20,28 @@ class CLinkWorkingCopy;
 class CLibraryLinkEvents final : public ILinkEvents {
 public:
     CLibraryLinkEvents(CGatewayLink& link, const CGatewayRouter& router, CApiState& state, CApiConfig& config,
-        CLinkWorkingCopy& copy, CGatewayStatusTable& status, CAudioSubsystem& audio)
+        CLinkWorkingCopy& copy, CGatewayStatusTable& status, CCallTables& calls, CAudioSubsystem& audio)
         : m_link(link)
         , m_router(router)
         , m_state(state)
         , m_config(config)
         , m_copy(copy)
         , m_status(status)
+        , m_calls(calls)
         , m_audio(audio)
     {
     }
 
     void OnFrame(std::uint16_t type, std::span<const std::uint8_t> payload) override;
-    std::int32_t OnTcpConnected(std::uint32_t localAddress) override;
-    void GetVoiceAddress(std::uint32_t& address, std::uint16_t& port) override;
-    void OnVoicePeer(std::uint32_t address, std::uint16_t port) override;
     void OnRegistered(const TetraAddress& ownTsi) override;
     // Every call released with cause 15, the gateway's data forgotten, the
     // register gone.
     void OnLinkLost() override;
     bool TakeCommandLine(CBoundedString<128>& line) override;
+    // The audio subsystem's voice socket.
+    std::int32_t BindVoiceSocket(std::uint32_t localAddress) override;
+    void GetVoiceSocketAddress(std::uint32_t& address, std::uint16_t& port) override;
+    void SetVoiceSocketPeer(std::uint32_t address, std::uint16_t port) override;
 
     // One pass of the link task: a configuration change goes into the
     // working copy (raising the reconnect request, which the link's step
@@ -52,6 +55,7 @@ private:
     CApiConfig& m_config;
     CLinkWorkingCopy& m_copy;
     CGatewayStatusTable& m_status;
+    CCallTables& m_calls;
     CAudioSubsystem& m_audio;
 };
 

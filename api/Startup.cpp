@@ -36,7 +36,7 @@ void CLibrary::WinsockCleanup()
 
 std::int32_t CLibrary::ApiInitInternals()
 {
-    if (!CheckCpuFeatures()) {
+    if (!audio.CheckCpuFeatures()) {
         ApiShutdownInternals();
         return -6;
     }
@@ -73,7 +73,7 @@ void CLibrary::ApiShutdownInternals()
     state.Reset();
     linkCopy.Clear();
     link.Close();
-    ReleaseAllCallsOnLinkLoss();
+    calls.ReleaseAllOnLinkLoss();
     audio.Socket().Close();
 }
 

@@ -317,7 +317,7 @@ std::int32_t CGatewayLink::OnConnected()
     std::int32_t error = SocketGetLocalAddress(m_socket, m_localAddress, m_localPort);
     if (error == 0) {
         Enter(LinkState::Handshake);
-        error = m_events.OnTcpConnected(m_localAddress);
+        error = m_events.BindVoiceSocket(m_localAddress);
     }
     if (error != 0)
         Close();
@@ -482,7 +482,7 @@ bool CGatewayLink::OnRegistrationAccepted(const RegistrationAccepted& m)
 {
     std::uint32_t voiceAddress = 0;
     std::uint16_t voicePort = 0;
-    m_events.GetVoiceAddress(voiceAddress, voicePort);
+    m_events.GetVoiceSocketAddress(voiceAddress, voicePort);
     SendAudioChannelCount(voiceAddress, voicePort, kOfferedAudioChannels);
     TetraAddress own {};
     own.kind = TETRA_ADDRESS_TSI;
@@ -509,7 +509,7 @@ bool CGatewayLink::OnConnectConfirm(const ConnectConfirm& m)
         LinkLoss();
         return false;
     }
-    m_events.OnVoicePeer(m.address, m.port);
+    m_events.SetVoiceSocketPeer(m.address, m.port);
     m_apiState.SetGrantedAudioChannels(m.channels);
     SetCurrentStatus(GatewayStatus::Connected);
     {

@@ -33,13 +33,6 @@ public:
     // A complete received frame, at least as long as its type's row asks,
     // while the link is up (after the link's own handling of types 3, 4, 62).
     virtual void OnFrame(std::uint16_t type, std::span<const std::uint8_t> payload) = 0;
-    // The TCP connection is up from localAddress: the voice socket binds to
-    // it. 0, or the error, which drops the connection.
-    virtual std::int32_t OnTcpConnected(std::uint32_t localAddress) = 0;
-    // The voice socket's address and port, offered with the audio channels.
-    virtual void GetVoiceAddress(std::uint32_t& address, std::uint16_t& port) = 0;
-    // The gateway confirmed the connection with its voice address and port.
-    virtual void OnVoicePeer(std::uint32_t address, std::uint16_t port) = 0;
     // The gateway accepted the registration and confirmed the own TSI.
     virtual void OnRegistered(const TetraAddress& ownTsi) = 0;
     // The link was lost or dropped on request: everything that lived on it
@@ -48,6 +41,13 @@ public:
     // The next command line for the gateway, taken at most once per pass and
     // only after the handshake; false when none waits.
     virtual bool TakeCommandLine(CBoundedString<128>& line) = 0;
+    // The voice socket: bound after each TCP connect to the link's local
+    // address (0, or the socket layer's error, which drops the link), its
+    // address sent in the audio channel offer, its peer the one the gateway
+    // confirms.
+    virtual std::int32_t BindVoiceSocket(std::uint32_t localAddress) = 0;
+    virtual void GetVoiceSocketAddress(std::uint32_t& address, std::uint16_t& port) = 0;
+    virtual void SetVoiceSocketPeer(std::uint32_t address, std::uint16_t port) = 0;
 
 protected:
     ~ILinkEvents() = default;

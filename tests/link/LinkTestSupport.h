@@ -28,12 +28,12 @@ constexpr std::uint32_t kTestPin = 1234;
 class CIgnoredLinkEvents final : public ILinkEvents {
 public:
     void OnFrame(std::uint16_t, std::span<const std::uint8_t>) override { }
-    std::int32_t OnTcpConnected(std::uint32_t) override { return 0; }
-    void GetVoiceAddress(std::uint32_t& address, std::uint16_t& port) override { address = 0, port = 0; }
-    void OnVoicePeer(std::uint32_t, std::uint16_t) override { }
     void OnRegistered(const TetraAddress&) override { }
     void OnLinkLost() override { }
     bool TakeCommandLine(CBoundedString<128>&) override { return false; }
+    std::int32_t BindVoiceSocket(std::uint32_t) override { return 0; }
+    void GetVoiceSocketAddress(std::uint32_t& address, std::uint16_t& port) override { address = port = 0; }
+    void SetVoiceSocketPeer(std::uint32_t, std::uint16_t) override {}
 };
 
 // What the library gives a link, in a form a test reads: received frames go
@@ -53,17 +53,17 @@ public:
         if (router != nullptr)
             router->Dispatch(type, payload);
     }
-    std::int32_t OnTcpConnected(std::uint32_t localAddress) override
+    std::int32_t BindVoiceSocket(std::uint32_t localAddress) override
     {
         connectedFrom = localAddress;
         return 0;
     }
-    void GetVoiceAddress(std::uint32_t& address, std::uint16_t& port) override
+    void GetVoiceSocketAddress(std::uint32_t& address, std::uint16_t& port) override
     {
         address = voiceAddress;
         port = voicePort;
     }
-    void OnVoicePeer(std::uint32_t address, std::uint16_t port) override
+    void SetVoiceSocketPeer(std::uint32_t address, std::uint16_t port) override
     {
         peerAddress = address;
         peerPort = port;
