@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "gui/wx/AnchorSizer.h"
 #include "gui/wx/GuiIds.h"
@@ -132,6 +133,9 @@ constexpr PagePlace kPagePlaces[] = {
 };
 static_assert(kTopLeft == 80);
 
+// How near a column's border a double click fits the column.
+constexpr int kBorderZone = 3;
+
 } // namespace
 
 CMasterTabDlgCustom::CMasterTabDlgCustom(CCustomTabCtrl* tabs, CRegisterPage& page)
@@ -151,9 +155,8 @@ void CMasterTabDlgCustom::CreateControls()
     m_search = new wxTextCtrl(this, kSearchEdit, wxString());
 
     // The page set-up's grid: one header row, whole single rows selected,
-    // nothing typed into, a white background, columns sized by the operator
-    // (a double click on a border fits one to its header and cells), no
-    // focus frame, sorted by a header click, column 0 first.
+    // nothing typed into, a white background, columns sized by the operator,
+    // no focus frame, sorted by a header click, column 0 first.
     m_grid = new CCustomGrid(this, kGrid);
     m_table = new CRegisterGridTable(m_page, ShadeColour());
     m_grid->SetTable(m_table, true, wxGrid::wxGridSelectRows);
@@ -197,6 +200,31 @@ void CMasterTabDlgCustom::CreateControls()
     }
     SetSizer(sizer);
 
+    // A double click on a column's border fits it to its header and cells,
+    // once the toolkit has ended the drag that the click began.
+    wxWindow* header = m_grid->GetGridColLabelWindow();
+    header->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
+        const int x = m_grid->CalcUnscrolledPosition(event.GetPosition()).x;
+        int right = 0;
+        for (int col = 0; col < m_grid->GetNumberCols(); ++col) {
+            right += m_grid->GetColSize(col);
+            if (std::abs(x - right) <= kBorderZone) {
+                m_fitColumn = col;
+                break;
+            }
+        }
+        event.Skip();
+    });
+    header->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
+        event.Skip();
+        if (m_fitColumn < 0)
+            return;
+        CallAfter([this, col = m_fitColumn] {
+            m_grid->AutoSizeColumn(col, false);
+            m_grid->ForceRefresh();
+        });
+        m_fitColumn = -1;
+    });
     m_grid->Bind(wxEVT_GRID_SELECT_CELL, &CMasterTabDlgCustom::OnGridSelectCell, this);
     m_grid->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &CMasterTabDlgCustom::OnGridOpen, this);
     m_grid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &CMasterTabDlgCustom::OnGridOpen, this);

@@ -83,4 +83,6 @@ private:
     wxButton* m_registration = nullptr;
     std::uint64_t m_revision = ~std::uint64_t { 0 };
     bool m_syncing = false;
+    // The column whose border was double-clicked, -1 for none.
+    int m_fitColumn = -1;
 };

@@ -642,9 +642,27 @@ TEST_F(SubscriberWindowOnXvfb, PagesShowTheirGridLooksAndTheWindowErasesAroundTh
         // A narrow column ends its texts in an ellipsis.
         grid->SetColSize(2, 40);
         grid->ForceRefresh();
+        grid->Update();
         GrabWindow(Window(), "subscriber-ssi-narrow-description");
-        grid->SetColSize(2, 120);
+        // A double click on its border fits it to its header and cells (the
+        // toolkit's events: the server's timing of two clicks is no test's).
+        wxWindow* header = grid->GetGridColLabelWindow();
+        const int border = grid->CalcScrolledPosition(wxPoint(grid->CellToRect(0, 2).GetRight() + 1, 0)).x;
+        for (const wxEventType type : { wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP }) {
+            wxMouseEvent mouse(type);
+            mouse.SetPosition(wxPoint(border, grid->GetColLabelSize() / 2));
+            mouse.SetEventObject(header);
+            header->GetEventHandler()->ProcessEvent(mouse);
+        }
     });
+    EXPECT_TRUE(Eventually(
+        [&] {
+            int width = 0;
+            RunOnGui([&] { width = grid->GetColSize(2); });
+            return width > 60;
+        },
+        kWait))
+        << "fitted to Description and the longest description";
 
     // The window erases its background but not the shown page's grid; a
     // page erases nothing, so the notebook shows through it.
