@@ -358,7 +358,7 @@ wxString CGridCtrlNusk::GetTipText(int row, int col) const
         // The text of a cell of a table kept elsewhere.
         if (m_table != nullptr || row < 0 || col < 0 || row >= GetNumberRows() || col >= GetNumberCols())
             return {};
-        return const_cast<CGridCtrlNusk*>(this)->GetCellValue(row, col);
+        return GetCellValue(row, col);
     }
     return cell->OwnTipText().empty() ? cell->m_text : cell->OwnTipText();
 }
@@ -525,7 +525,7 @@ void CGridCtrlNusk::DrawColLabel(wxDC& dc, int col)
         // Drawn where the header is not scrolled.
         const int x = CalcUnscrolledPosition(arrow.GetPosition()).x;
         const int y = arrow.y;
-        const int size = arrow.width;
+        const int size = arrow.width - 1;
         const wxPoint up[] = { { x, y + size / 2 }, { x + size, y + size / 2 }, { x + size / 2, y } };
         const wxPoint down[] = { { x, y }, { x + size, y }, { x + size / 2, y + size / 2 } };
         dc.SetBrush(wxBrush(GetLabelTextColour()));
