@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "RecordDialogSupport.h"
+#include "SettledScreenshot.h"
 #include "gui/wx/ChangeProfileDlg.h"
 #include "gui/wx/ColorEdit.h"
 #include "gui/wx/IpAddressCtrl.h"
@@ -165,8 +166,9 @@ TEST_F(ChangeProfileDialog, ChangeLookControlsAndASetupCopy)
         EXPECT_EQ(Child<CColorEdit>(window, 1103)->MaxLength(), 24u);
         EXPECT_EQ(Child<CColorEdit>(window, 1128)->MaxLength(), 4u);
         EXPECT_EQ(Child<CColorEdit>(window, 1134)->MaxLength(), 7u);
-        Screenshot(window, "profile-change");
-
+    });
+    SettledScreenshot(window, "profile-change");
+    RunOnGui([&] {
         // An invalid field turns yellow and takes OK and Apply away.
         Type(window, 1413, "21");
         EXPECT_EQ(TextOf(window, 1061), "Group timeout must be between 0 and 20 seconds");
@@ -225,9 +227,9 @@ TEST_F(ChangeProfileDialog, DetailsAndAddCopyLooks)
                 { 1231, "button", "Setup", true, true, false },
             },
             "details");
-        Screenshot(window, "profile-details");
-        Click(window, wxID_CANCEL);
     });
+    SettledScreenshot(window, "profile-details");
+    RunOnGui([&] { Click(window, wxID_CANCEL); });
     ASSERT_TRUE(Ends(result));
 
     window = OpenProfile(12, RecordDialogMode::AddCopy, true, result);
@@ -242,9 +244,9 @@ TEST_F(ChangeProfileDialog, DetailsAndAddCopyLooks)
         Type(window, 1128, "20");
         EXPECT_EQ(TextOf(window, 1061), "");
         EXPECT_TRUE(ViewControl(window, wxID_OK).enabled);
-        Screenshot(window, "profile-add-copy");
-        Click(window, wxID_CANCEL);
     });
+    SettledScreenshot(window, "profile-add-copy");
+    RunOnGui([&] { Click(window, wxID_CANCEL); });
     ASSERT_TRUE(Ends(result));
 }
 
@@ -346,7 +348,9 @@ TEST_F(ChangeProfileDialog, GroupTimeoutAppliedGoesToTheGatewayAndItsUpdateMarks
     RunOnGui([&] {
         EXPECT_EQ(Child<wxWindow>(window, kRefresh)->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
         EXPECT_TRUE(window->IsShown()) << "Apply keeps the dialog open";
-        Screenshot(window, "profile-refresh-marked");
+    });
+    SettledScreenshot(window, "profile-refresh-marked");
+    RunOnGui([&] {
         Click(window, kRefresh);
         EXPECT_EQ(TextOf(window, kRefresh), "Refresh");
         EXPECT_EQ(Child<wxWindow>(window, kRefresh)->GetFont().GetWeight(), wxFONTWEIGHT_NORMAL);

@@ -1,6 +1,8 @@
 // The group list dialogs on the screen: their controls, what a click and a
 // typed number do, and what reaches the caller's record.
+#include "ListGridSupport.h"
 #include "RecordDialogSupport.h"
+#include "SettledScreenshot.h"
 #include "gui/wx/GrpTBSubscriber.h"
 #include "tests/gui/logic/FakeRegister.h"
 
@@ -70,8 +72,9 @@ TEST_F(GroupListDialogs, GroupIncludesShowsEditsAndKeepsOnlyOnOk)
         EXPECT_EQ(Cell(dialog, 2, 2), "Unknown");
         EXPECT_EQ(Cell(dialog, 2, 3), "--- Not setup ---");
         EXPECT_EQ(Cell(dialog, 16, 0), "15");
-        Screenshot(dialog, "group-includes");
-
+    });
+    SettledScreenshot(dialog, "group-includes");
+    RunOnGui([&] {
         Type(dialog, kUserNumber, "7");
         Click(dialog, kAdd);
         EXPECT_EQ(Cell(dialog, 3, 1), "7");
@@ -80,7 +83,7 @@ TEST_F(GroupListDialogs, GroupIncludesShowsEditsAndKeepsOnlyOnOk)
         Type(dialog, kUserNumber, "012");
         Click(dialog, kDel);
         EXPECT_EQ(Cell(dialog, 1, 1), "12") << "012 does not delete 12";
-        ClickCell(dialog, 2, 1);
+        MouseClickCell(dialog, 2, 1);
         EXPECT_EQ(TextOf(dialog, kUserNumber), "4242") << "a selected row's number goes into the edit";
         Click(dialog, kDel);
         EXPECT_EQ(Cell(dialog, 2, 1), "");
@@ -130,9 +133,9 @@ TEST_F(GroupListDialogs, GroupIncludesRangeMessageAndNotEditable)
         EXPECT_TRUE(ViewControl(dialog, wxID_CANCEL).enabled);
         auto* grid = Child<wxGrid>(dialog, 1063);
         EXPECT_EQ(grid->GetCellBackgroundColour(0, 1), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-        Screenshot(dialog, "group-includes-details");
-        Click(dialog, wxID_CANCEL);
     });
+    SettledScreenshot(dialog, "group-includes-details");
+    RunOnGui([&] { Click(dialog, wxID_CANCEL); });
     ASSERT_TRUE(Ends(result));
 }
 
