@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "RecordDialogSupport.h"
-#include "SettledScreenshot.h"
 #include "gui/wx/ChangeProfileDlg.h"
 #include "gui/wx/ColorEdit.h"
 #include "gui/wx/IpAddressCtrl.h"
@@ -14,6 +13,9 @@
 #include "tests/register/RegisterTestSupport.h"
 #include "tests/support/LoopbackGateway.h"
 #include "tools/gwsim/GatewaySimulator.h"
+
+// Last: it brings the X headers.
+#include "SettledScreenshot.h"
 
 using namespace guitest;
 using namespace profile_dialog_ids;

@@ -8,7 +8,6 @@
 
 #include "ListGridSupport.h"
 #include "RecordDialogSupport.h"
-#include "SettledScreenshot.h"
 #include "gui/wx/CustomTab.h"
 #include "gui/wx/GrpTBProfileDlg.h"
 #include "gui/wx/GrpTBSubscriber.h"
@@ -18,6 +17,9 @@
 #include "gui/wx/ProfileShortNumberDlg.h"
 #include "gui/wx/ProfileSubscrClassDlg.h"
 #include "tests/gui/logic/FakeRegister.h"
+
+// Last: it brings the X headers.
+#include "SettledScreenshot.h"
 
 using namespace guitest;
 

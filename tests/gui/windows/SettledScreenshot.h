@@ -1,12 +1,11 @@
 // A dialog's picture once the X server shows it drawn and still: a window
 // just shown or just changed may not be painted yet, so the picture is taken
 // only when two grabs some event-loop rounds apart agree. From the test
-// thread; into <build>/gui-screenshots/<name>.png.
+// thread; into <build>/gui-screenshots/<name>.png. It brings the X headers,
+// whose macros clash with names of the windows' code: include it last.
 #pragma once
 
 #include <unistd.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/window.h>
 
@@ -15,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "tests/gui/support/GuiTestSupport.h"
+#include "tests/gui/support/ScreenGrab.h"
 
 namespace guitest {
 
@@ -30,14 +30,7 @@ inline wxImage GrabClientArea(wxWindow* window)
     const wxSize size = window->GetClientSize();
     if (!window->IsShown() || size.x <= 0 || size.y <= 0)
         return wxImage();
-    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
-    wxBitmap bitmap(size);
-    {
-        wxMemoryDC memory(bitmap);
-        wxScreenDC screen;
-        memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
-    }
-    return bitmap.ConvertToImage();
+    return GrabScreen(wxRect(window->ClientToScreen(wxPoint(0, 0)), size));
 }
 
 inline bool SettledScreenshot(wxWindow* window, const std::string& name)
