@@ -2,10 +2,10 @@
 
 #include "api/Startup.h"
 #include "api/Subsystems.h"
-#include "api/calls/CallMessages.h"
 #include "api/sds/SdsService.h"
 #include "gui/host/GuiHost.h"
 #include "platform/Random.h"
+#include "platform/Timer.h"
 
 namespace {
 
@@ -28,15 +28,20 @@ constexpr OmApiCalls kTerminalApiCalls {
 } // namespace
 
 CLibrary::CLibrary()
-    : linkEvents(router, state)
-    , link(linkEvents)
+    : linkEvents(link, router, state, config, linkCopy, gatewayStatus, calls, audio)
+    , link(linkEvents, linkCopy, gatewayStatus, config, state)
     , sender(link)
+    , audio(state, &GetMsTick)
+    , calls(sender, state, PlatformTimersForwarder(), audio)
+    , dgnaCommand(sender, state)
+    , enableDisableCommand(sender, state)
     , config(PlatformRandom())
     , reg(state)
     , omContext { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler, kTerminalApiCalls }
     , terminal(omContext)
     , scheduler(SchedulerTasks { &HpTask, &MpTask, &LpTask, this })
-    , router { LinkGatewayRoutes(), CallGatewayRoutes(), SdsGatewayRoutes(), RegisterGatewayRoutes() }
+    , router { link.Routes(), calls.Routes(), dgnaCommand.Routes(), enableDisableCommand.Routes(), SdsGatewayRoutes(),
+        RegisterGatewayRoutes() }
 {
 }
 
@@ -83,7 +88,7 @@ void CLibrary::MpTask(void* context)
 {
     auto* self = static_cast<CLibrary*>(context);
     self->audio.Task().Run();
-    LinkTask();
+    self->linkEvents.Task();
 }
 
 void CLibrary::LpTask(void* context)
@@ -110,26 +115,6 @@ IGatewaySender& TheGatewaySender()
 {
     return g_library.sender;
 }
-CGatewayLink& TheGatewayLink()
-{
-    return g_library.link;
-}
-CAudioSubsystem& TheAudio()
-{
-    return g_library.audio;
-}
-CCallTables& TheCallTables()
-{
-    return g_library.calls;
-}
-CDgnaCommand& TheDgnaCommand()
-{
-    return g_library.dgnaCommand;
-}
-CEnableDisableCommand& TheEnableDisableCommand()
-{
-    return g_library.enableDisableCommand;
-}
 CApiState& TheApiState()
 {
     return g_library.state;
@@ -145,16 +130,4 @@ CSubscriberRegister& TheRegister()
 CRegisterDownload& TheRegisterDownload()
 {
     return g_library.reg.Download();
-}
-CGatewayStatusTable& TheGatewayStatus()
-{
-    return g_library.gatewayStatus;
-}
-CLinkWorkingCopy& TheLinkWorkingCopy()
-{
-    return g_library.linkCopy;
-}
-const CGatewayRouter& LibraryGatewayRouter()
-{
-    return g_library.router;
 }

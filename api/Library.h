@@ -17,7 +17,7 @@
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
 #include "api/Startup.h"
-#include "api/calls/CallRecord.h"
+#include "api/calls/CallTables.h"
 #include "api/calls/CommandRecord.h"
 #include "api/link/GatewayLink.h"
 #include "api/register/RegisterDownload.h"

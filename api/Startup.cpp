@@ -36,7 +36,7 @@ void CLibrary::WinsockCleanup()
 
 StartupResult CLibrary::ApiInitInternals()
 {
-    if (!CheckCpuFeatures()) {
+    if (!audio.CheckCpuFeatures()) {
         ApiShutdownInternals();
         return StartupResult::CpuUnsupported;
     }
@@ -67,13 +67,13 @@ StartupResult CLibrary::ApiInitInternals()
 
 void CLibrary::ApiShutdownInternals()
 {
-    LinkSendDeregistration();
+    link.SendOwnDeregistration();
     SdsStoresClose();
     audio.FreeChannels();
     state.Reset();
     linkCopy.Clear();
     link.Close();
-    ReleaseAllCallsOnLinkLoss();
+    calls.ReleaseAllOnLinkLoss();
     audio.Socket().Close();
 }
 

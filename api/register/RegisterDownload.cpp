@@ -5,6 +5,7 @@
 
 #include "api/ApiState.h"
 #include "api/CommandSecrets.h"
+#include "api/LinkEdge.h"
 #include "platform/ByteCursor.h"
 #include "api/Subsystems.h"
 #include "textlib/DateTime.h"
@@ -347,7 +348,7 @@ void OnRegisterData(GatewayPayload p)
     const std::int32_t kind = RegisterOnGatewayMessage(
         ToWire(GatewayMessageType::RegisterData), p.data(), static_cast<std::uint16_t>(p.size()));
     if (kind >= 0)
-        SendRegisterDataAck(static_cast<std::uint8_t>(kind));
+        SendRegisterDataAck(TheGatewaySender(), static_cast<std::uint8_t>(kind));
 }
 
 } // namespace

@@ -24,13 +24,13 @@ class EntryExportsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetGatewaySender(&link);
+        g_library.sender.SetTarget(&link);
         Restore();
     }
     void TearDown() override
     {
         Restore();
-        SetGatewaySender(nullptr);
+        g_library.sender.SetTarget(nullptr);
     }
     static void Restore()
     {

@@ -31,6 +31,9 @@ public:
     void OnRegistered(const TetraAddress&) override { }
     void OnLinkLost() override { }
     bool TakeCommandLine(CBoundedString<128>&) override { return false; }
+    std::int32_t BindVoiceSocket(std::uint32_t) override { return 0; }
+    void GetVoiceSocketAddress(std::uint32_t& address, std::uint16_t& port) override { address = port = 0; }
+    void SetVoiceSocketPeer(std::uint32_t, std::uint16_t) override { }
 };
 
 // Exports that are not there: every call is refused.
@@ -61,9 +64,9 @@ struct COmObjects {
     // The current gateway and the connection as the terminal sees them.
     CFakeLinkStatus sender;
     CQuietLinkEvents linkEvents;
-    CGatewayLink link { linkEvents };
     CGatewayStatusTable gatewayStatus;
     CLinkWorkingCopy linkCopy;
+    CGatewayLink link { linkEvents, linkCopy, gatewayStatus, config, state };
     CLibraryRegister reg { state };
     CTaskScheduler scheduler { SchedulerTasks { &NoTask, &NoTask, &NoTask } };
     OmContext context { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler, kRefusingApiCalls };

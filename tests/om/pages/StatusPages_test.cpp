@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api/Address.h"
+#include "api/Library.h"
 #include "api/Scheduler.h"
 #include "om/pages/OmPages.h"
 #include "platform/Clock.h"
