@@ -2,21 +2,21 @@
 
 #include "api/Startup.h"
 #include "api/calls/CallMessages.h"
-#include "api/sds/SdsService.h"
 #include "api/Subsystems.h"
 #include "gui/host/GuiHost.h"
 #include "platform/Random.h"
 
 CLibrary::CLibrary()
-    : linkEvents(router, state)
+    : sds(sender, state, sdsInbox, sdsOutbox)
+    , linkEvents(router, state, reg)
     , link(linkEvents)
     , sender(link)
     , config(PlatformRandom())
-    , reg(state)
+    , reg(state, link, &OmMaskCommandSecrets)
     , omContext { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler }
     , terminal(omContext)
     , scheduler(SchedulerTasks { &HpTask, &MpTask, &LpTask, this })
-    , router { LinkGatewayRoutes(), CallGatewayRoutes(), SdsGatewayRoutes(), RegisterGatewayRoutes() }
+    , router { LinkGatewayRoutes(), CallGatewayRoutes(), sds.Routes(), reg.Routes() }
 {
 }
 
@@ -71,21 +71,13 @@ void CLibrary::LpTask(void* context)
     auto* self = static_cast<CLibrary*>(context);
     self->terminal.Poll();
     self->config.SaveIfRequested();
-    self->reg.Download().ProcessQueuedMessages();
+    self->reg.ProcessQueuedMessages();
     GuiPostOpenSubscriberWindowIfRequested(self->reg.Download());
 }
 
 CLibrary g_library;
 
 // Forwarders while their last callers move to the objects they are handed.
-CSdsInbox& TheSdsInbox()
-{
-    return g_library.sdsInbox;
-}
-CSdsOutbox& TheSdsOutbox()
-{
-    return g_library.sdsOutbox;
-}
 IGatewaySender& TheGatewaySender()
 {
     return g_library.sender;
@@ -117,14 +109,6 @@ CApiState& TheApiState()
 CApiConfig& TheApiConfig()
 {
     return g_library.config;
-}
-CSubscriberRegister& TheRegister()
-{
-    return g_library.reg.Register();
-}
-CRegisterDownload& TheRegisterDownload()
-{
-    return g_library.reg.Download();
 }
 CGatewayStatusTable& TheGatewayStatus()
 {

@@ -6,10 +6,12 @@
 #include "api/ApiState.h"
 #include "api/GatewayRouter.h"
 #include "api/GatewayStatus.h"
+#include "api/Library.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Subsystems.h"
 #include "api/calls/CallRecord.h"
 #include "api/link/GatewayLink.h"
+#include "api/register/RegisterDownload.h"
 
 void CLibraryLinkEvents::OnFrame(std::uint16_t type, std::span<const std::uint8_t> payload)
 {
@@ -25,13 +27,13 @@ void CLibraryLinkEvents::OnLinkLost()
 {
     ReleaseAllCallsOnLinkLoss();
     m_state.ForgetGatewayData();
-    RegisterReset();
+    m_register.Reset();
     m_state.SetRegisterDownloaded(false);
 }
 
 bool CLibraryLinkEvents::TakeCommandLine(CBoundedString<128>& line)
 {
-    return OmCommandQueueGet(line);
+    return m_register.TakeCommandLine(line);
 }
 
 namespace {
@@ -71,9 +73,9 @@ void LinkTask()
     // A change raises the reconnect request, which Step carries out.
     TheLinkWorkingCopy().MirrorConfiguration(TheApiConfig().LinkValues());
     CGatewayLink& link = TheGatewayLink();
-    if (RegisterTakeReloadRequest()) {
+    if (g_library.reg.TakeReloadRequest()) {
         TheApiState().SetRegisterDownloaded(false);
-        RegisterReset();
+        g_library.reg.Reset();
         if (link.GetCurrentGatewayIndex() < kGatewayCount
             && TheGatewayStatus().Get(link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
             SendRegisterDownloadRequest();

@@ -7,13 +7,15 @@
 
 class CApiState;
 class CGatewayRouter;
+class CLibraryRegister;
 
 // Received frames go to the router; a link loss ends what lived on the link.
 class CLibraryLinkEvents final : public ILinkEvents {
 public:
-    CLibraryLinkEvents(const CGatewayRouter& router, CApiState& state)
+    CLibraryLinkEvents(const CGatewayRouter& router, CApiState& state, CLibraryRegister& reg)
         : m_router(router)
         , m_state(state)
+        , m_register(reg)
     {
     }
 
@@ -27,6 +29,7 @@ public:
 private:
     const CGatewayRouter& m_router;
     CApiState& m_state;
+    CLibraryRegister& m_register;
 };
 
 // The library's sender: the link, or the sender a test put in its place.

@@ -21,21 +21,6 @@ void LinkSendDeregistration();
 void LinkClose();
 void LinkTask();
 
-// SDS stores: 0, or -3 when either file cannot be opened or created.
-std::int32_t SdsStoresOpen();
-void SdsStoresClose();
-
-// Subscriber register.
-void RegisterReset();
-void RegisterProcessQueuedMessages();
-// One received register data message (its payload after the frame header):
-// the kind byte that the acknowledgement carries, or -1 when there is none.
-std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);
-// The reload request: true once per request, which it clears.
-bool RegisterTakeReloadRequest();
-// The oldest queued terminal command line for the gateway.
-bool OmCommandQueueGet(CBoundedString<128>& line);
-
 // Voice socket, bound after each TCP connect to the link's local address.
 std::int32_t VoiceSocketBind(std::uint32_t address, std::uint16_t port);
 void VoiceSocketGetLocalAddress(std::uint32_t& address, std::uint16_t& port);

@@ -16,6 +16,7 @@
 
 #include "api/Address.h"
 #include "api/ApiState.h"
+#include "api/Library.h"
 #include "api/sds/SdsService.h"
 #include "api/sds/SdsStore.h"
 #include "platform/File.h"
@@ -87,10 +88,10 @@ void BM_IncomingSdsIntoInbox(benchmark::State& state)
     char previous[4096];
     if (getcwd(previous, sizeof(previous)) == nullptr || chdir(folder.c_str()) != 0 || mkdir("Data", 0700) != 0)
         std::abort();
-    CSdsInbox& inbox = TheSdsInbox();
+    CSdsInbox& inbox = g_library.sdsInbox;
     if (inbox.Open() != SdsStoreResult::Ok)
         state.SkipWithError("open failed");
-    TheApiState().SetOwnTsi(MakeTsiAddress(1000, 1, 262));
+    g_library.state.SetOwnTsi(MakeTsiAddress(1000, 1, 262));
     // Message 42 with 140 bytes of text to the own identity.
     std::array<std::uint8_t, 38 + 140> payload {};
     payload[0] = 6; // source MCC 262
@@ -106,7 +107,7 @@ void BM_IncomingSdsIntoInbox(benchmark::State& state)
     payload[37] = 0x04;
     int stored = 0;
     for (auto _ : state) {
-        OnSdsReceived(payload);
+        g_library.sds.OnSdsReceived(payload);
         // The application empties the inbox now and then, as the service does.
         if (++stored == 256) {
             state.PauseTiming();

@@ -7,6 +7,7 @@
 
 #include "RegisterTestSupport.h"
 #include "api/ApiState.h"
+#include "api/Library.h"
 
 using namespace regtest;
 
@@ -45,9 +46,9 @@ void DownloadFullRegister()
 
 TEST(FullRegister, CountersAndIndexesAgreeWithTheRecords)
 {
-    RegisterReset();
+    g_library.reg.Reset();
     DownloadFullRegister();
-    const CSubscriberRegister& reg = TheRegister();
+    const CSubscriberRegister& reg = g_library.reg.Register();
     const CSubscriberTable& subs = reg.subscribers;
     EXPECT_EQ(reg.organizations.Count(), 1000u);
     EXPECT_EQ(reg.profiles.Count(), 2000u);
@@ -97,7 +98,7 @@ TEST(FullRegister, CountersAndIndexesAgreeWithTheRecords)
     const std::uint32_t heldNumber = subs.Slot(1).userNumber;
     ASSERT_NE(heldNumber, 0u);
     EXPECT_FALSE(reg.subscribers.Slot(0).ssi == 999);
-    CSubscriberTable& writable = TheRegister().subscribers;
+    CSubscriberTable& writable = g_library.reg.Register().subscribers;
     EXPECT_FALSE(writable.Put(Ssi(999, SSI_KIND_MOBILE, 0, heldNumber).As<SsiRecord>()));
     EXPECT_EQ(subs.Counters(), recount);
     EXPECT_EQ(subs.Slot(1).userNumber, heldNumber);
@@ -106,7 +107,7 @@ TEST(FullRegister, CountersAndIndexesAgreeWithTheRecords)
     EXPECT_TRUE(writable.Put(Ssi(999, SSI_KIND_MOBILE, 0).As<SsiRecord>()));
     EXPECT_EQ(subs.Counters().ssiRecords, 10000u);
 
-    RegisterReset();
+    g_library.reg.Reset();
     EXPECT_EQ(subs.Counters(), SubscriberCounters {});
     EXPECT_EQ(subs.SlotOfSsi(SsiOf(1)), CSubscriberTable::kNone);
     EXPECT_EQ(subs.SlotOfUserNumber(heldNumber), CSubscriberTable::kNone);

@@ -6,6 +6,7 @@
 
 #include "RegisterTestSupport.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 
 using regtest::CRecordBytes;
 
@@ -161,7 +162,7 @@ TEST(RecordLayout, RangeWithHighestZeroIsAbsent)
 // Bytes the library does not interpret travel through the store unchanged.
 TEST(RecordLayout, UnknownBytesAreKeptThroughTheStore)
 {
-    RegisterReset();
+    g_library.reg.Reset();
     std::mt19937 random(20091);
     regtest::CRecordBytes org = regtest::Organization(5);
     regtest::CRecordBytes profile = regtest::Profile(6, 5);
@@ -188,5 +189,5 @@ TEST(RecordLayout, UnknownBytesAreKeptThroughTheStore)
     EXPECT_EQ(std::memcmp(&o, org.Bytes().data(), 256), 0);
     EXPECT_EQ(std::memcmp(&p, profile.Bytes().data(), 256), 0);
     EXPECT_EQ(std::memcmp(&s, ssi.Bytes().data(), 256), 0);
-    RegisterReset();
+    g_library.reg.Reset();
 }

@@ -5,6 +5,7 @@
 
 #include "RegisterTestSupport.h"
 #include "api/ApiState.h"
+#include "api/Library.h"
 #include "api/register/RegisterLookups.h"
 
 using namespace regtest;
@@ -15,18 +16,18 @@ class RegisterStore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterReset();
+        g_library.reg.Reset();
         SetNetwork(0, 0);
         DownloadComplete();
     }
     void TearDown() override
     {
-        RegisterReset();
+        g_library.reg.Reset();
         SetNetwork(0, 0);
         SetOwnSsi(0);
     }
 
-    CSubscriberRegister& reg = TheRegister();
+    CSubscriberRegister& reg = g_library.reg.Register();
     COrganizationTable& orgs = reg.organizations;
     CProfileTable& profiles = reg.profiles;
     CSubscriberTable& subs = reg.subscribers;
@@ -262,7 +263,7 @@ TEST_F(RegisterStore, ApplyUpdateNeedsExactLengthAndAction)
         { "delete-length put", DeleteMessage(1, 4), 0 },
     };
     for (const Case& c : cases) {
-        RegisterReset();
+        g_library.reg.Reset();
         orgs.ApplyUpdate(AsMessage(c.data));
         EXPECT_EQ(orgs.Count(), c.expectedCount) << c.name;
     }
@@ -326,16 +327,16 @@ TEST_F(RegisterStore, AccessorResults)
         EXPECT_EQ(c.call(), c.expected) << c.name;
 
     // Host parts are handed out under the network base address.
-    ASSERT_EQ(RegisterGetOrganizationRecord(3, &o), RegisterLookupResult::Ok);
+    ASSERT_EQ(RegisterGetOrganizationRecord(g_library.reg.Register(), 3, &o), RegisterLookupResult::Ok);
     EXPECT_EQ(o.ipHostLow, 0x0A000010u);
     EXPECT_EQ(o.ipHostHigh, 0u);
-    ASSERT_EQ(RegisterGetSsiRecord(100, &s), RegisterLookupResult::Ok);
+    ASSERT_EQ(RegisterGetSsiRecord(g_library.reg.Register(), 100, &s), RegisterLookupResult::Ok);
     EXPECT_EQ(s.ipHost, 0x0A010203u);
-    ASSERT_EQ(RegisterGetSsiFromIpAddr(0x0A010203, &ssi), RegisterLookupResult::Ok);
+    ASSERT_EQ(RegisterGetSsiFromIpAddr(g_library.reg.Register(), 0x0A010203, &ssi), RegisterLookupResult::Ok);
     EXPECT_EQ(ssi, 100u);
 
     // Every accessor says -2 once the register is gone.
-    RegisterReset();
+    g_library.reg.Reset();
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), -2) << c.name << " after the reset";
 }
@@ -369,13 +370,13 @@ TEST_F(RegisterStore, HostMaskShiftIsModulo32)
 TEST_F(RegisterStore, OwnHomeOrganization)
 {
     std::uint32_t home = 0;
-    EXPECT_FALSE(TheRegister().OwnHomeOrganization(home));
+    EXPECT_FALSE(g_library.reg.Register().OwnHomeOrganization(home));
     SetOwnSsi(100);
     ASSERT_TRUE(profiles.Put(Profile(1, 7).As<ProfileRecord>()));
     ASSERT_TRUE(PutSsi(Ssi(100, SSI_KIND_MOBILE, 1)));
-    EXPECT_FALSE(TheRegister().OwnHomeOrganization(home)) << "organization 7 is not stored";
+    EXPECT_FALSE(g_library.reg.Register().OwnHomeOrganization(home)) << "organization 7 is not stored";
     ASSERT_TRUE(orgs.Put(Organization(7).As<OrganizationRecord>()));
-    ASSERT_TRUE(TheRegister().OwnHomeOrganization(home));
+    ASSERT_TRUE(g_library.reg.Register().OwnHomeOrganization(home));
     EXPECT_EQ(home, 7u);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/ApiState.h"
+#include "api/Library.h"
 #include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterRecords.h"
@@ -18,8 +19,8 @@ namespace regtest {
 
 inline void SetNetwork(std::uint32_t prefixBits, std::uint32_t base)
 {
-    TheApiState().SetNetworkPrefixBits(prefixBits);
-    TheApiState().SetNetworkBaseAddress(base);
+    g_library.state.SetNetworkPrefixBits(prefixBits);
+    g_library.state.SetNetworkBaseAddress(base);
 }
 
 // A command line as an application hands it to SubscriberSendCommand.
@@ -37,7 +38,7 @@ inline void SetOwnSsi(std::uint32_t ssi)
     TetraAddress own {};
     own.kind = ssi == 0 ? TETRA_ADDRESS_UNKNOWN : TETRA_ADDRESS_TSI;
     own.u.tsi.ssi = ssi;
-    TheApiState().SetOwnTsi(own);
+    g_library.state.SetOwnTsi(own);
 }
 
 class CRecordBytes {
@@ -142,7 +143,7 @@ inline std::vector<std::uint8_t> DeleteMessage(std::uint8_t type, std::uint32_t 
 
 inline std::int32_t Deliver(const std::vector<std::uint8_t>& payload)
 {
-    return RegisterOnGatewayMessage(
+    return g_library.reg.Download().OnGatewayMessage(
         ToWire(GatewayMessage::RegisterData::kType), payload.data(), static_cast<std::uint16_t>(payload.size()));
 }
 

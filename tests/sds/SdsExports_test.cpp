@@ -12,6 +12,7 @@
 #include "api/Address.h"
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/LinkEdge.h"
 #include "api/Subsystems.h"
 #include "api/sds/SdsMessages.h"
@@ -107,31 +108,31 @@ protected:
         ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
         ASSERT_EQ(chdir(folder.Path().c_str()), 0);
         ASSERT_EQ(mkdir("Data", 0755), 0);
-        ASSERT_EQ(SdsStoresOpen(), 0);
-        TheApiState().SetOwnTsi(MakeTsiAddress(kOwnSsi, kOwnMnc, kOwnMcc));
+        ASSERT_TRUE(g_library.sds.OpenStores());
+        g_library.state.SetOwnTsi(MakeTsiAddress(kOwnSsi, kOwnMnc, kOwnMcc));
         SetGatewaySender(&link);
     }
     void TearDown() override
     {
         SetGatewaySender(nullptr);
-        TheSdsInbox().SetWriteHook(nullptr, nullptr);
-        TheSdsOutbox().SetWriteHook(nullptr, nullptr);
-        SdsStoresClose();
-        TheApiState().SetOwnIdentityUnknown();
+        g_library.sdsInbox.SetWriteHook(nullptr, nullptr);
+        g_library.sdsOutbox.SetWriteHook(nullptr, nullptr);
+        g_library.sds.CloseStores();
+        g_library.state.SetOwnIdentityUnknown();
         ASSERT_EQ(chdir(previous), 0);
     }
     int InboxInUse()
     {
         int n = 0;
         for (int i = 0; i < 256; ++i)
-            n += TheSdsInbox().Record(i).inUse;
+            n += g_library.sdsInbox.Record(i).inUse;
         return n;
     }
     int OutboxInUse()
     {
         int n = 0;
         for (int i = 0; i < 256; ++i)
-            n += TheSdsOutbox().Record(i).inUse;
+            n += g_library.sdsOutbox.Record(i).inUse;
         return n;
     }
 
@@ -143,8 +144,8 @@ protected:
 
 TEST_F(SdsExportsTest, EveryResultOfTheTables)
 {
-    OnSdsTlReceived(SdsTlFrom(500, 9, 2)); // item 1: SDS-TL to the own identity, consumed report wanted
-    OnStatusSdsReceived(StatusFrom(501, 3)); // item 2: status
+    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 9, 2)); // item 1: SDS-TL to the own identity, consumed report wanted
+    g_library.sds.OnStatusSdsReceived(StatusFrom(501, 3)); // item 2: status
     ASSERT_EQ(InboxInUse(), 2);
 
     SdsItem out {};
@@ -260,14 +261,14 @@ TEST_F(SdsExportsTest, EveryResultOfTheTables)
 
 TEST_F(SdsExportsTest, ReadNewItemReturnsTheOldestUnreadWithTheOwnNetworkStripped)
 {
-    OnStatusSdsReceived(StatusFrom(500, 1));
+    g_library.sds.OnStatusSdsReceived(StatusFrom(500, 1));
     clock.AdvanceSeconds(1);
-    OnStatusSdsReceived(CPayload(36).Tsi(0, 501, 7, 8).U16(24, 2).Tsi(28, kOwnSsi).bytes);
+    g_library.sds.OnStatusSdsReceived(CPayload(36).Tsi(0, 501, 7, 8).U16(24, 2).Tsi(28, kOwnSsi).bytes);
     clock.AdvanceSeconds(1);
-    OnStatusSdsReceived(StatusFrom(502, 3));
+    g_library.sds.OnStatusSdsReceived(StatusFrom(502, 3));
     ASSERT_EQ(SdsInboxDeleteItem(3), 0);
     clock.AdvanceSeconds(1);
-    OnStatusSdsReceived(StatusFrom(503, 4)); // record 3: the formatting stamps are older than record 2's
+    g_library.sds.OnStatusSdsReceived(StatusFrom(503, 4)); // record 3: the formatting stamps are older than record 2's
 
     SdsItem item {};
     struct Expect {
@@ -287,11 +288,11 @@ TEST_F(SdsExportsTest, ReadNewItemReturnsTheOldestUnreadWithTheOwnNetworkStrippe
 
 TEST_F(SdsExportsTest, ConsumedReportGoesOutEachTimeItIsAskedFor)
 {
-    OnSdsTlReceived(SdsTlFrom(500, 9, 2));
+    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 9, 2));
     SdsItem item {};
     ASSERT_EQ(SdsInboxReadItem(1, &item), 0);
     EXPECT_EQ(item.consumedReport, 1);
-    EXPECT_EQ(TheSdsInbox().Record(0).consumedReportPending, 1);
+    EXPECT_EQ(g_library.sdsInbox.Record(0).consumedReportPending, 1);
 
     for (int round = 1; round <= 2; ++round) {
         clock.AdvanceSeconds(10);
@@ -305,7 +306,7 @@ TEST_F(SdsExportsTest, ConsumedReportGoesOutEachTimeItIsAskedFor)
         EXPECT_EQ(f.payload[72], 9) << "the sender's reference";
         EXPECT_EQ(U32At(f.payload, 80), 2u);
     }
-    const SdsInboxRecord& r = TheSdsInbox().Record(0);
+    const SdsInboxRecord& r = g_library.sdsInbox.Record(0);
     EXPECT_EQ(r.consumedReportPending, 0);
     EXPECT_EQ(r.consumed, 1);
     EXPECT_EQ(r.item.reportStatus, 2u);
@@ -333,46 +334,46 @@ TEST_F(SdsExportsTest, ReportsGoOutOnlyWhenTheItemAskedForThem)
         SCOPED_TRACE(c.name);
         link.frames.clear();
         ASSERT_EQ(SdsInboxDeleteItem(0), 0);
-        OnSdsTlReceived(SdsTlFrom(500, 1, c.request, c.destination));
+        g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 1, c.request, c.destination));
         ASSERT_EQ(InboxInUse(), 1);
         const int number = [] {
             for (int i = 0; i < 256; ++i)
-                if (TheSdsInbox().Record(i).inUse)
+                if (g_library.sdsInbox.Record(i).inUse)
                     return i + 1;
             return 0;
         }();
         EXPECT_EQ(SdsInboxItemSendReport(number, c.type), 0);
         EXPECT_EQ(link.frames.size(), c.sent ? 1u : 0u);
-        EXPECT_EQ(TheSdsInbox().Record(number - 1).item.reportStatus, c.sent ? c.type : 0u);
+        EXPECT_EQ(g_library.sdsInbox.Record(number - 1).item.reportStatus, c.sent ? c.type : 0u);
     }
     // No link: nothing recorded.
     link.frames.clear();
     link.result = -1;
     ASSERT_EQ(SdsInboxDeleteItem(0), 0);
-    OnSdsTlReceived(SdsTlFrom(500, 1, 1));
+    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 1, 1));
     link.result = -1;
     const int number = [] {
         for (int i = 0; i < 256; ++i)
-            if (TheSdsInbox().Record(i).inUse)
+            if (g_library.sdsInbox.Record(i).inUse)
                 return i + 1;
         return 0;
     }();
     EXPECT_EQ(SdsInboxItemSendReport(number, 0), -3);
-    EXPECT_EQ(TheSdsInbox().Record(number - 1).item.reportStatus, 0u);
+    EXPECT_EQ(g_library.sdsInbox.Record(number - 1).item.reportStatus, 0u);
 }
 
 TEST_F(SdsExportsTest, FullInboxDropsAndAnswersOnlyAnSdsTlToTheOwnIdentity)
 {
     for (int i = 0; i < 256; ++i)
-        OnStatusSdsReceived(StatusFrom(1000 + static_cast<std::uint32_t>(i), 1));
+        g_library.sds.OnStatusSdsReceived(StatusFrom(1000 + static_cast<std::uint32_t>(i), 1));
     ASSERT_EQ(InboxInUse(), 256);
     const Bytes before = ReadBytes("Data/SDS_Inbox.dcs");
 
-    OnStatusSdsReceived(StatusFrom(500, 1));
-    OnSdsReceived(CPayload(38).Tsi(0, 500).Tsi(28, kOwnSsi).bytes);
-    OnSdsTlReceived(SdsTlFrom(500, 3, 0, 9999)); // to another party
+    g_library.sds.OnStatusSdsReceived(StatusFrom(500, 1));
+    g_library.sds.OnSdsReceived(CPayload(38).Tsi(0, 500).Tsi(28, kOwnSsi).bytes);
+    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 3, 0, 9999)); // to another party
     EXPECT_TRUE(link.frames.empty());
-    OnSdsTlReceived(SdsTlFrom(500, 3, 0));
+    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 3, 0));
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0].type, ToWire(SdsTlReport::kType));
     EXPECT_EQ(U32At(link.frames[0].payload, 4), 500u);
@@ -383,13 +384,13 @@ TEST_F(SdsExportsTest, FullInboxDropsAndAnswersOnlyAnSdsTlToTheOwnIdentity)
 
 TEST_F(SdsExportsTest, OversizedAndShortFramesLeaveTheInboxAlone)
 {
-    OnSdsReceived(CPayload(38 + 255).Tsi(0, 500).Tsi(28, kOwnSsi).U16(36, 2041).bytes);
-    OnSdsTlReceived(SdsTlFrom(500, 1, 0, kOwnSsi, 8191));
-    OnSdsTlReceived(SdsTlFrom(500, 1, 0, kOwnSsi, 17)); // needs 3 bytes, has 2
-    OnStatusSdsReceived(Bytes(35, 0));
-    OnSdsTlReceived(Bytes(81, 0));
-    OnSdsReportReceived(Bytes(68, 1));
-    OnSdsAckReceived(Bytes(28, 0));
+    g_library.sds.OnSdsReceived(CPayload(38 + 255).Tsi(0, 500).Tsi(28, kOwnSsi).U16(36, 2041).bytes);
+    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 1, 0, kOwnSsi, 8191));
+    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 1, 0, kOwnSsi, 17)); // needs 3 bytes, has 2
+    g_library.sds.OnStatusSdsReceived(Bytes(35, 0));
+    g_library.sds.OnSdsTlReceived(Bytes(81, 0));
+    g_library.sds.OnSdsReportReceived(Bytes(68, 1));
+    g_library.sds.OnSdsAckReceived(Bytes(28, 0));
     EXPECT_EQ(InboxInUse(), 0);
     EXPECT_TRUE(link.frames.empty());
 }
@@ -427,7 +428,7 @@ TEST_F(SdsExportsTest, OutboxItemsGoOutWithTheirExactBytes)
     EXPECT_EQ(link.frames[2].type, ToWire(SdsTlSend::kType));
     EXPECT_EQ(link.frames[2].payload, Bytes(expected.begin(), expected.end())) << "reference = record number 2";
 
-    const SdsOutboxRecord& r = TheSdsOutbox().Record(2);
+    const SdsOutboxRecord& r = g_library.sdsOutbox.Record(2);
     EXPECT_EQ(r.deliveryReportPending, 1);
     EXPECT_EQ(r.consumedReportPending, 0);
     EXPECT_EQ(SdsTimeStamp { r.expiry }.date, 20090301u);
@@ -438,7 +439,8 @@ TEST_F(SdsExportsTest, OutboxItemsGoOutWithTheirExactBytes)
     EXPECT_EQ(back.reserved96[5], 0x77);
     ASSERT_EQ(SdsOutboxReadItem(2, &back), 0);
     EXPECT_EQ(back.destination.u.tsi.mnc, 0) << "the own network is stripped when handed out";
-    EXPECT_EQ(std::uint16_t { TheSdsOutbox().Record(1).item.destination.u.tsi.mnc }, kOwnMnc) << "and stored completed";
+    EXPECT_EQ(std::uint16_t { g_library.sdsOutbox.Record(1).item.destination.u.tsi.mnc }, kOwnMnc)
+        << "and stored completed";
 }
 
 TEST_F(SdsExportsTest, WriteWithoutALinkOrWithAFailingFileLeavesNoRecord)
@@ -449,7 +451,7 @@ TEST_F(SdsExportsTest, WriteWithoutALinkOrWithAFailingFileLeavesNoRecord)
 
     link.result = 0;
     static auto failJournal = [](void*, SdsWriteStep step) { return step != SdsWriteStep::JournalFirstHalf; };
-    TheSdsOutbox().SetWriteHook(failJournal, nullptr);
+    g_library.sdsOutbox.SetWriteHook(failJournal, nullptr);
     EXPECT_EQ(SdsOutboxWriteItem(OutgoingItem(SDS_KIND_STATUS)), -4);
     EXPECT_EQ(OutboxInUse(), 0);
     EXPECT_TRUE(link.frames.empty()) << "what was not stored is not sent";
@@ -463,18 +465,18 @@ TEST_F(SdsExportsTest, AcknowledgementsAndReportsMoveTheOutboxStatus)
     ASSERT_EQ(SdsOutboxWriteItem(tl), 1);
     ASSERT_EQ(SdsOutboxWriteItem(OutgoingItem(SDS_KIND_STATUS)), 2);
     link.frames.clear();
-    auto status = [](int record) { return std::uint32_t { TheSdsOutbox().Record(record).item.reportStatus }; };
+    auto status = [](int record) { return std::uint32_t { g_library.sdsOutbox.Record(record).item.reportStatus }; };
 
-    OnSdsAckReceived(AckOf(0, 1));
+    g_library.sds.OnSdsAckReceived(AckOf(0, 1));
     EXPECT_EQ(status(0), 82u);
-    EXPECT_EQ(TheSdsOutbox().Record(0).deliveryReportPending, 1) << "an acknowledgement keeps the pending flags";
-    OnSdsAckReceived(AckOf(0, 7));
+    EXPECT_EQ(g_library.sdsOutbox.Record(0).deliveryReportPending, 1) << "an acknowledgement keeps the pending flags";
+    g_library.sds.OnSdsAckReceived(AckOf(0, 7));
     EXPECT_EQ(status(0), 82u) << "unknown type";
-    OnSdsAckReceived(AckOf(1, 0));
+    g_library.sds.OnSdsAckReceived(AckOf(1, 0));
     EXPECT_EQ(status(1), 0xFFFFFFFFu) << "a status item takes no acknowledgement status";
 
     // From another party: nothing moves, the acknowledgement still goes out.
-    OnSdsReportReceived(ReportFrom(4243, 0, 0, true));
+    g_library.sds.OnSdsReportReceived(ReportFrom(4243, 0, 0, true));
     EXPECT_EQ(status(0), 82u);
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0].type, ToWire(SdsTlReportAck::kType));
@@ -482,17 +484,18 @@ TEST_F(SdsExportsTest, AcknowledgementsAndReportsMoveTheOutboxStatus)
     EXPECT_EQ(link.frames[0].payload[36], 130);
     EXPECT_EQ(link.frames[0].payload[37], 0);
     // A report naming the status item or a free record changes nothing.
-    OnSdsReportReceived(ReportFrom(4242, 1, 0, false));
+    g_library.sds.OnSdsReportReceived(ReportFrom(4242, 1, 0, false));
     EXPECT_EQ(status(1), 0xFFFFFFFFu);
-    OnSdsReportReceived(ReportFrom(4242, 9, 0, false));
-    EXPECT_EQ(TheSdsOutbox().Record(9).inUse, 0);
+    g_library.sds.OnSdsReportReceived(ReportFrom(4242, 9, 0, false));
+    EXPECT_EQ(g_library.sdsOutbox.Record(9).inUse, 0);
     // From the destination: delivered, then consumed.
-    OnSdsReportReceived(ReportFrom(4242, 0, 0, false));
+    g_library.sds.OnSdsReportReceived(ReportFrom(4242, 0, 0, false));
     EXPECT_EQ(status(0), 0u);
-    EXPECT_EQ(TheSdsOutbox().Record(0).deliveryReportPending, 0);
-    OnSdsReportReceived(CPayload(69).Tsi(0, 4242, 0, 0).U8(60, 0).U8(68, 2).bytes); // own network left out
+    EXPECT_EQ(g_library.sdsOutbox.Record(0).deliveryReportPending, 0);
+    g_library.sds.OnSdsReportReceived(
+        CPayload(69).Tsi(0, 4242, 0, 0).U8(60, 0).U8(68, 2).bytes); // own network left out
     EXPECT_EQ(status(0), 2u);
-    EXPECT_EQ(TheSdsOutbox().Record(0).consumedReportPending, 0);
+    EXPECT_EQ(g_library.sdsOutbox.Record(0).consumedReportPending, 0);
     EXPECT_EQ(link.frames.size(), 1u);
 
     SdsItem back {};
@@ -503,17 +506,17 @@ TEST_F(SdsExportsTest, AcknowledgementsAndReportsMoveTheOutboxStatus)
 
 TEST_F(SdsExportsTest, InboxSurvivesAReopenOfTheStores)
 {
-    OnSdsTlReceived(SdsTlFrom(500, 4, 3));
-    OnStatusSdsReceived(StatusFrom(501, 0x8001));
-    SdsStoresClose();
-    ASSERT_EQ(SdsStoresOpen(), 0);
+    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 4, 3));
+    g_library.sds.OnStatusSdsReceived(StatusFrom(501, 0x8001));
+    g_library.sds.CloseStores();
+    ASSERT_TRUE(g_library.sds.OpenStores());
     SdsItem item {};
     ASSERT_EQ(SdsInboxReadItem(1, &item), 0);
     EXPECT_EQ(item.kind, SDS_KIND_SDS_TL);
     EXPECT_EQ(item.userData[0], 'h');
     EXPECT_EQ(item.deliveryReport, 1);
-    EXPECT_EQ(TheSdsInbox().Record(0).messageReference, 4);
-    EXPECT_EQ(TheSdsInbox().Record(0).addressedToOwn, 1);
+    EXPECT_EQ(g_library.sdsInbox.Record(0).messageReference, 4);
+    EXPECT_EQ(g_library.sdsInbox.Record(0).addressedToOwn, 1);
     ASSERT_EQ(SdsInboxReadItem(2, &item), 0);
     EXPECT_EQ(item.protocolOrStatus, 0x8001);
 }

@@ -10,6 +10,7 @@
 
 #include "api/Address.h"
 #include "api/ApiState.h"
+#include "api/Library.h"
 #include "api/sds/SdsMessages.h"
 #include "tests/sds/SdsPayload.h"
 
@@ -31,8 +32,8 @@ constexpr OwnNetwork kOwn { 262, 1001 };
 
 class SdsMessagesTest : public ::testing::Test {
 protected:
-    void SetUp() override { TheApiState().SetOwnTsi(MakeTsiAddress(0x0ABCDE, 1001, 262)); }
-    void TearDown() override { TheApiState().SetOwnIdentityUnknown(); }
+    void SetUp() override { g_library.state.SetOwnTsi(MakeTsiAddress(0x0ABCDE, 1001, 262)); }
+    void TearDown() override { g_library.state.SetOwnIdentityUnknown(); }
 };
 
 TEST_F(SdsMessagesTest, OutgoingPayloadsHaveTheirFieldsAtTheirOffsets)
