@@ -13,8 +13,6 @@
 CBoundedString<128> OmMaskCommandSecrets(const CBoundedString<128>& line);
 
 // API state, configuration and gateway link.
-void ApiStateSetOwnIdentityUnknown();
-void ApiStateReset();
 void LinkCopyConfiguration();
 void LinkClearWorkingCopy();
 void LinkSendDeregistration();

@@ -6,7 +6,7 @@
 #include <random>
 #include <thread>
 
-#include "RegisterTestSupport.h"
+#include "RegisterLibrarySupport.h"
 #include "api/Library.h"
 
 using namespace regtest;

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "RegisterTestSupport.h"
+#include "RegisterLibrarySupport.h"
 #include "api/ApiState.h"
 #include "api/Library.h"
 

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "RegisterTestSupport.h"
+#include "RegisterLibrarySupport.h"
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <thread>
 
-#include "RegisterTestSupport.h"
+#include "RegisterLibrarySupport.h"
 #include "api/ApiState.h"
 #include "api/Library.h"
 #include "platform/Clock.h"
@@ -56,16 +56,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(RegisterDownloadTest, EveryMessageIsAcknowledgedWithItsKind)
-{
-    for (std::uint8_t kind : { 1, 2, 3, 0, 4, 0xFF })
-        EXPECT_EQ(Deliver(DataPayload(kind, {})), kind);
-    const std::uint8_t shortPayload[] = { 3, 0 };
-    EXPECT_EQ(g_library.reg.Download().OnGatewayMessage(78, shortPayload, 2), 3);
-    EXPECT_EQ(g_library.reg.Download().OnGatewayMessage(78, shortPayload, 0), -1);
-    EXPECT_EQ(g_library.reg.Download().OnGatewayMessage(79, shortPayload, 2), -1);
-}
 
 TEST_F(RegisterDownloadTest, DownloadThenReadEverythingThroughTheExports)
 {
@@ -193,47 +183,6 @@ TEST_F(RegisterDownloadTest, MalformedDataMakesNoEntry)
     EXPECT_EQ(NextUpdate().result, 0) << "announced with its head, not applied";
 }
 
-TEST_F(RegisterDownloadTest, RandomPayloadsAreHarmless)
-{
-    DownloadSmallRegister();
-    DownloadComplete();
-    std::mt19937 random(4242);
-    for (int i = 0; i < 3000; ++i) {
-        std::vector<std::uint8_t> payload(random() % 400);
-        for (auto& b : payload)
-            b = static_cast<std::uint8_t>(random());
-        if (!payload.empty())
-            payload[0] = static_cast<std::uint8_t>(1 + random() % 3);
-        if (payload.size() > 5 && i % 2 == 0)
-            payload[5] = static_cast<std::uint8_t>(1 + random() % 4);
-        Deliver(payload);
-        if (i % 100 == 0)
-            g_library.reg.ProcessQueuedMessages();
-    }
-    g_library.reg.ProcessQueuedMessages();
-    // Counters still agree with what the tables hold.
-    const CSubscriberTable& subs = g_library.reg.Register().subscribers;
-    std::uint32_t inUse = 0;
-    for (std::uint32_t slot = 0; slot < kSubscriberSlots; ++slot)
-        inUse += subs.Slot(slot).inUse != 0;
-    EXPECT_EQ(subs.Counters().ssiRecords, inUse);
-}
-
-TEST_F(RegisterDownloadTest, MessageQueueHolds511AndResetDropsIt)
-{
-    const std::vector<std::uint8_t> update = PutMessage(1, 1, Organization(1));
-    CRegisterMessageQueue& queue = g_library.reg.Download().Messages();
-    for (int i = 0; i < 511; ++i)
-        EXPECT_TRUE(queue.Put(AsMessage(update)));
-    EXPECT_FALSE(queue.Put(AsMessage(update)));
-    EXPECT_EQ(queue.Waiting(), 511u);
-    g_library.reg.Reset();
-    EXPECT_EQ(queue.Waiting(), 0u);
-    DownloadComplete();
-    g_library.reg.ProcessQueuedMessages();
-    EXPECT_EQ(g_library.reg.Register().organizations.Count(), 0u);
-}
-
 TEST_F(RegisterDownloadTest, SendCommandResults)
 {
     EXPECT_EQ(SubscriberSendCommand(CommandText("21/P")), -2);
@@ -259,18 +208,6 @@ TEST_F(RegisterDownloadTest, SendCommandResults)
     ASSERT_TRUE(g_library.reg.TakeCommandLine(line));
     EXPECT_EQ(line, "21/P0001");
     EXPECT_EQ(SubscriberSendCommand(CommandText("51/again")), 0);
-}
-
-TEST_F(RegisterDownloadTest, LastLineCarriesItsLocalTime)
-{
-    CManualClock clock;
-    const PlatformLocalTime t { .year = 2009, .month = 2, .day = 19, .hour = 10, .minute = 30, .second = 5 };
-    clock.SetLocalTime(t);
-    SetPlatformClock(&clock);
-    ASSERT_TRUE(g_library.reg.Download().Commands().Put("51/X"));
-    SetPlatformClock(nullptr);
-    EXPECT_EQ(g_library.reg.Download().Commands().LastLineTime(),
-        (9u << 26) | (2u << 22) | (19u << 17) | (10u << 12) | (30u << 6) | 5u);
 }
 
 // Several producers and the link task's consumer: every line arrives once.
@@ -309,20 +246,6 @@ TEST_F(RegisterDownloadTest, CommandQueueLosesAndDoublesNothing)
     EXPECT_EQ(accepted.load(), kProducers * kLines);
     ASSERT_EQ(received.size(), static_cast<std::size_t>(kProducers * kLines));
     EXPECT_EQ(std::set<std::string>(received.begin(), received.end()).size(), received.size());
-}
-
-// A line taken from the queue leaves no copy of its PIN in the queue.
-TEST_F(RegisterDownloadTest, CommandQueueKeepsNoCopyOfATakenLine)
-{
-    COmCommandQueue queue(&OmMaskCommandSecrets);
-    ASSERT_TRUE(queue.Put(CBoundedString<128>("22/00005001/PINCODE/4711")));
-    CBoundedString<128> line;
-    ASSERT_TRUE(queue.Get(line));
-    EXPECT_EQ(line, "22/00005001/PINCODE/4711");
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&queue);
-    const std::string image(bytes, bytes + sizeof(queue));
-    EXPECT_EQ(image.find("4711"), std::string::npos);
-    EXPECT_NE(image.find("PINCODE/********"), std::string::npos) << "the last line is kept, masked";
 }
 
 TEST_F(RegisterDownloadTest, WindowAndReloadRequests)

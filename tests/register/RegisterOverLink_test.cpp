@@ -3,7 +3,7 @@
 // download, and receives the OM command lines that the link task sends.
 #include "tests/register/RegisterLinkFixture.h"
 
-#include "RegisterTestSupport.h"
+#include "RegisterLibrarySupport.h"
 #include "api/ApiState.h"
 #include "api/Library.h"
 #include "tools/gwsim/RegisterScript.h"

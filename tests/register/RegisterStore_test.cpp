@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "RegisterTestSupport.h"
+#include "RegisterLibrarySupport.h"
 #include "api/ApiState.h"
 #include "api/Library.h"
 #include "api/register/RegisterLookups.h"

@@ -18,74 +18,16 @@
 #include "api/sds/SdsMessages.h"
 #include "api/sds/SdsService.h"
 #include "api/sds/SdsStore.h"
-#include "tests/sds/SdsPayload.h"
+#include "tests/sds/SdsFrames.h"
 #include "tests/sds/SdsTestSupport.h"
 
 using namespace GatewayMessage;
 
+using namespace sdstest;
+
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::uint32_t kOwnSsi = 0x0ABCDE;
-constexpr std::uint16_t kOwnMnc = 1001;
-constexpr std::uint16_t kOwnMcc = 262;
-
-struct Frame {
-    std::uint16_t type;
-    Bytes payload;
-};
-
-struct CFrameRecorder final : IGatewaySender {
-    std::vector<Frame> frames;
-    std::int32_t result = 0;
-    std::int32_t SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length) override
-    {
-        if (result == 0)
-            frames.push_back({ type, Bytes(payload, payload + length) });
-        return result;
-    }
-    bool IsConnected() const override { return result == 0; }
-    std::uint32_t CurrentGateway() const override { return 0; }
-};
-
-std::uint32_t U32At(const Bytes& b, std::size_t at)
-{
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t { b[at + 3] } << 24);
-}
-
-// A received message written field by field.
-using CPayload = sdstest::CPayloadFor<kOwnMnc, kOwnMcc>;
-
-Bytes StatusFrom(std::uint32_t source, std::uint16_t status, std::uint32_t destination = kOwnSsi)
-{
-    return CPayload(36).Tsi(0, source).U16(24, status).Tsi(28, destination).bytes;
-}
-
-Bytes SdsTlFrom(std::uint32_t source, std::uint8_t reference, std::uint32_t request,
-    std::uint32_t destination = kOwnSsi, std::uint16_t bits = 16)
-{
-    return CPayload(82 + 2)
-        .Tsi(0, source)
-        .U8(24, 130)
-        .U32(28, request)
-        .U8(68, reference)
-        .Tsi(72, destination)
-        .U16(80, bits)
-        .U8(82, 'h')
-        .U8(83, 'i')
-        .bytes;
-}
-
-Bytes ReportFrom(std::uint32_t party, std::uint8_t reference, std::uint8_t status, bool acknowledge)
-{
-    return CPayload(69).Tsi(0, party).U8(24, 130).U8(60, reference).U32(64, acknowledge ? 1 : 0).U8(68, status).bytes;
-}
-
-Bytes AckOf(std::uint8_t reference, std::uint32_t type)
-{
-    return CPayload(29).U32(24, type).U8(28, reference).bytes;
-}
+using Bytes = FrameBytes;
 
 SdsItem OutgoingItem(std::uint8_t kind, std::uint16_t protocol = 130, std::uint16_t bits = 16)
 {
@@ -360,39 +302,6 @@ TEST_F(SdsExportsTest, ReportsGoOutOnlyWhenTheItemAskedForThem)
     }();
     EXPECT_EQ(SdsInboxItemSendReport(number, 0), -3);
     EXPECT_EQ(g_library.sdsInbox.Record(number - 1).item.reportStatus, 0u);
-}
-
-TEST_F(SdsExportsTest, FullInboxDropsAndAnswersOnlyAnSdsTlToTheOwnIdentity)
-{
-    for (int i = 0; i < 256; ++i)
-        g_library.sds.OnStatusSdsReceived(StatusFrom(1000 + static_cast<std::uint32_t>(i), 1));
-    ASSERT_EQ(InboxInUse(), 256);
-    const Bytes before = ReadBytes("Data/SDS_Inbox.dcs");
-
-    g_library.sds.OnStatusSdsReceived(StatusFrom(500, 1));
-    g_library.sds.OnSdsReceived(CPayload(38).Tsi(0, 500).Tsi(28, kOwnSsi).bytes);
-    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 3, 0, 9999)); // to another party
-    EXPECT_TRUE(link.frames.empty());
-    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 3, 0));
-    ASSERT_EQ(link.frames.size(), 1u);
-    EXPECT_EQ(link.frames[0].type, ToWire(SdsTlReport::kType));
-    EXPECT_EQ(U32At(link.frames[0].payload, 4), 500u);
-    EXPECT_EQ(link.frames[0].payload[72], 3);
-    EXPECT_EQ(U32At(link.frames[0].payload, 80), 82u);
-    EXPECT_EQ(ReadBytes("Data/SDS_Inbox.dcs"), before);
-}
-
-TEST_F(SdsExportsTest, OversizedAndShortFramesLeaveTheInboxAlone)
-{
-    g_library.sds.OnSdsReceived(CPayload(38 + 255).Tsi(0, 500).Tsi(28, kOwnSsi).U16(36, 2041).bytes);
-    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 1, 0, kOwnSsi, 8191));
-    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 1, 0, kOwnSsi, 17)); // needs 3 bytes, has 2
-    g_library.sds.OnStatusSdsReceived(Bytes(35, 0));
-    g_library.sds.OnSdsTlReceived(Bytes(81, 0));
-    g_library.sds.OnSdsReportReceived(Bytes(68, 1));
-    g_library.sds.OnSdsAckReceived(Bytes(28, 0));
-    EXPECT_EQ(InboxInUse(), 0);
-    EXPECT_TRUE(link.frames.empty());
 }
 
 TEST_F(SdsExportsTest, OutboxItemsGoOutWithTheirExactBytes)

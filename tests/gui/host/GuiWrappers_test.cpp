@@ -12,7 +12,7 @@
 #include "api/Library.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterTables.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 
 namespace {
 

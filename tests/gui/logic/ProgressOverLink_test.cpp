@@ -12,7 +12,7 @@
 #include "api/register/RegisterDownload.h"
 #include "gui/host/GuiHost.h"
 #include "gui/logic/ProgressSteps.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "gui/logic/ProgressSteps.h"
 #include "gui/logic/SsiControlIds.h"
 #include "gui/logic/SsiDetailsModel.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "api/Library.h"
 #include "tests/om/pages/PagesFixture.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "api/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/RegisterFixture.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 #include "textlib/Numbers.h"
 
 namespace {
