@@ -20,7 +20,6 @@
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
-#include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
 #include "bench/textlib/CountingAllocator.h"
 #include "om/OmTerminal.h"

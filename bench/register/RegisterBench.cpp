@@ -10,7 +10,6 @@
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
-#include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
 
 using namespace GatewayMessage;

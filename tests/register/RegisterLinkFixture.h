@@ -6,7 +6,6 @@
 #include "tests/link/LinkTestSupport.h"
 
 #include "api/Library.h"
-#include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
 
 class CRegisterLinkFixture : public LinkFixture {

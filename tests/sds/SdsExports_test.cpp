@@ -14,7 +14,6 @@
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
 #include "api/LinkEdge.h"
-#include "api/Subsystems.h"
 #include "api/sds/SdsMessages.h"
 #include "api/sds/SdsService.h"
 #include "api/sds/SdsStore.h"
