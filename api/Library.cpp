@@ -1,22 +1,27 @@
 #include "api/Library.h"
 
 #include "api/Startup.h"
-#include "api/calls/CallMessages.h"
 #include "api/Subsystems.h"
 #include "gui/host/GuiHost.h"
 #include "platform/Random.h"
+#include "platform/Timer.h"
 
 CLibrary::CLibrary()
     : sds(sender, state, sdsInbox, sdsOutbox)
-    , linkEvents(router, state, reg)
-    , link(linkEvents)
+    , linkEvents(link, router, state, config, linkCopy, gatewayStatus, calls, audio, reg)
+    , link(linkEvents, linkCopy, gatewayStatus, config, state)
     , sender(link)
+    , audio(state, &GetMsTick)
+    , calls(sender, state, PlatformTimersForwarder(), audio)
+    , dgnaCommand(sender, state)
+    , enableDisableCommand(sender, state)
     , config(PlatformRandom())
-    , reg(state, link, &OmMaskCommandSecrets)
+    , reg(state, sender, &OmMaskCommandSecrets)
     , omContext { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler }
     , terminal(omContext)
     , scheduler(SchedulerTasks { &HpTask, &MpTask, &LpTask, this })
-    , router { LinkGatewayRoutes(), CallGatewayRoutes(), sds.Routes(), reg.Routes() }
+    , router { link.Routes(), calls.Routes(), dgnaCommand.Routes(), enableDisableCommand.Routes(), sds.Routes(),
+        reg.Routes() }
 {
 }
 
@@ -63,7 +68,7 @@ void CLibrary::MpTask(void* context)
 {
     auto* self = static_cast<CLibrary*>(context);
     self->audio.Task().Run();
-    LinkTask();
+    self->linkEvents.Task();
 }
 
 void CLibrary::LpTask(void* context)
@@ -82,26 +87,6 @@ IGatewaySender& TheGatewaySender()
 {
     return g_library.sender;
 }
-CGatewayLink& TheGatewayLink()
-{
-    return g_library.link;
-}
-CAudioSubsystem& TheAudio()
-{
-    return g_library.audio;
-}
-CCallTables& TheCallTables()
-{
-    return g_library.calls;
-}
-CDgnaCommand& TheDgnaCommand()
-{
-    return g_library.dgnaCommand;
-}
-CEnableDisableCommand& TheEnableDisableCommand()
-{
-    return g_library.enableDisableCommand;
-}
 CApiState& TheApiState()
 {
     return g_library.state;
@@ -109,16 +94,4 @@ CApiState& TheApiState()
 CApiConfig& TheApiConfig()
 {
     return g_library.config;
-}
-CGatewayStatusTable& TheGatewayStatus()
-{
-    return g_library.gatewayStatus;
-}
-CLinkWorkingCopy& TheLinkWorkingCopy()
-{
-    return g_library.linkCopy;
-}
-const CGatewayRouter& LibraryGatewayRouter()
-{
-    return g_library.router;
 }

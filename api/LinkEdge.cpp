@@ -1,17 +1,15 @@
 #include "api/LinkEdge.h"
 
-#include <atomic>
-
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
 #include "api/GatewayRouter.h"
 #include "api/GatewayStatus.h"
-#include "api/Library.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Subsystems.h"
-#include "api/calls/CallRecord.h"
+#include "api/calls/CallTables.h"
 #include "api/link/GatewayLink.h"
 #include "api/register/RegisterDownload.h"
+#include "audio/AudioSubsystem.h"
 
 void CLibraryLinkEvents::OnFrame(std::uint16_t type, std::span<const std::uint8_t> payload)
 {
@@ -25,7 +23,7 @@ void CLibraryLinkEvents::OnRegistered(const TetraAddress& ownTsi)
 
 void CLibraryLinkEvents::OnLinkLost()
 {
-    ReleaseAllCallsOnLinkLoss();
+    m_calls.ReleaseAllOnLinkLoss();
     m_state.ForgetGatewayData();
     m_register.Reset();
     m_state.SetRegisterDownloaded(false);
@@ -36,15 +34,37 @@ bool CLibraryLinkEvents::TakeCommandLine(CBoundedString<128>& line)
     return m_register.TakeCommandLine(line);
 }
 
-namespace {
+std::int32_t CLibraryLinkEvents::BindVoiceSocket(std::uint32_t localAddress)
+{
+    return m_audio.Socket().Bind(localAddress, 0);
+}
 
-std::atomic<IGatewaySender*> g_sender { nullptr };
+void CLibraryLinkEvents::GetVoiceSocketAddress(std::uint32_t& address, std::uint16_t& port)
+{
+    m_audio.Socket().GetLocalAddress(address, port);
+}
 
-} // namespace
+void CLibraryLinkEvents::SetVoiceSocketPeer(std::uint32_t address, std::uint16_t port)
+{
+    m_audio.Socket().SetPeer(address, port);
+}
+
+void CLibraryLinkEvents::Task()
+{
+    m_copy.MirrorConfiguration(m_config.LinkValues());
+    if (m_register.TakeReloadRequest()) {
+        m_state.SetRegisterDownloaded(false);
+        m_register.Reset();
+        if (m_link.GetCurrentGatewayIndex() < kGatewayCount
+            && m_status.Get(m_link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
+            m_link.SendRegisterDownloadRequest();
+    }
+    m_link.Step();
+}
 
 IGatewaySender& CLibrarySender::Target() const
 {
-    IGatewaySender* sender = g_sender.load(std::memory_order_acquire);
+    IGatewaySender* sender = m_target.load(std::memory_order_acquire);
     return sender != nullptr ? *sender : m_link;
 }
 
@@ -61,30 +81,4 @@ bool CLibrarySender::IsConnected() const
 std::uint32_t CLibrarySender::CurrentGateway() const
 {
     return Target().CurrentGateway();
-}
-
-void SetGatewaySender(IGatewaySender* sender)
-{
-    g_sender.store(sender, std::memory_order_release);
-}
-
-void LinkTask()
-{
-    // A change raises the reconnect request, which Step carries out.
-    TheLinkWorkingCopy().MirrorConfiguration(TheApiConfig().LinkValues());
-    CGatewayLink& link = TheGatewayLink();
-    if (g_library.reg.TakeReloadRequest()) {
-        TheApiState().SetRegisterDownloaded(false);
-        g_library.reg.Reset();
-        if (link.GetCurrentGatewayIndex() < kGatewayCount
-            && TheGatewayStatus().Get(link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
-            SendRegisterDownloadRequest();
-    }
-    link.Step();
-}
-
-void LinkClose()
-{
-    TheGatewayLink().Close();
-    ReleaseAllCallsOnLinkLoss();
 }

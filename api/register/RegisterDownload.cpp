@@ -300,10 +300,7 @@ void CRegisterDownload::OnRegisterData(GatewayPayload p)
         = OnGatewayMessage(ToWire(GatewayMessageType::RegisterData), p.data(), static_cast<std::uint16_t>(p.size()));
     if (kind < 0)
         return;
-    RegisterDataAck ack;
-    ack.kind = static_cast<std::uint8_t>(kind);
-    const auto bytes = Encode(ack);
-    static_cast<void>(m_sender.SendFrame(ToWire(RegisterDataAck::kType), bytes.data(), RegisterDataAck::kLength));
+    static_cast<void>(SendRegisterDataAck(m_sender, static_cast<std::uint8_t>(kind)));
 }
 
 std::array<GatewayRoute, 1> CLibraryRegister::Routes()

@@ -51,11 +51,11 @@ protected:
         ASSERT_EQ(mkdir("Data", 0755), 0);
         ASSERT_TRUE(g_library.sds.OpenStores());
         g_library.state.SetOwnTsi(MakeTsiAddress(kOwnSsi, kOwnMnc, kOwnMcc));
-        SetGatewaySender(&link);
+        g_library.sender.SetTarget(&link);
     }
     void TearDown() override
     {
-        SetGatewaySender(nullptr);
+        g_library.sender.SetTarget(nullptr);
         g_library.sdsInbox.SetWriteHook(nullptr, nullptr);
         g_library.sdsOutbox.SetWriteHook(nullptr, nullptr);
         g_library.sds.CloseStores();

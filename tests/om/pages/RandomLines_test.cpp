@@ -74,7 +74,7 @@ TEST_F(RandomLinesTest, EveryLineOfTheGroupsGetsOneFramedReply)
         EXPECT_EQ(reply.find("0123456789ABCDEF\r"), std::string::npos) << line;
         CBoundedString<128> queued;
         while (g_library.reg.Download().Commands().Get(queued)) { }
-        TheLinkWorkingCopy().ClearReconnectRequest();
+        g_library.linkCopy.ClearReconnectRequest();
     }
 }
 
