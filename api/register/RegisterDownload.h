@@ -153,7 +153,8 @@ public:
     // message is answered), or -1 when the payload is empty or the type is
     // not the register data message (nothing to acknowledge).
     std::int32_t OnGatewayMessage(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);
-    // The router's handler: the message, then its acknowledgement.
+    // The router's handler: the message, then its acknowledgement, which goes
+    // out once the register lock is released.
     void OnRegisterData(GatewayPayload payload);
 
     // Queues a command line for the gateway.

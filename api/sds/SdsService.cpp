@@ -1,6 +1,4 @@
-// SDS senders and handlers. A store's lock is held around each store
-// operation only: never while a frame goes out and never together with the
-// API state's lock (the own identity is read before or after).
+// SDS senders and handlers; the lock order is at the class.
 #include "api/sds/SdsService.h"
 
 #include "api/ApiState.h"

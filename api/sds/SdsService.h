@@ -3,6 +3,11 @@
 // the router, each with the payload of one complete frame), and the opening
 // and closing of the two stores. It works on the stores, the sender and the
 // API state it is handed.
+//
+// Lock order: a store's lock is held around each store operation only, never
+// while a frame goes out (a handler's answer goes after the store's lock is
+// released) and never together with the API state's lock (the own identity
+// is read before or after).
 #pragma once
 
 #include <array>

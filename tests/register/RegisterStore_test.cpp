@@ -9,17 +9,6 @@ using namespace regtest;
 
 namespace {
 
-// The store's tests send nothing and queue no command line.
-struct CNoLink final : IGatewaySender {
-    std::int32_t SendFrame(std::uint16_t, const std::uint8_t*, std::uint16_t) override { return -1; }
-    bool IsConnected() const override { return false; }
-    std::uint32_t CurrentGateway() const override { return kNoCurrentGateway; }
-};
-CBoundedString<128> NoMask(const CBoundedString<128>& line)
-{
-    return line;
-}
-
 class RegisterStore : public ::testing::Test {
 protected:
     void SetUp() override { DownloadComplete(download); }

@@ -15,6 +15,19 @@
 
 namespace regtest {
 
+// A link that is down, for a register built alone that sends nothing.
+struct CNoLink final : IGatewaySender {
+    std::int32_t SendFrame(std::uint16_t, const std::uint8_t*, std::uint16_t) override { return -1; }
+    bool IsConnected() const override { return false; }
+    std::uint32_t CurrentGateway() const override { return kNoCurrentGateway; }
+};
+// The command queue's last line as it was put, for tests that do not look
+// at the mask.
+inline CBoundedString<128> NoMask(const CBoundedString<128>& line)
+{
+    return line;
+}
+
 inline void SetNetwork(CApiState& state, std::uint32_t prefixBits, std::uint32_t base)
 {
     state.SetNetworkPrefixBits(prefixBits);
