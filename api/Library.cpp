@@ -1,22 +1,27 @@
 #include "api/Library.h"
 
 #include "api/Startup.h"
-#include "api/calls/CallMessages.h"
 #include "api/sds/SdsService.h"
 #include "api/Subsystems.h"
 #include "gui/host/GuiHost.h"
 #include "platform/Random.h"
+#include "platform/Timer.h"
 
 CLibrary::CLibrary()
-    : linkEvents(router, state)
-    , link(linkEvents)
+    : linkEvents(link, router, state, config, linkCopy, gatewayStatus, calls, audio)
+    , link(linkEvents, linkCopy, gatewayStatus, config, state)
     , sender(link)
+    , audio(state, &GetMsTick)
+    , calls(sender, state, PlatformTimersForwarder(), audio)
+    , dgnaCommand(sender, state)
+    , enableDisableCommand(sender, state)
     , config(PlatformRandom())
     , reg(state)
     , omContext { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler }
     , terminal(omContext)
     , scheduler(SchedulerTasks { &HpTask, &MpTask, &LpTask, this })
-    , router { LinkGatewayRoutes(), CallGatewayRoutes(), SdsGatewayRoutes(), RegisterGatewayRoutes() }
+    , router { link.Routes(), calls.Routes(), dgnaCommand.Routes(), enableDisableCommand.Routes(), SdsGatewayRoutes(),
+        RegisterGatewayRoutes() }
 {
 }
 
@@ -63,7 +68,7 @@ void CLibrary::MpTask(void* context)
 {
     auto* self = static_cast<CLibrary*>(context);
     self->audio.Task().Run();
-    LinkTask();
+    self->linkEvents.Task();
 }
 
 void CLibrary::LpTask(void* context)
@@ -90,26 +95,6 @@ IGatewaySender& TheGatewaySender()
 {
     return g_library.sender;
 }
-CGatewayLink& TheGatewayLink()
-{
-    return g_library.link;
-}
-CAudioSubsystem& TheAudio()
-{
-    return g_library.audio;
-}
-CCallTables& TheCallTables()
-{
-    return g_library.calls;
-}
-CDgnaCommand& TheDgnaCommand()
-{
-    return g_library.dgnaCommand;
-}
-CEnableDisableCommand& TheEnableDisableCommand()
-{
-    return g_library.enableDisableCommand;
-}
 CApiState& TheApiState()
 {
     return g_library.state;
@@ -125,16 +110,4 @@ CSubscriberRegister& TheRegister()
 CRegisterDownload& TheRegisterDownload()
 {
     return g_library.reg.Download();
-}
-CGatewayStatusTable& TheGatewayStatus()
-{
-    return g_library.gatewayStatus;
-}
-CLinkWorkingCopy& TheLinkWorkingCopy()
-{
-    return g_library.linkCopy;
-}
-const CGatewayRouter& LibraryGatewayRouter()
-{
-    return g_library.router;
 }

@@ -16,7 +16,7 @@
 #include "api/LinkEdge.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
-#include "api/calls/CallRecord.h"
+#include "api/calls/CallTables.h"
 #include "api/calls/CommandRecord.h"
 #include "api/link/GatewayLink.h"
 #include "api/register/RegisterDownload.h"

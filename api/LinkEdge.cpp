@@ -1,15 +1,14 @@
 #include "api/LinkEdge.h"
 
-#include <atomic>
-
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
 #include "api/GatewayRouter.h"
 #include "api/GatewayStatus.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Subsystems.h"
-#include "api/calls/CallRecord.h"
+#include "api/calls/CallTables.h"
 #include "api/link/GatewayLink.h"
+#include "audio/AudioSubsystem.h"
 
 void CLibraryLinkEvents::OnFrame(std::uint16_t type, std::span<const std::uint8_t> payload)
 {
@@ -23,7 +22,7 @@ void CLibraryLinkEvents::OnRegistered(const TetraAddress& ownTsi)
 
 void CLibraryLinkEvents::OnLinkLost()
 {
-    ReleaseAllCallsOnLinkLoss();
+    m_calls.ReleaseAllOnLinkLoss();
     m_state.ForgetGatewayData();
     RegisterReset();
     m_state.SetRegisterDownloaded(false);
@@ -34,15 +33,37 @@ bool CLibraryLinkEvents::TakeCommandLine(CBoundedString<128>& line)
     return OmCommandQueueGet(line);
 }
 
-namespace {
+std::int32_t CLibraryLinkEvents::BindVoiceSocket(std::uint32_t localAddress)
+{
+    return m_audio.Socket().Bind(localAddress, 0);
+}
 
-std::atomic<IGatewaySender*> g_sender { nullptr };
+void CLibraryLinkEvents::GetVoiceSocketAddress(std::uint32_t& address, std::uint16_t& port)
+{
+    m_audio.Socket().GetLocalAddress(address, port);
+}
 
-} // namespace
+void CLibraryLinkEvents::SetVoiceSocketPeer(std::uint32_t address, std::uint16_t port)
+{
+    m_audio.Socket().SetPeer(address, port);
+}
+
+void CLibraryLinkEvents::Task()
+{
+    m_copy.MirrorConfiguration(m_config.LinkValues());
+    if (RegisterTakeReloadRequest()) {
+        m_state.SetRegisterDownloaded(false);
+        RegisterReset();
+        if (m_link.GetCurrentGatewayIndex() < kGatewayCount
+            && m_status.Get(m_link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
+            m_link.SendRegisterDownloadRequest();
+    }
+    m_link.Step();
+}
 
 IGatewaySender& CLibrarySender::Target() const
 {
-    IGatewaySender* sender = g_sender.load(std::memory_order_acquire);
+    IGatewaySender* sender = m_target.load(std::memory_order_acquire);
     return sender != nullptr ? *sender : m_link;
 }
 
@@ -59,30 +80,4 @@ bool CLibrarySender::IsConnected() const
 std::uint32_t CLibrarySender::CurrentGateway() const
 {
     return Target().CurrentGateway();
-}
-
-void SetGatewaySender(IGatewaySender* sender)
-{
-    g_sender.store(sender, std::memory_order_release);
-}
-
-void LinkTask()
-{
-    // A change raises the reconnect request, which Step carries out.
-    TheLinkWorkingCopy().MirrorConfiguration(TheApiConfig().LinkValues());
-    CGatewayLink& link = TheGatewayLink();
-    if (RegisterTakeReloadRequest()) {
-        TheApiState().SetRegisterDownloaded(false);
-        RegisterReset();
-        if (link.GetCurrentGatewayIndex() < kGatewayCount
-            && TheGatewayStatus().Get(link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
-            SendRegisterDownloadRequest();
-    }
-    link.Step();
-}
-
-void LinkClose()
-{
-    TheGatewayLink().Close();
-    ReleaseAllCallsOnLinkLoss();
 }

@@ -36,7 +36,7 @@ void CLibrary::WinsockCleanup()
 
 std::int32_t CLibrary::ApiInitInternals()
 {
-    if (!CheckCpuFeatures()) {
+    if (!audio.CheckCpuFeatures()) {
         ApiShutdownInternals();
         return -6;
     }
@@ -67,13 +67,13 @@ std::int32_t CLibrary::ApiInitInternals()
 
 void CLibrary::ApiShutdownInternals()
 {
-    LinkSendDeregistration();
+    link.SendOwnDeregistration();
     SdsStoresClose();
     audio.FreeChannels();
     state.Reset();
     linkCopy.Clear();
     link.Close();
-    ReleaseAllCallsOnLinkLoss();
+    calls.ReleaseAllOnLinkLoss();
     audio.Socket().Close();
 }
 

@@ -12,14 +12,9 @@
 // fields replaced by the PIN mask, as the last-command page may show it.
 CBoundedString<128> OmMaskCommandSecrets(const CBoundedString<128>& line);
 
-// API state, configuration and gateway link.
+// API state.
 void ApiStateSetOwnIdentityUnknown();
 void ApiStateReset();
-void LinkCopyConfiguration();
-void LinkClearWorkingCopy();
-void LinkSendDeregistration();
-void LinkClose();
-void LinkTask();
 
 // SDS stores: 0, or -3 when either file cannot be opened or created.
 std::int32_t SdsStoresOpen();
@@ -35,16 +30,3 @@ std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* pa
 bool RegisterTakeReloadRequest();
 // The oldest queued terminal command line for the gateway.
 bool OmCommandQueueGet(CBoundedString<128>& line);
-
-// Voice socket, bound after each TCP connect to the link's local address.
-std::int32_t VoiceSocketBind(std::uint32_t address, std::uint16_t port);
-void VoiceSocketGetLocalAddress(std::uint32_t& address, std::uint16_t& port);
-void VoiceSocketSetPeer(std::uint32_t address, std::uint16_t port);
-
-// Audio: false from CheckCpuFeatures when the speech codec cannot run.
-bool CheckCpuFeatures();
-bool AudioChannelsAllocate();
-void AudioChannelsFree();
-void AudioSetStreamInPacing(std::uint32_t msTick);
-void VoiceSocketClose();
-void AudioTask();

@@ -11,8 +11,7 @@
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
 #include "api/Scheduler.h"
-#include "api/calls/CallMessages.h"
-#include "api/calls/CallRecord.h"
+#include "api/calls/CallTables.h"
 #include "audio/AudioSubsystem.h"
 
 namespace {
@@ -22,9 +21,7 @@ constexpr std::uint32_t kDefaultSpeakers = 0x3; // front left and front right
 
 CCallRecord* RecordOf(std::int32_t handle)
 {
-    if (handle < 1 || handle > static_cast<std::int32_t>(kCallRecords))
-        return nullptr;
-    return &g_library.calls.api[static_cast<std::size_t>(handle - 1)];
+    return g_library.calls.RecordOf(handle);
 }
 
 bool IsActive(const CCallRecord& r)
@@ -49,7 +46,7 @@ void Unbind(CCallRecord& r, CAudioChannel& channel)
 {
     const std::uint16_t index = r.AudioChannel();
     channel.CloseAll();
-    SendChannelAssignment(0, r.CallId(), index);
+    g_library.calls.SendChannelAssignment(0, r.CallId(), index);
     r.SetAudioChannel(kNoAudioChannel);
 }
 
@@ -62,7 +59,7 @@ CAudioChannel* Bind(CCallRecord& r, std::int32_t handle)
     if (!index)
         return nullptr;
     r.SetAudioChannel(*index);
-    SendChannelAssignment(r.VoiceReference(), r.CallId(), *index);
+    g_library.calls.SendChannelAssignment(r.VoiceReference(), r.CallId(), *index);
     return &(*table)[*index];
 }
 

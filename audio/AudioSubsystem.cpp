@@ -4,14 +4,6 @@
 #include <new>
 
 #include "api/ApiState.h"
-#include "api/Scheduler.h"
-#include "api/Subsystems.h"
-#include "api/calls/CallRecord.h"
-
-CAudioSubsystem::CAudioSubsystem()
-    : m_task(m_socket, *this)
-{
-}
 
 CAudioSubsystem::~CAudioSubsystem()
 {
@@ -41,99 +33,43 @@ void CAudioSubsystem::FreeChannels()
 
 std::uint32_t CAudioSubsystem::UsableChannels()
 {
-    return std::min<std::uint32_t>(TheApiState().GetGrantedAudioChannels(), kAudioChannels);
+    return std::min<std::uint32_t>(m_state.GetGrantedAudioChannels(), kAudioChannels);
 }
 
 std::uint32_t CAudioSubsystem::MsTick()
 {
-    return GetMsTick();
+    return m_msTick();
 }
 
-namespace {
-
-CAudioChannel* UsableChannel(std::uint16_t index)
+CAudioChannel* CAudioSubsystem::UsableChannel(std::uint16_t index)
 {
-    CAudioSubsystem& audio = TheAudio();
-    CAudioChannelTable* table = audio.Channels();
-    if (table == nullptr || index >= audio.UsableChannels())
+    CAudioChannelTable* table = Channels();
+    if (table == nullptr || index >= UsableChannels())
         return nullptr;
     return &(*table)[index];
 }
 
-} // namespace
-
-void AudioCloseChannel(std::uint16_t channel)
+void CAudioSubsystem::CloseChannel(std::uint16_t channel)
 {
     // Whatever the grant is now: a channel bound under a larger one still closes.
-    CAudioChannelTable* table = TheAudio().Channels();
+    CAudioChannelTable* table = Channels();
     if (table != nullptr && channel < kAudioChannels)
         (*table)[channel].CloseAll();
 }
 
-void AudioUpdateCall(const CCallRecord& record)
+void CAudioSubsystem::UpdateChannel(std::uint16_t index, const CallSpeech& speech)
 {
-    CAudioChannel* channel = UsableChannel(record.AudioChannel());
+    CAudioChannel* channel = UsableChannel(index);
     if (channel == nullptr)
         return;
-    bool sending = false, receiving = false, copyMuted = false;
-    if (record.CallId() <= kMaxLiveCallId) {
-        switch (record.State()) {
-        case CallState::DuplexGranted:
-        case CallState::DuplexNotGranted:
-            sending = receiving = copyMuted = true;
-            break;
-        case CallState::OtherTalking:
-            receiving = copyMuted = true;
-            break;
-        case CallState::OwnTransmission:
-            sending = true;
-            break;
-        default:
-            break;
-        }
-    }
-    channel->EnableEncoder(sending);
-    channel->EnableDecoder(receiving);
-    if (copyMuted)
-        channel->SetMuted(record.ReceiveMuted() != 0);
+    channel->EnableEncoder(speech.sending);
+    channel->EnableDecoder(speech.receiving);
+    if (speech.copyMuted)
+        channel->SetMuted(speech.muted);
 }
 
-void AudioSetChannelMuted(std::uint16_t channel, bool muted)
+void CAudioSubsystem::SetChannelMuted(std::uint16_t channel, bool muted)
 {
     if (CAudioChannel* c = UsableChannel(channel))
         c->SetMuted(muted);
-}
-
-// The steps of start-up, shut-down and the tasks.
-bool AudioChannelsAllocate()
-{
-    return TheAudio().AllocateChannels();
-}
-void AudioChannelsFree()
-{
-    TheAudio().FreeChannels();
-}
-void AudioSetStreamInPacing(std::uint32_t msTick)
-{
-    TheAudio().Task().SetStreamInPacing(msTick);
-}
-void AudioTask()
-{
-    TheAudio().Task().Run();
-}
-std::int32_t VoiceSocketBind(std::uint32_t address, std::uint16_t port)
-{
-    return TheAudio().Socket().Bind(address, port);
-}
-void VoiceSocketGetLocalAddress(std::uint32_t& address, std::uint16_t& port)
-{
-    TheAudio().Socket().GetLocalAddress(address, port);
-}
-void VoiceSocketSetPeer(std::uint32_t address, std::uint16_t port)
-{
-    TheAudio().Socket().SetPeer(address, port);
-}
-void VoiceSocketClose()
-{
-    TheAudio().Socket().Close();
 }

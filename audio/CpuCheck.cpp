@@ -1,4 +1,7 @@
-#include "api/Subsystems.h"
+#include "audio/AudioSubsystem.h"
 #include "platform/System.h"
 
-bool CheckCpuFeatures() { return PlatformCpuHasMmxSseSse2(); }
+bool CAudioSubsystem::CheckCpuFeatures() const
+{
+    return PlatformCpuHasMmxSseSse2();
+}

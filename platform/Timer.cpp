@@ -272,3 +272,31 @@ void SetPlatformTimers(ITimerSource* timers)
 {
     g_timers.store(timers ? timers : &g_timerThread, std::memory_order_release);
 }
+
+namespace {
+
+class CForwardingTimerSource final : public ITimerSource {
+public:
+    bool Start() override { return PlatformTimers().Start(); }
+    void Stop() override { PlatformTimers().Stop(); }
+    std::uint32_t SetPeriodic(std::uint32_t periodMs, TimerCallback callback, void* context) override
+    {
+        return PlatformTimers().SetPeriodic(periodMs, callback, context);
+    }
+    std::uint32_t SetOneShot(std::uint32_t delayMs, TimerCallback callback, void* context) override
+    {
+        return PlatformTimers().SetOneShot(delayMs, callback, context);
+    }
+    void Kill(std::uint32_t id) override { PlatformTimers().Kill(id); }
+};
+
+} // namespace
+
+ITimerSource& PlatformTimersForwarder()
+{
+    // Never destroyed: the library's objects may arm and kill timers while
+    // static objects go at exit.
+    static CForwardingTimerSource* const forwarder = new CForwardingTimerSource;
+    return *forwarder;
+}
+

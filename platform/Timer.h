@@ -115,3 +115,7 @@ private:
 ITimerSource& PlatformTimers();
 // Replaces the timer source (nullptr restores the timer thread).
 void SetPlatformTimers(ITimerSource* timers);
+// The source the library's objects are handed when it is loaded: each call
+// goes to PlatformTimers() as it is at that moment, so a source a test put
+// in place reaches them too.
+ITimerSource& PlatformTimersForwarder();

@@ -5,21 +5,18 @@
 #include <cstring>
 
 #include "api/Address.h"
-#include "api/ApiState.h"
-#include "api/calls/CallEnvironment.h"
 #include "api/calls/CallMessages.h"
+#include "api/calls/CallTables.h"
 
 using namespace GatewayMessage;
 
 namespace {
 
-std::atomic<std::uint32_t> g_refused { 0 };
-
 // ---- Steps the actions share ------------------------------------------------
 
-TetraAddress OwnNetworkSsi(std::uint32_t ssi)
+TetraAddress OwnNetworkSsi(const CCallRecord& r, std::uint32_t ssi)
 {
-    TetraAddress address = TheApiState().GetOwnTsi();
+    TetraAddress address = r.OwnTsi();
     address.kind = TETRA_ADDRESS_TSI;
     std::memset(address.u.tsi.reserved, 0, sizeof(address.u.tsi.reserved));
     address.u.tsi.ssi = ssi;
@@ -31,6 +28,15 @@ bool IsSimplexOrGroup(const CCallRecord& r)
     return r.Type() != CallType::IndividualDuplex;
 }
 
+// Frees the call's audio channel at the gateway, for a channel it granted.
+void QueueChannelRelease(CCallRecord& r, CCallEventContext& c, std::uint16_t id, std::uint16_t channel)
+{
+    const std::uint16_t granted = r.GrantedChannelCount();
+    if (channel < granted)
+        if (const auto assignment = ChannelAssignmentMessage(0, id, channel, granted))
+            c.Queue(*assignment);
+}
+
 // Ends the call with a cause. freeChannel frees the call's audio channel at
 // the gateway; disconnectCause >= 0 tells the gateway with that cause.
 void EndCall(CCallRecord& r, CCallEventContext& c, std::uint8_t cause, bool freeChannel, int disconnectCause)
@@ -38,9 +44,8 @@ void EndCall(CCallRecord& r, CCallEventContext& c, std::uint8_t cause, bool free
     const std::uint16_t id = r.CallId();
     const std::uint16_t channel = r.AudioChannel();
     r.ReleaseWithCause(cause);
-    if (freeChannel && id != 0 && channel < CallEnvironment().GrantedChannelCount())
-        if (const auto assignment = ChannelAssignmentMessage(0, id, channel))
-            c.Queue(*assignment);
+    if (freeChannel && id != 0)
+        QueueChannelRelease(r, c, id, channel);
     if (disconnectCause >= 0 && IsLiveCallId(id))
         c.Queue(DisconnectMessage(id, static_cast<std::uint8_t>(disconnectCause)));
 }
@@ -244,7 +249,7 @@ std::int32_t OnConnect(CCallRecord& r, CCallEventContext& c)
         HandleGrant(r, c, m.grant, TalkerSource::CalledParty, type == CallType::IndividualSimplexMarked);
     } else {
         if (m.temporaryAddressPresent != 0)
-            r.SetCalledParty(OwnNetworkSsi(m.temporarySsi));
+            r.SetCalledParty(OwnNetworkSsi(r, m.temporarySsi));
         HandleGrant(r, c, m.grant, TalkerSource::OtherParty, false);
         r.MarkReported();
     }
@@ -269,9 +274,9 @@ std::int32_t OnTransmissionState(CCallRecord& r, CCallEventContext& c)
     return 0;
 }
 
-TetraAddress CallingPartyOf(const IncomingCallSetup& m)
+TetraAddress CallingPartyOf(const CCallRecord& r, const IncomingCallSetup& m)
 {
-    return m.callingPresent != 0 ? PartyFromParts(m.callingTsi, m.callingDigits) : OwnNetworkSsi(0);
+    return m.callingPresent != 0 ? PartyFromParts(m.callingTsi, m.callingDigits) : OwnNetworkSsi(r, 0);
 }
 
 CallType IndividualTypeOf(const IncomingCallSetup& m)
@@ -295,7 +300,7 @@ std::int32_t OnSecondTableSetup(CCallRecord& r, CCallEventContext& c)
         r.ReleaseWithCause(cause);
         return 0;
     }
-    if (!r.Begin(CallingPartyOf(m), IndividualTypeOf(m), m.priority, 0, id))
+    if (!r.Begin(CallingPartyOf(r, m), IndividualTypeOf(m), m.priority, 0, id))
         return 0;
     r.SetVoiceReference(m.voiceReference);
     r.SetHookOption(static_cast<std::uint8_t>(1 - (m.hookMethod & 1)));
@@ -317,7 +322,7 @@ std::int32_t OnNewIncomingCall(CCallRecord& r, CCallEventContext& c)
 {
     const IncomingCallSetup& m = c.Message<IncomingCallSetup>();
     const std::uint16_t id = m.callId;
-    const TetraAddress calling = CallingPartyOf(m);
+    const TetraAddress calling = CallingPartyOf(r, m);
     const std::uint32_t callTimeout = CallTimeoutSeconds(m.callTimeout);
     if (m.communicationType != 0) {
         const CallType type = m.communicationType == 3 ? CallType::Broadcast : CallType::Group;
@@ -325,7 +330,7 @@ std::int32_t OnNewIncomingCall(CCallRecord& r, CCallEventContext& c)
             return 0;
         r.SetVoiceReference(m.voiceReference);
         const TetraAddress group
-            = m.groupIsSsi != 0 ? OwnNetworkSsi(m.groupSsi) : PartyFromParts(m.groupTsi, m.groupDigits);
+            = m.groupIsSsi != 0 ? OwnNetworkSsi(r, m.groupSsi) : PartyFromParts(m.groupTsi, m.groupDigits);
         r.SetCalledParty(group);
         r.SetCallTimeout(callTimeout);
         c.StartTransmissionTimer();
@@ -429,7 +434,7 @@ std::int32_t OnInformation(CCallRecord& r, CCallEventContext& c)
         if (!CheckInformationService(r, c, m, false))
             return 0;
         if (IsGroupType(r.Type()) && temporaryAddress)
-            r.SetCalledParty(OwnNetworkSsi(m.temporarySsi));
+            r.SetCalledParty(OwnNetworkSsi(r, m.temporarySsi));
         return 0;
     }
     const bool connectedCall
@@ -439,7 +444,7 @@ std::int32_t OnInformation(CCallRecord& r, CCallEventContext& c)
     if (m.resetCallTimeout == 1)
         c.StartTransmissionTimer();
     if (IsGroupType(r.Type()) && temporaryAddress)
-        r.SetCalledParty(OwnNetworkSsi(m.temporarySsi));
+        r.SetCalledParty(OwnNetworkSsi(r, m.temporarySsi));
     return 0;
 }
 
@@ -457,7 +462,7 @@ template <typename Msg> std::int32_t OnGranted(CCallRecord& r, CCallEventContext
     const bool transmitterPresent = m.transmitterPresent != 0;
     const TetraAddress transmitter = PartyFromParts(m.transmitterTsi, m.transmitterDigits);
     const TetraAddress requester = MakeTsiAddress(m.requesterSsi, m.requesterMnc, m.requesterMcc);
-    const TetraAddress own = TheApiState().GetOwnTsi();
+    const TetraAddress own = r.OwnTsi();
     const bool ownRequest = CompareTetraAddress(&requester, &own);
     const bool simplex = IsSimplexOrGroup(r);
 
@@ -539,9 +544,8 @@ std::int32_t OnOtherCallReleased(CCallRecord& r, CCallEventContext& c)
     const auto state = static_cast<std::uint32_t>(r.State());
     const std::uint16_t channel = r.AudioChannel();
     r.ReleaseWithCause(0);
-    if (state >= 3 && state <= 7 && channel < CallEnvironment().GrantedChannelCount())
-        if (const auto assignment = ChannelAssignmentMessage(0, id, channel))
-            c.Queue(*assignment);
+    if (state >= 3 && state <= 7)
+        QueueChannelRelease(r, c, id, channel);
     return 0;
 }
 
@@ -594,7 +598,7 @@ std::int32_t OnSetup(CCallRecord& r, CCallEventContext& c)
         r.SetPtt(PttState::Requested);
         break;
     }
-    c.Queue(OutgoingSetupMessage(*in.party, in.callType, hookMethod, in.priority),
+    c.Queue(OutgoingSetupMessage(*in.party, GetOwnNetwork(r.OwnTsi()), in.callType, hookMethod, in.priority),
         FrameRule { FrameFailure::FreesRecord, -3 });
     r.SetHookOption(static_cast<std::uint8_t>(1 - in.hook));
     c.StartTimer(CallTimer::Setup, 60);
@@ -837,41 +841,6 @@ bool IsLive(CallPhase phase)
     return phase != CallPhase::Free && phase != CallPhase::Ended;
 }
 
-// The one rule for the frames of an event: in the order queued, under the
-// record's lock; the first frame whose send fails applies its rule, and the
-// frames queued after it still go (those its rule queued among them).
-// Returns the result the failure gives, or the action's own.
-std::int32_t SendQueued(CCallRecord& r, CCallOutbox& outbox, std::int32_t result, bool& failed, bool& endAll)
-{
-    for (std::size_t i = 0; i < outbox.Count(); ++i) {
-        const CCallOutbox::Frame& f = outbox.At(i);
-        if (SendCallFrame(f.type, outbox.Bytes(f), f.length)) {
-            if (f.rule.setsPtt)
-                r.SetPtt(f.rule.pttWhenSent);
-            continue;
-        }
-        if (failed || f.rule.onFailure == FrameFailure::Ignored)
-            continue;
-        failed = true;
-        switch (f.rule.onFailure) {
-        case FrameFailure::Ignored:
-            break;
-        case FrameFailure::EndsCall:
-            r.ReleaseWithCause(0);
-            break;
-        case FrameFailure::FreesRecord:
-            r.Release();
-            result = f.rule.failedResult;
-            break;
-        case FrameFailure::EndsAllCalls:
-            endAll = true;
-            result = f.rule.failedResult;
-            break;
-        }
-    }
-    return result;
-}
-
 } // namespace
 
 CallPhase PhaseOf(const CCallRecord& r)
@@ -920,21 +889,57 @@ const CallTransition* FindCallTransition(CallPhase phase, CallEvent event)
     return i < 0 ? nullptr : &kTransitions[static_cast<std::size_t>(i)];
 }
 
-std::int32_t DispatchCallEvent(CallLock lock, CallEvent event, const CallEventInput& input)
+// The frames of an event, by the lock rule of CallTables.h: in the order
+// queued, under the record's lock; the first frame whose send fails applies its rule, and the
+// frames queued after it still go (those its rule queued among them).
+// Returns the result the failure gives, or the action's own.
+std::int32_t CCallTables::SendQueued(
+    CCallRecord& r, CCallOutbox& outbox, std::int32_t result, bool& failed, bool& endAll)
+{
+    for (std::size_t i = 0; i < outbox.Count(); ++i) {
+        const CCallOutbox::Frame& f = outbox.At(i);
+        if (SendCallFrame(m_sender, f.type, outbox.Bytes(f), f.length)) {
+            if (f.rule.setsPtt)
+                r.SetPtt(f.rule.pttWhenSent);
+            continue;
+        }
+        if (failed || f.rule.onFailure == FrameFailure::Ignored)
+            continue;
+        failed = true;
+        switch (f.rule.onFailure) {
+        case FrameFailure::Ignored:
+            break;
+        case FrameFailure::EndsCall:
+            r.ReleaseWithCause(0);
+            break;
+        case FrameFailure::FreesRecord:
+            r.Release();
+            result = f.rule.failedResult;
+            break;
+        case FrameFailure::EndsAllCalls:
+            endAll = true;
+            result = f.rule.failedResult;
+            break;
+        }
+    }
+    return result;
+}
+
+std::int32_t CCallTables::Dispatch(CallLock lock, CallEvent event, const CallEventInput& input)
 {
     if (!lock.owns_lock())
         return kCallEventRefused;
     CCallRecord& r = *lock.mutex();
     const CallTransition* t = FindCallTransition(PhaseOf(r), event);
     if (t == nullptr) {
-        g_refused.fetch_add(1, std::memory_order_relaxed);
+        CountRefusal();
         return kCallEventRefused;
     }
     for (const CallTimer slot : { CallTimer::Connect, CallTimer::Setup, CallTimer::Transmission })
         if ((t->stops & TimerBit(slot)) != 0)
             r.StopTimer(slot);
 
-    CCallEventContext context(input);
+    CCallEventContext context(input, m_sender);
     r.SetOutbox(&context.Outbox());
     std::int32_t result = t->action(r, context);
     bool failed = false;
@@ -949,26 +954,16 @@ std::int32_t DispatchCallEvent(CallLock lock, CallEvent event, const CallEventIn
             if ((context.Starts() & TimerBit(slot)) == 0)
                 continue;
             if ((t->starts & TimerBit(slot)) == 0) {
-                g_refused.fetch_add(1, std::memory_order_relaxed);
+                CountRefusal();
                 continue;
             }
             r.StartTimer(slot, slot == CallTimer::Transmission ? r.CallTimeout() : context.Seconds(slot));
         }
     }
     if ((t->next & PhaseBit(PhaseOf(r))) == 0)
-        g_refused.fetch_add(1, std::memory_order_relaxed);
+        CountRefusal();
     lock.unlock();
     if (endAll)
-        ReleaseAllCallsAfterSendFailure();
+        ReleaseAllAfterSendFailure();
     return result;
-}
-
-std::uint32_t RefusedCallTransitions()
-{
-    return g_refused.load(std::memory_order_relaxed);
-}
-
-void ResetRefusedCallTransitions()
-{
-    g_refused.store(0, std::memory_order_relaxed);
 }

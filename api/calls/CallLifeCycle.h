@@ -2,8 +2,9 @@
 // from its fields (state, call id, deleted mark); events are the decoded
 // gateway messages, the timers' expiries and the exports' calls. One table
 // names for each (phase, event) the action, the phases it may lead to and
-// the timer slots it stops and starts; one dispatcher runs an event under
-// the record's lock and sends the frames its action queued.
+// the timer slots it stops and starts; one dispatcher (CCallTables::Dispatch)
+// runs an event under the record's lock and sends the frames its action
+// queued, by the lock rule of CallTables.h.
 //
 // An event for which the table has no row is refused: nothing happens and
 // the refusal is counted, as is an action that left a phase its row does not
@@ -98,8 +99,9 @@ constexpr CallTimerSet TimerBit(CallTimer slot)
 // queues and the timers it asks to start (those of its row only).
 class CCallEventContext {
 public:
-    explicit CCallEventContext(const CallEventInput& input)
+    CCallEventContext(const CallEventInput& input, IGatewaySender& sender)
         : m_input(input)
+        , m_outbox(sender)
     {
     }
     const CallEventInput& Input() const { return m_input; }
@@ -146,12 +148,3 @@ const CallTransition* FindCallTransition(CallPhase phase, CallEvent event);
 
 // The dispatcher's result for a refused event.
 constexpr std::int32_t kCallEventRefused = std::numeric_limits<std::int32_t>::min();
-
-// Runs one event on the record whose lock the caller took (a finder's or an
-// export's); the lock is given up when the event is done. Returns the
-// action's result (the export's), or kCallEventRefused.
-std::int32_t DispatchCallEvent(CallLock lock, CallEvent event, const CallEventInput& input = {});
-
-// Refused events and unnamed phases since the call tables were last reset.
-std::uint32_t RefusedCallTransitions();
-void ResetRefusedCallTransitions();

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "api/link/GatewayCatalogue.h"
+#include "api/link/GatewayPorts.h"
 
 enum class PttState : std::uint8_t;
 
@@ -30,12 +31,15 @@ struct FrameRule {
 };
 
 // Sends one encoded frame through the gateway sender; false when it failed.
-bool SendCallFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);
+inline bool SendCallFrame(IGatewaySender& sender, std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
+{
+    return sender.SendFrame(type, payload, length) == 0;
+}
 
-template <typename Msg> bool SendCallMessage(const Msg& m)
+template <typename Msg> bool SendCallMessage(IGatewaySender& sender, const Msg& m)
 {
     const auto payload = Encode(m);
-    return SendCallFrame(ToWire(Msg::kType), payload.data(), Msg::kLength);
+    return SendCallFrame(sender, ToWire(Msg::kType), payload.data(), Msg::kLength);
 }
 
 class CCallOutbox {
@@ -47,11 +51,16 @@ public:
         FrameRule rule;
     };
 
+    explicit CCallOutbox(IGatewaySender& sender)
+        : m_sender(sender)
+    {
+    }
+
     // A frame that would not fit is sent at once (no event queues that much).
     template <typename Msg> void Queue(const Msg& m, const FrameRule& rule = {})
     {
         if (m_count == m_frames.size() || m_used + Msg::kLength > m_bytes.size()) {
-            SendCallMessage(m);
+            SendCallMessage(m_sender, m);
             return;
         }
         Encode(CByteCursor(m_bytes.data() + m_used, Msg::kLength), m);
@@ -64,6 +73,7 @@ public:
     const std::uint8_t* Bytes(const Frame& f) const { return m_bytes.data() + f.offset; }
 
 private:
+    IGatewaySender& m_sender;
     // The largest event sends a second-table refusal (1,520 bytes) and a
     // disconnect and a channel assignment at most.
     std::array<std::uint8_t, 2048> m_bytes;

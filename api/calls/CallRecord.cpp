@@ -4,9 +4,9 @@
 
 #include "api/Address.h"
 #include "api/ApiState.h"
-#include "api/calls/CallEnvironment.h"
 #include "api/calls/CallLifeCycle.h"
 #include "api/calls/CallMessages.h"
+#include "api/calls/CallTables.h"
 #include "platform/Timer.h"
 
 namespace {
@@ -53,7 +53,7 @@ bool CCallRecord::Begin(
     m_type = type;
     m_priority = priority;
     m_receiveMuted = receiveMuted;
-    const TetraAddress own = TheApiState().GetOwnTsi();
+    const TetraAddress own = OwnTsi();
     if (callId == 0) {
         m_state = CallState::OutgoingSetup;
         m_called = party;
@@ -125,13 +125,13 @@ bool CCallRecord::SetReceiveMuted(std::uint8_t muted)
         return false;
     m_receiveMuted = muted;
     if (m_audioChannel != kNoAudioChannel)
-        CallEnvironment().SetAudioMuted(m_audioChannel, muted != 0);
+        Audio().SetChannelMuted(m_audioChannel, muted != 0);
     return true;
 }
 
 bool CCallRecord::IsOwnCall() const
 {
-    const TetraAddress own = TheApiState().GetOwnTsi();
+    const TetraAddress own = OwnTsi();
     return m_state != CallState::Free && CompareTetraAddress(&m_calling, &own);
 }
 
@@ -166,7 +166,7 @@ bool CCallRecord::SetTransmission(bool granted)
     if (m_type == CallType::IndividualDuplex) {
         SetState(granted ? CallState::DuplexGranted : CallState::DuplexNotGranted);
     } else if (granted) {
-        m_talking = TheApiState().GetOwnTsi();
+        m_talking = OwnTsi();
         SetState(CallState::OwnTransmission);
     } else {
         m_talking = kNoAddress;
@@ -185,7 +185,7 @@ bool CCallRecord::SetTalkingParty(const TetraAddress& party)
     CLockGuard lock(*this);
     if (!IsSimplexConnected(m_state))
         return false;
-    const TetraAddress own = TheApiState().GetOwnTsi();
+    const TetraAddress own = OwnTsi();
     if (CompareTetraAddress(&party, &own)) {
         m_talking = own;
         SetState(CallState::OwnTransmission);
@@ -218,7 +218,25 @@ bool CCallRecord::SetNobodyTalking()
 
 void CCallRecord::UpdateAudio()
 {
-    CallEnvironment().UpdateAudio(*this);
+    CallSpeech speech;
+    if (m_callId <= kMaxLiveCallId) {
+        switch (m_state) {
+        case CallState::DuplexGranted:
+        case CallState::DuplexNotGranted:
+            speech.sending = speech.receiving = speech.copyMuted = true;
+            break;
+        case CallState::OtherTalking:
+            speech.receiving = speech.copyMuted = true;
+            break;
+        case CallState::OwnTransmission:
+            speech.sending = true;
+            break;
+        default:
+            break;
+        }
+    }
+    speech.muted = m_receiveMuted != 0;
+    Audio().UpdateChannel(m_audioChannel, speech);
 }
 
 bool CCallRecord::StartTimer(CallTimer slot, std::uint32_t seconds)
@@ -230,7 +248,7 @@ bool CCallRecord::StartTimer(CallTimer slot, std::uint32_t seconds)
     if (seconds == 0)
         return true;
     const TimerCallback callback = slot == CallTimer::Transmission ? &OnTransmissionTimer : &OnCallSetupTimer;
-    const std::uint32_t id = PlatformTimers().SetOneShot(seconds * 1000, callback, this);
+    const std::uint32_t id = Tables().Timers().SetOneShot(seconds * 1000, callback, this);
     m_timers[static_cast<std::size_t>(slot)] = id;
     return id != 0;
 }
@@ -240,7 +258,7 @@ void CCallRecord::StopTimer(CallTimer slot)
     CLockGuard lock(*this);
     std::uint32_t& id = m_timers[static_cast<std::size_t>(slot)];
     if (id != 0)
-        PlatformTimers().Kill(id);
+        Tables().Timers().Kill(id);
     // Cleared whether or not the cancel caught the timer: a callback that
     // is already waiting for this lock then finds no matching id.
     id = 0;
@@ -266,7 +284,6 @@ void CCallRecord::ReleaseWithCause(std::uint8_t cause)
 void CCallRecord::Release()
 {
     CLockGuard lock(*this);
-    ICallEnvironment& env = CallEnvironment();
     StopAllTimers();
     const std::uint16_t id = m_callId;
     if (IsLiveCallId(id)) {
@@ -279,12 +296,15 @@ void CCallRecord::Release()
     m_state = CallState::Free;
     m_deleted = 0;
     if (m_audioChannel != kNoAudioChannel) {
-        if (m_audioChannel < env.GrantedChannelCount() && IsLiveCallId(id))
-            if (const auto assignment = ChannelAssignmentMessage(0, id, m_audioChannel))
-                Emit(*assignment);
+        if (IsLiveCallId(id)) {
+            const std::uint16_t granted = GrantedChannelCount();
+            if (m_audioChannel < granted)
+                if (const auto assignment = ChannelAssignmentMessage(0, id, m_audioChannel, granted))
+                    Emit(*assignment);
+        }
         // Closed whatever the granted count is now, so a channel bound under
         // a larger count is never left open.
-        env.CloseAudioChannel(m_audioChannel);
+        Audio().CloseChannel(m_audioChannel);
         m_audioChannel = kNoAudioChannel;
     }
 }
@@ -323,9 +343,9 @@ void CCallRecord::OnCallSetupTimer(void* context, std::uint32_t id)
     if (!record->InUse())
         return;
     if (record->IsRunningTimer(CallTimer::Connect, id))
-        DispatchCallEvent(std::move(lock), CallEvent::ConnectTimerExpired);
+        record->Tables().Dispatch(std::move(lock), CallEvent::ConnectTimerExpired);
     else if (record->IsRunningTimer(CallTimer::Setup, id))
-        DispatchCallEvent(std::move(lock), CallEvent::SetupTimerExpired);
+        record->Tables().Dispatch(std::move(lock), CallEvent::SetupTimerExpired);
 }
 
 void CCallRecord::OnTransmissionTimer(void* context, std::uint32_t id)
@@ -333,7 +353,38 @@ void CCallRecord::OnTransmissionTimer(void* context, std::uint32_t id)
     auto* record = static_cast<CCallRecord*>(context);
     CallLock lock(*record);
     if (record->InUse() && record->IsRunningTimer(CallTimer::Transmission, id))
-        DispatchCallEvent(std::move(lock), CallEvent::TransmissionTimerExpired);
+        record->Tables().Dispatch(std::move(lock), CallEvent::TransmissionTimerExpired);
+}
+
+IGatewaySender& CCallRecord::Sender() const
+{
+    return m_tables->Sender();
+}
+
+TetraAddress CCallRecord::OwnTsi() const
+{
+    return m_tables->State().GetOwnTsi();
+}
+
+std::uint16_t CCallRecord::GrantedChannelCount() const
+{
+    return m_tables->State().GetGrantedAudioChannels();
+}
+
+ICallAudio& CCallRecord::Audio() const
+{
+    return m_tables->Audio();
+}
+
+CCallTables::CCallTables(IGatewaySender& sender, CApiState& state, ITimerSource& timers, ICallAudio& audio)
+    : m_sender(sender)
+    , m_state(state)
+    , m_timers(timers)
+    , m_audio(audio)
+{
+    for (auto* table : { &api, &second })
+        for (CCallRecord& record : *table)
+            record.SetTables(*this);
 }
 
 namespace {
@@ -350,43 +401,40 @@ template <typename Predicate> CallLock FindIn(std::array<CCallRecord, kCallRecor
 
 } // namespace
 
-CallLock FindFreeCallRecord()
+CallLock CCallTables::FindFreeCallRecord()
 {
-    CallLock lock = FindIn(TheCallTables().api, [](const CCallRecord& r) { return r.IsFree(); });
+    CallLock lock = FindIn(api, [](const CCallRecord& r) { return r.IsFree(); });
     if (lock.owns_lock())
         return lock;
     // Calls that ended unreported would otherwise fill the table for good.
-    lock = FindIn(TheCallTables().api,
-        [](const CCallRecord& r) { return r.IsMissedCall() && r.AudioChannel() == kNoAudioChannel; });
+    lock = FindIn(api, [](const CCallRecord& r) { return r.IsMissedCall() && r.AudioChannel() == kNoAudioChannel; });
     if (lock.owns_lock())
         lock.mutex()->Reclaim();
     return lock;
 }
 
-CallLock FindCallRecordById(std::uint16_t id)
+CallLock CCallTables::FindCallRecordById(std::uint16_t id)
 {
     if (id == 0)
-        return FindIn(TheCallTables().api,
-            [](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == 0; });
-    return FindIn(
-        TheCallTables().api, [id](const CCallRecord& r) { return r.State() != CallState::Free && r.CallId() == id; });
+        return FindIn(
+            api, [](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == 0; });
+    return FindIn(api, [id](const CCallRecord& r) { return r.State() != CallState::Free && r.CallId() == id; });
 }
 
-CallLock FindOutgoingCallRecord(std::uint16_t id)
+CallLock CCallTables::FindOutgoingCallRecord(std::uint16_t id)
 {
-    CallLock lock = FindIn(TheCallTables().api,
-        [id](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == id; });
+    CallLock lock
+        = FindIn(api, [id](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == id; });
     if (lock.owns_lock() || !IsLiveCallId(id))
         return lock;
-    return FindIn(TheCallTables().api,
-        [](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == 0; });
+    return FindIn(api, [](const CCallRecord& r) { return r.State() == CallState::OutgoingSetup && r.CallId() == 0; });
 }
 
-CallLock FindFreeSecondaryCallRecord()
+CallLock CCallTables::FindFreeSecondaryCallRecord()
 {
     // A record whose call ended and holds no audio channel is free again, so
     // the second table never runs out after 255 such calls.
-    CallLock lock = FindIn(TheCallTables().second, [](const CCallRecord& r) {
+    CallLock lock = FindIn(second, [](const CCallRecord& r) {
         return r.IsFree() || (IsEndedCallId(r.CallId()) && r.AudioChannel() == kNoAudioChannel);
     });
     if (lock.owns_lock())
@@ -394,42 +442,41 @@ CallLock FindFreeSecondaryCallRecord()
     return lock;
 }
 
-CallLock FindSecondaryCallRecordById(std::uint16_t id)
+CallLock CCallTables::FindSecondaryCallRecordById(std::uint16_t id)
 {
     if (id == 0)
         return CallLock();
-    return FindIn(TheCallTables().second, [id](const CCallRecord& r) { return r.CallId() == id; });
+    return FindIn(second, [id](const CCallRecord& r) { return r.CallId() == id; });
 }
 
-void ReleaseAllCallsOnLinkLoss()
+void CCallTables::ReleaseAllOnLinkLoss()
 {
-    for (auto* table : { &TheCallTables().api, &TheCallTables().second }) {
+    for (auto* table : { &api, &second }) {
         for (CCallRecord& record : *table) {
             CallLock lock(record);
             if (record.InUse() && !IsEndedCallId(record.CallId()))
-                DispatchCallEvent(std::move(lock), CallEvent::LinkLost);
+                Dispatch(std::move(lock), CallEvent::LinkLost);
         }
     }
 }
 
-void ReleaseAllCallsAfterSendFailure()
+void CCallTables::ReleaseAllAfterSendFailure()
 {
-    for (CCallRecord& record : TheCallTables().api) {
+    for (CCallRecord& record : api) {
         CallLock lock(record);
         if (record.State() != CallState::Free && !IsEndedCallId(record.CallId()))
-            DispatchCallEvent(std::move(lock), CallEvent::SendFailed);
+            Dispatch(std::move(lock), CallEvent::SendFailed);
     }
 }
 
-void ResetCallTables()
+void CCallTables::Reset()
 {
-    CCallTables& tables = TheCallTables();
-    for (auto* table : { &tables.api, &tables.second }) {
+    for (auto* table : { &api, &second }) {
         for (CCallRecord& record : *table) {
             CLockGuard lock(record);
             record.Reclaim();
             record.SetAudioChannel(kNoAudioChannel);
         }
     }
-    ResetRefusedCallTransitions();
+    m_refused.store(0, std::memory_order_relaxed);
 }

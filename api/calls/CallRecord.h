@@ -1,14 +1,7 @@
-// Call records: one per call the library knows of, in two fixed tables of
-// 255 (the API table addressed by handle, and the second table for calls the
-// gateway announces on its own). Each record's lock is held for a whole
-// operation by the exports, the message handlers and the timer callbacks.
-//
-// Lock order: a call record, then an audio channel; never the reverse, and
-// no other lock is held with a record's lock (the set-up claim lock is taken
-// before any record's) but the gateway link's send lock, a leaf that a
-// sent frame takes for its write alone. So the frames of a call event go out
-// with the record's lock held, once the event's action is done
-// (CallLifeCycle.h).
+// Call records: one per call the library knows of, in the two fixed tables of
+// CCallTables (CallTables.h, which also holds the lock rule). Each record's
+// lock is held for a whole operation by the exports, the message handlers and
+// the timer callbacks.
 #pragma once
 
 #include <array>
@@ -18,6 +11,10 @@
 #include "api/KorvaldenApi.h"
 #include "api/calls/CallOutbox.h"
 #include "platform/Lock.h"
+
+class CApiState;
+class CCallTables;
+class ICallAudio;
 
 enum class CallState : std::uint32_t {
     Free = 0,
@@ -78,6 +75,12 @@ enum class CallTimer : std::uint8_t { Connect = 0, Setup = 1, Transmission = 2 }
 class CCallRecord : public CCriticalSection {
 public:
     CCallRecord() = default;
+    CCallRecord(const CCallRecord&) = delete;
+    CCallRecord& operator=(const CCallRecord&) = delete;
+
+    // The tables the record belongs to, set once when they are built.
+    void SetTables(CCallTables& tables) { m_tables = &tables; }
+    CCallTables& Tables() const { return *m_tables; }
 
     bool Begin(const TetraAddress& party, CallType type, std::uint8_t priority, std::uint8_t receiveMuted,
         std::uint16_t callId);
@@ -121,7 +124,7 @@ public:
         if (m_outbox != nullptr)
             m_outbox->Queue(m);
         else
-            SendCallMessage(m);
+            SendCallMessage(Sender(), m);
     }
 
     void ReleaseWithCause(std::uint8_t cause);
@@ -163,8 +166,15 @@ public:
     const TetraAddress& CallingParty() const { return m_calling; }
     const TetraAddress& TalkingParty() const { return m_talking; }
 
+    // The peers of the tables, as the record's operations and the life
+    // cycle's actions use them.
+    IGatewaySender& Sender() const;
+    TetraAddress OwnTsi() const;
+    std::uint16_t GrantedChannelCount() const;
+
 private:
     void SetState(CallState state);
+    ICallAudio& Audio() const;
     static void OnCallSetupTimer(void* context, std::uint32_t id);
     static void OnTransmissionTimer(void* context, std::uint32_t id);
 
@@ -187,33 +197,7 @@ private:
     std::uint8_t m_incoming = 0;
     std::uint8_t m_deleted = 0;
     CCallOutbox* m_outbox = nullptr;
+    CCallTables* m_tables = nullptr;
 };
 
 using CallLock = std::unique_lock<CCallRecord>;
-
-class CCallTables {
-public:
-    std::array<CCallRecord, kCallRecords> api;
-    std::array<CCallRecord, kCallRecords> second;
-};
-
-CCallTables& TheCallTables();
-
-// Finders: each returns the record with its lock taken (or an empty lock),
-// holding only the lock of the record it returns.
-CallLock FindFreeCallRecord();
-CallLock FindCallRecordById(std::uint16_t id);
-// The outgoing set-up with that id, else (for a live id) the one still
-// without an id, deleted or not: its phase decides what the message does.
-CallLock FindOutgoingCallRecord(std::uint16_t id);
-CallLock FindFreeSecondaryCallRecord();
-CallLock FindSecondaryCallRecordById(std::uint16_t id);
-
-// Every API record in use is released with cause 15; records of the second
-// table are ended too, without any message. The link's close at shut-down
-// does the same: the next session's ids name other calls.
-void ReleaseAllCallsOnLinkLoss();
-// Every API record with a state other than 0 is ended with cause 0.
-void ReleaseAllCallsAfterSendFailure();
-// Frees every record of both tables (start-up and shut-down).
-void ResetCallTables();

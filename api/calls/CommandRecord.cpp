@@ -6,27 +6,35 @@
 #include "api/Address.h"
 #include "api/ApiState.h"
 #include "platform/ByteCursor.h"
-#include "api/LinkEdge.h"
 
 using namespace GatewayMessage;
 
 namespace {
 
-template <typename Msg> bool Send(const Msg& m)
+template <typename Msg> bool SendMessage(IGatewaySender& sender, const Msg& m)
 {
     const auto payload = Encode(m);
-    return TheGatewaySender().SendFrame(ToWire(Msg::kType), payload.data(), Msg::kLength) == 0;
+    return sender.SendFrame(ToWire(Msg::kType), payload.data(), Msg::kLength) == 0;
 }
 
 } // namespace
 
-CommandSendResult SendDgna(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
+std::int32_t CCommandRecord::DeleteItem(std::int32_t handle)
+{
+    if (handle != 1)
+        return -1;
+    CLockGuard lock(*this);
+    inUse = 0;
+    return 0;
+}
+
+CommandSendResult CDgnaCommand::Send(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
     std::uint8_t command, std::uint8_t parameter)
 {
     if (groupCount > kMaxDgnaGroups)
         return CommandSendResult::TooManyGroups;
     DgnaRequest m;
-    const OwnNetwork own = GetOwnNetwork(TheApiState().GetOwnTsi());
+    const OwnNetwork own = GetOwnNetwork(m_state.GetOwnTsi());
     PartyIntoParts(target, own, m.targetTsi, m.targetDigits);
     m.present = 1;
     m.command = command;
@@ -40,23 +48,33 @@ CommandSendResult SendDgna(const TetraAddress& target, const TetraAddress* group
         std::memcpy(m.groupTsis.data() + tsi.size() * j, tsi.data(), tsi.size());
         std::memcpy(m.groupDigits.data() + digits.size() * j, digits.data(), digits.size());
     }
-    return Send(m) ? CommandSendResult::Sent : CommandSendResult::NotSent;
+    return SendMessage(m_sender, m) ? CommandSendResult::Sent : CommandSendResult::NotSent;
 }
 
-CommandSendResult SendEnableDisable(const TetraAddress& target, std::uint8_t command, std::uint8_t mode)
+CommandSendResult CEnableDisableCommand::Send(const TetraAddress& target, std::uint8_t command, std::uint8_t mode)
 {
     EnableDisableRequest m;
-    PartyIntoParts(target, GetOwnNetwork(TheApiState().GetOwnTsi()), m.targetTsi, m.targetDigits);
+    PartyIntoParts(target, GetOwnNetwork(m_state.GetOwnTsi()), m.targetTsi, m.targetDigits);
     m.present = 1;
     m.command = command;
     m.mode = mode & 1;
     m.modeHigh = static_cast<std::uint8_t>((mode >> 1) & 1);
-    return Send(m) ? CommandSendResult::Sent : CommandSendResult::NotSent;
+    return SendMessage(m_sender, m) ? CommandSendResult::Sent : CommandSendResult::NotSent;
 }
 
-void OnDgnaResult(const DgnaResult& m, GatewayPayload payload)
+std::array<GatewayRoute, 1> CDgnaCommand::Routes()
 {
-    CDgnaCommand& record = TheDgnaCommand();
+    return { RouteTo<DgnaResult, &CDgnaCommand::OnResult>(*this) };
+}
+
+std::array<GatewayRoute, 1> CEnableDisableCommand::Routes()
+{
+    return { RouteTo<EnableDisableResult, &CEnableDisableCommand::OnResult>(*this) };
+}
+
+void CDgnaCommand::OnResult(const DgnaResult& m, GatewayPayload payload)
+{
+    CDgnaCommand& record = *this;
     CLockGuard lock(record);
     const TetraAddress target = PartyFromParts(m.targetTsi, m.targetDigits);
     if (!record.inUse || !CompareTetraAddress(&record.target, &target))
@@ -86,9 +104,9 @@ void OnDgnaResult(const DgnaResult& m, GatewayPayload payload)
     }
 }
 
-void OnEnableDisableResult(const EnableDisableResult& m, GatewayPayload)
+void CEnableDisableCommand::OnResult(const EnableDisableResult& m, GatewayPayload)
 {
-    CEnableDisableCommand& record = TheEnableDisableCommand();
+    CEnableDisableCommand& record = *this;
     CLockGuard lock(record);
     const TetraAddress target = PartyFromParts(m.targetTsi, m.targetDigits);
     if (!record.inUse || !CompareTetraAddress(&record.target, &target))
@@ -97,4 +115,101 @@ void OnEnableDisableResult(const EnableDisableResult& m, GatewayPayload)
     record.result = m.result;
     record.value1 = m.value1;
     record.value2 = m.value2;
+}
+
+std::int32_t CDgnaCommand::SendCommand(
+    TetraAddress target, std::uint32_t groupCount, TetraAddress* groups, std::uint8_t command, std::uint8_t parameter)
+{
+    if (ValidateTetraAddress(&target) != 0 || groupCount > 1 || groups == nullptr || command > 4)
+        return -1;
+    for (std::uint32_t g = 0; g < groupCount; ++g)
+        if (ValidateTetraAddress(&groups[g]) != 0)
+            return -1;
+    if (command >= 2 && (parameter == 0 || parameter > 6))
+        return -1;
+    const TetraAddress own = m_state.GetOwnTsi();
+    CompleteWithOwnNetwork(target, own);
+    for (std::uint32_t g = 0; g < groupCount; ++g)
+        CompleteWithOwnNetwork(groups[g], own);
+
+    CDgnaCommand& record = *this;
+    CLockGuard lock(record);
+    if (record.inUse)
+        return -5;
+    if (Send(target, groups, groupCount, command, parameter) != CommandSendResult::Sent)
+        return -3;
+    record.inUse = 1;
+    record.resultReady = 0;
+    record.target = target;
+    record.command = command;
+    record.parameter = parameter;
+    record.groups = {};
+    for (std::uint32_t g = 0; g < groupCount; ++g) {
+        record.groups[g].group = groups[g];
+        record.groups[g].result = kDgnaResultPending;
+    }
+    record.groupCount = static_cast<std::uint16_t>(groupCount);
+    return 1;
+}
+
+std::int32_t CDgnaCommand::GetResult(std::int32_t handle, TetraAddress* target, std::uint8_t* command,
+    std::uint8_t* parameter, std::uint32_t* groupCount, DgnaGroupResult** groups)
+{
+    if (handle != 1 || target == nullptr || command == nullptr || parameter == nullptr || groupCount == nullptr
+        || groups == nullptr)
+        return -1;
+    CDgnaCommand& record = *this;
+    CLockGuard lock(record);
+    if (!record.inUse)
+        return -2;
+    if (!record.resultReady)
+        return 0;
+    *target = record.target;
+    *command = record.command;
+    *parameter = record.parameter;
+    *groupCount = record.groupCount;
+    *groups = record.groups.data();
+    return 1;
+}
+
+std::int32_t CEnableDisableCommand::SendCommand(TetraAddress target, std::uint8_t command, std::uint8_t mode)
+{
+    if (ValidateTetraAddress(&target) != 0 || command > 2 || mode == 0 || mode > 3)
+        return -1;
+    CompleteWithOwnNetwork(target, m_state.GetOwnTsi());
+    CEnableDisableCommand& record = *this;
+    CLockGuard lock(record);
+    if (record.inUse)
+        return -5;
+    if (Send(target, command, mode) != CommandSendResult::Sent)
+        return -3;
+    record.inUse = 1;
+    record.resultReady = 0;
+    record.target = target;
+    record.command = command;
+    record.mode = mode;
+    record.result = 0;
+    record.value1 = record.value2 = 0;
+    return 1;
+}
+
+std::int32_t CEnableDisableCommand::GetResult(std::int32_t handle, TetraAddress* target, std::uint8_t* command,
+    std::uint8_t* mode, std::uint32_t* result, std::uint8_t* value1, std::uint8_t* value2)
+{
+    if (handle != 1 || target == nullptr || command == nullptr || mode == nullptr || result == nullptr
+        || value1 == nullptr || value2 == nullptr)
+        return -1;
+    CEnableDisableCommand& record = *this;
+    CLockGuard lock(record);
+    if (!record.inUse)
+        return -2;
+    *target = record.target;
+    *command = record.command;
+    *mode = record.mode;
+    if (!record.resultReady)
+        return 0;
+    *result = record.result;
+    *value1 = record.value1;
+    *value2 = record.value2;
+    return 1;
 }

@@ -1,7 +1,8 @@
 // DGNA and enable/disable commands: one record of each kind, one command
 // pending at a time, handle always 1. The record's lock is held over the
 // check, the send and the fill, so an answer that comes back at once is
-// never lost and two threads cannot both send.
+// never lost and two threads cannot both send (the send lock of the gateway
+// link is a leaf under it).
 #pragma once
 
 #include <array>
@@ -10,37 +11,40 @@
 
 #include "api/KorvaldenApi.h"
 #include "api/link/GatewayCatalogue.h"
+#include "api/link/GatewayMessages.h"
+#include "api/link/GatewayPorts.h"
 #include "platform/Lock.h"
+
+class CApiState;
 
 constexpr std::size_t kMaxDgnaGroups = kDgnaRequestGroups;
 constexpr std::uint32_t kDgnaResultPending = 196;
 constexpr std::uint8_t kDgnaResultPerGroup = 199;
 
+// What the two commands share: the gateway sender and the API state (for
+// the own network) they are handed, and the fields of the one pending item.
 class CCommandRecord : public CCriticalSection {
 public:
+    CCommandRecord(IGatewaySender& sender, CApiState& state)
+        : m_sender(sender)
+        , m_state(state)
+    {
+    }
+    CCommandRecord(const CCommandRecord&) = delete;
+    CCommandRecord& operator=(const CCommandRecord&) = delete;
+
+    // The delete export: the one item has handle 1.
+    std::int32_t DeleteItem(std::int32_t handle);
+
     std::uint8_t inUse = 0;
     std::uint8_t resultReady = 0;
     TetraAddress target {};
     std::uint8_t command = 0;
-};
 
-class CDgnaCommand : public CCommandRecord {
-public:
-    std::uint8_t parameter = 0;
-    std::array<DgnaGroupResult, 1> groups {};
-    std::uint16_t groupCount = 0;
+protected:
+    IGatewaySender& m_sender;
+    CApiState& m_state;
 };
-
-class CEnableDisableCommand : public CCommandRecord {
-public:
-    std::uint8_t mode = 0;
-    std::uint32_t result = 0;
-    std::uint8_t value1 = 0;
-    std::uint8_t value2 = 0;
-};
-
-CDgnaCommand& TheDgnaCommand();
-CEnableDisableCommand& TheEnableDisableCommand();
 
 enum class [[nodiscard]] CommandSendResult {
     Sent,
@@ -48,12 +52,52 @@ enum class [[nodiscard]] CommandSendResult {
     NotSent, // no link, or the send failed
 };
 
-// Message 73 with up to 40 groups.
-CommandSendResult SendDgna(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
-    std::uint8_t command, std::uint8_t parameter);
-// Message 65.
-CommandSendResult SendEnableDisable(const TetraAddress& target, std::uint8_t command, std::uint8_t mode);
+class CDgnaCommand : public CCommandRecord {
+public:
+    using CCommandRecord::CCommandRecord;
 
-// The answers; the DGNA result's entries follow its fixed part in the payload.
-void OnDgnaResult(const GatewayMessage::DgnaResult& m, GatewayPayload payload);
-void OnEnableDisableResult(const GatewayMessage::EnableDisableResult& m, GatewayPayload payload);
+    // The Dgna* exports' work, with their results.
+    std::int32_t SendCommand(TetraAddress target, std::uint32_t groupCount, TetraAddress* groups, std::uint8_t command,
+        std::uint8_t parameter);
+    std::int32_t GetResult(std::int32_t handle, TetraAddress* target, std::uint8_t* command, std::uint8_t* parameter,
+        std::uint32_t* groupCount, DgnaGroupResult** groups);
+
+    // Message 73 with up to 40 groups.
+    CommandSendResult Send(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
+        std::uint8_t command, std::uint8_t parameter);
+
+    // The router's row of the answer.
+    std::array<GatewayRoute, 1> Routes();
+
+    std::uint8_t parameter = 0;
+    std::array<DgnaGroupResult, 1> groups {};
+    std::uint16_t groupCount = 0;
+
+private:
+    // The answer; its entries follow its fixed part in the payload.
+    void OnResult(const GatewayMessage::DgnaResult& m, GatewayPayload payload);
+};
+
+class CEnableDisableCommand : public CCommandRecord {
+public:
+    using CCommandRecord::CCommandRecord;
+
+    // The EnableDisable* exports' work, with their results.
+    std::int32_t SendCommand(TetraAddress target, std::uint8_t command, std::uint8_t mode);
+    std::int32_t GetResult(std::int32_t handle, TetraAddress* target, std::uint8_t* command, std::uint8_t* mode,
+        std::uint32_t* result, std::uint8_t* value1, std::uint8_t* value2);
+
+    // Message 65.
+    CommandSendResult Send(const TetraAddress& target, std::uint8_t command, std::uint8_t mode);
+
+    // The router's row of the answer.
+    std::array<GatewayRoute, 1> Routes();
+
+    std::uint8_t mode = 0;
+    std::uint32_t result = 0;
+    std::uint8_t value1 = 0;
+    std::uint8_t value2 = 0;
+
+private:
+    void OnResult(const GatewayMessage::EnableDisableResult& m, GatewayPayload payload);
+};

@@ -41,6 +41,13 @@ public:
     // The next command line for the gateway, taken at most once per pass and
     // only after the handshake; false when none waits.
     virtual bool TakeCommandLine(CBoundedString<128>& line) = 0;
+    // The voice socket: bound after each TCP connect to the link's local
+    // address (0, or the socket layer's error, which drops the link), its
+    // address sent in the audio channel offer, its peer the one the gateway
+    // confirms.
+    virtual std::int32_t BindVoiceSocket(std::uint32_t localAddress) = 0;
+    virtual void GetVoiceSocketAddress(std::uint32_t& address, std::uint16_t& port) = 0;
+    virtual void SetVoiceSocketPeer(std::uint32_t address, std::uint16_t port) = 0;
 
 protected:
     ~ILinkEvents() = default;

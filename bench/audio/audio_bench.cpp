@@ -15,6 +15,7 @@
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
+#include "api/Library.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
 #include "api/Subsystems.h"
@@ -51,8 +52,8 @@ public:
         SetPlatformClock(&m_clock);
         m_timers.Start();
         SetPlatformTimers(&m_timers);
-        ResetCallTables();
-        if (m_sim.Start() != 0 || !AudioChannelsAllocate()) {
+        g_library.calls.Reset();
+        if (m_sim.Start() != 0 || !g_library.audio.AllocateChannels()) {
             m_failure = "no simulator or channels";
             return;
         }
@@ -67,12 +68,12 @@ public:
         config.gateways[0].ipv4 = kLoopbackAddress;
         config.gateways[0].port = m_sim.Port();
         TheApiConfig().SetValues(config);
-        LinkCopyConfiguration();
-        TheGatewayLink().ResetToLoaded();
+        g_library.linkCopy.CopyConfiguration(g_library.config.LinkValues());
+        g_library.link.ResetToLoaded();
         Advance(kLinkRetryIntervalMs + 1);
         for (int i = 0; i < 100000 && m_sim.CountOfType(77) == 0; ++i)
             Pass();
-        if (TheGatewayStatus().Get(0) != GatewayStatus::Connected) {
+        if (g_library.gatewayStatus.Get(0) != GatewayStatus::Connected) {
             m_failure = "not connected";
             return;
         }
@@ -85,7 +86,7 @@ public:
             }
             m_handles.push_back(h);
             // One set-up at a time: the next waits for this one's id.
-            for (int i = 0; i < 1000 && TheCallTables().api[h - 1].State() != CallState::DuplexGranted; ++i)
+            for (int i = 0; i < 1000 && g_library.calls.api[h - 1].State() != CallState::DuplexGranted; ++i)
                 Pass();
         }
         for (const std::int32_t h : m_handles)
@@ -99,9 +100,9 @@ public:
     }
     ~CDuplexCalls()
     {
-        ResetCallTables();
-        TheGatewayLink().ResetToLoaded();
-        AudioChannelsFree();
+        g_library.calls.Reset();
+        g_library.link.ResetToLoaded();
+        g_library.audio.FreeChannels();
         SetPlatformTimers(nullptr);
         SetPlatformClock(nullptr);
     }
@@ -131,9 +132,9 @@ public:
     {
         Advance(kSchedulerPeriodMs);
         const std::uint64_t start = PlatformThreadCpuNanoseconds();
-        AudioTask();
+        g_library.audio.Task().Run();
         const std::uint64_t audioEnd = PlatformThreadCpuNanoseconds();
-        LinkTask();
+        g_library.linkEvents.Task();
         const std::uint64_t end = PlatformThreadCpuNanoseconds();
         audioMicroseconds = static_cast<double>(audioEnd - start) / 1000.0;
         return static_cast<double>(end - start) / 1000.0;
@@ -163,8 +164,8 @@ private:
     void Pass()
     {
         Advance(kSchedulerPeriodMs);
-        AudioTask();
-        LinkTask();
+        g_library.audio.Task().Run();
+        g_library.linkEvents.Task();
         m_sim.Poll();
     }
 
@@ -184,7 +185,7 @@ private:
 
 void BM_ThirtyTwoDuplexCalls(benchmark::State& state)
 {
-    TheApiState().SetOwnTsi(MakeTsiAddress(1001, 1, 262));
+    g_library.state.SetOwnTsi(MakeTsiAddress(1001, 1, 262));
     CDuplexCalls calls;
     if (!calls.Ok()) {
         state.SkipWithError(calls.Failure());
@@ -194,7 +195,7 @@ void BM_ThirtyTwoDuplexCalls(benchmark::State& state)
     std::vector<double> runs;
     runs.reserve(static_cast<std::size_t>(state.max_iterations));
     std::size_t overruns = 0;
-    const CAudioTask& task = TheAudio().Task();
+    const CAudioTask& task = g_library.audio.Task();
     const std::uint32_t playedBefore = task.Counters().played;
     const std::uint32_t streamedBefore = task.Counters().streamed;
     const std::size_t queuedBefore = calls.Queued();

@@ -1,16 +1,16 @@
-// Cost of the call timers and of a whole call cycle through the exports and
-// handlers (against a fake link that takes every message).
+// Cost of the call timers and of a whole call cycle through the call tables'
+// export work and message handlers (the tables built alone, against a fake
+// link that takes every message).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 
 #include "api/ApiState.h"
 #include "api/GatewayRouter.h"
 #include "api/KorvaldenApi.h"
-#include "api/LinkEdge.h"
-#include "api/calls/CallEnvironment.h"
-#include "api/calls/CallMessages.h"
-#include "api/calls/CallRecord.h"
+#include "api/calls/CallPorts.h"
+#include "api/calls/CallTables.h"
 #include "bench/textlib/CountingAllocator.h"
 #include "platform/Timer.h"
 
@@ -33,32 +33,31 @@ void BM_TimerArmAndCancel(benchmark::State& state)
 }
 BENCHMARK(BM_TimerArmAndCancel);
 
-class CSinkEnvironment final : public ICallEnvironment, public IGatewaySender {
+class CSinkPeers final : public ICallAudio, public IGatewaySender {
 public:
     bool IsConnected() const override { return true; }
     std::uint32_t CurrentGateway() const override { return 0; }
     std::int32_t SendFrame(std::uint16_t, const std::uint8_t*, std::uint16_t) override { return 0; }
-    std::uint16_t GrantedChannelCount() override { return 0; }
-    void CloseAudioChannel(std::uint16_t) override { }
-    void UpdateAudio(const CCallRecord&) override { }
-    void SetAudioMuted(std::uint16_t, bool) override { }
+    void CloseChannel(std::uint16_t) override { }
+    void UpdateChannel(std::uint16_t, const CallSpeech&) override { }
+    void SetChannelMuted(std::uint16_t, bool) override { }
 };
 
 // 255 calls set up, connected by the gateway's connect and released, per
 // iteration: the table full at once, as the busiest gateway would have it.
 void BM_FullTableCallCycle(benchmark::State& state)
 {
-    CSinkEnvironment env;
-    SetCallEnvironment(&env);
-    SetGatewaySender(&env);
+    CSinkPeers peers;
+    CApiState apiState;
     CTimerThread timers;
     timers.Start();
-    SetPlatformTimers(&timers);
+    const auto calls = std::make_unique<CCallTables>(peers, apiState, timers, peers);
+    const CGatewayRouter router { calls->Routes() };
     TetraAddress own {};
     own.kind = TETRA_ADDRESS_TSI;
     own.u.tsi.ssi = 1;
     own.u.tsi.mcc = 262;
-    TheApiState().SetOwnTsi(own);
+    apiState.SetOwnTsi(own);
     std::uint8_t connect[80] = {};
     std::uint64_t allocations = 0;
     for (auto _ : state) {
@@ -67,23 +66,19 @@ void BM_FullTableCallCycle(benchmark::State& state)
         for (std::size_t i = 0; i < kCallRecords; ++i) {
             TetraAddress party = own;
             party.u.tsi.ssi = static_cast<std::uint32_t>(100 + i);
-            handles[i] = CallSetup2(&party, 0, 1, 0);
+            handles[i] = calls->Setup(&party, 0, 1, 0);
             const auto id = static_cast<std::uint16_t>(1 + i);
             connect[0] = static_cast<std::uint8_t>(id);
             connect[1] = static_cast<std::uint8_t>(id >> 8);
-            DispatchGatewayMessage(ToWire(CallConnected::kType), connect);
+            router.Dispatch(ToWire(CallConnected::kType), connect);
         }
         for (std::int32_t h : handles)
-            CallDeleteItem(h);
+            calls->DeleteItem(h);
         allocations += AllocationCount() - before;
     }
     state.SetItemsProcessed(state.iterations() * kCallRecords);
     state.counters["allocations_per_pass"] = static_cast<double>(allocations) / state.iterations();
-    SetPlatformTimers(nullptr);
     timers.Stop();
-    SetGatewaySender(nullptr);
-    SetCallEnvironment(nullptr);
-    TheApiState().Reset();
 }
 BENCHMARK(BM_FullTableCallCycle)->Unit(benchmark::kMicrosecond);
 

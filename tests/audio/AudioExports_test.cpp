@@ -1,28 +1,17 @@
-// The audio exports over the call records, fake devices and a fake link that
-// keeps the channel assignments.
+// The audio exports over the library's call records and audio channels, with
+// fake devices and a fake link that keeps the channel assignments.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <thread>
 
+#include "api/Library.h"
 #include "api/LinkEdge.h"
 #include "audio/AudioSubsystem.h"
 #include "tests/calls/CallFixture.h"
 #include "tests/support/FakeAudioDevices.h"
 
 namespace {
-
-// The calls' environment with the real audio channels behind it.
-class CAudioCallEnvironment : public CFakeCallEnvironment {
-public:
-    void CloseAudioChannel(std::uint16_t channel) override
-    {
-        CFakeCallEnvironment::CloseAudioChannel(channel);
-        AudioCloseChannel(channel);
-    }
-    void UpdateAudio(const CCallRecord& record) override { AudioUpdateCall(record); }
-    void SetAudioMuted(std::uint16_t channel, bool value) override { AudioSetChannelMuted(channel, value); }
-};
 
 constexpr std::uint32_t kNone = kNoAudioDevice;
 
@@ -31,29 +20,26 @@ protected:
     void SetUp() override
     {
         env.own = Tsi(1001);
-        env.granted = 32;
-        TheApiState().SetOwnTsi(env.own);
-        TheApiState().SetGrantedAudioChannels(32);
-        SetCallEnvironment(&env);
-        SetGatewaySender(&env);
+        g_library.state.SetOwnTsi(env.own);
+        g_library.state.SetGrantedAudioChannels(32);
+        g_library.sender.SetTarget(&env);
         timers.Start();
         SetPlatformTimers(&timers);
-        ResetCallTables();
-        TheAudio().SetDevices(&devices);
-        ASSERT_TRUE(TheAudio().AllocateChannels());
+        g_library.calls.Reset();
+        g_library.audio.SetDevices(&devices);
+        ASSERT_TRUE(g_library.audio.AllocateChannels());
     }
     void TearDown() override
     {
-        ResetCallTables();
-        TheAudio().FreeChannels();
-        TheAudio().SetDevices(nullptr);
+        g_library.calls.Reset();
+        g_library.audio.FreeChannels();
+        g_library.audio.SetDevices(nullptr);
         SetPlatformTimers(nullptr);
-        SetGatewaySender(nullptr);
-        SetCallEnvironment(nullptr);
-        TheApiState().Reset();
+        g_library.sender.SetTarget(nullptr);
+        g_library.state.Reset();
     }
 
-    CCallRecord& Record(std::int32_t h) { return TheCallTables().api[static_cast<std::size_t>(h - 1)]; }
+    CCallRecord& Record(std::int32_t h) { return g_library.calls.api[static_cast<std::size_t>(h - 1)]; }
     // A connected call: duplex (state 3 with the transmission, 4 without) or simplex.
     std::int32_t Call(std::int32_t h, std::uint16_t id, CallType type = CallType::IndividualDuplex, bool granted = true,
         std::uint8_t muted = 0)
@@ -65,7 +51,7 @@ protected:
         r.SetTransmission(granted);
         return h;
     }
-    CAudioChannel& Channel(std::uint16_t index) { return (*TheAudio().Channels())[index]; }
+    CAudioChannel& Channel(std::uint16_t index) { return (*g_library.audio.Channels())[index]; }
     CAudioChannel& ChannelOf(std::int32_t h) { return Channel(Record(h).AudioChannel()); }
     std::vector<std::tuple<std::uint32_t, std::uint16_t, std::uint16_t>> Assignments()
     {
@@ -76,7 +62,7 @@ protected:
         return out;
     }
 
-    CAudioCallEnvironment env;
+    CFakeCallPeers env;
     CManualTimerSource timers;
     CFakeAudioDevices devices;
 };
@@ -119,11 +105,11 @@ TEST_F(AudioExportsTest, ResultsForBadHandlesCallsInSetUpAndANotStartedLibrary)
         EXPECT_EQ(e.call(2), -2) << e.name << ": a free record";
     }
     EXPECT_TRUE(env.assignments.empty());
-    TheAudio().FreeChannels();
+    g_library.audio.FreeChannels();
     Call(3, 300);
     for (const ExportCase& e : kExports)
         EXPECT_EQ(e.call(3), e.activeWithoutTable) << e.name << " on an active call";
-    ResetCallTables();
+    g_library.calls.Reset();
     for (const ExportCase& e : kExports)
         EXPECT_EQ(e.call(3), e.notStarted) << e.name << " before start-up";
 }
@@ -236,9 +222,9 @@ TEST_F(AudioExportsTest, ADeviceThatCannotOpenLeavesNoChannel)
 TEST_F(AudioExportsTest, NoFreeChannelPastTheUsableCount)
 {
     for (const std::uint8_t granted : { 4, 40 }) {
-        ResetCallTables();
-        TheAudio().AllocateChannels();
-        TheApiState().SetGrantedAudioChannels(granted);
+        g_library.calls.Reset();
+        g_library.audio.AllocateChannels();
+        g_library.state.SetGrantedAudioChannels(granted);
         const std::int32_t usable = granted < 32 ? granted : 32;
         for (std::int32_t h = 1; h <= usable; ++h) {
             Call(h, static_cast<std::uint16_t>(100 + h));
@@ -260,10 +246,10 @@ TEST_F(AudioExportsTest, NoFreeChannelPastTheUsableCount)
 TEST_F(AudioExportsTest, TheChannelIsBoundToTheApiRecordOnly)
 {
     const std::int32_t h = Call(1, 100);
-    ASSERT_TRUE(TheCallTables().second[0].BeginSecondary(500));
+    ASSERT_TRUE(g_library.calls.second[0].BeginSecondary(500));
     ASSERT_EQ(AudioSetStreamOut(h, 1), 0);
     EXPECT_EQ(Record(h).AudioChannel(), 0);
-    EXPECT_EQ(TheCallTables().second[0].AudioChannel(), kNoAudioChannel);
+    EXPECT_EQ(g_library.calls.second[0].AudioChannel(), kNoAudioChannel);
 }
 
 struct SwitchCase {
@@ -286,8 +272,8 @@ TEST_F(AudioExportsTest, TheCallsStateSwitchesTheCoders)
         { "ended", CallType::IndividualDuplex, [](CCallRecord& r) { r.ReleaseWithCause(1); }, false, false, false },
     };
     for (const SwitchCase& c : cases) {
-        ResetCallTables();
-        TheAudio().AllocateChannels();
+        g_library.calls.Reset();
+        g_library.audio.AllocateChannels();
         const std::int32_t h = Call(1, 100, c.type, c.type != CallType::Group, 1);
         ASSERT_EQ(AudioSetStreamOut(h, 1), 0) << c.name;
         CAudioChannel& channel = ChannelOf(h);

@@ -1,6 +1,8 @@
-// A fake environment and gateway sender for the call records: it records
-// every message the calls send (the channel assignments apart) and lets a
-// test play the gateway's messages in.
+// The call tables built alone with fakes: a gateway sender that records every
+// message the calls send (the channel assignments apart), an audio port that
+// records what the calls do to their channels, an API state of their own and
+// manual call timers; a router of the calls' and commands' rows lets a test
+// play the gateway's messages in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,11 +14,11 @@
 
 #include "api/ApiState.h"
 #include "api/GatewayRouter.h"
-#include "api/LinkEdge.h"
-#include "api/calls/CallEnvironment.h"
 #include "api/calls/CallLifeCycle.h"
 #include "api/calls/CallMessages.h"
-#include "api/calls/CallRecord.h"
+#include "api/calls/CallPorts.h"
+#include "api/calls/CallTables.h"
+#include "api/calls/CommandRecord.h"
 #include "api/link/GatewayMessages.h"
 #include "platform/Timer.h"
 
@@ -53,7 +55,7 @@ template <typename FieldEnum> constexpr std::size_t OffsetOf(FieldEnum field)
     return decltype(LayoutOfField(field))::kFields[field].offset;
 }
 
-class CFakeCallEnvironment : public ICallEnvironment, public IGatewaySender {
+class CFakeCallPeers : public ICallAudio, public IGatewaySender {
 public:
     bool IsConnected() const override { return connected; }
     std::uint32_t CurrentGateway() const override { return 0; }
@@ -72,14 +74,13 @@ public:
         sent.push_back({ type, std::vector<std::uint8_t>(payload, payload + length) });
         return 0;
     }
-    std::uint16_t GrantedChannelCount() override { return granted; }
-    void CloseAudioChannel(std::uint16_t channel) override
+    void CloseChannel(std::uint16_t channel) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         closed.push_back(channel);
     }
-    void UpdateAudio(const CCallRecord&) override { }
-    void SetAudioMuted(std::uint16_t channel, bool value) override
+    void UpdateChannel(std::uint16_t, const CallSpeech&) override { }
+    void SetChannelMuted(std::uint16_t channel, bool value) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         muted.push_back({ channel, value });
@@ -102,7 +103,6 @@ public:
     bool connected = true;
     bool sendSucceeds = true;
     TetraAddress own {};
-    std::uint16_t granted = 4;
     std::vector<SentMessage> sent;
     std::vector<Assignment> assignments;
     std::vector<std::uint16_t> closed;
@@ -153,7 +153,7 @@ public:
             bytes.at(at + 4 + i) = static_cast<std::uint8_t>(a.u.tsi.ssi >> (8 * i));
         return *this;
     }
-    void Deliver() const { DispatchGatewayMessage(ToWire(Msg::kType), bytes); }
+    void Deliver(const CGatewayRouter& router) const { router.Dispatch(ToWire(Msg::kType), bytes); }
     std::vector<std::uint8_t> bytes;
 };
 
@@ -186,7 +186,7 @@ public:
         U16(at + 2, a.u.tsi.mnc);
         return U32(at + 4, a.u.tsi.ssi);
     }
-    void Deliver(std::uint16_t type) const { DispatchGatewayMessage(type, bytes); }
+    void Deliver(const CGatewayRouter& router, std::uint16_t type) const { router.Dispatch(type, bytes); }
     std::vector<std::uint8_t> bytes;
 };
 
@@ -195,22 +195,22 @@ protected:
     void SetUp() override
     {
         env.own = Tsi(1001);
-        TheApiState().SetOwnTsi(env.own);
-        SetCallEnvironment(&env);
-        SetGatewaySender(&env);
+        state.SetOwnTsi(env.own);
+        state.SetGrantedAudioChannels(4);
         timers.Start();
-        SetPlatformTimers(&timers);
-        ResetCallTables();
     }
-    void TearDown() override
+    void TearDown() override { EXPECT_EQ(calls.RefusedTransitions(), 0u) << "the life cycle refused an event"; }
+    CallInfo Info(std::int32_t handle)
     {
-        EXPECT_EQ(RefusedCallTransitions(), 0u) << "the life cycle refused an event";
-        ResetCallTables();
-        SetPlatformTimers(nullptr);
-        SetGatewaySender(nullptr);
-        SetCallEnvironment(nullptr);
-        TheApiState().Reset();
+        CallInfo info {};
+        EXPECT_EQ(calls.GetCallParameter(handle, &info), 0);
+        return info;
     }
-    CFakeCallEnvironment env;
+    CFakeCallPeers env;
+    CApiState state;
     CManualTimerSource timers;
+    CCallTables calls { env, state, timers, env };
+    CDgnaCommand dgna { env, state };
+    CEnableDisableCommand enableDisable { env, state };
+    const CGatewayRouter router { calls.Routes(), dgna.Routes(), enableDisable.Routes() };
 };

@@ -12,14 +12,14 @@ protected:
     // table for a call announced by message 91.
     CCallRecord& RecordIn(CallPhase phase)
     {
-        ResetCallTables();
-        CCallRecord& r = TheCallTables().api[0];
+        calls.Reset();
+        CCallRecord& r = calls.api[0];
         switch (phase) {
         case CallPhase::Free:
             break;
         case CallPhase::Announced:
-            EXPECT_TRUE(TheCallTables().second[0].BeginSecondary(500));
-            return TheCallTables().second[0];
+            EXPECT_TRUE(calls.second[0].BeginSecondary(500));
+            return calls.second[0];
         case CallPhase::OutgoingSetup:
             EXPECT_TRUE(r.Begin(Tsi(2002), CallType::IndividualSimplex, 0, 0, 0));
             r.SetCallId(500);
@@ -139,21 +139,20 @@ TEST_F(CallLifeCycleTest, EveryPairIsRunOrRefusedWithoutEffect)
             CCallRecord& r = RecordIn(phase);
             env.Take();
             const Snapshot before(r);
-            const std::int32_t result = DispatchCallEvent(CallLock(r), event, InputFor(event, messages, party));
+            const std::int32_t result = calls.Dispatch(CallLock(r), event, InputFor(event, messages, party));
             if (FindCallTransition(phase, event) == nullptr) {
                 ++refusedPairs;
                 EXPECT_EQ(result, kCallEventRefused);
-                EXPECT_EQ(RefusedCallTransitions(), 1u);
+                EXPECT_EQ(calls.RefusedTransitions(), 1u);
                 EXPECT_TRUE(Snapshot(r) == before);
                 EXPECT_TRUE(env.Take().empty());
             } else {
                 EXPECT_NE(result, kCallEventRefused);
             }
-            ResetRefusedCallTransitions();
         }
     }
     EXPECT_EQ(refusedPairs, kCallPhaseCount * kCallEventCount - CallTransitions().size());
-    ResetCallTables();
+    calls.Reset();
 }
 
 // The refusals that matter: nothing reaches a free or ended record but a new
@@ -194,11 +193,11 @@ TEST_F(CallLifeCycleTest, TableRefusesWhatNoRecordCanTake)
 TEST_F(CallLifeCycleTest, EndedKeepsItsStateAndCause)
 {
     CCallRecord& r = RecordIn(CallPhase::Connected);
-    ASSERT_EQ(DispatchCallEvent(CallLock(r), CallEvent::LinkLost), 0);
+    ASSERT_EQ(calls.Dispatch(CallLock(r), CallEvent::LinkLost), 0);
     EXPECT_EQ(PhaseOf(r), CallPhase::Ended);
     EXPECT_EQ(EndCauseOf(r), 15);
     EXPECT_EQ(r.State(), CallState::NobodyTalking);
-    EXPECT_EQ(RefusedCallTransitions(), 0u);
+    EXPECT_EQ(calls.RefusedTransitions(), 0u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "CallFixture.h"
 #include "api/Address.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/Startup.h"
 #include "api/calls/CallRecord.h"
 #include "tests/link/LinkTestSupport.h"
@@ -19,16 +20,16 @@ protected:
         LinkFixture::SetUp();
         timers.Start();
         SetPlatformTimers(&timers);
-        ResetCallTables();
+        g_library.calls.Reset();
         network = std::make_unique<gwsim::CCallNetwork>(Sim());
-        network->terminal = gwsim::Tsi {1001, 1, 262};
+        network->terminal = gwsim::Tsi { 1001, 1, 262 };
         LoadConfiguration();
         ASSERT_TRUE(ConnectAndRegister());
     }
     void TearDown() override
     {
-        EXPECT_EQ(RefusedCallTransitions(), 0u) << "the life cycle refused an event";
-        ResetCallTables();
+        EXPECT_EQ(g_library.calls.RefusedTransitions(), 0u) << "the life cycle refused an event";
+        g_library.calls.Reset();
         SetPlatformTimers(nullptr);
         LinkFixture::TearDown();
     }
@@ -45,7 +46,10 @@ protected:
     std::unique_ptr<gwsim::CCallNetwork> network;
 };
 
-TetraAddress Party(std::uint32_t ssi) { return MakeTsiAddress(ssi, 1, 262); }
+TetraAddress Party(std::uint32_t ssi)
+{
+    return MakeTsiAddress(ssi, 1, 262);
+}
 
 TEST_F(CallsOverLink, OutgoingSimplexCallWithGrantCeasingAndReleaseByTheApplication)
 {
@@ -74,7 +78,7 @@ TEST_F(CallsOverLink, OutgoingSimplexCallWithGrantCeasingAndReleaseByTheApplicat
 
 TEST_F(CallsOverLink, IncomingIndividualCallWithHookSignalling)
 {
-    network->OfferIndividualCall(300, {4004, 1, 262}, true, false);
+    network->OfferIndividualCall(300, { 4004, 1, 262 }, true, false);
     ASSERT_TRUE(Until([&] { return network->Count(21) == 1; })) << "acknowledged at once";
     CallInfo info {};
     const std::int32_t h = CallGetNewIncomingCall(&info);
@@ -93,7 +97,7 @@ TEST_F(CallsOverLink, IncomingIndividualCallWithHookSignalling)
 
 TEST_F(CallsOverLink, IncomingGroupCallReportedOnce)
 {
-    network->OfferGroupCall(500, {4004, 1, 262}, 9000, 3);
+    network->OfferGroupCall(500, { 4004, 1, 262 }, 9000, 3);
     CallInfo info {};
     std::int32_t h = 0;
     ASSERT_TRUE(Until([&] { return (h = CallGetNewIncomingCall(&info)) > 0; }));
@@ -130,8 +134,8 @@ TEST_F(CallsOverLink, SetupTimerEndsACallTheNetworkNeverAnswers)
     TetraAddress party = Party(2002);
     const std::int32_t h = CallSetup2(&party, 0, 1, 1);
     ASSERT_TRUE(Until([&] { return network->Setups().size() == 1; }));
-    network->Proceeding(network->Setups()[0].id, 3);  // 5 s
-    ASSERT_TRUE(Until([&] { return TheCallTables().api[0].CallId() != 0; }));
+    network->Proceeding(network->Setups()[0].id, 3); // 5 s
+    ASSERT_TRUE(Until([&] { return g_library.calls.api[0].CallId() != 0; }));
     timers.Advance(5000);
     EXPECT_EQ(Info(h).disconnectCause, 8);
     ASSERT_TRUE(Until([&] { return network->Count(25) == 1; }));
@@ -143,11 +147,11 @@ TEST_F(CallsOverLink, LinkLossEndsEveryCallWithCause15)
     const std::int32_t h = CallSetup2(&party, 0, 1, 0);
     ASSERT_TRUE(Until([&] { return Info(h).phase == 0; }));
     network->OtherCall(700);
-    ASSERT_TRUE(Until([&] { return FindSecondaryCallRecordById(700).owns_lock(); }));
+    ASSERT_TRUE(Until([&] { return g_library.calls.FindSecondaryCallRecordById(700).owns_lock(); }));
     Sim().CloseConnection();
     ASSERT_TRUE(Until([&] { return Info(h).phase == 2; }));
     EXPECT_EQ(Info(h).disconnectCause, 15);
-    EXPECT_EQ(TheCallTables().second[0].CallId(), 65535 - 15);
+    EXPECT_EQ(g_library.calls.second[0].CallId(), 65535 - 15);
     EXPECT_EQ(CallActivatePtt(h, 0), -3) << "the link is down";
 }
 
@@ -190,7 +194,7 @@ TEST_F(CallsOverLink, AShutDownEndsTheSessionsCalls)
     ASSERT_TRUE(ConnectAndRegister());
 
     const std::size_t acknowledged = network->Count(21);
-    network->OfferIndividualCall(id, {4004, 1, 262}, true, false);
+    network->OfferIndividualCall(id, { 4004, 1, 262 }, true, false);
     ASSERT_TRUE(Until([&] { return network->Count(21) == acknowledged + 1; }));
     CallInfo info {};
     const std::int32_t incoming = CallGetNewIncomingCall(&info);
@@ -209,14 +213,14 @@ TEST_F(CallsOverLink, DeletedSetupIsEndedWhenItsIdComes)
     ASSERT_EQ(CallSetup2(&first, 0, 1, 1), 1);
     EXPECT_EQ(CallDeleteItem(1), 0);
     EXPECT_EQ(CallSetup2(&second, 0, 1, 1), -5);
-    ASSERT_TRUE(Until([&] { return network->Count(25) == 1 && TheCallTables().api[0].IsFree(); }));
+    ASSERT_TRUE(Until([&] { return network->Count(25) == 1 && g_library.calls.api[0].IsFree(); }));
 
     const std::int32_t h = CallSetup2(&second, 0, 1, 1);
     ASSERT_EQ(h, 1);
     ASSERT_TRUE(Until([&] { return network->Setups().size() == 2 && Info(h).phase == 0; }));
-    EXPECT_EQ(TheCallTables().api[0].CallId(), network->Setups()[1].id);
+    EXPECT_EQ(g_library.calls.api[0].CallId(), network->Setups()[1].id);
     EXPECT_EQ(Value(Info(h).calledParty.u.tsi.ssi), 2003u);
     EXPECT_EQ(network->Count(25), 1u);
 }
 
-}  // namespace
+} // namespace

@@ -6,7 +6,6 @@
 
 #include "CallFixture.h"
 #include "api/KorvaldenApi.h"
-#include "api/calls/CallExports.h"
 
 namespace {
 
@@ -47,17 +46,10 @@ CIncoming<OutgoingCallProgress> Proceeding(std::uint16_t id, std::uint32_t setup
     return m;
 }
 
-CallInfo Info(std::int32_t handle)
-{
-    CallInfo info {};
-    EXPECT_EQ(CallGetCallParameter(handle, &info), 0);
-    return info;
-}
-
 TEST_F(CallTest, OutgoingSimplexCallWithGrantAndCeasing)
 {
     TetraAddress party = Tsi(2002, 0, 0);
-    const std::int32_t h = CallSetup2(&party, 3, 1, 0);
+    const std::int32_t h = calls.Setup(&party, 3, 1, 0);
     ASSERT_EQ(h, 1);
     EXPECT_EQ(Value(party.u.tsi.mcc), 262) << "own network written back into the caller's address";
     auto sent = env.Take();
@@ -74,11 +66,11 @@ TEST_F(CallTest, OutgoingSimplexCallWithGrantAndCeasing)
     EXPECT_EQ(Value(called.u.tsi.mnc), 1);
     EXPECT_EQ(Value(called.u.tsi.ssi), 2002u);
     EXPECT_EQ(Info(h).phase, 1);
-    EXPECT_NE(TheCallTables().api[0].TimerId(CallTimer::Setup), 0u);
-    EXPECT_EQ(CallDisconnect(h, 0), 0) << "a set-up without an id yet is not ended";
+    EXPECT_NE(calls.api[0].TimerId(CallTimer::Setup), 0u);
+    EXPECT_EQ(calls.Disconnect(h, 0), 0) << "a set-up without an id yet is not ended";
     EXPECT_TRUE(env.Take().empty());
 
-    Connect(100, 0).Deliver();
+    Connect(100, 0).Deliver(router);
     CallInfo info = Info(h);
     EXPECT_EQ(info.phase, 0);
     EXPECT_EQ(info.ownCall, 1);
@@ -86,86 +78,86 @@ TEST_F(CallTest, OutgoingSimplexCallWithGrantAndCeasing)
     EXPECT_EQ(info.pttState, 3);
     EXPECT_EQ(Value(info.calledParty.u.tsi.mcc), 0) << "own network stripped when handed out";
     EXPECT_EQ(Value(info.talkingParty.u.tsi.ssi), 1001u);
-    EXPECT_EQ(TheCallTables().api[0].TimerId(CallTimer::Setup), 0u);
+    EXPECT_EQ(calls.api[0].TimerId(CallTimer::Setup), 0u);
 
-    EXPECT_EQ(CallReleasePtt(h), 0);
+    EXPECT_EQ(calls.ReleasePtt(h), 0);
     sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Field(sent[0], TransmissionCeaseRequest::CallId), 100u);
     CIncoming<TransmissionCeased> ceased;
-    ceased.Set(TransmissionCeased::CallId, 100).Deliver();
+    ceased.Set(TransmissionCeased::CallId, 100).Deliver(router);
     EXPECT_EQ(Info(h).talkState, 0);
 
-    EXPECT_EQ(CallActivatePtt(h, 9), -1);
-    EXPECT_EQ(CallActivatePtt(h, 2), 0);
+    EXPECT_EQ(calls.ActivatePtt(h, 9), -1);
+    EXPECT_EQ(calls.ActivatePtt(h, 2), 0);
     sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Field(sent[0], TransmissionDemand::Priority), 2u);
     EXPECT_EQ(Info(h).pttState, 1);
 
-    Release(100, 1).Deliver();
+    Release(100, 1).Deliver(router);
     info = Info(h);
     EXPECT_EQ(info.phase, 2);
     EXPECT_EQ(info.disconnectCause, 1);
-    EXPECT_EQ(CallDisconnect(h, 0), 1) << "an ended call sends nothing";
+    EXPECT_EQ(calls.Disconnect(h, 0), 1) << "an ended call sends nothing";
     EXPECT_TRUE(env.Take().empty());
-    EXPECT_EQ(CallDeleteItem(h), 0);
-    EXPECT_EQ(CallGetCallParameter(h, &info), -2);
+    EXPECT_EQ(calls.DeleteItem(h), 0);
+    EXPECT_EQ(calls.GetCallParameter(h, &info), -2);
 }
 
 TEST_F(CallTest, OutgoingDuplexCall)
 {
     TetraAddress party = Tsi(2002);
-    const std::int32_t h = CallSetup(&party, 0, 0);
+    const std::int32_t h = calls.Setup(&party, 0, 0);
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Field(sent[0], OutgoingCallSetup::HookMethod), 1u)
         << "CallSetup uses hook signalling for individual calls";
     EXPECT_EQ(Field(sent[0], OutgoingCallSetup::Duplex), 1u);
-    Connect(7, 0, true).Deliver();
+    Connect(7, 0, true).Deliver(router);
     const CallInfo info = Info(h);
     EXPECT_EQ(info.callType, 0);
     EXPECT_EQ(info.talkState, 3);
     EXPECT_EQ(info.pttState, 3);
-    EXPECT_EQ(CallActivatePtt(h, 0), -1) << "no PTT in a duplex call";
+    EXPECT_EQ(calls.ActivatePtt(h, 0), -1) << "no PTT in a duplex call";
 }
 
 TEST_F(CallTest, IncomingCallWithHookSignallingIsAcknowledgedAtOnceAndConnectedLater)
 {
-    IncomingSetup(300, Tsi(4004), 1, false).Deliver();
+    IncomingSetup(300, Tsi(4004), 1, false).Deliver(router);
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Field(sent[0], IncomingCallAcknowledge::CallId), 300u);
     EXPECT_EQ(Field(sent[0], IncomingCallAcknowledge::Duplex), 0u) << "simplex";
 
     CallInfo info {};
-    const std::int32_t h = CallGetNewIncomingCall(&info);
+    const std::int32_t h = calls.GetNewIncomingCall(&info);
     ASSERT_EQ(h, 1);
     EXPECT_EQ(info.phase, 1);
     EXPECT_EQ(info.ownCall, 0);
     EXPECT_EQ(Value(info.callingParty.u.tsi.ssi), 4004u);
     EXPECT_EQ(info.flags & 4, 4) << "hook signalling";
-    EXPECT_EQ(CallGetNewIncomingCall(&info), 0) << "reported once";
+    EXPECT_EQ(calls.GetNewIncomingCall(&info), 0) << "reported once";
 
-    EXPECT_EQ(CallIncomingCallConnect(h), 0);
+    EXPECT_EQ(calls.IncomingCallConnect(h), 0);
     sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Field(sent[0], IncomingCallConnect::HookMethod), 1u);
-    EXPECT_NE(TheCallTables().api[0].TimerId(CallTimer::Connect), 0u);
+    EXPECT_NE(calls.api[0].TimerId(CallTimer::Connect), 0u);
 
     CIncoming<CallTransmissionState> state;
-    state.Set(CallTransmissionState::CallId, 300).Set(CallTransmissionState::Grant, 0).Deliver();
+    state.Set(CallTransmissionState::CallId, 300).Set(CallTransmissionState::Grant, 0).Deliver(router);
     info = Info(h);
     EXPECT_EQ(info.phase, 0);
     EXPECT_EQ(info.talkState, 2) << "granted after the library's request";
-    EXPECT_EQ(TheCallTables().api[0].TimerId(CallTimer::Connect), 0u);
+    EXPECT_EQ(calls.api[0].TimerId(CallTimer::Connect), 0u);
 }
 
 TEST_F(CallTest, DirectIncomingCallIsNotAcknowledged)
 {
-    IncomingSetup(301, Tsi(4004), 0, false).Deliver();
+    IncomingSetup(301, Tsi(4004), 0, false).Deliver(router);
     EXPECT_TRUE(env.Take().empty());
-    EXPECT_EQ(TheCallTables().api[0].HookOption(), 1);
+    EXPECT_EQ(calls.api[0].HookOption(), 1);
 }
 
 TEST_F(CallTest, IncomingGroupCallIsReportedOnceAndEncryptedOnesAreMuted)
@@ -173,9 +165,9 @@ TEST_F(CallTest, IncomingGroupCallIsReportedOnceAndEncryptedOnesAreMuted)
     SetupMessage setup = IncomingSetup(500, Tsi(4004), 0, false, 1);
     setup.Set(IncomingCallSetup::Encryption, 1).Set(IncomingCallSetup::Grant, 3);
     setup.Set(IncomingCallSetup::GroupIsSsi, 1).Set(IncomingCallSetup::GroupSsi, 9000);
-    setup.Deliver();
+    setup.Deliver(router);
     CallInfo info {};
-    const std::int32_t h = CallGetNewIncomingCall(&info);
+    const std::int32_t h = calls.GetNewIncomingCall(&info);
     ASSERT_EQ(h, 1);
     EXPECT_EQ(info.phase, 0);
     EXPECT_EQ(info.callType, 2);
@@ -183,9 +175,9 @@ TEST_F(CallTest, IncomingGroupCallIsReportedOnceAndEncryptedOnesAreMuted)
     EXPECT_EQ(Value(info.talkingParty.u.tsi.ssi), 4004u);
     EXPECT_EQ(Value(info.calledParty.u.tsi.ssi), 9000u);
     EXPECT_EQ(info.flags & 2, 2) << "encrypted: receive muted";
-    EXPECT_EQ(CallGetNewIncomingCall(&info), 0);
-    setup.Deliver();
-    EXPECT_EQ(TheCallTables().api[1].State(), CallState::Free) << "a repeated set-up takes no second record";
+    EXPECT_EQ(calls.GetNewIncomingCall(&info), 0);
+    setup.Deliver(router);
+    EXPECT_EQ(calls.api[1].State(), CallState::Free) << "a repeated set-up takes no second record";
 }
 
 // A new call takes nothing from the record's last one: a group call after a
@@ -195,19 +187,19 @@ TEST_F(CallTest, IncomingGroupCallFlagsDoNotDependOnTheRecordsLastCall)
 {
     SetupMessage group = IncomingSetup(600, Tsi(4004), 0, false, 1);
     group.Set(IncomingCallSetup::GroupIsSsi, 1).Set(IncomingCallSetup::GroupSsi, 9000);
-    group.Deliver();
+    group.Deliver(router);
     CallInfo fresh {};
-    ASSERT_EQ(CallGetNewIncomingCall(&fresh), 1);
-    CallDeleteItem(1);
-    IncomingSetup(601, Tsi(4005), 0, false).Deliver();
-    ASSERT_EQ(TheCallTables().api[0].HookOption(), 1);
-    CallDeleteItem(1);
+    ASSERT_EQ(calls.GetNewIncomingCall(&fresh), 1);
+    calls.DeleteItem(1);
+    IncomingSetup(601, Tsi(4005), 0, false).Deliver(router);
+    ASSERT_EQ(calls.api[0].HookOption(), 1);
+    calls.DeleteItem(1);
     group.Set(IncomingCallSetup::CallId, 602).Set(IncomingCallSetup::VoiceReference, 0x78);
-    group.Deliver();
+    group.Deliver(router);
     CallInfo after {};
-    ASSERT_EQ(CallGetNewIncomingCall(&after), 1);
+    ASSERT_EQ(calls.GetNewIncomingCall(&after), 1);
     EXPECT_EQ(after.flags, fresh.flags);
-    EXPECT_EQ(TheCallTables().api[0].VoiceReference(), 0x78u);
+    EXPECT_EQ(calls.api[0].VoiceReference(), 0x78u);
 }
 
 // A "present" field is one byte: a clear flag with a set byte after it is
@@ -232,21 +224,21 @@ TEST_F(CallTest, PresentFlagsAreSingleBytes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetCallTables();
+        calls.Reset();
         TetraAddress party = Tsi(2002);
-        const std::int32_t h = CallSetup2(&party, 0, 1, 0);
+        const std::int32_t h = calls.Setup(&party, 0, 1, 0);
         ASSERT_GT(h, 0);
-        Proceeding(100).Deliver();
+        Proceeding(100).Deliver(router);
         env.Take();
         // Every message of the table starts with the call id.
         CMessage m(c.length);
         m.U16(OffsetOf(CallStateInformation::CallId), 100).U8(c.flagAt + 1, 1).U32(c.valueAt, c.value);
-        m.Deliver(c.type);
+        m.Deliver(router, c.type);
         EXPECT_NE(Info(h).phase, 2) << "ended with cause " << int(Info(h).disconnectCause);
         EXPECT_TRUE(env.Take().empty());
-        m.U8(c.flagAt, 1).Deliver(c.type);
+        m.U8(c.flagAt, 1).Deliver(router, c.type);
         EXPECT_EQ(Info(h).phase, 2) << "the flag set: the field applies";
-        CallDeleteItem(h);
+        calls.DeleteItem(h);
     }
 }
 
@@ -256,10 +248,10 @@ TEST_F(CallTest, PresentFlagsAreSingleBytes)
 TEST_F(CallTest, InformationTimeoutFlagsAreSingleBytes)
 {
     TetraAddress party = Tsi(2002);
-    const std::int32_t h = CallSetup2(&party, 0, 1, 0);
+    const std::int32_t h = calls.Setup(&party, 0, 1, 0);
     ASSERT_GT(h, 0);
-    Proceeding(100).Deliver();
-    const CCallRecord& r = TheCallTables().api[0];
+    Proceeding(100).Deliver(router);
+    const CCallRecord& r = calls.api[0];
     const std::uint32_t timeout = r.CallTimeout();
     const std::uint32_t setupTimer = r.TimerId(CallTimer::Setup);
     ASSERT_NE(setupTimer, 0u);
@@ -268,24 +260,25 @@ TEST_F(CallTest, InformationTimeoutFlagsAreSingleBytes)
     info.U32(OffsetOf(CallStateInformation::CallTimeout), 14);
     info.U8(OffsetOf(CallStateInformation::SetupTimeoutPresent) + 1, 1);
     info.U32(OffsetOf(CallStateInformation::SetupTimeout), 4);
-    info.Deliver(ToWire(CallStateInformation::kType));
+    info.Deliver(router, ToWire(CallStateInformation::kType));
     EXPECT_EQ(r.CallTimeout(), timeout);
     EXPECT_EQ(r.TimerId(CallTimer::Setup), setupTimer);
     info.U8(OffsetOf(CallStateInformation::CallTimeoutPresent), 1);
-    info.U8(OffsetOf(CallStateInformation::SetupTimeoutPresent), 1).Deliver(ToWire(CallStateInformation::kType));
+    info.U8(OffsetOf(CallStateInformation::SetupTimeoutPresent), 1)
+        .Deliver(router, ToWire(CallStateInformation::kType));
     EXPECT_EQ(r.CallTimeout(), CallTimeoutSeconds(14));
     EXPECT_NE(r.TimerId(CallTimer::Setup), setupTimer) << "restarted";
-    CallDeleteItem(h);
+    calls.DeleteItem(h);
 }
 
 TEST_F(CallTest, OwnGroupCallSetUpIsReportedAsRunning)
 {
     TetraAddress group = Tsi(9000);
-    const std::int32_t h = CallSetup2(&group, 0, 2, 0);
-    Proceeding(77).Deliver();
-    ASSERT_EQ(TheCallTables().api[0].State(), CallState::OutgoingSetup);
+    const std::int32_t h = calls.Setup(&group, 0, 2, 0);
+    Proceeding(77).Deliver(router);
+    ASSERT_EQ(calls.api[0].State(), CallState::OutgoingSetup);
     CallInfo info {};
-    ASSERT_EQ(CallGetNewIncomingCall(&info), h);
+    ASSERT_EQ(calls.GetNewIncomingCall(&info), h);
     EXPECT_EQ(info.phase, 0) << "only an incoming set-up is reported as one";
     EXPECT_EQ(info.talkState, 0);
     EXPECT_EQ(info.ownCall, 0);
@@ -295,25 +288,25 @@ TEST_F(CallTest, OwnGroupCallSetUpIsReportedAsRunning)
 TEST_F(CallTest, QueuedAndDeniedTransmission)
 {
     TetraAddress party = Tsi(2002);
-    const std::int32_t h = CallSetup2(&party, 0, 2, 0);
+    const std::int32_t h = calls.Setup(&party, 0, 2, 0);
     CIncoming<OutgoingCallAlert> alerting;
     alerting.Set(OutgoingCallAlert::CallId, 40).Set(OutgoingCallAlert::CallStatusPresent, 1);
-    alerting.Set(OutgoingCallAlert::CallStatus, 1).Deliver();
+    alerting.Set(OutgoingCallAlert::CallStatus, 1).Deliver(router);
     EXPECT_EQ(Info(h).flags & 1, 1);
-    Connect(40, 1).Deliver();
+    Connect(40, 1).Deliver(router);
     env.Take();
     EXPECT_EQ(Info(h).pttState, 2) << "not granted: held back";
-    EXPECT_EQ(CallActivatePtt(h, 1), 0);
+    EXPECT_EQ(calls.ActivatePtt(h, 1), 0);
     EXPECT_EQ(env.Take().size(), 1u) << "connected clears the queued mark, so the demand goes out";
     CIncoming<TransmissionGranted> granted;
     granted.Set(TransmissionGranted::CallId, 40).Set(TransmissionGranted::Grant, 1);
     granted.Set(TransmissionGranted::RequesterMcc, env.own.u.tsi.mcc)
         .Set(TransmissionGranted::RequesterMnc, env.own.u.tsi.mnc);
-    granted.Set(TransmissionGranted::RequesterSsi, env.own.u.tsi.ssi).Deliver();
+    granted.Set(TransmissionGranted::RequesterSsi, env.own.u.tsi.ssi).Deliver(router);
     EXPECT_EQ(Info(h).pttState, 2) << "denied";
 
-    TheCallTables().api[0].SetQueued(true);
-    EXPECT_EQ(CallActivatePtt(h, 1), 0);
+    calls.api[0].SetQueued(true);
+    EXPECT_EQ(calls.ActivatePtt(h, 1), 0);
     EXPECT_TRUE(env.Take().empty()) << "a queued call sends nothing";
     EXPECT_EQ(Info(h).pttState, 2);
 }
@@ -333,10 +326,10 @@ TEST_F(CallTest, HangTimeExpiryEndsTheCall)
                 true } }) {
         SCOPED_TRACE(c.type);
         TetraAddress party = Tsi(2002);
-        const std::int32_t h = CallSetup2(&party, 0, 1, 1);
+        const std::int32_t h = calls.Setup(&party, 0, 1, 1);
         if (c.connected)
-            Connect(41, 0).Deliver();
-        TheCallTables().api[0].SetAudioChannel(1);
+            Connect(41, 0).Deliver(router);
+        calls.api[0].SetAudioChannel(1);
         env.Take();
         env.assignments.clear();
         // In both the status follows its present flag in the next word.
@@ -345,7 +338,7 @@ TEST_F(CallTest, HangTimeExpiryEndsTheCall)
             OffsetOf(CallStateInformation::CallStatus) == OffsetOf(CallStateInformation::CallStatusPresent) + 4);
         CMessage status(c.size);
         status.U16(OffsetOf(CallStateInformation::CallId), 41).U32(c.statusAt, 1).U32(c.statusAt + 4, 4);
-        status.Deliver(c.type);
+        status.Deliver(router, c.type);
         const CallInfo info = Info(h);
         EXPECT_EQ(info.phase, 2);
         EXPECT_EQ(info.disconnectCause, 13);
@@ -358,23 +351,23 @@ TEST_F(CallTest, HangTimeExpiryEndsTheCall)
             EXPECT_EQ(env.assignments[0].callId, 41);
             EXPECT_EQ(env.assignments[0].channel, 1);
         }
-        TheCallTables().api[0].SetAudioChannel(65535);
-        EXPECT_EQ(CallDeleteItem(h), 0);
+        calls.api[0].SetAudioChannel(65535);
+        EXPECT_EQ(calls.DeleteItem(h), 0);
     }
 }
 
 TEST_F(CallTest, TimersEndCallsAndNeverSendForAMissingId)
 {
     TetraAddress party = Tsi(2002);
-    const std::int32_t a = CallSetup2(&party, 0, 1, 1);
+    const std::int32_t a = calls.Setup(&party, 0, 1, 1);
     env.Take();
     timers.Advance(60000);
     EXPECT_EQ(Info(a).disconnectCause, 8);
     EXPECT_TRUE(env.Take().empty()) << "no disconnect for call id 0";
-    CallDeleteItem(a);
+    calls.DeleteItem(a);
 
-    const std::int32_t b = CallSetup2(&party, 0, 1, 1);
-    Proceeding(77, 3).Deliver(); // set-up time-out code 3: 5 s
+    const std::int32_t b = calls.Setup(&party, 0, 1, 1);
+    Proceeding(77, 3).Deliver(router); // set-up time-out code 3: 5 s
     env.Take();
     timers.Advance(4999);
     EXPECT_EQ(Info(b).phase, 1);
@@ -384,10 +377,10 @@ TEST_F(CallTest, TimersEndCallsAndNeverSendForAMissingId)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Field(sent[0], CallDisconnectRequest::CallId), 77u);
     EXPECT_EQ(Field(sent[0], CallDisconnectRequest::Cause), 8u);
-    CallDeleteItem(b);
+    calls.DeleteItem(b);
 
-    const std::int32_t c = CallSetup2(&party, 0, 1, 0);
-    Connect(78, 0, false, 1).Deliver(); // call time-out code 1: 30 s
+    const std::int32_t c = calls.Setup(&party, 0, 1, 0);
+    Connect(78, 0, false, 1).Deliver(router); // call time-out code 1: 30 s
     env.Take();
     timers.Advance(30000);
     EXPECT_EQ(Info(c).talkState, 0);
@@ -402,37 +395,37 @@ TEST_F(CallTest, DeletedSetupWithoutIdIsFreedWhenItEnds)
 {
     TetraAddress party = Tsi(2002);
     for (int ending = 0; ending < 2; ++ending) {
-        const std::int32_t h = CallSetup2(&party, 0, 1, 1);
+        const std::int32_t h = calls.Setup(&party, 0, 1, 1);
         ASSERT_EQ(h, 1);
         env.Take();
-        EXPECT_EQ(CallDeleteItem(h), 0);
-        EXPECT_FALSE(TheCallTables().api[0].IsFree());
-        EXPECT_EQ(CallSetup2(&party, 0, 1, 1), -5) << "one set-up without an id at a time";
+        EXPECT_EQ(calls.DeleteItem(h), 0);
+        EXPECT_FALSE(calls.api[0].IsFree());
+        EXPECT_EQ(calls.Setup(&party, 0, 1, 1), -5) << "one set-up without an id at a time";
         if (ending == 0)
             timers.Advance(60000);
         else
-            ReleaseAllCallsOnLinkLoss();
-        EXPECT_TRUE(TheCallTables().api[0].IsFree()) << ending;
+            calls.ReleaseAllOnLinkLoss();
+        EXPECT_TRUE(calls.api[0].IsFree()) << ending;
         EXPECT_TRUE(env.Take().empty()) << "nothing names a call without an id";
     }
     // Its id comes: the call is ended at the gateway, and the record keeps
     // the id, taking the call's later messages, until the call's release.
-    const std::int32_t h = CallSetup2(&party, 0, 1, 1);
+    const std::int32_t h = calls.Setup(&party, 0, 1, 1);
     env.Take();
-    EXPECT_EQ(CallDeleteItem(h), 0);
-    Proceeding(77, 3).Deliver();
+    EXPECT_EQ(calls.DeleteItem(h), 0);
+    Proceeding(77, 3).Deliver(router);
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Field(sent[0], CallDisconnectRequest::CallId), 77u);
     EXPECT_EQ(Field(sent[0], CallDisconnectRequest::Cause), 0u);
-    const std::int32_t next = CallSetup2(&party, 0, 1, 1);
+    const std::int32_t next = calls.Setup(&party, 0, 1, 1);
     EXPECT_EQ(next, 2) << "the deleted call has its id: a new set-up may start";
-    Connect(77, 0).Deliver();
-    EXPECT_EQ(TheCallTables().api[1].CallId(), 0) << "the deleted call's messages stay with it";
-    Release(77, 1).Deliver();
-    EXPECT_TRUE(TheCallTables().api[0].IsFree());
-    Connect(78, 0).Deliver();
-    EXPECT_EQ(TheCallTables().api[1].CallId(), 78);
+    Connect(77, 0).Deliver(router);
+    EXPECT_EQ(calls.api[1].CallId(), 0) << "the deleted call's messages stay with it";
+    Release(77, 1).Deliver(router);
+    EXPECT_TRUE(calls.api[0].IsFree());
+    Connect(78, 0).Deliver(router);
+    EXPECT_EQ(calls.api[1].CallId(), 78);
 }
 
 // Calls that end before the application is told of them have no handle
@@ -442,29 +435,29 @@ TEST_F(CallTest, CallsEndedBeforeTheyWereReportedDoNotFillTheTable)
     for (std::uint16_t i = 0; i < kCallRecords; ++i) {
         const std::uint16_t id = static_cast<std::uint16_t>(1000 + i);
         if (i % 2 == 0) {
-            IncomingSetup(id, Tsi(4004), 1, false).Deliver();
+            IncomingSetup(id, Tsi(4004), 1, false).Deliver(router);
         } else {
             SetupMessage group = IncomingSetup(id, Tsi(4004), 0, false, 1);
             group.Set(IncomingCallSetup::GroupIsSsi, 1).Set(IncomingCallSetup::GroupSsi, 9000);
-            group.Deliver();
+            group.Deliver(router);
         }
-        Release(id, 1).Deliver();
+        Release(id, 1).Deliver(router);
     }
     env.Take();
     CallInfo info {};
-    EXPECT_EQ(CallGetNewIncomingCall(&info), 0);
+    EXPECT_EQ(calls.GetNewIncomingCall(&info), 0);
 
-    IncomingSetup(3000, Tsi(5005), 1, false).Deliver();
+    IncomingSetup(3000, Tsi(5005), 1, false).Deliver(router);
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].type, ToWire(IncomingCallAcknowledge::kType)) << "taken, not refused as busy";
-    const std::int32_t incoming = CallGetNewIncomingCall(&info);
+    const std::int32_t incoming = calls.GetNewIncomingCall(&info);
     EXPECT_GT(incoming, 0);
     EXPECT_EQ(Value(info.callingParty.u.tsi.ssi), 5005u);
     TetraAddress party = Tsi(2002);
-    EXPECT_GT(CallSetup2(&party, 0, 1, 1), 0);
+    EXPECT_GT(calls.Setup(&party, 0, 1, 1), 0);
     // A reported call that ended is the application's to delete: it stays.
-    Release(3000, 1).Deliver();
+    Release(3000, 1).Deliver(router);
     EXPECT_EQ(Info(incoming).disconnectCause, 1);
 }
 
@@ -480,27 +473,27 @@ TEST_F(CallTest, TimeoutCodes)
 TEST_F(CallTest, LinkLossEndsCallsOfBothTablesAndPttNeedsTheLink)
 {
     TetraAddress party = Tsi(2002);
-    const std::int32_t h = CallSetup2(&party, 0, 1, 0);
-    Connect(90, 0).Deliver();
+    const std::int32_t h = calls.Setup(&party, 0, 1, 0);
+    Connect(90, 0).Deliver(router);
     CIncoming<OtherCallInformation> other(80);
-    other.Set(OtherCallInformation::CallId, 91).Deliver();
+    other.Set(OtherCallInformation::CallId, 91).Deliver(router);
     SetupMessage setup = IncomingSetup(91, Tsi(4004), 0, true);
     setup.Set(IncomingCallSetup::SecondTableMarks, 1);
-    setup.Deliver();
-    EXPECT_EQ(TheCallTables().second[0].State(), CallState::IncomingSetup);
+    setup.Deliver(router);
+    EXPECT_EQ(calls.second[0].State(), CallState::IncomingSetup);
     env.Take();
 
-    ReleaseAllCallsOnLinkLoss();
+    calls.ReleaseAllOnLinkLoss();
     EXPECT_EQ(Info(h).disconnectCause, 15);
-    EXPECT_EQ(TheCallTables().second[0].CallId(), 65535 - 15);
+    EXPECT_EQ(calls.second[0].CallId(), 65535 - 15);
     EXPECT_TRUE(env.Take().empty()) << "the link is gone: nothing is sent";
 
-    CallDeleteItem(h);
-    const std::int32_t g = CallSetup2(&party, 0, 1, 0);
-    Connect(92, 0).Deliver();
+    calls.DeleteItem(h);
+    const std::int32_t g = calls.Setup(&party, 0, 1, 0);
+    Connect(92, 0).Deliver(router);
     env.Take();
     env.connected = false;
-    EXPECT_EQ(CallActivatePtt(g, 0), -3);
+    EXPECT_EQ(calls.ActivatePtt(g, 0), -3);
     EXPECT_EQ(Info(g).disconnectCause, 0) << "every live call ends with cause 0";
 }
 
@@ -520,49 +513,49 @@ TEST_F(CallTest, SetupArgumentChecks)
         { "hook 2", 0, 0, 2, -1 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CallSetup2(&party, c.priority, c.type, c.hook), c.result) << c.name;
-    EXPECT_EQ(CallSetup2(nullptr, 0, 0, 0), -1);
+        EXPECT_EQ(calls.Setup(&party, c.priority, c.type, c.hook), c.result) << c.name;
+    EXPECT_EQ(calls.Setup(nullptr, 0, 0, 0), -1);
     TetraAddress bad = Tsi(0x1000000);
-    EXPECT_EQ(CallSetup2(&bad, 0, 0, 0), -1);
-    EXPECT_EQ(CallSetup(&party, 0, 5), -1);
+    EXPECT_EQ(calls.Setup(&bad, 0, 0, 0), -1);
+    EXPECT_EQ(calls.Setup(&party, 0, 5), -1);
 
-    EXPECT_EQ(CallSetup(&party, 0, 2), 1);
+    EXPECT_EQ(calls.Setup(&party, 0, 2), 1);
     EXPECT_EQ(Field(env.Take()[0], OutgoingCallSetup::HookMethod), 0u) << "CallSetup uses hook 0 for a group call";
-    EXPECT_EQ(CallSetup(&party, 0, 2), -5) << "a set-up without an id is pending";
+    EXPECT_EQ(calls.Setup(&party, 0, 2), -5) << "a set-up without an id is pending";
 
-    IncomingSetup(600, Tsi(3003), 1, false).Deliver();
-    Connect(601, 0).Deliver(); // the pending set-up gets its id
+    IncomingSetup(600, Tsi(3003), 1, false).Deliver(router);
+    Connect(601, 0).Deliver(router); // the pending set-up gets its id
     TetraAddress caller = Tsi(3003);
-    EXPECT_EQ(CallSetup2(&caller, 0, 1, 1), -6) << "the same party is calling in";
+    EXPECT_EQ(calls.Setup(&caller, 0, 1, 1), -6) << "the same party is calling in";
 
     env.sendSucceeds = false;
-    EXPECT_EQ(CallSetup2(&party, 0, 1, 1), -3);
-    EXPECT_EQ(TheCallTables().api[2].State(), CallState::Free) << "the failed set-up freed its record";
+    EXPECT_EQ(calls.Setup(&party, 0, 1, 1), -3);
+    EXPECT_EQ(calls.api[2].State(), CallState::Free) << "the failed set-up freed its record";
 
-    EXPECT_EQ(CallGetCallParameter(0, nullptr), -1);
-    EXPECT_EQ(CallGetCallParameter(256, nullptr), -1);
-    EXPECT_EQ(CallGetNewIncomingCall(nullptr), -1);
-    EXPECT_EQ(CallDisconnect(1, 32), -1);
-    EXPECT_EQ(CallDeleteItem(0), -1);
-    EXPECT_EQ(CallDeleteItem(200), 0) << "a free record";
+    EXPECT_EQ(calls.GetCallParameter(0, nullptr), -1);
+    EXPECT_EQ(calls.GetCallParameter(256, nullptr), -1);
+    EXPECT_EQ(calls.GetNewIncomingCall(nullptr), -1);
+    EXPECT_EQ(calls.Disconnect(1, 32), -1);
+    EXPECT_EQ(calls.DeleteItem(0), -1);
+    EXPECT_EQ(calls.DeleteItem(200), 0) << "a free record";
 }
 
 TEST_F(CallTest, NetworkCallIdsOutsideTheLiveRangeAreIgnored)
 {
     for (std::uint16_t id : { std::uint16_t { 0 }, std::uint16_t { 16384 }, std::uint16_t { 65520 } }) {
-        IncomingSetup(id, Tsi(4004), 1, false).Deliver();
-        Release(id, 1).Deliver();
+        IncomingSetup(id, Tsi(4004), 1, false).Deliver(router);
+        Release(id, 1).Deliver(router);
     }
-    for (const CCallRecord& r : TheCallTables().api)
+    for (const CCallRecord& r : calls.api)
         EXPECT_TRUE(r.IsFree());
     EXPECT_TRUE(env.Take().empty());
 
-    IncomingSetup(700, Tsi(4004), 1, false).Deliver();
+    IncomingSetup(700, Tsi(4004), 1, false).Deliver(router);
     env.Take();
-    IncomingSetup(700, Tsi(5005), 1, false).Deliver();
+    IncomingSetup(700, Tsi(5005), 1, false).Deliver(router);
     EXPECT_TRUE(env.Take().empty()) << "a repeated set-up is dropped without an answer";
-    EXPECT_EQ(Value(TheCallTables().api[0].CallingParty().u.tsi.ssi), 4004u);
-    EXPECT_TRUE(TheCallTables().api[1].IsFree());
+    EXPECT_EQ(Value(calls.api[0].CallingParty().u.tsi.ssi), 4004u);
+    EXPECT_TRUE(calls.api[1].IsFree());
 }
 
 TEST_F(CallTest, SecondTableRecordsAreReclaimed)
@@ -570,21 +563,21 @@ TEST_F(CallTest, SecondTableRecordsAreReclaimed)
     for (std::uint16_t i = 0; i < 600; ++i) {
         const std::uint16_t id = static_cast<std::uint16_t>(1000 + i);
         CIncoming<OtherCallInformation> other(80);
-        other.Set(OtherCallInformation::CallId, id).Deliver();
-        ASSERT_TRUE(FindSecondaryCallRecordById(id).owns_lock()) << "call " << i;
+        other.Set(OtherCallInformation::CallId, id).Deliver(router);
+        ASSERT_TRUE(calls.FindSecondaryCallRecordById(id).owns_lock()) << "call " << i;
         CIncoming<OtherCallRelease> released;
-        released.Set(OtherCallRelease::CallId, id).Deliver();
+        released.Set(OtherCallRelease::CallId, id).Deliver(router);
     }
 }
 
 TEST_F(CallTest, ReleaseClosesAChannelAboveTheGrantedCount)
 {
     TetraAddress party = Tsi(2002);
-    const std::int32_t h = CallSetup2(&party, 0, 1, 1);
-    Connect(50, 0).Deliver();
-    TheCallTables().api[0].SetAudioChannel(3);
-    env.granted = 2;
-    EXPECT_EQ(CallDeleteItem(h), 0);
+    const std::int32_t h = calls.Setup(&party, 0, 1, 1);
+    Connect(50, 0).Deliver(router);
+    calls.api[0].SetAudioChannel(3);
+    state.SetGrantedAudioChannels(2);
+    EXPECT_EQ(calls.DeleteItem(h), 0);
     EXPECT_TRUE(env.assignments.empty()) << "the gateway only knows channels below the granted count";
     ASSERT_EQ(env.closed.size(), 1u);
     EXPECT_EQ(env.closed[0], 3);
@@ -601,10 +594,10 @@ TEST_F(CallTest, ShortAndRandomMessagesAreDropped)
             b = static_cast<std::uint8_t>(random());
         if (!bytes.empty() && random() % 2)
             bytes[0] = bytes[1 % bytes.size()] = 0; // small ids hit real records more often
-        DispatchGatewayMessage(type, bytes);
+        router.Dispatch(type, bytes);
         if (round % 500 == 0) {
             TetraAddress party = Tsi(2002);
-            CallSetup2(&party, 0, static_cast<std::uint8_t>(random() % 5), 0);
+            calls.Setup(&party, 0, static_cast<std::uint8_t>(random() % 5), 0);
         }
         timers.Advance(1000);
     }
@@ -620,7 +613,7 @@ TEST_F(CallTest, ShortAndRandomMessagesAreDropped)
         const std::size_t least = FindGatewayMessage(type)->length;
         CMessage shortOne(least + 4);
         shortOne.U16(OffsetOf(CallDisconnectRequest::CallId), 1).U16(OffsetOf(OtherCallInformation::CallId), 1);
-        DispatchGatewayMessage(type, GatewayPayload(shortOne.bytes.data(), least - 1));
+        router.Dispatch(type, GatewayPayload(shortOne.bytes.data(), least - 1));
     }
 }
 
@@ -633,18 +626,18 @@ TEST_F(CallTest, TimersRacingReleasesLeakNothing)
     });
     std::vector<std::thread> workers;
     for (int w = 0; w < 4; ++w) {
-        workers.emplace_back([w] {
+        workers.emplace_back([this, w] {
             std::mt19937 random(100 + w);
             for (int i = 0; i < 3000; ++i) {
                 TetraAddress party = Tsi(2000 + w);
-                const std::int32_t h = CallSetup2(&party, 0, 1, 1);
+                const std::int32_t h = calls.Setup(&party, 0, 1, 1);
                 if (h <= 0)
                     continue;
                 const std::uint16_t id = static_cast<std::uint16_t>(1 + (w * 3000 + i) % 16000);
-                Proceeding(id, 1 + random() % 2).Deliver();
+                Proceeding(id, 1 + random() % 2).Deliver(router);
                 if (random() % 2)
                     std::this_thread::yield();
-                CallDeleteItem(h);
+                calls.DeleteItem(h);
             }
         });
     }
@@ -652,7 +645,7 @@ TEST_F(CallTest, TimersRacingReleasesLeakNothing)
         t.join();
     stop = true;
     clock.join();
-    for (const CCallRecord& r : TheCallTables().api) {
+    for (const CCallRecord& r : calls.api) {
         EXPECT_TRUE(r.IsFree());
         EXPECT_EQ(r.TimerId(CallTimer::Setup), 0u);
     }

@@ -6,6 +6,7 @@
 #include "CallFixture.h"
 #include "api/Address.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "audio/AudioSubsystem.h"
 #include "tests/audio/VectorFiles.h"
 #include "tests/link/LinkTestSupport.h"
@@ -22,21 +23,21 @@ protected:
         LinkFixture::SetUp();
         timers.Start();
         SetPlatformTimers(&timers);
-        ResetCallTables();
+        g_library.calls.Reset();
         network = std::make_unique<gwsim::CCallNetwork>(Sim());
         network->terminal = gwsim::Tsi { 1001, 1, 262 };
         voice = std::make_unique<gwsim::CVoiceNetwork>(Sim(), *network);
-        TheAudio().SetDevices(&devices);
-        ASSERT_TRUE(TheAudio().AllocateChannels());
+        g_library.audio.SetDevices(&devices);
+        ASSERT_TRUE(g_library.audio.AllocateChannels());
         LoadConfiguration();
         ASSERT_TRUE(ConnectAndRegister());
     }
     void TearDown() override
     {
-        EXPECT_EQ(RefusedCallTransitions(), 0u) << "the life cycle refused an event";
-        ResetCallTables();
-        TheAudio().FreeChannels();
-        TheAudio().SetDevices(nullptr);
+        EXPECT_EQ(g_library.calls.RefusedTransitions(), 0u) << "the life cycle refused an event";
+        g_library.calls.Reset();
+        g_library.audio.FreeChannels();
+        g_library.audio.SetDevices(nullptr);
         SetPlatformTimers(nullptr);
         LinkFixture::TearDown();
     }
@@ -91,7 +92,7 @@ TEST_F(SpeechOverLink, FramesThatTheNetworkPlaysArriveAsTheDecodedSpeech)
     for (const PlayedVector& v : vectors) {
         const std::int32_t h = ConnectedCall();
         ASSERT_EQ(AudioSetStreamOut(h, 1), 0) << v.name;
-        const std::uint8_t channel = static_cast<std::uint8_t>(TheCallTables().api[h - 1].AudioChannel());
+        const std::uint8_t channel = static_cast<std::uint8_t>(g_library.calls.api[h - 1].AudioChannel());
         ASSERT_TRUE(RunUntil([&] { return network->BoundCall(channel) == network->LastCallId(); }));
         voice->Play(channel, ReadFile(v.frames), v.bfi ? ReadFile(v.bfi) : std::vector<std::uint8_t> {});
         const std::vector<std::int16_t> expected = ReadPcm(v.expected);
@@ -180,7 +181,7 @@ TEST_F(SpeechOverLink, NothingQueuedInOneCallGoesOutInTheNext)
 
     const std::int32_t second = ConnectedCall(3003);
     ASSERT_EQ(AudioSetStreamIn(second, 1), 0);
-    ASSERT_EQ(TheCallTables().api[second - 1].AudioChannel(), 0) << "the same channel";
+    ASSERT_EQ(g_library.calls.api[second - 1].AudioChannel(), 0) << "the same channel";
     std::uint32_t level = 9;
     ASSERT_EQ(AudioStreamInGetBufferLevel(second, &level), 0);
     EXPECT_EQ(level, 0u);
