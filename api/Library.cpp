@@ -1,7 +1,7 @@
 #include "api/Library.h"
 
 #include "api/Startup.h"
-#include "api/Subsystems.h"
+#include "api/CommandSecrets.h"
 #include "api/sds/SdsService.h"
 #include "gui/host/GuiHost.h"
 #include "platform/Random.h"
@@ -28,7 +28,8 @@ constexpr OmApiCalls kTerminalApiCalls {
 } // namespace
 
 CLibrary::CLibrary()
-    : linkEvents(link, router, state, config, linkCopy, gatewayStatus, calls, audio)
+    : sds(sender, state, sdsInbox, sdsOutbox)
+    , linkEvents(link, router, state, config, linkCopy, gatewayStatus, calls, audio, reg)
     , link(linkEvents, linkCopy, gatewayStatus, config, state)
     , sender(link)
     , audio(state, &GetMsTick)
@@ -36,12 +37,12 @@ CLibrary::CLibrary()
     , dgnaCommand(sender, state)
     , enableDisableCommand(sender, state)
     , config(PlatformRandom())
-    , reg(state)
+    , reg(state, sender, &MaskCommandSecrets)
     , omContext { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler, kTerminalApiCalls }
     , terminal(omContext)
     , scheduler(SchedulerTasks { &HpTask, &MpTask, &LpTask, this })
-    , router { link.Routes(), calls.Routes(), dgnaCommand.Routes(), enableDisableCommand.Routes(), SdsGatewayRoutes(),
-        RegisterGatewayRoutes() }
+    , router { link.Routes(), calls.Routes(), dgnaCommand.Routes(), enableDisableCommand.Routes(), sds.Routes(),
+        reg.Routes() }
 {
 }
 
@@ -96,21 +97,13 @@ void CLibrary::LpTask(void* context)
     auto* self = static_cast<CLibrary*>(context);
     self->terminal.Poll();
     self->config.SaveIfRequested();
-    self->reg.Download().ProcessQueuedMessages();
+    self->reg.ProcessQueuedMessages();
     GuiPostOpenSubscriberWindowIfRequested(self->reg.Download());
 }
 
 CLibrary g_library;
 
 // Forwarders while their last callers move to the objects they are handed.
-CSdsInbox& TheSdsInbox()
-{
-    return g_library.sdsInbox;
-}
-CSdsOutbox& TheSdsOutbox()
-{
-    return g_library.sdsOutbox;
-}
 IGatewaySender& TheGatewaySender()
 {
     return g_library.sender;
@@ -122,12 +115,4 @@ CApiState& TheApiState()
 CApiConfig& TheApiConfig()
 {
     return g_library.config;
-}
-CSubscriberRegister& TheRegister()
-{
-    return g_library.reg.Register();
-}
-CRegisterDownload& TheRegisterDownload()
-{
-    return g_library.reg.Download();
 }

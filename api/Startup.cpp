@@ -7,7 +7,6 @@
 #include "api/Library.h"
 #include "api/Log.h"
 #include "api/Scheduler.h"
-#include "api/Subsystems.h"
 #include "gui/host/GuiHost.h"
 #include "platform/System.h"
 #include "platform/Timer.h"
@@ -49,7 +48,7 @@ StartupResult CLibrary::ApiInitInternals()
     dataPath.CopyTo(dataFolder, sizeof(dataFolder));
     if (!PlatformEnsureDirectory(dataFolder))
         return StartupResult::NoDataFolder;
-    if (SdsStoresOpen() != 0) {
+    if (!sds.OpenStores()) {
         ApiShutdownInternals();
         return StartupResult::SdsStoresFailed;
     }
@@ -68,7 +67,7 @@ StartupResult CLibrary::ApiInitInternals()
 void CLibrary::ApiShutdownInternals()
 {
     link.SendOwnDeregistration();
-    SdsStoresClose();
+    sds.CloseStores();
     audio.FreeChannels();
     state.Reset();
     linkCopy.Clear();

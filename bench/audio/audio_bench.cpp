@@ -18,7 +18,6 @@
 #include "api/Library.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
-#include "api/Subsystems.h"
 #include "api/calls/CallRecord.h"
 #include "api/link/GatewayLink.h"
 #include "audio/AudioSubsystem.h"
@@ -67,7 +66,7 @@ public:
         config.pin = kNoPin;
         config.gateways[0].ipv4 = kLoopbackAddress;
         config.gateways[0].port = m_sim.Port();
-        TheApiConfig().SetValues(config);
+        g_library.config.SetValues(config);
         g_library.linkCopy.CopyConfiguration(g_library.config.LinkValues());
         g_library.link.ResetToLoaded();
         Advance(kLinkRetryIntervalMs + 1);

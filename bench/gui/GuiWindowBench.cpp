@@ -88,9 +88,9 @@ bool StartFilled()
         return false;
     if (!WaitFor([] { return Window() != nullptr; }, std::chrono::seconds(60)))
         return false;
-    g_library.reg.Download().Reset();
+    g_library.reg.Reset();
     for (const gwsim::Bytes& payload : gwsim::GeneratedRegister({ 1000, 2000, 10000 }))
-        RegisterOnGatewayMessage(
+        g_library.reg.Download().OnGatewayMessage(
             ToWire(GatewayMessage::RegisterData::kType), payload.data(), static_cast<std::uint16_t>(payload.size()));
     const bool filled = WaitFor(
         [] {

@@ -7,6 +7,7 @@
 
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
+#include "api/CommandSecrets.h"
 #include "api/GatewayStatus.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
@@ -67,7 +68,7 @@ struct COmObjects {
     CGatewayStatusTable gatewayStatus;
     CLinkWorkingCopy linkCopy;
     CGatewayLink link { linkEvents, linkCopy, gatewayStatus, config, state };
-    CLibraryRegister reg { state };
+    CLibraryRegister reg { state, sender, &MaskCommandSecrets };
     CTaskScheduler scheduler { SchedulerTasks { &NoTask, &NoTask, &NoTask } };
     OmContext context { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler, kRefusingApiCalls };
 };

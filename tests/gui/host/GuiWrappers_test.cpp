@@ -12,7 +12,7 @@
 #include "api/Library.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterTables.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ class RegisterWrappers : public testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterReset();
+        g_library.reg.Reset();
         SetNetwork(24, 0x0A000000);
         // Organization 1, profile 2 with organization 1 as its home, SSI 100
         // (user number 5000, IP host 7) and SSI 200 in profile 2.
@@ -158,7 +158,7 @@ protected:
     }
     void TearDown() override
     {
-        RegisterReset();
+        g_library.reg.Reset();
         SetNetwork(0, 0);
     }
 
@@ -199,10 +199,10 @@ TEST_F(RegisterWrappers, CountsLookUpsAndTheWindowsOwnCursor)
 
     // A reload request from the window is carried out by the link task.
     host.RequestRegisterReload(1);
-    EXPECT_TRUE(RegisterTakeReloadRequest());
+    EXPECT_TRUE(g_library.reg.TakeReloadRequest());
     host.RequestRegisterReload(1);
     host.RequestRegisterReload(0);
-    EXPECT_FALSE(RegisterTakeReloadRequest());
+    EXPECT_FALSE(g_library.reg.TakeReloadRequest());
 }
 
 } // namespace

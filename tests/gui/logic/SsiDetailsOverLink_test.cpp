@@ -15,7 +15,7 @@
 #include "gui/logic/ProgressSteps.h"
 #include "gui/logic/SsiControlIds.h"
 #include "gui/logic/SsiDetailsModel.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ public:
 
     void PassUpdates()
     {
-        RegisterProcessQueuedMessages();
+        g_library.reg.ProcessQueuedMessages();
         std::uint32_t type = 0, action = 0, key = 0;
         while (g_library.reg.Download().GetGuiUpdate(type, action, key) == RegisterCursorResult::Ok) {
             if (type != SUBSCRIBER_RECORD_SSI)

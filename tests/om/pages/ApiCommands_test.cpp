@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "tests/om/pages/PagesFixture.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "api/ApiState.h"
 #include "api/CommandSecrets.h"
+#include "api/Library.h"
 #include "platform/Clock.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "textlib/DateTime.h"

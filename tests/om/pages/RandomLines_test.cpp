@@ -6,8 +6,9 @@
 
 #include <random>
 
+#include "api/Library.h"
 #include "tests/om/pages/PagesFixture.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // of each slot, the download gate and group 24's host part.
 #include <gtest/gtest.h>
 
+#include "api/Library.h"
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterWalk.h"
 #include "tests/om/pages/PagesFixture.h"
@@ -415,7 +416,7 @@ TEST_F(RegisterBrowseTest, LookUpOfSpoiltIndexEntries)
     ASSERT_GE(middle, 0);
     auto* index = const_cast<std::uint16_t*>(reg.subscribers.SsiIndex());
     {
-        const CRegisterWriteLock lock(reg.Lock());
+        const CRegisterWriteLock lock(reg);
         index[42] = static_cast<std::uint16_t>(middle);
         index[43] = 9999;
     }
@@ -428,7 +429,7 @@ TEST_F(RegisterBrowseTest, LookUpOfSpoiltIndexEntries)
     EXPECT_EQ(Run("22/+"), "Error: Record not configured! [SubIx=9999]\r\n");
     EXPECT_EQ(Head(Run("22/+")), SsiTitle("00003003"));
     {
-        const CRegisterWriteLock lock(reg.Lock());
+        const CRegisterWriteLock lock(reg);
         index[42] = CSubscriberTable::kNoSlot;
         index[43] = CSubscriberTable::kNoSlot;
     }

@@ -5,6 +5,7 @@
 // in the terminal's line buffers.
 #include <gtest/gtest.h>
 
+#include "api/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/PagesRegister.h"
 
@@ -54,7 +55,7 @@ void DownloadChangesRegister()
     CRecordBytes outside = SsiBase(kOutOfRange, SSI_KIND_MOBILE, 5, 2500000, "Outside");
     outside.U32(12, 0x2000);
     Update(SUBSCRIBER_RECORD_SSI, kOutOfRange, outside);
-    RegisterProcessQueuedMessages();
+    g_library.reg.ProcessQueuedMessages();
 }
 
 struct ChangeCase {

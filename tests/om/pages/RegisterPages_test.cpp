@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/RegisterFixture.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 #include "textlib/Numbers.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST_F(RegisterPagesTest, CheckOfConsistentTablesCountsWhatTheSummaryShows)
     SubscriberCounters counters;
     std::uint32_t organizations = 0, profiles = 0;
     {
-        const CRegisterReadLock lock(g_library.reg.Register().Lock());
+        const CRegisterReadLock lock(g_library.reg.Register());
         counters = g_library.reg.Register().subscribers.Counters();
         organizations = g_library.reg.Register().organizations.Count();
         profiles = g_library.reg.Register().profiles.Count();
