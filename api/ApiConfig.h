@@ -132,5 +132,3 @@ private:
     std::uint8_t m_lastSaveStatus = 0;
     CBoundedString<32> m_lastSaveTime;
 };
-
-CApiConfig& TheApiConfig();

@@ -86,5 +86,3 @@ private:
     ApiStateValues m_values;
     std::atomic<bool> m_started { false };
 };
-
-CApiState& TheApiState();

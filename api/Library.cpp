@@ -102,17 +102,3 @@ void CLibrary::LpTask(void* context)
 }
 
 CLibrary g_library;
-
-// Forwarders while their last callers move to the objects they are handed.
-IGatewaySender& TheGatewaySender()
-{
-    return g_library.sender;
-}
-CApiState& TheApiState()
-{
-    return g_library.state;
-}
-CApiConfig& TheApiConfig()
-{
-    return g_library.config;
-}
