@@ -2,7 +2,7 @@
 // task stepped by the test and the call timers on a manual source.
 #include <gtest/gtest.h>
 
-#include "CallFixture.h"
+#include "tests/calls/CallFixture.h"
 #include "api/Address.h"
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"

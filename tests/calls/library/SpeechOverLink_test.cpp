@@ -3,7 +3,7 @@
 // (audio, then link) and the tick, the simulator checks every datagram.
 #include <gtest/gtest.h>
 
-#include "CallFixture.h"
+#include "tests/calls/CallFixture.h"
 #include "api/Address.h"
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
