@@ -30,8 +30,3 @@ void CGatewayRouter::Dispatch(std::uint16_t type, GatewayPayload payload) const
         return;
     m_handlers[type].handler(m_handlers[type].object, payload);
 }
-
-void DispatchGatewayMessage(std::uint16_t type, GatewayPayload payload)
-{
-    LibraryGatewayRouter().Dispatch(type, payload);
-}

@@ -32,9 +32,3 @@ private:
     std::array<BoundHandler, kTypeBound> m_handlers {};
     std::uint32_t m_refusedRows = 0;
 };
-
-// The library's router: the link's, the calls', the SDS and the register's
-// rows.
-const CGatewayRouter& LibraryGatewayRouter();
-// Routes a complete received frame with the library's router.
-void DispatchGatewayMessage(std::uint16_t type, GatewayPayload payload);

@@ -54,5 +54,3 @@ private:
     mutable std::mutex m_mutex;
     std::array<std::uint32_t, kGatewayCount> m_status {};
 };
-
-CGatewayStatusTable& TheGatewayStatus();

@@ -8,8 +8,8 @@
 #include "platform/Timer.h"
 
 CLibrary::CLibrary()
-    : linkEvents(router, state, calls, audio)
-    , link(linkEvents)
+    : linkEvents(link, router, state, config, linkCopy, gatewayStatus, calls, audio)
+    , link(linkEvents, linkCopy, gatewayStatus, config, state)
     , sender(link)
     , audio(state, &GetMsTick)
     , calls(sender, state, PlatformTimersForwarder(), audio)
@@ -20,8 +20,8 @@ CLibrary::CLibrary()
     , omContext { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler }
     , terminal(omContext)
     , scheduler(SchedulerTasks { &HpTask, &MpTask, &LpTask, this })
-    , router { LinkGatewayRoutes(), calls.Routes(), dgnaCommand.Routes(), enableDisableCommand.Routes(),
-        SdsGatewayRoutes(), RegisterGatewayRoutes() }
+    , router { link.Routes(), calls.Routes(), dgnaCommand.Routes(), enableDisableCommand.Routes(), SdsGatewayRoutes(),
+        RegisterGatewayRoutes() }
 {
 }
 
@@ -68,7 +68,7 @@ void CLibrary::MpTask(void* context)
 {
     auto* self = static_cast<CLibrary*>(context);
     self->audio.Task().Run();
-    LinkTask();
+    self->linkEvents.Task();
 }
 
 void CLibrary::LpTask(void* context)
@@ -95,10 +95,6 @@ IGatewaySender& TheGatewaySender()
 {
     return g_library.sender;
 }
-CGatewayLink& TheGatewayLink()
-{
-    return g_library.link;
-}
 CApiState& TheApiState()
 {
     return g_library.state;
@@ -114,16 +110,4 @@ CSubscriberRegister& TheRegister()
 CRegisterDownload& TheRegisterDownload()
 {
     return g_library.reg.Download();
-}
-CGatewayStatusTable& TheGatewayStatus()
-{
-    return g_library.gatewayStatus;
-}
-CLinkWorkingCopy& TheLinkWorkingCopy()
-{
-    return g_library.linkCopy;
-}
-const CGatewayRouter& LibraryGatewayRouter()
-{
-    return g_library.router;
 }

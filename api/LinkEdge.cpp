@@ -1,7 +1,5 @@
 #include "api/LinkEdge.h"
 
-#include <atomic>
-
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
 #include "api/GatewayRouter.h"
@@ -50,15 +48,22 @@ void CLibraryLinkEvents::SetVoiceSocketPeer(std::uint32_t address, std::uint16_t
     m_audio.Socket().SetPeer(address, port);
 }
 
-namespace {
-
-std::atomic<IGatewaySender*> g_sender { nullptr };
-
-} // namespace
+void CLibraryLinkEvents::Task()
+{
+    m_copy.MirrorConfiguration(m_config.LinkValues());
+    if (RegisterTakeReloadRequest()) {
+        m_state.SetRegisterDownloaded(false);
+        RegisterReset();
+        if (m_link.GetCurrentGatewayIndex() < kGatewayCount
+            && m_status.Get(m_link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
+            m_link.SendRegisterDownloadRequest();
+    }
+    m_link.Step();
+}
 
 IGatewaySender& CLibrarySender::Target() const
 {
-    IGatewaySender* sender = g_sender.load(std::memory_order_acquire);
+    IGatewaySender* sender = m_target.load(std::memory_order_acquire);
     return sender != nullptr ? *sender : m_link;
 }
 
@@ -75,24 +80,4 @@ bool CLibrarySender::IsConnected() const
 std::uint32_t CLibrarySender::CurrentGateway() const
 {
     return Target().CurrentGateway();
-}
-
-void SetGatewaySender(IGatewaySender* sender)
-{
-    g_sender.store(sender, std::memory_order_release);
-}
-
-void LinkTask()
-{
-    // A change raises the reconnect request, which Step carries out.
-    TheLinkWorkingCopy().MirrorConfiguration(TheApiConfig().LinkValues());
-    CGatewayLink& link = TheGatewayLink();
-    if (RegisterTakeReloadRequest()) {
-        TheApiState().SetRegisterDownloaded(false);
-        RegisterReset();
-        if (link.GetCurrentGatewayIndex() < kGatewayCount
-            && TheGatewayStatus().Get(link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
-            SendRegisterDownloadRequest();
-    }
-    link.Step();
 }

@@ -1,7 +1,5 @@
 #include "api/LinkWorkingCopy.h"
 
-#include "api/Subsystems.h"
-
 namespace {
 
 void ClearIdentity(LinkConfigValues& values)
@@ -114,14 +112,4 @@ void CLinkWorkingCopy::EnterTsi(std::uint32_t ssi, std::uint32_t mnc, std::uint3
     m_working.mnc = mnc;
     m_working.mcc = mcc;
     m_working.userNumber = 0;
-}
-
-void LinkCopyConfiguration()
-{
-    TheLinkWorkingCopy().CopyConfiguration(TheApiConfig().LinkValues());
-}
-
-void LinkClearWorkingCopy()
-{
-    TheLinkWorkingCopy().Clear();
 }

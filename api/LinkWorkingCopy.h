@@ -7,10 +7,9 @@
 //
 // One run of the link task takes one consistent view per tick:
 //
-//   CLinkWorkingCopy& copy = TheLinkWorkingCopy();
-//   copy.MirrorConfiguration(TheApiConfig().LinkValues());  // may raise the reconnect request
-//   const LinkConfigValues working = copy.Values();         // identity, PIN, gateways for this pass
-//   if (socket open && copy.IsReconnectRequested()) { ...link loss, reconnect...; copy.ClearReconnectRequest(); }
+//   copy.MirrorConfiguration(config.LinkValues());  // may raise the reconnect request
+//   const LinkConfigValues working = copy.Values(); // identity, PIN, gateways for this pass
+//   if (socket open && copy.TakeReconnectRequest()) { ...link loss, reconnect... }
 //
 // Each call works under the copy's lock (a leaf), so an entered PIN or
 // identity is seen whole or not at all; the reconnect request is a flag that
@@ -58,5 +57,3 @@ private:
     LinkConfigValues m_lastSeen; // the gateways of this copy are not used
     std::atomic<bool> m_reconnectRequest { false };
 };
-
-CLinkWorkingCopy& TheLinkWorkingCopy();

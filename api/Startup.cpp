@@ -67,7 +67,7 @@ std::int32_t CLibrary::ApiInitInternals()
 
 void CLibrary::ApiShutdownInternals()
 {
-    LinkSendDeregistration();
+    link.SendOwnDeregistration();
     SdsStoresClose();
     audio.FreeChannels();
     state.Reset();

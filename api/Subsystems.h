@@ -12,13 +12,9 @@
 // fields replaced by the PIN mask, as the last-command page may show it.
 CBoundedString<128> OmMaskCommandSecrets(const CBoundedString<128>& line);
 
-// API state, configuration and gateway link.
+// API state.
 void ApiStateSetOwnIdentityUnknown();
 void ApiStateReset();
-void LinkCopyConfiguration();
-void LinkClearWorkingCopy();
-void LinkSendDeregistration();
-void LinkTask();
 
 // SDS stores: 0, or -3 when either file cannot be opened or created.
 std::int32_t SdsStoresOpen();

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config binutils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libssl-dev libsqlite3-dev sqlite3 libinih-dev libasound2-dev
-  libwxgtk3.2-dev libglib2.0-dev libx11-dev xvfb xauth
+  libwxgtk3.2-dev libglib2.0-dev libx11-dev xvfb xauth clang-format
 )
 
 missing=()

@@ -17,8 +17,8 @@
 #include <span>
 #include <type_traits>
 
-#include "platform/ByteCursor.h"
 #include "api/KorvaldenApi.h"
+#include "platform/ByteCursor.h"
 
 enum class GatewayMessageType : std::uint16_t {
     Registration = 1,

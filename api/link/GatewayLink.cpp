@@ -6,8 +6,6 @@
 #include "api/ApiState.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
-#include "api/Subsystems.h"
-#include "api/link/GatewayMessages.h"
 #include "platform/Clock.h"
 #include "textlib/DateTime.h"
 
@@ -89,21 +87,18 @@ bool IsAllowedLinkTransition(LinkState from, LinkState to)
     return false;
 }
 
-namespace {
-
-// Taken as the library is loaded: the link is built at the first start-up,
-// but its first attempt waits out the interval from the loading.
-const std::uint32_t g_loadTick = PlatformTickCountMs();
-
-} // namespace
-
 // The attempt time is on the system tick, not the library's: that one stops
 // with the scheduler, so a restart would wait out an interval begun in the
 // session before.
-CGatewayLink::CGatewayLink(ILinkEvents& events)
+CGatewayLink::CGatewayLink(
+    ILinkEvents& events, CLinkWorkingCopy& copy, CGatewayStatusTable& status, CApiConfig& config, CApiState& state)
     : m_events(events)
+    , m_copy(copy)
+    , m_status(status)
+    , m_config(config)
+    , m_apiState(state)
+    , m_lastAttempt(PlatformTickCountMs())
 {
-    m_lastAttempt = g_loadTick;
 }
 
 CGatewayLink::~CGatewayLink()
@@ -123,7 +118,7 @@ void CGatewayLink::Enter(LinkState next)
 void CGatewayLink::SetCurrentStatus(std::uint32_t value)
 {
     if (m_currentGateway < kGatewayCount)
-        TheGatewayStatus().Set(m_currentGateway, value);
+        m_status.Set(m_currentGateway, value);
 }
 
 std::int32_t CGatewayLink::SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
@@ -183,13 +178,13 @@ std::uint8_t CGatewayLink::GetCurrentGateway() const
 std::uint32_t CGatewayLink::GetCurrentGatewayAddress() const
 {
     const std::uint32_t g = m_currentGateway;
-    return g < kGatewayCount ? TheApiConfig().GetGateway(g).ipv4 : 0;
+    return g < kGatewayCount ? m_config.GetGateway(g).ipv4 : 0;
 }
 
 std::uint16_t CGatewayLink::GetCurrentGatewayPort() const
 {
     const std::uint32_t g = m_currentGateway;
-    return g < kGatewayCount ? static_cast<std::uint16_t>(TheApiConfig().GetGateway(g).port) : 0;
+    return g < kGatewayCount ? static_cast<std::uint16_t>(m_config.GetGateway(g).port) : 0;
 }
 
 void CGatewayLink::SetForcedGateway(std::int16_t k)
@@ -198,7 +193,7 @@ void CGatewayLink::SetForcedGateway(std::int16_t k)
         return;
     m_forcedGateway = k;
     if (k != kAutomaticGateway && static_cast<std::uint32_t>(k) != m_currentGateway)
-        TheLinkWorkingCopy().RaiseReconnectRequest();
+        m_copy.RaiseReconnectRequest();
 }
 
 CBoundedString<32> CGatewayLink::ConnectTime() const
@@ -217,7 +212,7 @@ void CGatewayLink::Close()
     if (m_state != LinkState::Idle)
         Enter(LinkState::Idle);
     m_assembler.Reset();
-    if (m_currentGateway < kGatewayCount && TheGatewayStatus().Get(m_currentGateway) == GatewayStatus::Connected)
+    if (m_currentGateway < kGatewayCount && m_status.Get(m_currentGateway) == GatewayStatus::Connected)
         SetCurrentStatus(GatewayStatus::LinkLost);
 }
 
@@ -246,13 +241,12 @@ void CGatewayLink::Reconnect()
     if (m_lastAttempt <= now && now <= until)
         return;
     m_lastAttempt = now;
-    CLinkWorkingCopy& copy = TheLinkWorkingCopy();
-    if (copy.IsIdentityMissing()) {
-        TheGatewayStatus().SetAll(GatewayStatus::IdentityMissing);
+    if (m_copy.IsIdentityMissing()) {
+        m_status.SetAll(GatewayStatus::IdentityMissing);
         return;
     }
-    if (copy.Values().pin == kPinEnteredAtRunTime) {
-        TheGatewayStatus().SetAll(GatewayStatus::PinMissing);
+    if (m_copy.Values().pin == kPinEnteredAtRunTime) {
+        m_status.SetAll(GatewayStatus::PinMissing);
         return;
     }
     const std::int32_t result = Connect();
@@ -277,11 +271,11 @@ std::int32_t CGatewayLink::Connect()
     // control for nothing.
     SocketSetNoDelay(s);
 
-    const LinkConfigValues work = TheLinkWorkingCopy().Values();
+    const LinkConfigValues work = m_copy.Values();
     const std::int16_t forced = m_forcedGateway;
     std::uint32_t tries = kGatewayCount;
     if (forced != kAutomaticGateway) {
-        TheGatewayStatus().SetAll(GatewayStatus::None);
+        m_status.SetAll(GatewayStatus::None);
         tries = 1;
     }
     bool found = false;
@@ -366,11 +360,11 @@ void CGatewayLink::Step()
         // The attempt takes the working copy and the forced gateway as they
         // are now, so a request raised meanwhile is already served; left
         // standing it would drop the new connection at once.
-        TheLinkWorkingCopy().ClearReconnectRequest();
+        m_copy.ClearReconnectRequest();
         Reconnect();
         return;
     }
-    if (TheLinkWorkingCopy().TakeReconnectRequest()) {
+    if (m_copy.TakeReconnectRequest()) {
         RunLinkLossActions();
         SetCurrentStatus(GatewayStatus::ForcedDisconnect);
         Reconnect();
@@ -427,7 +421,7 @@ void CGatewayLink::StepHandshake()
         return;
     }
     Enter(LinkState::Registering);
-    const LinkConfigValues work = TheLinkWorkingCopy().Values();
+    const LinkConfigValues work = m_copy.Values();
     if (work.identityIsTsi)
         SendRegistration(work.ssi, static_cast<std::uint16_t>(work.mnc), static_cast<std::uint16_t>(work.mcc), 0);
     else
@@ -509,14 +503,14 @@ bool CGatewayLink::OnRegistrationRejected(const RegistrationRejected& m)
 
 bool CGatewayLink::OnConnectConfirm(const ConnectConfirm& m)
 {
-    TheApiState().SetGrantedAudioChannels(0);
+    m_apiState.SetGrantedAudioChannels(0);
     if (m.result != 0) {
         SetCurrentStatus(GatewayStatus::ConnectRefused);
         LinkLoss();
         return false;
     }
     m_events.SetVoiceSocketPeer(m.address, m.port);
-    TheApiState().SetGrantedAudioChannels(m.channels);
+    m_apiState.SetGrantedAudioChannels(m.channels);
     SetCurrentStatus(GatewayStatus::Connected);
     {
         CLockGuard lock(m_sendLock);
@@ -532,10 +526,4 @@ void CGatewayLink::RunLinkLossActions()
     // The interval starts at the loss, not after a full register is cleared.
     SetLastAttemptToNow();
     m_events.OnLinkLost();
-}
-
-void LinkSendDeregistration()
-{
-    const TetraAddress own = TheApiState().GetOwnTsi();
-    SendDeregistration(own.u.tsi.ssi, own.u.tsi.mnc, own.u.tsi.mcc);
 }

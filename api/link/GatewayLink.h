@@ -7,12 +7,14 @@
 // any other lock (a call record's) when it sends.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
 #include "api/GatewayStatus.h"
 #include "api/link/GatewayCatalogue.h"
 #include "api/link/GatewayFrame.h"
+#include "api/link/GatewayMessages.h"
 #include "api/link/GatewayPorts.h"
 #include "platform/Lock.h"
 #include "platform/Socket.h"
@@ -54,9 +56,18 @@ enum class LinkState : std::uint8_t { Idle, Connecting, Handshake, Registering, 
 const char* LinkStateName(LinkState state);
 bool IsAllowedLinkTransition(LinkState from, LinkState to);
 
+class CApiConfig;
+class CApiState;
+class CLinkWorkingCopy;
+
 class CGatewayLink : public CCriticalSection, public IGatewaySender {
 public:
-    explicit CGatewayLink(ILinkEvents& events);
+    // The link connects with the working copy's values, writes the status
+    // table, reads the current entry's address from the configuration and
+    // keeps the gateway's data in the state. Its first attempt waits out the
+    // retry interval from now.
+    CGatewayLink(
+        ILinkEvents& events, CLinkWorkingCopy& copy, CGatewayStatusTable& status, CApiConfig& config, CApiState& state);
     ~CGatewayLink();
     CGatewayLink(const CGatewayLink&) = delete;
     CGatewayLink& operator=(const CGatewayLink&) = delete;
@@ -90,6 +101,27 @@ public:
     // The link-loss actions: the next attempt 2,000 ms away, then the
     // events' OnLinkLost.
     void RunLinkLossActions();
+
+    // Senders of the link's own messages: each builds its payload and
+    // returns SendFrame's result.
+    std::int32_t SendRegistration(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc, std::uint32_t userNumber);
+    std::int32_t SendDeregistration(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc);
+    // The deregistration of the own TSI, as the shut-down sends it.
+    std::int32_t SendOwnDeregistration();
+    std::int32_t SendPinAnswer(std::uint32_t answer, std::uint8_t flag, const std::uint8_t* value10);
+    std::int32_t SendAudioChannelCount(std::uint32_t address, std::uint16_t port, std::uint8_t count);
+    // -99 for a channel that the gateway did not grant.
+    std::int32_t SendAudioChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, std::uint8_t channel);
+    std::int32_t SendRegisterDownloadRequest();
+    std::int32_t SendRegistrationAck();
+    std::int32_t SendOmCommand(CBoundedString<128> line);
+
+    // Handlers of the link's own messages that the router hands on.
+    void OnPinChallenge(const GatewayMessage::PinChallenge& m);
+    void OnUserInformation(const GatewayMessage::OwnUserInformation& m);
+    // The link's rows for the router: the PIN challenge and the node
+    // information, bound to this link.
+    std::array<GatewayRoute, 2> Routes();
 
     // Forgets every attempt and choice: as after loading, with the last
     // attempt at now.
@@ -125,7 +157,13 @@ private:
     // Receive outcome of the link task: n > 0 bytes, or a link loss already run.
     std::int32_t Receive(void* buffer, std::size_t size);
 
+    template <typename Msg> std::int32_t Send(const Msg& m);
+
     ILinkEvents& m_events;
+    CLinkWorkingCopy& m_copy;
+    CGatewayStatusTable& m_status;
+    CApiConfig& m_config;
+    CApiState& m_apiState;
     mutable CCriticalSection m_sendLock;
     SocketHandle m_socket = kNoSocket;
     std::atomic<LinkState> m_state { LinkState::Idle };
@@ -141,6 +179,3 @@ private:
     CBoundedString<32> m_connectTime;
     CGatewayFrameAssembler m_assembler;
 };
-
-// The library's link, built above it with the library's link events.
-CGatewayLink& TheGatewayLink();

@@ -4,18 +4,18 @@
 #include <cstring>
 
 #include "api/ApiState.h"
-#include "platform/ByteCursor.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/link/GatewayLink.h"
+#include "platform/ByteCursor.h"
 
 using namespace GatewayMessage;
 
 namespace {
 
-template <typename Msg> std::int32_t Send(const Msg& m)
+template <typename Msg> std::int32_t SendThrough(IGatewaySender& sender, const Msg& m)
 {
     const auto payload = Encode(m);
-    return TheGatewayLink().SendFrame(ToWire(Msg::kType), payload.data(), Msg::kLength);
+    return sender.SendFrame(ToWire(Msg::kType), payload.data(), Msg::kLength);
 }
 
 // Decimal digits of a number as a dialled address, most significant first
@@ -58,7 +58,14 @@ template <std::uint16_t N, std::size_t FieldSize> CBoundedString<N> TextInField(
 
 } // namespace
 
-std::int32_t SendRegistration(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc, std::uint32_t userNumber)
+template <typename Msg> std::int32_t CGatewayLink::Send(const Msg& m)
+{
+    const auto payload = Encode(m);
+    return SendFrame(ToWire(Msg::kType), payload.data(), Msg::kLength);
+}
+
+std::int32_t CGatewayLink::SendRegistration(
+    std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc, std::uint32_t userNumber)
 {
     Registration m;
     m.formatWord = 3;
@@ -73,7 +80,7 @@ std::int32_t SendRegistration(std::uint32_t ssi, std::uint16_t mnc, std::uint16_
     return Send(m);
 }
 
-std::int32_t SendDeregistration(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc)
+std::int32_t CGatewayLink::SendDeregistration(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc)
 {
     Deregistration m;
     m.mcc = mcc;
@@ -82,7 +89,7 @@ std::int32_t SendDeregistration(std::uint32_t ssi, std::uint16_t mnc, std::uint1
     return Send(m);
 }
 
-std::int32_t SendPinAnswer(std::uint32_t answer, std::uint8_t flag, const std::uint8_t* value10)
+std::int32_t CGatewayLink::SendPinAnswer(std::uint32_t answer, std::uint8_t flag, const std::uint8_t* value10)
 {
     if (flag != 0 && value10 == nullptr)
         return -1;
@@ -94,7 +101,7 @@ std::int32_t SendPinAnswer(std::uint32_t answer, std::uint8_t flag, const std::u
     return Send(m);
 }
 
-std::int32_t SendAudioChannelCount(std::uint32_t address, std::uint16_t port, std::uint8_t count)
+std::int32_t CGatewayLink::SendAudioChannelCount(std::uint32_t address, std::uint16_t port, std::uint8_t count)
 {
     AudioChannelCount m;
     m.address = address;
@@ -103,12 +110,13 @@ std::int32_t SendAudioChannelCount(std::uint32_t address, std::uint16_t port, st
     return Send(m);
 }
 
-std::int32_t SendAudioChannelAssignment(std::uint32_t voiceReference, std::uint16_t callId, std::uint8_t channel)
+std::int32_t CGatewayLink::SendAudioChannelAssignment(
+    std::uint32_t voiceReference, std::uint16_t callId, std::uint8_t channel)
 {
-    if (channel >= TheApiState().GetGrantedAudioChannels())
+    if (channel >= m_apiState.GetGrantedAudioChannels())
         return -99;
     const auto payload = BuildAudioChannelAssignment(voiceReference, callId, channel);
-    return TheGatewayLink().SendFrame(ToWire(AudioChannelAssign::kType), payload.data(), AudioChannelAssign::kLength);
+    return SendFrame(ToWire(AudioChannelAssign::kType), payload.data(), AudioChannelAssign::kLength);
 }
 
 std::array<std::uint8_t, AudioChannelAssign::kLength> BuildAudioChannelAssignment(
@@ -121,24 +129,24 @@ std::array<std::uint8_t, AudioChannelAssign::kLength> BuildAudioChannelAssignmen
     return Encode(m);
 }
 
-std::int32_t SendRegisterDownloadRequest()
+std::int32_t CGatewayLink::SendRegisterDownloadRequest()
 {
     return Send(RegisterDownloadRequest {});
 }
 
-std::int32_t SendRegistrationAck()
+std::int32_t CGatewayLink::SendRegistrationAck()
 {
     return Send(RegistrationComplete {});
 }
 
-std::int32_t SendRegisterDataAck(std::uint8_t kind)
+std::int32_t SendRegisterDataAck(IGatewaySender& sender, std::uint8_t kind)
 {
     RegisterDataAck m;
     m.kind = kind;
-    return Send(m);
+    return SendThrough(sender, m);
 }
 
-std::int32_t SendOmCommand(CBoundedString<128> line)
+std::int32_t CGatewayLink::SendOmCommand(CBoundedString<128> line)
 {
     OmCommand m;
     m.textLength = line.Length();
@@ -163,13 +171,13 @@ std::uint32_t ComputePinAnswer(std::uint32_t pin, const std::uint8_t* challenge1
         | (static_cast<std::uint32_t>(d[2]) << 8) | d[3];
 }
 
-void OnPinChallenge(const PinChallenge& m)
+void CGatewayLink::OnPinChallenge(const PinChallenge& m)
 {
     // Answered in any link state, with whatever PIN the working copy holds.
-    SendPinAnswer(ComputePinAnswer(TheLinkWorkingCopy().Values().pin, m.challenge.data()), 0, nullptr);
+    SendPinAnswer(ComputePinAnswer(m_copy.Values().pin, m.challenge.data()), 0, nullptr);
 }
 
-void OnUserInformation(const OwnUserInformation& m)
+void CGatewayLink::OnUserInformation(const OwnUserInformation& m)
 {
     const std::uint16_t nodeNumber = m.nodeNumber;
     const std::uint8_t bscIndex = m.bscIndex;
@@ -191,7 +199,7 @@ void OnUserInformation(const OwnUserInformation& m)
     }
     {
         // One update: a reader sees the node information whole or not at all.
-        CApiState& state = TheApiState();
+        CApiState& state = m_apiState;
         CLockGuard guard(state);
         state.SetNodeDescription(nodeDescription);
         state.SetNodeNumber(nodeNumber);
@@ -204,14 +212,17 @@ void OnUserInformation(const OwnUserInformation& m)
         state.SetNetworkBaseAddress(baseAddress);
     }
     SendRegisterDownloadRequest();
-    TheApiState().SetRegisterDownloaded(false);
+    m_apiState.SetRegisterDownloaded(false);
 }
 
-std::span<const GatewayRoute> LinkGatewayRoutes()
+std::array<GatewayRoute, 2> CGatewayLink::Routes()
 {
-    static constexpr GatewayRoute kRoutes[] = {
-        RouteTo<PinChallenge, OnPinChallenge>(),
-        RouteTo<OwnUserInformation, OnUserInformation>(),
-    };
-    return kRoutes;
+    return { RouteTo<PinChallenge, &CGatewayLink::OnPinChallenge>(*this),
+        RouteTo<OwnUserInformation, &CGatewayLink::OnUserInformation>(*this) };
+}
+
+std::int32_t CGatewayLink::SendOwnDeregistration()
+{
+    const TetraAddress own = m_apiState.GetOwnTsi();
+    return SendDeregistration(own.u.tsi.ssi, own.u.tsi.mnc, own.u.tsi.mcc);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "api/ApiState.h"
+#include "api/LinkEdge.h"
 #include "platform/ByteCursor.h"
 #include "api/Subsystems.h"
 #include "textlib/DateTime.h"
@@ -346,7 +347,7 @@ void OnRegisterData(GatewayPayload p)
     const std::int32_t kind = RegisterOnGatewayMessage(
         ToWire(GatewayMessageType::RegisterData), p.data(), static_cast<std::uint16_t>(p.size()));
     if (kind >= 0)
-        SendRegisterDataAck(static_cast<std::uint8_t>(kind));
+        SendRegisterDataAck(TheGatewaySender(), static_cast<std::uint8_t>(kind));
 }
 
 } // namespace

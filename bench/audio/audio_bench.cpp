@@ -68,12 +68,12 @@ public:
         config.gateways[0].ipv4 = kLoopbackAddress;
         config.gateways[0].port = m_sim.Port();
         TheApiConfig().SetValues(config);
-        LinkCopyConfiguration();
-        TheGatewayLink().ResetToLoaded();
+        g_library.linkCopy.CopyConfiguration(g_library.config.LinkValues());
+        g_library.link.ResetToLoaded();
         Advance(kLinkRetryIntervalMs + 1);
         for (int i = 0; i < 100000 && m_sim.CountOfType(77) == 0; ++i)
             Pass();
-        if (TheGatewayStatus().Get(0) != GatewayStatus::Connected) {
+        if (g_library.gatewayStatus.Get(0) != GatewayStatus::Connected) {
             m_failure = "not connected";
             return;
         }
@@ -101,7 +101,7 @@ public:
     ~CDuplexCalls()
     {
         g_library.calls.Reset();
-        TheGatewayLink().ResetToLoaded();
+        g_library.link.ResetToLoaded();
         g_library.audio.FreeChannels();
         SetPlatformTimers(nullptr);
         SetPlatformClock(nullptr);
@@ -134,7 +134,7 @@ public:
         const std::uint64_t start = PlatformThreadCpuNanoseconds();
         g_library.audio.Task().Run();
         const std::uint64_t audioEnd = PlatformThreadCpuNanoseconds();
-        LinkTask();
+        g_library.linkEvents.Task();
         const std::uint64_t end = PlatformThreadCpuNanoseconds();
         audioMicroseconds = static_cast<double>(audioEnd - start) / 1000.0;
         return static_cast<double>(end - start) / 1000.0;
@@ -165,7 +165,7 @@ private:
     {
         Advance(kSchedulerPeriodMs);
         g_library.audio.Task().Run();
-        LinkTask();
+        g_library.linkEvents.Task();
         m_sim.Poll();
     }
 

@@ -6,14 +6,10 @@
 
 #include <cstdio>
 
-#include "api/ApiConfig.h"
-#include "api/GatewayStatus.h"
-#include "api/LinkWorkingCopy.h"
+#include "api/Library.h"
 #include "api/Scheduler.h"
-#include "api/Subsystems.h"
-#include "api/link/GatewayLink.h"
-#include "platform/Clock.h"
 #include "bench/textlib/CountingAllocator.h"
+#include "platform/Clock.h"
 #include "tools/gwsim/GatewaySimulator.h"
 
 namespace {
@@ -35,20 +31,24 @@ struct RegisteredLink {
         config.pin = kNoPin;
         config.gateways[0].ipv4 = kLoopbackAddress;
         config.gateways[0].port = sim.Port();
-        TheApiConfig().SetValues(config);
-        LinkCopyConfiguration();
-        TheGatewayLink().ResetToLoaded();
+        g_library.config.SetValues(config);
+        g_library.linkCopy.CopyConfiguration(g_library.config.LinkValues());
+        g_library.link.ResetToLoaded();
         AdvanceMsTick(kLinkRetryIntervalMs + 1);
         clock.AdvanceMs(kLinkRetryIntervalMs + 1);
         for (int i = 0; i < 100000 && sim.CountOfType(77) == 0; ++i) {
             AdvanceMsTick(kSchedulerPeriodMs);
             clock.AdvanceMs(kSchedulerPeriodMs);
-            LinkTask();
+            g_library.linkEvents.Task();
             sim.Poll();
         }
-        ok = TheGatewayStatus().Get(0) == GatewayStatus::Connected;
+        ok = g_library.gatewayStatus.Get(0) == GatewayStatus::Connected;
     }
-    ~RegisteredLink() { TheGatewayLink().ResetToLoaded(); SetPlatformClock(nullptr); }
+    ~RegisteredLink()
+    {
+        g_library.link.ResetToLoaded();
+        SetPlatformClock(nullptr);
+    }
 };
 
 // An update record of the register: dispatched, queued, answered with 79.
@@ -77,7 +77,7 @@ void BM_LinkTaskPassWithFrameWaiting(benchmark::State& state)
             state.ResumeTiming();
         }
         const std::uint64_t before = AllocationCount();
-        LinkTask();
+        g_library.linkEvents.Task();
         allocations += AllocationCount() - before;
         --waiting;
     }
@@ -98,7 +98,7 @@ void BM_FrameRoundTrip(benchmark::State& state)
     std::size_t answered = link.sim.CountOfType(79);
     for (auto _ : state) {
         link.sim.SendRaw(kRecordFrame);
-        LinkTask();
+        g_library.linkEvents.Task();
         link.sim.Poll();
         if (link.sim.Received().size() > 4096)
             link.sim.ClearReceived();

@@ -68,7 +68,8 @@ void CAnchorSizer::RepositionChildren(const wxSize&)
     const wxSize area = GetSize();
     for (wxSizerItem* item : m_children) {
         const auto* anchor = dynamic_cast<const CAnchor*>(item->GetUserData());
-        if (anchor == nullptr || !item->IsShown())
+        // Hidden ones too: they are in place when they are shown again.
+        if (anchor == nullptr)
             continue;
         const wxRect place = Place(anchor->m_place, anchor->m_anchors, design, area);
         item->SetDimension(GetPosition() + place.GetPosition(), place.GetSize());

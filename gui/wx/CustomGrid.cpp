@@ -48,6 +48,8 @@ void CCustomGrid::OnKeyDown(wxKeyEvent& event)
         if (IsEnter(event)) {
             if (CGridPage* page = Page())
                 CallAfter([page] { page->OnChange(); });
+            if (!m_bEnterMovesCursor)
+                return;
         } else if (IsDelete(event)) {
             if (CGridPage* page = Page())
                 CallAfter([page] { page->OnDelete(); });

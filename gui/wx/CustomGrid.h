@@ -22,6 +22,10 @@ public:
 
     void SetPage(CGridPage* page) { m_page = page; }
 
+    // Cleared: Enter asks the page and leaves the cursor where it is (the
+    // toolkit's own Enter moves it a row down).
+    bool m_bEnterMovesCursor = true;
+
 private:
     CGridPage* Page() const;
     void OnCharHook(wxKeyEvent& event);

@@ -32,6 +32,8 @@ bool CCustomTabDialog::CreatePage(wxWindow* notebook, const wxString& title, wxW
     m_shade = wxSystemSettings::GetColour(wxSYS_COLOUR_MENU);
     m_headerFont = ::HeaderFont();
     Bind(wxEVT_CHAR_HOOK, &CCustomTabDialog::OnCharHook, this);
+    // Handled, and nothing erased.
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     return true;
 }
 

@@ -1,7 +1,8 @@
 // Tabbed pages: a notebook whose pages are panels of their own. Enter and
 // Escape never close a page nor reach the window around the notebook (a
 // grid on the page still gets them); Ctrl+Tab and Ctrl+F6 go to the window
-// that holds the notebook.
+// that holds the notebook. A page erases no background of its own: the
+// notebook shows through it.
 #pragma once
 
 #include <wx/notebook.h>
@@ -12,11 +13,14 @@
 class CCustomTabDialog : public wxPanel {
 public:
     CCustomTabDialog() = default;
+    ~CCustomTabDialog() override = default;
 
     // Creates the page on the notebook; the title is its tab's text.
     bool CreatePage(wxWindow* notebook, const wxString& title, wxWindowID id = wxID_ANY);
 
-    void ShowPage();
+    // A subclass that shows more with its page (the focus on a control)
+    // runs this first.
+    virtual void ShowPage();
     void HidePage();
     bool IsActive() const { return m_active; }
     wxString GetTitle() const { return m_title; }

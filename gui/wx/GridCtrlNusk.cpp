@@ -1,5 +1,6 @@
 #include "gui/wx/GridCtrlNusk.h"
 
+#include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
@@ -19,6 +20,8 @@ const wxString kCheckType = "korvalden-check";
 // Room between a check box and the cell's edge, and between box and text.
 constexpr int kCheckMargin = 2;
 constexpr int kTextMargin = 4;
+// Room between a cell's text and its left and right edges.
+constexpr int kCellMargin = 2;
 
 // The extra height of the header row over the toolkit's.
 constexpr int kFixedRowExtra = 1;
@@ -29,24 +32,36 @@ bool ShowsSelection(wxGrid& grid, int row, int col)
     return cell == nullptr || cell->m_bShowSelection;
 }
 
+// One line of text, its end cut with an ellipsis where it does not fit;
+// left-aligned or (number cells) right-aligned, vertically centred, unless
+// the cell's attribute aligns it otherwise.
 class CTextRenderer : public wxGridCellStringRenderer {
 public:
+    explicit CTextRenderer(int hAlign = wxALIGN_LEFT)
+        : m_hAlign(hAlign)
+    {
+    }
     void Draw(
         wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col, bool isSelected) override
     {
-        wxGridCellStringRenderer::Draw(grid, attr, dc, rect, row, col, isSelected && ShowsSelection(grid, row, col));
+        const bool selected = isSelected && ShowsSelection(grid, row, col);
+        wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, selected);
+        SetTextColoursAndFont(grid, attr, dc, selected);
+        int hAlign = m_hAlign;
+        int vAlign = wxALIGN_CENTRE;
+        attr.GetNonDefaultAlignment(&hAlign, &vAlign);
+        const wxRect room = rect.Deflate(kCellMargin, 0);
+        if (room.width <= 0)
+            return;
+        wxString text = grid.GetCellValue(row, col);
+        text.Replace("\r", " ");
+        text.Replace("\n", " ");
+        grid.DrawTextRectangle(dc, wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, room.width), room, hAlign, vAlign);
     }
-    wxGridCellRenderer* Clone() const override { return new CTextRenderer; }
-};
+    wxGridCellRenderer* Clone() const override { return new CTextRenderer(m_hAlign); }
 
-class CNumericRenderer : public wxGridCellNumberRenderer {
-public:
-    void Draw(
-        wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col, bool isSelected) override
-    {
-        wxGridCellNumberRenderer::Draw(grid, attr, dc, rect, row, col, isSelected && ShowsSelection(grid, row, col));
-    }
-    wxGridCellRenderer* Clone() const override { return new CNumericRenderer; }
+private:
+    int m_hAlign;
 };
 
 class CCheckRenderer : public wxGridCellStringRenderer {
@@ -251,7 +266,10 @@ CGridCtrlNusk::CGridCtrlNusk(wxWindow* parent, wxWindowID id, const wxPoint& pos
     m_table = new CTable;
     SetTable(m_table, true);
     RegisterDataType(kTextType, new CTextRenderer, new wxGridCellTextEditor);
-    RegisterDataType(kNumericType, new CNumericRenderer, new wxGridCellTextEditor);
+    RegisterDataType(kNumericType, new CTextRenderer(wxALIGN_RIGHT), new wxGridCellTextEditor);
+    // The types by which a bound table of rows kept elsewhere names its cells.
+    RegisterDataType(wxGRID_VALUE_STRING, new CTextRenderer, new wxGridCellTextEditor);
+    RegisterDataType(wxGRID_VALUE_NUMBER, new CTextRenderer(wxALIGN_RIGHT), new wxGridCellTextEditor);
     RegisterDataType(kCheckType, new CCheckRenderer, new wxGridCellTextEditor);
     // No fixed columns; the header row as the toolkit draws it, plus one.
     SetRowLabelSize(0);
@@ -264,6 +282,8 @@ CGridCtrlNusk::CGridCtrlNusk(wxWindow* parent, wxWindowID id, const wxPoint& pos
     Bind(wxEVT_SIZE, &CGridCtrlNusk::OnSize, this);
     GetGridWindow()->Bind(wxEVT_MOTION, &CGridCtrlNusk::OnGridMotion, this);
     GetGridWindow()->Bind(wxEVT_LEAVE_WINDOW, &CGridCtrlNusk::OnGridLeave, this);
+    GetGridColLabelWindow()->Bind(wxEVT_MOTION, &CGridCtrlNusk::OnHeaderMotion, this);
+    GetGridColLabelWindow()->Bind(wxEVT_LEAVE_WINDOW, &CGridCtrlNusk::OnHeaderLeave, this);
 }
 
 CGridCtrlNusk::~CGridCtrlNusk()
@@ -273,6 +293,14 @@ CGridCtrlNusk::~CGridCtrlNusk()
         m_tip->SetTipWindowPtr(nullptr);
 }
 
+bool CGridCtrlNusk::SetTable(wxGridTableBase* table, bool takeOwnership, wxGridSelectionModes selmode)
+{
+    // The toolkit deletes the grid's own table when another one comes.
+    if (table != m_table)
+        m_table = nullptr;
+    return wxGrid::SetTable(table, takeOwnership, selmode);
+}
+
 CGridCtrlNusk::CTable& CGridCtrlNusk::Table() const
 {
     return *m_table;
@@ -280,7 +308,19 @@ CGridCtrlNusk::CTable& CGridCtrlNusk::Table() const
 
 CGridCellNusk* CGridCtrlNusk::GetCell(int row, int col) const
 {
-    return Table().Cell(row, col);
+    return m_table != nullptr ? m_table->Cell(row, col) : nullptr;
+}
+
+CGridCellNusk* CGridCtrlNusk::GetHeaderCell(int col)
+{
+    if (col < 0 || col >= GetNumberCols())
+        return nullptr;
+    if (m_headerCells.size() <= static_cast<std::size_t>(col))
+        m_headerCells.resize(static_cast<std::size_t>(col) + 1);
+    auto& cell = m_headerCells[static_cast<std::size_t>(col)];
+    if (cell == nullptr)
+        cell = std::make_unique<CGridCellNusk>();
+    return cell.get();
 }
 
 CGridCellCheckNusk* CGridCtrlNusk::GetCheckCell(int row, int col) const
@@ -291,6 +331,7 @@ CGridCellCheckNusk* CGridCtrlNusk::GetCheckCell(int row, int col) const
 void CGridCtrlNusk::SetCellKind(int row, int col, GridCellKind kind)
 {
     CGridCellNusk* cell = GetCell(row, col);
+    // A table kept elsewhere names its cells' kinds itself.
     if (cell == nullptr)
         return;
     const bool check = kind == GridCellKind::Check;
@@ -313,8 +354,12 @@ GridCellKind CGridCtrlNusk::GetCellKind(int row, int col) const
 wxString CGridCtrlNusk::GetTipText(int row, int col) const
 {
     const CGridCellNusk* cell = GetCell(row, col);
-    if (cell == nullptr)
-        return {};
+    if (cell == nullptr) {
+        // The text of a cell of a table kept elsewhere.
+        if (m_table != nullptr || row < 0 || col < 0 || row >= GetNumberRows() || col >= GetNumberCols())
+            return {};
+        return GetCellValue(row, col);
+    }
     return cell->OwnTipText().empty() ? cell->m_text : cell->OwnTipText();
 }
 
@@ -328,9 +373,9 @@ wxString CGridCtrlNusk::TipToShow(int row, int col)
 {
     const CGridCellNusk* cell = GetCell(row, col);
     const wxString tip = GetTipText(row, col);
-    if (cell == nullptr || tip.empty())
+    if (tip.empty())
         return {};
-    if (cell->m_bAlwaysShowTip || tip.Contains('\n'))
+    if ((cell != nullptr && cell->m_bAlwaysShowTip) || tip.Contains('\n'))
         return tip;
     wxClientDC dc(GetGridWindow());
     dc.SetFont(GetCellFont(row, col));
@@ -341,6 +386,28 @@ wxString CGridCtrlNusk::TipToShow(int row, int col)
 wxWindow* CGridCtrlNusk::ShownTip() const
 {
     return m_tip;
+}
+
+wxString CGridCtrlNusk::HeaderTipToShow(int col)
+{
+    const CGridCellNusk* cell = GetHeaderCell(col);
+    if (cell == nullptr)
+        return {};
+    const wxString tip = cell->OwnTipText().empty() ? GetColLabelValue(col) : cell->OwnTipText();
+    if (tip.empty())
+        return {};
+    if (cell->m_bAlwaysShowTip || tip.Contains('\n'))
+        return tip;
+    wxClientDC dc(GetGridColLabelWindow());
+    dc.SetFont(GetLabelFont());
+    const int room = GetColSize(col) - 2 * kTextMargin;
+    return dc.GetTextExtent(tip).x > room ? tip : wxString();
+}
+
+void CGridCtrlNusk::SetSortColumn(int col, bool ascending)
+{
+    m_sortAscending = ascending;
+    SetSortColumn(col);
 }
 
 void CGridCtrlNusk::SetSortColumn(int col)
@@ -355,6 +422,21 @@ void CGridCtrlNusk::SortItems(int col, bool ascending)
         return;
     if (IsCellEditControlEnabled())
         DisableCellEditControl();
+    if (m_table == nullptr) {
+        // The rows are the bound table's to order.
+        auto* sorted = dynamic_cast<CGridSortedTable*>(GetTable());
+        if (sorted == nullptr)
+            return;
+        sorted->SortRows(col, ascending);
+    } else
+        SortOwnCells(col, ascending);
+    m_sortAscending = ascending;
+    SetSortColumn(col);
+    ForceRefresh();
+}
+
+void CGridCtrlNusk::SortOwnCells(int col, bool ascending)
+{
     const auto rows = static_cast<std::size_t>(GetNumberRows());
     std::vector<std::size_t> order(rows);
     std::iota(order.begin(), order.end(), 0);
@@ -368,9 +450,6 @@ void CGridCtrlNusk::SortItems(int col, bool ascending)
         return ascending ? result < 0 : result > 0;
     });
     Table().Reorder(order);
-    m_sortAscending = ascending;
-    SetSortColumn(col);
-    ForceRefresh();
 }
 
 void CGridCtrlNusk::SetModified(bool modified, int row, int col)
@@ -441,12 +520,12 @@ void CGridCtrlNusk::DrawColLabel(wxDC& dc, int col)
     int vAlign = wxALIGN_CENTRE;
     GetColLabelAlignment(&hAlign, &vAlign);
     wxRect text = rect.Deflate(kTextMargin, 0);
-    // The arrow, unless the column's first cell hides it.
-    const CGridCellNusk* first = GetCell(0, col);
-    if (col == m_sortColumn && (first == nullptr || first->m_bShowSortArrow)) {
-        const int size = std::min(8, rect.height / 2);
-        const int x = rect.GetRight() - kTextMargin - size;
-        const int y = rect.y + (rect.height - size / 2) / 2;
+    const wxRect arrow = SortArrowRect(col);
+    if (!arrow.IsEmpty()) {
+        // Drawn where the header is not scrolled.
+        const int x = CalcUnscrolledPosition(arrow.GetPosition()).x;
+        const int y = arrow.y;
+        const int size = arrow.width - 1;
         const wxPoint up[] = { { x, y + size / 2 }, { x + size, y + size / 2 }, { x + size / 2, y } };
         const wxPoint down[] = { { x, y }, { x + size, y }, { x + size / 2, y + size / 2 } };
         dc.SetBrush(wxBrush(GetLabelTextColour()));
@@ -455,6 +534,22 @@ void CGridCtrlNusk::DrawColLabel(wxDC& dc, int col)
         text.width = std::max(0, x - kTextMargin - text.x);
     }
     DrawTextRectangle(dc, GetColLabelValue(col), text, hAlign, vAlign);
+}
+
+wxRect CGridCtrlNusk::SortArrowRect(int col)
+{
+    if (col != m_sortColumn || col < 0 || col >= GetNumberCols())
+        return {};
+    // Unless the header cell or the column's first cell hides it.
+    const CGridCellNusk* first = GetCell(0, col);
+    const CGridCellNusk* header = GetHeaderCell(col);
+    if ((first != nullptr && !first->m_bShowSortArrow) || (header != nullptr && !header->m_bShowSortArrow))
+        return {};
+    const int height = GetColLabelSize();
+    const int size = std::min(8, height / 2);
+    const int x = GetColLeft(col) + GetColWidth(col) - 1 - kTextMargin - size;
+    const int y = (height - size / 2) / 2;
+    return { CalcScrolledPosition(wxPoint(x, 0)).x, y, size + 1, size / 2 + 1 };
 }
 
 wxRect CGridCtrlNusk::CheckBoxRect(int row, int col)
@@ -527,23 +622,49 @@ void CGridCtrlNusk::OnGridMotion(wxMouseEvent& event)
         return;
     CloseTip();
     m_tipCell = cell;
-    if (!GetGridWindow()->HasFocus() && wxWindow::FindFocus() == nullptr)
-        return;
     if (cell.GetRow() < 0 || cell.GetCol() < 0 || event.RightIsDown() || IsCellEditControlShown())
-        return;
-    const wxString tip = TipToShow(cell.GetRow(), cell.GetCol());
-    if (tip.empty())
         return;
     // Hidden again once the mouse leaves the cell.
     wxRect bounds = CellToRect(cell);
     bounds.SetPosition(GetGridWindow()->ClientToScreen(CalcScrolledPosition(bounds.GetPosition())));
-    m_tip = new wxTipWindow(this, tip, 1000, &m_tip, &bounds);
+    ShowTip(TipToShow(cell.GetRow(), cell.GetCol()), bounds);
 }
 
 void CGridCtrlNusk::OnGridLeave(wxMouseEvent& event)
 {
     m_tipCell = wxGridCellCoords();
     event.Skip();
+}
+
+void CGridCtrlNusk::OnHeaderMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    const int col = XToCol(CalcUnscrolledPosition(event.GetPosition()).x);
+    if (col == m_tipHeader && m_tip != nullptr)
+        return;
+    CloseTip();
+    m_tipHeader = col;
+    if (col < 0 || event.RightIsDown() || event.LeftIsDown())
+        return;
+    wxWindow* header = GetGridColLabelWindow();
+    const wxRect bounds(header->ClientToScreen(wxPoint(CalcScrolledPosition(wxPoint(GetColLeft(col), 0)).x, 0)),
+        wxSize(GetColWidth(col), GetColLabelSize()));
+    ShowTip(HeaderTipToShow(col), bounds);
+}
+
+void CGridCtrlNusk::OnHeaderLeave(wxMouseEvent& event)
+{
+    m_tipHeader = -1;
+    event.Skip();
+}
+
+void CGridCtrlNusk::ShowTip(const wxString& tip, const wxRect& bounds)
+{
+    // Only while a window of the program has the focus.
+    if (tip.empty() || (!GetGridWindow()->HasFocus() && wxWindow::FindFocus() == nullptr))
+        return;
+    m_tipText = tip;
+    m_tip = new wxTipWindow(this, tip, 1000, &m_tip, const_cast<wxRect*>(&bounds));
 }
 
 void CGridCtrlNusk::CloseTip()

@@ -4,7 +4,15 @@
 // column that can stretch to the grid's width, and cell tips.
 //
 // Rows and columns are the toolkit's: data rows count from 0, and the
-// header row of the windows is the grid's column labels.
+// header row of the windows is the grid's column labels, whose cells
+// (GetHeaderCell) carry tips of their own.
+//
+// The grid keeps its own cells unless a table of rows kept elsewhere is bound
+// (SetTable): its cells then show as text or number cells by the table's type
+// names (wxGRID_VALUE_STRING, wxGRID_VALUE_NUMBER) with the table's
+// attributes, and a header click sorts through the table when it is a
+// CGridSortedTable. Every text and number cell is one line that ends in an
+// ellipsis where it does not fit.
 #pragma once
 
 #include <wx/grid.h>
@@ -58,11 +66,24 @@ private:
     bool m_checked = false;
 };
 
+// A table whose rows are ordered by their owner: a header click asks it to
+// sort by the column, and the grid marks the column.
+class CGridSortedTable : public wxGridTableBase {
+public:
+    virtual void SortRows(int col, bool ascending) = 0;
+};
+
 class CGridCtrlNusk : public wxGrid {
 public:
     CGridCtrlNusk(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
         const wxSize& size = wxDefaultSize, long style = wxWANTS_CHARS);
     ~CGridCtrlNusk() override;
+
+    // Binds a table of rows kept elsewhere in place of the grid's own cells
+    // (whose cells then are none: GetCell gives null).
+    bool SetTable(wxGridTableBase* table, bool takeOwnership = false, wxGridSelectionModes selmode = wxGridSelectCells);
+    // Whether the cells are the grid's own.
+    bool HasOwnCells() const { return m_table != nullptr; }
 
     // The cell, or null outside the grid.
     CGridCellNusk* GetCell(int row, int col) const;
@@ -77,12 +98,20 @@ public:
     // The tip that pointing at the cell shows: empty when its text fits and
     // it is not always shown.
     wxString TipToShow(int row, int col);
-    // The tip window while one is shown.
+    // The tip window while one is shown, and its text.
     wxWindow* ShownTip() const;
+    wxString ShownTipText() const { return m_tip != nullptr ? m_tipText : wxString(); }
+
+    // The header cell of a column (its tip and looks), null outside the grid.
+    CGridCellNusk* GetHeaderCell(int col);
+    // The tip that pointing at the column's header shows, as TipToShow.
+    wxString HeaderTipToShow(int col);
 
     // Headers: -1 for none. The sort column's header is shaded while
     // m_bHighlightSortColumn is set.
     void SetSortColumn(int col);
+    // The same with the direction the arrow shows, the rows left as they are.
+    void SetSortColumn(int col, bool ascending);
     int GetSortColumn() const { return m_sortColumn; }
     bool GetSortAscending() const { return m_sortAscending; }
     // Sorts the rows by the column (CompareCells) and marks it.
@@ -100,6 +129,9 @@ public:
     int FindRowByValue(int col, std::uint32_t value);
     // The header's colour for the column as drawn.
     wxColour HeaderColour(int col) const;
+    // Where the sort arrow is drawn in the column's header (in the header
+    // window's client coordinates); empty when the column shows none.
+    wxRect SortArrowRect(int col);
     // The check box of a check cell, in the grid window's client coordinates.
     wxRect CheckBoxRect(int row, int col);
 
@@ -119,12 +151,17 @@ private:
     class CTable;
     CTable& Table() const;
 
+    void SortOwnCells(int col, bool ascending);
     void OnLabelClick(wxGridEvent& event);
     void OnCellClick(wxGridEvent& event);
     void OnEditorShowing(wxGridEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnGridMotion(wxMouseEvent& event);
     void OnGridLeave(wxMouseEvent& event);
+    void OnHeaderMotion(wxMouseEvent& event);
+    void OnHeaderLeave(wxMouseEvent& event);
+    // A tip for the area (in screen coordinates) unless one is up for it.
+    void ShowTip(const wxString& tip, const wxRect& bounds);
     void CloseTip();
 
     CTable* m_table = nullptr;
@@ -132,5 +169,8 @@ private:
     bool m_sortAscending = true;
     int m_fixedRows = 1;
     wxGridCellCoords m_tipCell;
+    int m_tipHeader = -1;
     wxTipWindow* m_tip = nullptr;
+    wxString m_tipText;
+    std::vector<std::unique_ptr<CGridCellNusk>> m_headerCells;
 };

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "gui/wx/AnchorSizer.h"
 #include "gui/wx/GrpTBSubscriber.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/HostRegisterRecords.h"
@@ -31,17 +32,17 @@ CGrpTBProfileDlg::CGrpTBProfileDlg(
     wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     bold.SetNumericWeight(700);
     permitted->SetFont(bold);
-    m_grid = new CListGrid(this, kGroupListRows,
+    m_grid = CreateListGrid(this, kGroupListRows,
         {
             { "Pos", "Position", 35 },
             { "No.", "User Number", 50 },
-            { "Description", "Description", 0, 155 },
-            { "PTT", "PTT allowed", 35, 0, true },
-            { "SDS", "SDS allowed", 35, 0, true },
+            { "Description", "Description", 0 },
+            { "PTT", "PTT allowed", 35, GridCellKind::Check },
+            { "SDS", "SDS allowed", 35, GridCellKind::Check },
         });
     m_grid->SetMinSize(wxSize(400, 300));
-    m_grid->onSelect = [this](int row) { OnGridSelChanged(row); };
-    m_grid->onCheckClick = [this](int row, int column) { OnCheckClick(row, column); };
+    OnGridRowSelect(m_grid, [this](int row) { OnGridSelChanged(row); });
+    OnGridCheckClick(m_grid, [this](int row, int column, bool checked) { OnCheckClick(row, column, checked); });
 
     auto* scopeLabel = new wxStaticText(this, wxID_ANY, "Group restrictions apply to:");
     m_scope = new wxChoice(this, kScope);
@@ -61,10 +62,12 @@ CGrpTBProfileDlg::CGrpTBProfileDlg(
     m_scope->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnCbnSelChangeScope(); });
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); });
 
+    // The scope and the label above the grid keep their places; the entry
+    // row and the buttons keep to the bottom as the grid grows. The scope's
+    // read-only edit stands in for the combo box in details.
     auto* scope = new wxBoxSizer(wxHORIZONTAL);
     scope->Add(scopeLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     scope->Add(m_scope, 1, wxALIGN_CENTER_VERTICAL);
-    scope->Add(m_scopeText, 1, wxALIGN_CENTER_VERTICAL);
     auto* entry = new wxBoxSizer(wxHORIZONTAL);
     entry->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     entry->Add(m_userNumber, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
@@ -82,6 +85,12 @@ CGrpTBProfileDlg::CGrpTBProfileDlg(
     outer->Add(entry, 0, wxEXPAND | wxALL, 8);
     outer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     SetSizer(outer);
+    AnchorDialogLayout(this,
+        { { m_grid, kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom }, { add, kAnchorRight | kAnchorBottom },
+            { del, kAnchorRight | kAnchorBottom }, { m_userNumber, kAnchorLeft | kAnchorRight | kAnchorBottom },
+            { ok, kAnchorRight | kAnchorBottom }, { cancel, kAnchorRight | kAnchorBottom },
+            { label, kAnchorLeft | kAnchorBottom } },
+        { { m_scopeText, m_scope } });
 
     FillScopeCombo();
     add->Enable(editable);
@@ -92,7 +101,6 @@ CGrpTBProfileDlg::CGrpTBProfileDlg(
     m_scopeText->Show(!editable);
     ok->Enable(editable);
     ok->SetDefault();
-    Fit();
 }
 
 void CGrpTBProfileDlg::FillScopeCombo()
@@ -108,18 +116,18 @@ void CGrpTBProfileDlg::FillScopeCombo()
 void CGrpTBProfileDlg::FillRow(int windowRow)
 {
     const GroupListRow& row = m_model.Row(windowRow);
-    m_grid->SetText(windowRow, kPos, row.position);
-    m_grid->SetText(windowRow, kNumber, row.number);
-    m_grid->SetText(windowRow, kDescription, row.description);
-    m_grid->SetCheck(windowRow, kPtt, row.ptt);
-    m_grid->SetCheck(windowRow, kSds, row.sds);
+    SetGridText(*m_grid, windowRow, kPos, row.position);
+    SetGridText(*m_grid, windowRow, kNumber, row.number);
+    SetGridText(*m_grid, windowRow, kDescription, row.description);
+    SetGridCheck(*m_grid, windowRow, kPtt, row.ptt);
+    SetGridCheck(*m_grid, windowRow, kSds, row.sds);
 }
 
 void CGrpTBProfileDlg::UpdateColors()
 {
     for (int row = 1; row <= kGroupListRows; ++row) {
         FillRow(row);
-        m_grid->SetLocked(row, kNumber, !m_model.Editable());
+        LockGridRow(*m_grid, row, kNumber, !m_model.Editable());
     }
     m_grid->ForceRefresh();
 }
@@ -132,12 +140,13 @@ void CGrpTBProfileDlg::OnGridSelChanged(int windowRow)
         m_userNumber->ChangeValue(wxString::FromUTF8(m_model.UserNumberText()));
 }
 
-void CGrpTBProfileDlg::OnCheckClick(int windowRow, int column)
+void CGrpTBProfileDlg::OnCheckClick(int windowRow, int column, bool checked)
 {
+    // The model keeps the boxes for OK.
     if (column == kPtt)
-        m_model.SetPtt(windowRow, !m_model.Row(windowRow).ptt);
+        m_model.SetPtt(windowRow, checked);
     else if (column == kSds)
-        m_model.SetSds(windowRow, !m_model.Row(windowRow).sds);
+        m_model.SetSds(windowRow, checked);
     FillRow(windowRow);
 }
 
@@ -150,7 +159,7 @@ void CGrpTBProfileDlg::OnBnClickedAdd()
     }
     if (result.selectedRow > 0) {
         FillRow(result.selectedRow);
-        m_grid->SelectWindowRow(result.selectedRow);
+        SelectGridRow(*m_grid, result.selectedRow);
     }
 }
 

@@ -10,7 +10,7 @@
 
 class wxChoice;
 class wxTextCtrl;
-class CListGrid;
+class CGridCtrlNusk;
 
 class CGrpTBProfileDlg : public wxDialog {
 public:
@@ -20,7 +20,7 @@ public:
 
 private:
     void OnGridSelChanged(int windowRow);
-    void OnCheckClick(int windowRow, int column);
+    void OnCheckClick(int windowRow, int column, bool checked);
     void OnBnClickedAdd();
     void OnBnClickedDel();
     void OnCbnSelChangeScope();
@@ -30,7 +30,7 @@ private:
     void FillRow(int windowRow);
 
     CGroupRestrictionModel m_model;
-    CListGrid* m_grid = nullptr;
+    CGridCtrlNusk* m_grid = nullptr;
     wxTextCtrl* m_userNumber = nullptr;
     wxChoice* m_scope = nullptr;
     wxTextCtrl* m_scopeText = nullptr;

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "gui/wx/AnchorSizer.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/HostRegisterRecords.h"
 #include "gui/wx/RecordDialogLook.h"
@@ -24,15 +25,15 @@ CGrpTBSubscriber::CGrpTBSubscriber(wxWindow* parent, SsiRecord* record, bool edi
     , m_model(*record, editable, records != nullptr ? *records : HostRegisterRecords())
 {
     wxStaticText* header = CreateDialogHeader(this, "Group Includes");
-    m_grid = new CListGrid(this, kGroupListRows,
+    m_grid = CreateListGrid(this, kGroupListRows,
         {
             { "Pos", "Position", 32 },
             { "No.", "User Number", 50 },
             { "SSI Type", "SSI Type", 60 },
-            { "Description", "Description", 0, 142 },
+            { "Description", "Description", 0 },
         });
     m_grid->SetMinSize(wxSize(380, 300));
-    m_grid->onSelect = [this](int row) { OnGridSelChanged(row); };
+    OnGridRowSelect(m_grid, [this](int row) { OnGridSelChanged(row); });
 
     m_enable = new wxCheckBox(this, kEnableIncludes, "Enable group includes");
     auto* label = new wxStaticText(this, kUserNumberLabel, "User no.:");
@@ -49,24 +50,29 @@ CGrpTBSubscriber::CGrpTBSubscriber(wxWindow* parent, SsiRecord* record, bool edi
     del->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedDel(); });
     m_enable->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBnClickedEnableIncludes(); });
 
-    // The grid grows with the dialog; the edit row and the buttons keep to
-    // the bottom, the buttons to the right.
+    // The enable box under the header; the grid grows with the dialog, the
+    // edit row and the buttons keep to the bottom, the buttons to the right.
     auto* entry = new wxBoxSizer(wxHORIZONTAL);
     entry->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     entry->Add(m_userNumber, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     entry->Add(add, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     entry->Add(del, 0, wxALIGN_CENTER_VERTICAL);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(m_enable, 0, wxALIGN_CENTER_VERTICAL);
     buttons->AddStretchSpacer();
     buttons->Add(ok, 0, wxRIGHT, 4);
     buttons->Add(cancel, 0);
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(header, 0, wxALL, 8);
+    outer->Add(m_enable, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
     outer->Add(m_grid, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     outer->Add(entry, 0, wxEXPAND | wxALL, 8);
     outer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    SetSizerAndFit(outer);
+    SetSizer(outer);
+    AnchorDialogLayout(this,
+        { { m_grid, kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom }, { add, kAnchorRight | kAnchorBottom },
+            { del, kAnchorRight | kAnchorBottom }, { m_userNumber, kAnchorLeft | kAnchorRight | kAnchorBottom },
+            { cancel, kAnchorRight | kAnchorBottom }, { ok, kAnchorRight | kAnchorBottom },
+            { label, kAnchorLeft | kAnchorBottom } });
 
     m_enable->SetValue(m_model.IncludesActive());
     m_enable->Enable(editable);
@@ -81,17 +87,17 @@ CGrpTBSubscriber::CGrpTBSubscriber(wxWindow* parent, SsiRecord* record, bool edi
 void CGrpTBSubscriber::FillRow(int windowRow)
 {
     const GroupListRow& row = m_model.Row(windowRow);
-    m_grid->SetText(windowRow, kPos, row.position);
-    m_grid->SetText(windowRow, kNumber, row.number);
-    m_grid->SetText(windowRow, kType, row.type);
-    m_grid->SetText(windowRow, kDescription, row.description);
+    SetGridText(*m_grid, windowRow, kPos, row.position);
+    SetGridText(*m_grid, windowRow, kNumber, row.number);
+    SetGridText(*m_grid, windowRow, kType, row.type);
+    SetGridText(*m_grid, windowRow, kDescription, row.description);
 }
 
 void CGrpTBSubscriber::UpdateColors()
 {
     for (int row = 1; row <= kGroupListRows; ++row) {
         FillRow(row);
-        m_grid->SetLocked(row, kNumber, !m_model.Editable());
+        LockGridRow(*m_grid, row, kNumber, !m_model.Editable());
     }
     m_grid->ForceRefresh();
 }
@@ -113,7 +119,7 @@ void CGrpTBSubscriber::OnBnClickedAdd()
     }
     if (result.selectedRow > 0) {
         FillRow(result.selectedRow);
-        m_grid->SelectWindowRow(result.selectedRow);
+        SelectGridRow(*m_grid, result.selectedRow);
     }
 }
 

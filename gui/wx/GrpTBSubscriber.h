@@ -15,7 +15,7 @@
 class wxButton;
 class wxCheckBox;
 class wxTextCtrl;
-class CListGrid;
+class CGridCtrlNusk;
 
 namespace group_list_ids {
 inline constexpr int kUserNumberLabel = 1177;
@@ -45,7 +45,7 @@ private:
     void FillRow(int windowRow);
 
     CGroupIncludesModel m_model;
-    CListGrid* m_grid = nullptr;
+    CGridCtrlNusk* m_grid = nullptr;
     wxTextCtrl* m_userNumber = nullptr;
     wxCheckBox* m_enable = nullptr;
 };

@@ -1,5 +1,10 @@
 #include "gui/wx/GuiDlgBase.h"
 
+#include <wx/dcclient.h>
+#include <wx/region.h>
+
+#include <memory>
+
 #include "gui/wx/GuiIds.h"
 
 CGuiDlgBase::CGuiDlgBase(wxWindowID id, const wxString& title)
@@ -56,3 +61,20 @@ void CGuiDlgBase::OnAppConnectionState(wxThreadEvent& event)
 }
 
 void CGuiDlgBase::OnConnectionState(ConnectionState) { }
+
+void CGuiDlgBase::EraseBackgroundExcept(wxEraseEvent& event, const wxRect& excluded)
+{
+    std::unique_ptr<wxClientDC> own;
+    wxDC* dc = event.GetDC();
+    if (dc == nullptr) {
+        own = std::make_unique<wxClientDC>(this);
+        dc = own.get();
+    }
+    wxRegion area(wxRect(wxPoint(0, 0), GetClientSize()));
+    if (!excluded.IsEmpty())
+        area.Subtract(excluded);
+    dc->SetPen(*wxTRANSPARENT_PEN);
+    dc->SetBrush(wxBrush(GetBackgroundColour()));
+    for (wxRegionIterator part(area); part; ++part)
+        dc->DrawRectangle(part.GetRect());
+}

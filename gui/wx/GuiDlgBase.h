@@ -25,6 +25,9 @@ public:
 protected:
     // Nothing in the base; each window follows the state its own way.
     virtual void OnConnectionState(ConnectionState state);
+    // The default erase of the window's background, but not of the area
+    // (client coordinates) of a control that paints all of it itself.
+    void EraseBackgroundExcept(wxEraseEvent& event, const wxRect& excluded);
 
 private:
     void OnShowNotice(wxShowEvent& event);

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "gui/wx/AnchorSizer.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/HostRegisterRecords.h"
 #include "gui/wx/RecordDialogLook.h"
@@ -25,14 +26,14 @@ CProfileAssOrgsDlg::CProfileAssOrgsDlg(
     , m_model(*record, editable, records != nullptr ? *records : HostRegisterRecords())
 {
     wxStaticText* header = CreateDialogHeader(this, "Associated Organizations");
-    m_grid = new CListGrid(this, CAssociatedOrgsModel::kSlots,
+    m_grid = CreateListGrid(this, CAssociatedOrgsModel::kSlots,
         {
             { "Pos.", "Position", 30 },
-            { "Org.", "Associated Organizations", 30 },
-            { "Description", "Description", 0, 60 },
+            { "Org.", "Associated Organizations", 30, GridCellKind::Numeric },
+            { "Description", "Description", 0 },
         });
     m_grid->SetMinSize(wxSize(300, 300));
-    m_grid->onSelect = [this](int row) { OnGridSelChanged(row); };
+    OnGridRowSelect(m_grid, [this](int row) { OnGridSelChanged(row); });
     m_active = new wxCheckBox(this, kActive, "Associate Organizations");
     auto* label = new wxStaticText(this, kOrganizationLabel, "Org. no.:");
     m_edit = new wxTextCtrl(this, kOrganization);
@@ -49,22 +50,29 @@ CProfileAssOrgsDlg::CProfileAssOrgsDlg(
     m_active->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_model.SetActive(m_active->GetValue()); });
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(m_model.Ok() ? wxID_OK : wxID_CANCEL); });
 
+    // The active box under the header; the entry row and the buttons keep
+    // to the bottom as the grid grows.
     auto* entry = new wxBoxSizer(wxHORIZONTAL);
     entry->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     entry->Add(m_edit, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     entry->Add(add, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     entry->Add(del, 0, wxALIGN_CENTER_VERTICAL);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(m_active, 0, wxALIGN_CENTER_VERTICAL);
     buttons->AddStretchSpacer();
     buttons->Add(ok, 0, wxRIGHT, 4);
     buttons->Add(cancel, 0);
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(header, 0, wxALL, 8);
+    outer->Add(m_active, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
     outer->Add(m_grid, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     outer->Add(entry, 0, wxEXPAND | wxALL, 8);
     outer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     SetSizer(outer);
+    AnchorDialogLayout(this,
+        { { m_grid, kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom }, { add, kAnchorRight | kAnchorBottom },
+            { del, kAnchorRight | kAnchorBottom }, { m_edit, kAnchorLeft | kAnchorRight | kAnchorBottom },
+            { cancel, kAnchorRight | kAnchorBottom }, { ok, kAnchorRight | kAnchorBottom },
+            { label, kAnchorLeft | kAnchorBottom } });
 
     FillGrid();
     for (wxWindow* input : { static_cast<wxWindow*>(add), static_cast<wxWindow*>(del), static_cast<wxWindow*>(m_edit),
@@ -72,22 +80,21 @@ CProfileAssOrgsDlg::CProfileAssOrgsDlg(
         input->Enable(editable);
     m_active->SetValue(m_model.Active());
     ok->SetDefault();
-    Fit();
 }
 
 void CProfileAssOrgsDlg::FillRow(int windowRow)
 {
     const AssociatedOrgRow& row = m_model.Row(windowRow);
-    m_grid->SetText(windowRow, kPos, row.position);
-    m_grid->SetText(windowRow, kOrg, row.organization);
-    m_grid->SetText(windowRow, kDescription, row.description);
+    SetGridText(*m_grid, windowRow, kPos, row.position);
+    SetGridText(*m_grid, windowRow, kOrg, row.organization);
+    SetGridText(*m_grid, windowRow, kDescription, row.description);
 }
 
 void CProfileAssOrgsDlg::FillGrid()
 {
     for (int row = 1; row <= CAssociatedOrgsModel::kSlots; ++row) {
         FillRow(row);
-        m_grid->SetLocked(row, kOrg, !m_model.Editable());
+        LockGridRow(*m_grid, row, kOrg, !m_model.Editable());
     }
     m_grid->ForceRefresh();
 }
@@ -109,7 +116,7 @@ void CProfileAssOrgsDlg::OnBnClickedAdd()
     }
     if (result.selectedRow > 0) {
         FillRow(result.selectedRow);
-        m_grid->SelectWindowRow(result.selectedRow);
+        SelectGridRow(*m_grid, result.selectedRow);
     }
 }
 

@@ -9,7 +9,7 @@
 
 class wxCheckBox;
 class wxTextCtrl;
-class CListGrid;
+class CGridCtrlNusk;
 
 namespace associated_org_ids {
 inline constexpr int kOrganization = 1102;
@@ -34,7 +34,7 @@ private:
     void OnBnClickedDel();
 
     CAssociatedOrgsModel m_model;
-    CListGrid* m_grid = nullptr;
+    CGridCtrlNusk* m_grid = nullptr;
     wxTextCtrl* m_edit = nullptr;
     wxCheckBox* m_active = nullptr;
 };

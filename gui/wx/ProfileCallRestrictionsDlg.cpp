@@ -2,11 +2,10 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/notebook.h>
-#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "gui/wx/AnchorSizer.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/RecordDialogLook.h"
 
@@ -16,7 +15,90 @@ namespace {
 
 enum Column { kPos, kAllow, kDescription };
 
+// The page's room for its grid at the design size.
+const wxSize kPageDesign(344, 304);
+constexpr int kPageMargin = 2;
+
+int RowCount(ServicePage page)
+{
+    return static_cast<int>(ServicePageRows(page).size());
+}
+
 } // namespace
+
+bool CProfileServRestrGridTabDialog::CreateOn(wxWindow* tabs)
+{
+    if (!CreatePage(tabs, ServicePageTitle(m_page)))
+        return false;
+    const int rows = RowCount(m_page);
+    m_grid = CreateListGrid(this, rows,
+        {
+            { "Pos", "Position", 35 },
+            { "Allow", "Allowed", 35, GridCellKind::Check },
+            { "Description", "Description", 0 },
+        });
+    for (int row = 1; row <= rows; ++row) {
+        SetGridText(*m_grid, row, kPos, CServiceRestrictionsModel::PositionText(m_page, row));
+        SetGridText(*m_grid, row, kDescription, ServicePageRows(m_page)[static_cast<std::size_t>(row - 1)].text);
+    }
+    // The grid fills the page as the page grows.
+    auto* layout = new CAnchorSizer(kPageDesign);
+    layout->AddAnchored(m_grid,
+        wxRect(kPageMargin, kPageMargin, kPageDesign.x - 2 * kPageMargin, kPageDesign.y - 2 * kPageMargin),
+        kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom);
+    SetSizer(layout);
+    return true;
+}
+
+void CProfileServRestrGridTabDialog::SetGridEditable(bool editable)
+{
+    for (int row = 1; row <= RowCount(m_page); ++row)
+        LockGridRow(*m_grid, row, kAllow, !editable);
+    m_grid->ForceRefresh();
+}
+
+void CProfileServRestrGridTabDialog::SetMask(bool editable, const CServiceRestrictionsModel& model)
+{
+    SetGridEditable(editable);
+    for (int row = 1; row <= RowCount(m_page); ++row)
+        SetGridCheck(*m_grid, row, kAllow, model.Allowed(m_page, row));
+}
+
+void CProfileServRestrGridTabDialog::GetMask(CServiceRestrictionsModel& model) const
+{
+    for (int row = 1; row <= RowCount(m_page); ++row)
+        model.SetAllowed(m_page, row, GridCheck(*m_grid, row, kAllow));
+}
+
+CProfileServRestrTabCtrl::CProfileServRestrTabCtrl(wxWindow* parent, wxWindowID id)
+    : CCustomTabCtrl(parent, id)
+{
+    InitPages();
+}
+
+void CProfileServRestrTabCtrl::InitPages()
+{
+    for (std::size_t index = 0; index < kServicePageCount; ++index) {
+        auto* page = new CProfileServRestrGridTabDialog(static_cast<ServicePage>(index));
+        page->CreateOn(this);
+        m_servicePages[index] = page;
+        AddTabPage(page);
+    }
+    SetSelection(0);
+    ShowCurrentPage();
+}
+
+void CProfileServRestrTabCtrl::SetMasks(bool editable, const CServiceRestrictionsModel& model)
+{
+    for (CProfileServRestrGridTabDialog* page : m_servicePages)
+        page->SetMask(editable, model);
+}
+
+void CProfileServRestrTabCtrl::GetMasks(CServiceRestrictionsModel& model) const
+{
+    for (CProfileServRestrGridTabDialog* page : m_servicePages)
+        page->GetMask(model);
+}
 
 CProfileCallRestrictionsDlg::CProfileCallRestrictionsDlg(wxWindow* parent, ProfileRecord* record, bool editable)
     : wxDialog(parent, kProfileCallRestrictionsDlgId, "Service Restrictions", wxDefaultPosition, wxDefaultSize,
@@ -25,8 +107,7 @@ CProfileCallRestrictionsDlg::CProfileCallRestrictionsDlg(wxWindow* parent, Profi
 {
     wxStaticText* header = CreateDialogHeader(this, "Service Restrictions");
     m_active = new wxCheckBox(this, kActive, "Activate service restrictions");
-    m_tabs = new wxNotebook(this, kTabs);
-    InitPages();
+    m_tabs = new CProfileServRestrTabCtrl(this, kTabs);
     auto* ok = new wxButton(this, wxID_OK, "OK");
     auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
     m_ok = ok;
@@ -43,40 +124,11 @@ CProfileCallRestrictionsDlg::CProfileCallRestrictionsDlg(wxWindow* parent, Profi
     outer->Add(m_tabs, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     outer->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizer(outer);
+    AnchorDialogLayout(this,
+        { { cancel, kAnchorRight | kAnchorBottom }, { ok, kAnchorRight | kAnchorBottom },
+            { m_tabs, kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom } });
     ShowData();
     ok->SetDefault();
-    Fit();
-}
-
-void CProfileCallRestrictionsDlg::InitPages()
-{
-    for (std::size_t index = 0; index < kServicePageCount; ++index) {
-        const auto page = static_cast<ServicePage>(index);
-        auto* panel = new wxPanel(m_tabs);
-        const int rows = static_cast<int>(ServicePageRows(page).size());
-        auto* grid = new CListGrid(panel, rows,
-            {
-                { "Pos", "Position", 35 },
-                { "Allow", "Allowed", 35, 0, true },
-                { "Description", "Description", 0, 70 },
-            });
-        grid->SetMinSize(wxSize(340, 300));
-        for (int row = 1; row <= rows; ++row) {
-            grid->SetText(row, kPos, CServiceRestrictionsModel::PositionText(page, row));
-            grid->SetText(row, kDescription, ServicePageRows(page)[static_cast<std::size_t>(row - 1)].text);
-        }
-        grid->onCheckClick = [this, page, grid](int row, int column) {
-            if (column != kAllow)
-                return;
-            m_model.SetAllowed(page, row, !m_model.Allowed(page, row));
-            grid->SetCheck(row, kAllow, m_model.Allowed(page, row));
-        };
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(grid, 1, wxEXPAND | wxALL, 2);
-        panel->SetSizer(sizer);
-        m_grids[index] = grid;
-        m_tabs->AddPage(panel, ServicePageTitle(page), index == 0);
-    }
 }
 
 void CProfileCallRestrictionsDlg::ShowData()
@@ -85,14 +137,7 @@ void CProfileCallRestrictionsDlg::ShowData()
     m_active->Enable(editable);
     m_ok->Enable(editable);
     m_active->SetValue(m_model.Active());
-    for (std::size_t index = 0; index < kServicePageCount; ++index) {
-        const auto page = static_cast<ServicePage>(index);
-        CListGrid* grid = m_grids[index];
-        for (int row = 1; row <= static_cast<int>(ServicePageRows(page).size()); ++row) {
-            grid->SetLocked(row, kAllow, !editable);
-            grid->SetCheck(row, kAllow, m_model.Allowed(page, row));
-        }
-    }
+    m_tabs->SetMasks(editable, m_model);
 }
 
 void CProfileCallRestrictionsDlg::OnBnClickedActive()
@@ -102,5 +147,7 @@ void CProfileCallRestrictionsDlg::OnBnClickedActive()
 
 void CProfileCallRestrictionsDlg::OnBnClickedOk()
 {
+    if (m_model.Editable())
+        m_tabs->GetMasks(m_model);
     EndModal(m_model.Ok() ? wxID_OK : wxID_CANCEL);
 }

@@ -9,15 +9,57 @@
 #include <array>
 
 #include "gui/logic/ProfileRestrictionModels.h"
+#include "gui/wx/CustomTab.h"
 
 class wxCheckBox;
-class wxNotebook;
-class CListGrid;
+class CGridCtrlNusk;
 
 namespace service_restriction_ids {
 inline constexpr int kActive = 1444;
 inline constexpr int kTabs = 1061;
 } // namespace service_restriction_ids
+
+// A page of one subscriber kind: a row per restricted service, its "Allow"
+// box checked while the service's bit is clear.
+class CProfileServRestrGridTabDialog : public CCustomTabDialog {
+public:
+    explicit CProfileServRestrGridTabDialog(ServicePage page)
+        : m_page(page)
+    {
+    }
+
+    // Creates the page and its grid on the tab control.
+    bool CreateOn(wxWindow* tabs);
+    // The boxes from the model's masks; not editable: locked, in button face.
+    void SetMask(bool editable, const CServiceRestrictionsModel& model);
+    // The boxes as they stand into the model's masks.
+    void GetMask(CServiceRestrictionsModel& model) const;
+    void SetGridEditable(bool editable);
+
+    ServicePage Page() const { return m_page; }
+    CGridCtrlNusk* Grid() const { return m_grid; }
+
+private:
+    ServicePage m_page;
+    CGridCtrlNusk* m_grid = nullptr;
+};
+
+class CProfileServRestrTabCtrl : public CCustomTabCtrl {
+public:
+    CProfileServRestrTabCtrl(wxWindow* parent, wxWindowID id);
+
+    // "Mobile", "Dial-In" and "Application", the first one shown.
+    void InitPages() override;
+    void SetMasks(bool editable, const CServiceRestrictionsModel& model);
+    void GetMasks(CServiceRestrictionsModel& model) const;
+    CProfileServRestrGridTabDialog* ServicePageOf(ServicePage page) const
+    {
+        return m_servicePages.at(static_cast<std::size_t>(page));
+    }
+
+private:
+    std::array<CProfileServRestrGridTabDialog*, kServicePageCount> m_servicePages {};
+};
 
 class CProfileCallRestrictionsDlg : public wxDialog {
 public:
@@ -25,17 +67,15 @@ public:
 
     const CServiceRestrictionsModel& Model() const { return m_model; }
     // The grid of a page, for the tests that look at the pages.
-    CListGrid* PageGrid(ServicePage page) const { return m_grids.at(static_cast<std::size_t>(page)); }
+    CGridCtrlNusk* PageGrid(ServicePage page) const { return m_tabs->ServicePageOf(page)->Grid(); }
 
 private:
-    void InitPages();
     void ShowData();
     void OnBnClickedActive();
     void OnBnClickedOk();
 
     CServiceRestrictionsModel m_model;
-    wxNotebook* m_tabs = nullptr;
-    std::array<CListGrid*, kServicePageCount> m_grids {};
+    CProfileServRestrTabCtrl* m_tabs = nullptr;
     wxCheckBox* m_active = nullptr;
     wxWindow* m_ok = nullptr;
 };

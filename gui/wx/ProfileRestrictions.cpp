@@ -5,6 +5,9 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <cstdlib>
+
+#include "gui/wx/AnchorSizer.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/RecordDialogLook.h"
 
@@ -22,13 +25,15 @@ CProfileRestrictions::CProfileRestrictions(wxWindow* parent, ProfileRecord* reco
     , m_model(*record, editable)
 {
     wxStaticText* header = CreateDialogHeader(this, "Radio Cell Restrictions");
-    m_grid = new CListGrid(this, CCellRestrictionsModel::kNodeRows,
+    // Sorted by a header click: a row names its node in its first cell.
+    m_grid = CreateListGrid(this, CCellRestrictionsModel::kNodeRows,
         {
             { "Node", "Node", 70 },
-            { "Allow", "Allow", 35, 0, true },
-        });
+            { "Allow", "Allow", 35, GridCellKind::Check },
+        },
+        true);
     m_grid->SetMinSize(wxSize(140, 320));
-    m_grid->onCheckClick = [this](int row, int column) { OnGridClick(row, column); };
+    OnGridCheckClick(m_grid, [this](int row, int column, bool checked) { OnGridClick(row, column, checked); });
     m_active = new wxCheckBox(this, kActive, "Activate radio cell restrictions");
     auto* activeNodes = new wxButton(this, kActiveNodes, "Active Nodes");
     activeNodes->Hide();
@@ -38,33 +43,37 @@ CProfileRestrictions::CProfileRestrictions(wxWindow* parent, ProfileRecord* reco
     m_active->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBnClickedActive(); });
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(m_model.Ok() ? wxID_OK : wxID_CANCEL); });
 
-    auto* side = new wxBoxSizer(wxVERTICAL);
-    side->Add(m_active, 0, wxBOTTOM, 8);
-    side->Add(activeNodes, 0, wxBOTTOM, 8);
-    side->AddStretchSpacer();
-    side->Add(ok, 0, wxEXPAND | wxBOTTOM, 4);
-    side->Add(cancel, 0, wxEXPAND);
-    auto* body = new wxBoxSizer(wxHORIZONTAL);
-    body->Add(m_grid, 1, wxEXPAND | wxRIGHT, 8);
-    body->Add(side, 0, wxEXPAND);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(m_active, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    top->AddStretchSpacer();
+    top->Add(activeNodes, 0, wxALIGN_CENTER_VERTICAL);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
+    buttons->Add(ok, 0, wxRIGHT, 4);
+    buttons->Add(cancel, 0);
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(header, 0, wxALL, 8);
-    outer->Add(body, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    outer->Add(top, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    outer->Add(m_grid, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    outer->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizer(outer);
+    AnchorDialogLayout(this,
+        { { m_grid, kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom },
+            { activeNodes, kAnchorRight | kAnchorTop }, { cancel, kAnchorRight | kAnchorBottom },
+            { ok, kAnchorRight | kAnchorBottom } });
     ShowData();
     FillGrid();
     ok->SetDefault();
-    Fit();
 }
 
 void CProfileRestrictions::FillGrid()
 {
     m_grid->BeginBatch();
     for (int row = 1; row <= CCellRestrictionsModel::kNodeRows; ++row) {
-        m_grid->SetText(row, kNode, CCellRestrictionsModel::NodeText(row));
-        m_grid->SetCheck(row, kAllow, m_model.Allowed(row));
+        SetGridText(*m_grid, row, kNode, CCellRestrictionsModel::NodeText(row));
+        SetGridCheck(*m_grid, row, kAllow, m_model.Allowed(row));
         if (!m_model.Editable())
-            m_grid->SetLocked(row, kNode, true);
+            LockGridRow(*m_grid, row, kNode, true);
     }
     m_grid->EndBatch();
 }
@@ -76,12 +85,13 @@ void CProfileRestrictions::ShowData()
     m_active->SetValue(m_model.Active());
 }
 
-void CProfileRestrictions::OnGridClick(int windowRow, int column)
+void CProfileRestrictions::OnGridClick(int windowRow, int column, bool checked)
 {
     if (column != kAllow)
         return;
-    m_model.SetAllowed(windowRow, !m_model.Allowed(windowRow));
-    m_grid->SetCheck(windowRow, kAllow, m_model.Allowed(windowRow));
+    // The node of the row as it stands now, whatever the sort order.
+    const int node = std::atoi(GridText(*m_grid, windowRow, kNode).c_str()) & 0xFFFF;
+    m_model.SetAllowed(node, checked);
 }
 
 void CProfileRestrictions::OnBnClickedActive()

@@ -8,7 +8,7 @@
 #include "gui/logic/ProfileRestrictionModels.h"
 
 class wxCheckBox;
-class CListGrid;
+class CGridCtrlNusk;
 
 namespace profile_restriction_ids {
 inline constexpr int kActive = 1325;
@@ -22,13 +22,13 @@ public:
     const CCellRestrictionsModel& Model() const { return m_model; }
 
 private:
-    void OnGridClick(int windowRow, int column);
+    void OnGridClick(int windowRow, int column, bool checked);
     void OnBnClickedActive();
     void ShowData();
     void FillGrid();
 
     CCellRestrictionsModel m_model;
-    CListGrid* m_grid = nullptr;
+    CGridCtrlNusk* m_grid = nullptr;
     wxCheckBox* m_active = nullptr;
     wxWindow* m_ok = nullptr;
 };

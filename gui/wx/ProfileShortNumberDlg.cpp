@@ -58,12 +58,12 @@ CProfileShortNumberDlg::CProfileShortNumberDlg(wxWindow* parent, ProfileRecord* 
     outer->Add(header, 0, wxALL, 8);
     outer->Add(m_enable, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
     outer->Add(fields, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-    outer->AddStretchSpacer();
     outer->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizer(outer);
+    // Resizable, but a resize moves nothing: every control keeps its place.
+    AnchorDialogLayout(this, {});
     ShowData();
     ok->SetDefault();
-    Fit();
 }
 
 void CProfileShortNumberDlg::ShowData()

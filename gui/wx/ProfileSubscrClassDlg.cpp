@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "gui/wx/AnchorSizer.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/RecordDialogLook.h"
 
@@ -21,13 +22,15 @@ CProfileSubscrClassDlg::CProfileSubscrClassDlg(wxWindow* parent, ProfileRecord* 
     , m_model(*record, editable)
 {
     wxStaticText* header = CreateDialogHeader(this, "Subscriber Class");
-    m_grid = new CListGrid(this, CSubscriberClassModel::kClasses,
+    // Sorted by a header click: a row names its class in its text.
+    m_grid = CreateListGrid(this, CSubscriberClassModel::kClasses,
         {
-            { "", "", 30, 0, true },
-            { "Subscr. Class", "Subscriber Class", 0, 30 },
-        });
+            { "", "", 30, GridCellKind::Check },
+            { "Subscr. Class", "Subscriber Class", 0 },
+        },
+        true);
     m_grid->SetMinSize(wxSize(260, 300));
-    m_grid->onCheckClick = [this](int row, int column) { OnGridClick(row, column); };
+    OnGridCheckClick(m_grid, [this](int row, int column, bool checked) { OnGridClick(row, column, checked); });
     m_control = new wxStaticText(this, kControl, wxString());
     auto* setAll = new wxButton(this, kSetAll, "Set all");
     auto* clearAll = new wxButton(this, kClearAll, "Clear all");
@@ -54,21 +57,35 @@ CProfileSubscrClassDlg::CProfileSubscrClassDlg(wxWindow* parent, ProfileRecord* 
     side->Add(cancel, 0);
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(header, 0, wxALL, 8);
+    // Wide enough for the longer of its two texts.
+    m_control->SetLabel("Profile controlled");
     outer->Add(m_control, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
     outer->Add(m_grid, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     outer->Add(side, 0, wxEXPAND | wxALL, 8);
     SetSizer(outer);
+    AnchorDialogLayout(this,
+        { { m_grid, kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom }, { ok, kAnchorRight | kAnchorBottom },
+            { cancel, kAnchorRight | kAnchorBottom }, { setAll, kAnchorLeft | kAnchorBottom },
+            { clearAll, kAnchorLeft | kAnchorBottom } });
     FillGrid();
     ShowData();
     ok->SetDefault();
-    Fit();
+}
+
+int CProfileSubscrClassDlg::ClassOfRow(int windowRow) const
+{
+    const std::string text = GridText(*m_grid, windowRow, kText);
+    for (int k = 1; k <= CSubscriberClassModel::kClasses; ++k)
+        if (SubscriberClassText(k) == text)
+            return k;
+    return 0;
 }
 
 void CProfileSubscrClassDlg::FillGrid()
 {
     for (int row = 1; row <= CSubscriberClassModel::kClasses; ++row) {
-        m_grid->SetText(row, kText, SubscriberClassText(row));
-        m_grid->SetLocked(row, kCheck, !m_model.Editable());
+        SetGridText(*m_grid, row, kText, SubscriberClassText(row));
+        LockGridRow(*m_grid, row, kCheck, !m_model.Editable());
     }
 }
 
@@ -85,15 +102,17 @@ void CProfileSubscrClassDlg::ShowData()
 void CProfileSubscrClassDlg::ShowChecks()
 {
     for (int row = 1; row <= CSubscriberClassModel::kClasses; ++row)
-        m_grid->SetCheck(row, kCheck, m_model.Checked(row));
+        SetGridCheck(*m_grid, row, kCheck, m_model.Checked(ClassOfRow(row)));
     m_grid->ForceRefresh();
 }
 
-void CProfileSubscrClassDlg::OnGridClick(int windowRow, int column)
+void CProfileSubscrClassDlg::OnGridClick(int windowRow, int column, bool checked)
 {
     if (column != kCheck)
         return;
-    m_model.SetChecked(windowRow, !m_model.Checked(windowRow));
-    m_grid->SetCheck(windowRow, kCheck, m_model.Checked(windowRow));
+    const int k = ClassOfRow(windowRow);
+    if (k == 0)
+        return;
+    m_model.SetChecked(k, checked);
     m_control->SetLabel(m_model.ControlText());
 }

@@ -7,7 +7,7 @@
 #include "gui/logic/ProfileSetupModels.h"
 
 class wxStaticText;
-class CListGrid;
+class CGridCtrlNusk;
 
 namespace subscriber_class_ids {
 inline constexpr int kControl = 1442;
@@ -25,10 +25,12 @@ private:
     void FillGrid();
     void ShowData();
     void ShowChecks();
-    void OnGridClick(int windowRow, int column);
+    void OnGridClick(int windowRow, int column, bool checked);
+    // The class (1 to 16) a grid row shows, whatever the sort order.
+    int ClassOfRow(int windowRow) const;
 
     CSubscriberClassModel m_model;
-    CListGrid* m_grid = nullptr;
+    CGridCtrlNusk* m_grid = nullptr;
     wxStaticText* m_control = nullptr;
     wxWindow* m_ok = nullptr;
     wxWindow* m_setAll = nullptr;

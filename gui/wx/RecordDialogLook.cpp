@@ -2,12 +2,45 @@
 
 #include <wx/dialog.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <map>
+
 #include "gui/logic/GridCells.h"
+#include "gui/wx/AnchorSizer.h"
 #include "gui/wx/ParentModal.h"
 #include "gui/wx/WindowLook.h"
+
+namespace {
+
+// The narrowest the column that takes the rest of the width gets.
+constexpr int kRestColumnMinWidth = 60;
+// A header's room beside its text: the grid's margins on both sides.
+constexpr int kHeaderTextRoom = 10;
+
+// The header's tips: the label window shows the tip of the column under the
+// pointer.
+void BindHeaderTips(CGridCtrlNusk* grid, std::vector<wxString> tips)
+{
+    wxWindow* labels = grid->GetGridColLabelWindow();
+    labels->Bind(wxEVT_MOTION, [grid, labels, tips = std::move(tips), shown = -2](wxMouseEvent& event) mutable {
+        event.Skip();
+        const int column = grid->XToCol(grid->CalcUnscrolledPosition(wxPoint(event.GetX(), 0)).x);
+        if (column == shown)
+            return;
+        shown = column;
+        if (column >= 0 && static_cast<std::size_t>(column) < tips.size()
+            && !tips[static_cast<std::size_t>(column)].empty())
+            labels->SetToolTip(tips[static_cast<std::size_t>(column)]);
+        else
+            labels->UnsetToolTip();
+    });
+}
+
+} // namespace
 
 wxStaticText* CreateDialogHeader(wxDialog* dialog, const wxString& title)
 {
@@ -17,111 +50,178 @@ wxStaticText* CreateDialogHeader(wxDialog* dialog, const wxString& title)
     return header;
 }
 
-CListGrid::CListGrid(wxWindow* parent, int dataRows, std::vector<GridColumnSpec> columns)
-    : wxGrid(parent, record_dialog_ids::kGrid, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_SUNKEN)
-    , m_columns(std::move(columns))
+CGridCtrlNusk* CreateListGrid(wxWindow* parent, int dataRows, const std::vector<GridColumnSpec>& columns, bool sortable)
 {
-    CreateGrid(dataRows, static_cast<int>(m_columns.size()), wxGridSelectRows);
-    HideRowLabels();
-    EnableEditing(false);
-    EnableDragRowSize(false);
-    DisableDragColMove();
-    SetColLabelSize(GetDefaultRowSize() + 1);
-    SetCellHighlightPenWidth(0);
-    for (int column = 0; column < static_cast<int>(m_columns.size()); ++column) {
-        const GridColumnSpec& spec = Column(column);
-        SetColLabelValue(column, spec.title);
-        if (spec.width > 0)
-            SetColSize(column, spec.width);
-        if (spec.check) {
-            auto* attr = new wxGridCellAttr;
-            attr->SetRenderer(new wxGridCellBoolRenderer);
-            attr->SetAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
-            SetColAttr(column, attr);
+    auto* grid = new CGridCtrlNusk(
+        parent, record_dialog_ids::kGrid, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_SUNKEN);
+    const int count = static_cast<int>(columns.size());
+    grid->BeginBatch();
+    grid->AppendCols(count);
+    grid->AppendRows(dataRows);
+    grid->SetSelectionMode(wxGrid::wxGridSelectRows);
+    grid->EnableEditing(false);
+    grid->EnableDragRowSize(false);
+    grid->DisableDragColMove();
+    grid->SetCellHighlightPenWidth(0);
+    grid->m_bSortOnHeaderClick = sortable;
+    int fixed = 0;
+    int rest = -1;
+    std::vector<wxString> tips;
+    for (int column = 0; column < count; ++column) {
+        const GridColumnSpec& spec = columns[static_cast<std::size_t>(column)];
+        grid->SetColLabelValue(column, spec.title);
+        tips.emplace_back(spec.tip);
+        if (spec.width > 0) {
+            // At least as wide as its header text in this system's font.
+            int textWidth = 0;
+            int textHeight = 0;
+            const wxFont font = grid->GetLabelFont();
+            grid->GetTextExtent(spec.title, &textWidth, &textHeight, nullptr, nullptr, &font);
+            const int width = std::max(spec.width, textWidth + kHeaderTextRoom);
+            grid->SetColSize(column, width);
+            fixed += width;
+        } else {
+            rest = column;
         }
+        for (int row = 0; row < dataRows && spec.kind != GridCellKind::Text; ++row)
+            grid->SetCellKind(row, column, spec.kind);
+        // The header's arrow follows the column's first cell.
+        if (!sortable && dataRows > 0)
+            grid->GetCell(0, column)->m_bShowSortArrow = false;
     }
-    ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
-    Bind(wxEVT_GRID_CELL_LEFT_CLICK, [this](wxGridEvent& event) {
-        const int column = event.GetCol();
-        const int row = ToWindowRow(event.GetRow());
-        SelectWindowRow(row);
-        if (column >= 0 && Column(column).check && onCheckClick)
-            onCheckClick(row, column);
-    });
-    Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& event) {
-        event.Skip();
-        if (onSelect && event.GetRow() >= 0)
-            onSelect(ToWindowRow(event.GetRow()));
-    });
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        FitRestColumn();
-    });
-    GetGridColLabelWindow()->Bind(wxEVT_MOTION, &CListGrid::OnLabelMotion, this);
-}
-
-void CListGrid::FitRestColumn()
-{
-    const int width = GetClientSize().x;
-    for (int column = 0; column < static_cast<int>(m_columns.size()); ++column) {
-        const GridColumnSpec& spec = Column(column);
-        if (spec.width == 0)
-            SetColSize(column, std::max(20, width - spec.rest));
+    grid->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
+    if (rest == count - 1) {
+        grid->m_bStretchLastColumn = true;
+        grid->m_nLastColumnMinWidth = kRestColumnMinWidth;
+    } else if (rest >= 0) {
+        grid->Bind(wxEVT_SIZE, [grid, rest, fixed](wxSizeEvent& event) {
+            event.Skip();
+            grid->SetColSize(rest, std::max(kRestColumnMinWidth, grid->GetClientSize().x - fixed));
+        });
     }
+    BindHeaderTips(grid, std::move(tips));
+    grid->EndBatch();
+    return grid;
 }
 
-void CListGrid::OnLabelMotion(wxMouseEvent& event)
-{
-    event.Skip();
-    const int column = XToCol(event.GetX() + GetScrollPos(wxHORIZONTAL) * GetScrollLineX());
-    if (column == m_tipColumn)
-        return;
-    m_tipColumn = column;
-    wxWindow* labels = GetGridColLabelWindow();
-    if (column >= 0)
-        labels->SetToolTip(Column(column).tip);
-    else
-        labels->UnsetToolTip();
-}
-
-void CListGrid::SetText(int windowRow, int column, const std::string& text)
+void SetGridText(CGridCtrlNusk& grid, int windowRow, int column, const std::string& text)
 {
     const wxString value = wxString::FromUTF8(text);
-    if (GetCellValue(ToToolkitRow(windowRow), column) != value)
-        SetCellValue(ToToolkitRow(windowRow), column, value);
+    if (grid.GetCellValue(ToToolkitRow(windowRow), column) != value)
+        grid.SetCellValue(ToToolkitRow(windowRow), column, value);
 }
 
-std::string CListGrid::Text(int windowRow, int column) const
+std::string GridText(const CGridCtrlNusk& grid, int windowRow, int column)
 {
-    return std::string(GetCellValue(ToToolkitRow(windowRow), column).utf8_str());
+    return std::string(grid.GetCellValue(ToToolkitRow(windowRow), column).utf8_str());
 }
 
-void CListGrid::SetCheck(int windowRow, int column, bool checked)
+void SetGridCheck(CGridCtrlNusk& grid, int windowRow, int column, bool checked)
 {
-    SetCellValue(ToToolkitRow(windowRow), column, checked ? "1" : "");
+    CGridCellCheckNusk* cell = grid.GetCheckCell(ToToolkitRow(windowRow), column);
+    if (cell == nullptr || cell->GetCheck() == checked)
+        return;
+    cell->SetCheck(checked);
+    grid.RefreshBlock(ToToolkitRow(windowRow), column, ToToolkitRow(windowRow), column);
 }
 
-bool CListGrid::Check(int windowRow, int column) const
+bool GridCheck(const CGridCtrlNusk& grid, int windowRow, int column)
 {
-    return !GetCellValue(ToToolkitRow(windowRow), column).empty();
+    const CGridCellCheckNusk* cell = grid.GetCheckCell(ToToolkitRow(windowRow), column);
+    return cell != nullptr && cell->GetCheck();
 }
 
-void CListGrid::SetLocked(int windowRow, int first, bool locked)
-{
-    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-    for (int column = first; column < GetNumberCols(); ++column)
-        SetCellBackgroundColour(ToToolkitRow(windowRow), column, locked ? face : GetDefaultCellBackgroundColour());
-}
-
-void CListGrid::SelectWindowRow(int windowRow)
+void LockGridRow(CGridCtrlNusk& grid, int windowRow, int first, bool locked)
 {
     const int row = ToToolkitRow(windowRow);
-    if (row < 0 || row >= GetNumberRows())
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    for (int column = first; column < grid.GetNumberCols(); ++column) {
+        grid.SetCellBackgroundColour(row, column, locked ? face : grid.GetDefaultCellBackgroundColour());
+        if (CGridCellCheckNusk* cell = grid.GetCheckCell(row, column))
+            cell->SetCheckEnabled(!locked);
+    }
+}
+
+void SelectGridRow(CGridCtrlNusk& grid, int windowRow)
+{
+    const int row = ToToolkitRow(windowRow);
+    if (row < 0 || row >= grid.GetNumberRows())
         return;
-    SelectRow(row);
-    SetGridCursor(row, 0);
-    MakeCellVisible(row, 0);
-    ForceRefresh();
+    grid.SelectRow(row);
+    grid.SetGridCursor(row, 0);
+    grid.EnsureVisible(row, 0);
+    grid.ForceRefresh();
+}
+
+void OnGridCheckClick(CGridCtrlNusk* grid, std::function<void(int windowRow, int column, bool checked)> handler)
+{
+    grid->GetParent()->Bind(
+        wxEVT_GRID_CELL_LEFT_CLICK,
+        [grid, handler = std::move(handler)](wxGridEvent& event) {
+            // The grid goes on with the click (cursor and selection).
+            event.Skip();
+            if (event.GetEventObject() != grid)
+                return;
+            if (const CGridCellCheckNusk* cell = grid->GetCheckCell(event.GetRow(), event.GetCol()))
+                handler(ToWindowRow(event.GetRow()), event.GetCol(), cell->GetCheck());
+        },
+        grid->GetId());
+}
+
+void OnGridRowSelect(CGridCtrlNusk* grid, std::function<void(int windowRow)> handler)
+{
+    grid->Bind(wxEVT_GRID_SELECT_CELL, [handler = std::move(handler)](wxGridEvent& event) {
+        event.Skip();
+        if (event.GetRow() >= 0)
+            handler(ToWindowRow(event.GetRow()));
+    });
+}
+
+void AnchorDialogLayout(wxWindow* dialog, const std::vector<AnchorEntry>& entries, const std::vector<AnchorTwin>& twins)
+{
+    wxSizer* sizer = dialog->GetSizer();
+    std::vector<wxWindow*> children;
+    for (wxWindow* child : dialog->GetChildren())
+        if (!child->IsTopLevel())
+            children.push_back(child);
+    // Laid out with every control of the sizer shown, so that one hidden
+    // now has its place when it is shown later.
+    std::map<wxWindow*, bool> shown;
+    for (wxWindow* child : children) {
+        shown[child] = child->IsShown();
+        if (child->GetContainingSizer() != nullptr)
+            child->Show();
+        // A label's size as the toolkit reports it before the window is
+        // shown may not yet count a font set on it (the bold ones).
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+            const wxSize best = label->GetBestSize();
+            const wxSize text = label->GetTextExtent(label->GetLabel());
+            label->SetMinSize(wxSize(std::max(best.x, text.x + 2), std::max(best.y, text.y)));
+        }
+    }
+    if (sizer != nullptr) {
+        sizer->SetSizeHints(dialog);
+        dialog->Layout();
+    }
+    std::map<wxWindow*, wxRect> places;
+    for (wxWindow* child : children) {
+        places[child] = child->GetRect();
+        child->Show(shown[child]);
+    }
+    for (const AnchorTwin& twin : twins)
+        places[twin.twin] = places[twin.of];
+    const wxSize design = dialog->GetClientSize();
+    dialog->SetSizer(nullptr);
+    auto* anchored = new CAnchorSizer(design);
+    for (wxWindow* child : children) {
+        unsigned anchors = kAnchorLeft | kAnchorTop;
+        for (const AnchorEntry& entry : entries)
+            if (entry.control == child)
+                anchors = entry.anchors;
+        anchored->AddAnchored(child, places[child], anchors);
+    }
+    dialog->SetSizer(anchored);
+    anchored->SetSizeHints(dialog);
 }
 
 void ShowRangeMessage(wxDialog* dialog, wxWindow* edit, const std::string& message)

@@ -1,14 +1,15 @@
 // What the profile sub-dialogs and the group list dialogs share on the
-// window: the bold header 1006, the icon, and their list grids (a fixed
-// header row whose cells carry tips, whole rows selected, cells the
-// operator does not type into, check-box cells that only a click toggles).
+// window: the bold header 1006, the icon, their list grids (the windows'
+// grid with one header row whose cells carry tips, whole rows selected,
+// cells the operator does not type into, check cells that only a click on
+// their box toggles) and their anchored layout.
 #pragma once
-
-#include <wx/grid.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "gui/wx/GridCtrlNusk.h"
 
 class wxDialog;
 class wxStaticText;
@@ -20,41 +21,53 @@ inline constexpr int kGrid = 1063;
 struct GridColumnSpec {
     const char* title;
     const char* tip;
-    // Pixels; 0: the rest of the grid's width less `rest`.
+    // Pixels; 0: what the other columns leave of the grid's width.
     int width;
-    int rest = 0;
-    bool check = false;
+    GridCellKind kind = GridCellKind::Text;
 };
 
 // The header 1006 with the title in the bold header font, and icon 107.
 wxStaticText* CreateDialogHeader(wxDialog* dialog, const wxString& title);
 
-class CListGrid : public wxGrid {
-public:
-    // dataRows: the rows below the header.
-    CListGrid(wxWindow* parent, int dataRows, std::vector<GridColumnSpec> columns);
+// A list grid 1063 of dataRows rows below its header. sortable: a click on
+// a header sorts by its column, the sort column's header shaded and showing
+// the arrow; otherwise the rows keep their places (they stand for slots of
+// the record) and no header shows an arrow.
+CGridCtrlNusk* CreateListGrid(
+    wxWindow* parent, int dataRows, const std::vector<GridColumnSpec>& columns, bool sortable = false);
 
-    // A click on a check cell of a data row (window row from 1).
-    std::function<void(int windowRow, int column)> onCheckClick;
-    // A data row became the selected one.
-    std::function<void(int windowRow)> onSelect;
+// Rows are the window's: the header is row 0, data from row 1.
+void SetGridText(CGridCtrlNusk& grid, int windowRow, int column, const std::string& text);
+std::string GridText(const CGridCtrlNusk& grid, int windowRow, int column);
+void SetGridCheck(CGridCtrlNusk& grid, int windowRow, int column, bool checked);
+bool GridCheck(const CGridCtrlNusk& grid, int windowRow, int column);
+// Not editable: the cells from column first get the button face and the
+// check cells among them are locked.
+void LockGridRow(CGridCtrlNusk& grid, int windowRow, int first, bool locked);
+void SelectGridRow(CGridCtrlNusk& grid, int windowRow);
 
-    void SetText(int windowRow, int column, const std::string& text);
-    std::string Text(int windowRow, int column) const;
-    void SetCheck(int windowRow, int column, bool checked);
-    bool Check(int windowRow, int column) const;
-    // Not editable: the columns from `first` get the button face.
-    void SetLocked(int windowRow, int first, bool locked);
-    void SelectWindowRow(int windowRow);
-    const GridColumnSpec& Column(int column) const { return m_columns.at(static_cast<std::size_t>(column)); }
+// After the grid has handled a click on one of its check cells (the box may
+// have toggled): the row, the column and the cell's state now. The holder is
+// the grid's parent, which sees the click once the grid is done with it.
+void OnGridCheckClick(CGridCtrlNusk* grid, std::function<void(int windowRow, int column, bool checked)> handler);
+// A data row became the selected one.
+void OnGridRowSelect(CGridCtrlNusk* grid, std::function<void(int windowRow)> handler);
 
-private:
-    void FitRestColumn();
-    void OnLabelMotion(wxMouseEvent& event);
-
-    std::vector<GridColumnSpec> m_columns;
-    int m_tipColumn = -1;
+// Hands the dialog's controls, laid out by its present sizer, to an anchor
+// table at that size: each listed control keeps its distances to the edges
+// it is anchored to when the dialog is resized, every other one its place.
+// A twin (a read-only edit standing in for a combo box) takes the place of
+// the control it stands in for.
+struct AnchorEntry {
+    wxWindow* control;
+    unsigned anchors;
 };
+struct AnchorTwin {
+    wxWindow* twin;
+    wxWindow* of;
+};
+void AnchorDialogLayout(
+    wxWindow* dialog, const std::vector<AnchorEntry>& entries, const std::vector<AnchorTwin>& twins = {});
 
 // A message box modal to the dialog; afterwards the edit's text is selected
 // and the edit has the focus.

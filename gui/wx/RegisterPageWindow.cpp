@@ -1,30 +1,28 @@
 #include "gui/wx/RegisterPageWindow.h"
 
 #include <wx/button.h>
-#include <wx/settings.h>
-#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "gui/wx/AnchorSizer.h"
 #include "gui/wx/GuiIds.h"
-#include "gui/wx/WindowLook.h"
 
 using namespace subscriber_ids;
 
 // ---- The grid's table -------------------------------------------------------
 
-CRegisterGridTable::CRegisterGridTable(const CRegisterPage& page)
+CRegisterGridTable::CRegisterGridTable(CRegisterPage& page, const wxColour& shade)
     : m_page(page)
-    , m_numeric(new wxGridCellAttr)
     , m_shaded(new wxGridCellAttr)
 {
-    m_numeric->SetAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
-    m_shaded->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_MENU));
+    m_shaded->SetBackgroundColour(shade);
 }
 
 CRegisterGridTable::~CRegisterGridTable()
 {
-    m_numeric->DecRef();
     m_shaded->DecRef();
 }
 
@@ -50,6 +48,13 @@ bool CRegisterGridTable::IsEmptyCell(int row, int col)
     return GetValue(row, col).empty();
 }
 
+wxString CRegisterGridTable::GetTypeName(int, int col)
+{
+    if (col >= 0 && col < GetNumberCols() && m_page.Columns()[static_cast<std::size_t>(col)].numeric)
+        return wxGRID_VALUE_NUMBER;
+    return wxGRID_VALUE_STRING;
+}
+
 wxString CRegisterGridTable::GetColLabelValue(int col)
 {
     if (col < 0 || col >= GetNumberCols())
@@ -65,11 +70,18 @@ wxGridCellAttr* CRegisterGridTable::GetAttr(int row, int col, wxGridCellAttr::wx
         m_shaded->IncRef();
         return m_shaded;
     }
-    if (m_page.Columns()[static_cast<std::size_t>(col)].numeric) {
-        m_numeric->IncRef();
-        return m_numeric;
-    }
     return nullptr;
+}
+
+void CRegisterGridTable::SortRows(int col, bool ascending)
+{
+    // The model turns the order round on a second click of its column.
+    if (m_page.SortColumn() != col)
+        m_page.SortBy(col);
+    if (m_page.SortColumn() == col && m_page.SortAscending() != ascending)
+        m_page.SortBy(col);
+    if (onSorted)
+        onSorted();
 }
 
 void CRegisterGridTable::SyncRowCount()
@@ -95,62 +107,127 @@ void CRegisterGridTable::SyncRowCount()
 
 // ---- The page ---------------------------------------------------------------
 
-CMasterTabDlgCustom::CMasterTabDlgCustom(wxWindow* parent, CRegisterPage& page)
-    : wxPanel(parent, wxID_ANY)
-    , m_page(page)
-{
-    const PageTexts& texts = page.Texts();
-    auto* header = new wxStaticText(this, kPageHeader, texts.header);
-    SetHeaderLook(header);
-    auto* label
-        = new wxStaticText(this, kSearchLabel, texts.searchLabel, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
-    m_search = new wxTextCtrl(this, kSearchEdit, wxString(), wxDefaultPosition, ConvertDialogToPixels(wxSize(60, 14)));
+namespace {
 
-    m_grid = new wxGrid(this, kGrid, wxDefaultPosition, ConvertDialogToPixels(wxSize(396, 203)));
-    m_table = new CRegisterGridTable(page);
+// Template 108, in dialog units, with the anchors of each control.
+struct PagePlace {
+    int id;
+    int x, y, width, height;
+    unsigned anchors;
+};
+constexpr unsigned kTopLeft = kAnchorTop | kAnchorLeft;
+constexpr unsigned kTopWide = kAnchorTop | kAnchorLeft | kAnchorRight; // 208
+constexpr unsigned kTopRight = kAnchorTop | kAnchorRight; // 144
+constexpr unsigned kAllEdges = kAnchorTop | kAnchorBottom | kAnchorLeft | kAnchorRight; // 240
+constexpr unsigned kBottomLeft = kAnchorBottom | kAnchorLeft; // 96
+constexpr unsigned kBottomRight = kAnchorBottom | kAnchorRight; // 160
+constexpr PagePlace kPagePlaces[] = {
+    { subscriber_ids::kPageHeader, 6, 4, 288, 13, kTopWide },
+    { subscriber_ids::kSearchLabel, 300, 7, 33, 8, kTopRight },
+    { subscriber_ids::kSearchEdit, 340, 6, 60, 14, kTopRight },
+    { subscriber_ids::kGrid, 4, 24, 396, 203, kAllEdges },
+    { subscriber_ids::kAddCopy, 4, 230, 50, 14, kBottomLeft },
+    { subscriber_ids::kChange, 58, 230, 50, 14, kBottomLeft },
+    { subscriber_ids::kDelete, 112, 230, 50, 14, kBottomLeft },
+    { subscriber_ids::kRegistration, 350, 230, 50, 14, kBottomRight },
+};
+static_assert(kTopLeft == 80);
+
+// How near a column's border a double click fits the column.
+constexpr int kBorderZone = 3;
+
+} // namespace
+
+CMasterTabDlgCustom::CMasterTabDlgCustom(CCustomTabCtrl* tabs, CRegisterPage& page)
+    : m_page(page)
+{
+    CreatePage(tabs, page.Texts().tab);
+    CreateControls();
+    Sync();
+}
+
+void CMasterTabDlgCustom::CreateControls()
+{
+    const PageTexts& texts = m_page.Texts();
+    new wxStaticText(this, kPageHeader, texts.header, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+    new wxStaticText(
+        this, kSearchLabel, texts.searchLabel, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    m_search = new wxTextCtrl(this, kSearchEdit, wxString());
+
+    // The page set-up's grid: one header row, whole single rows selected,
+    // nothing typed into, a white background, columns sized by the operator,
+    // no focus frame, sorted by a header click, column 0 first.
+    m_grid = new CCustomGrid(this, kGrid);
+    m_table = new CRegisterGridTable(m_page, ShadeColour());
     m_grid->SetTable(m_table, true, wxGrid::wxGridSelectRows);
+    m_grid->SetFixedRowCount(1);
     m_grid->EnableEditing(false);
-    m_grid->SetRowLabelSize(0);
     m_grid->DisableDragRowSize();
     m_grid->EnableDragColSize(true);
     m_grid->SetDefaultCellBackgroundColour(*wxWHITE);
     m_grid->SetCellHighlightPenWidth(0);
     m_grid->SetCellHighlightROPenWidth(0);
-    m_grid->SetColLabelSize(m_grid->GetColLabelSize() + 1);
-    const std::vector<PageColumn>& columns = page.Columns();
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        m_grid->SetColSize(static_cast<int>(c), columns[c].width);
-    m_grid->SetSortingColumn(page.SortColumn(), page.SortAscending());
+    m_grid->m_bSortOnHeaderClick = true;
+    m_grid->m_bEnterMovesCursor = false;
+    const std::vector<PageColumn>& columns = m_page.Columns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const int col = static_cast<int>(c);
+        m_grid->SetColSize(col, columns[c].width);
+        // Tips shown even where the header's text fits.
+        if (columns[c].tip != nullptr)
+            m_grid->GetHeaderCell(col)->SetTitleTip(columns[c].tip, true);
+    }
+    m_grid->SetSortColumn(m_page.SortColumn(), m_page.SortAscending());
+    m_table->onSorted = [this] { Sync(); };
 
     m_addCopy = new wxButton(this, kAddCopy, "Add/Copy");
     m_change = new wxButton(this, kChange, "Change");
     m_delete = new wxButton(this, kDelete, "Delete");
     m_registration = new wxButton(this, kRegistration, "Registration");
-    m_registration->Show(page.ShowsRegistration());
+    m_registration->Show(m_page.ShowsRegistration());
 
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(header, 1, wxALIGN_CENTRE_VERTICAL);
-    top->Add(label, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT | wxRIGHT, 6);
-    top->Add(m_search, 0, wxALIGN_CENTRE_VERTICAL);
-    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    bottom->Add(m_addCopy, 0, wxRIGHT, 6);
-    bottom->Add(m_change, 0, wxRIGHT, 6);
-    bottom->Add(m_delete, 0);
-    bottom->AddStretchSpacer();
-    bottom->Add(m_registration, 0);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(top, 0, wxEXPAND | wxALL, 4);
-    sizer->Add(m_grid, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
-    sizer->Add(bottom, 0, wxEXPAND | wxALL, 4);
+    // The controls' own extent is the size their places are given for, so
+    // the first layout brings the right and bottom ones to the page's edges.
+    auto* sizer = new CAnchorSizer();
+    for (const PagePlace& place : kPagePlaces) {
+        wxWindow* control = FindWindow(place.id);
+        const wxPoint at = ConvertDialogToPixels(wxPoint(place.x, place.y));
+        wxSize size = ConvertDialogToPixels(wxSize(place.width, place.height));
+        // Edits and buttons at least as high as the toolkit draws them.
+        if (place.id != kGrid && place.id != kPageHeader && place.id != kSearchLabel)
+            size.y = std::max(size.y, control->GetBestSize().y);
+        sizer->AddAnchored(control, wxRect(at, size), place.anchors);
+    }
     SetSizer(sizer);
 
+    // A double click on a column's border fits it to its header and cells,
+    // once the toolkit has ended the drag that the click began.
+    wxWindow* header = m_grid->GetGridColLabelWindow();
+    header->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
+        const int x = m_grid->CalcUnscrolledPosition(event.GetPosition()).x;
+        int right = 0;
+        for (int col = 0; col < m_grid->GetNumberCols(); ++col) {
+            right += m_grid->GetColSize(col);
+            if (std::abs(x - right) <= kBorderZone) {
+                m_fitColumn = col;
+                break;
+            }
+        }
+        event.Skip();
+    });
+    header->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
+        event.Skip();
+        if (m_fitColumn < 0)
+            return;
+        CallAfter([this, col = m_fitColumn] {
+            m_grid->AutoSizeColumn(col, false);
+            m_grid->ForceRefresh();
+        });
+        m_fitColumn = -1;
+    });
     m_grid->Bind(wxEVT_GRID_SELECT_CELL, &CMasterTabDlgCustom::OnGridSelectCell, this);
     m_grid->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &CMasterTabDlgCustom::OnGridOpen, this);
     m_grid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &CMasterTabDlgCustom::OnGridOpen, this);
-    m_grid->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &CMasterTabDlgCustom::OnGridLabelClick, this);
-    m_grid->Bind(wxEVT_GRID_LABEL_LEFT_DCLICK, &CMasterTabDlgCustom::OnGridLabelClick, this);
-    m_grid->Bind(wxEVT_KEY_DOWN, &CMasterTabDlgCustom::OnGridKey, this);
-    m_grid->GetGridColLabelWindow()->Bind(wxEVT_MOTION, &CMasterTabDlgCustom::OnLabelMotion, this);
     m_search->Bind(wxEVT_KEY_UP, &CMasterTabDlgCustom::OnSearchKeyUp, this);
     m_search->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
         m_page.SetSearchFocused(true);
@@ -173,7 +250,6 @@ CMasterTabDlgCustom::CMasterTabDlgCustom(wxWindow* parent, CRegisterPage& page)
         wxEVT_BUTTON, [this](wxCommandEvent&) { Act([this] { m_page.OnDelete(); }); }, kDelete);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { Act([this] { m_page.OnRegistration(); }); }, kRegistration);
-    Sync();
 }
 
 template <typename Action> void CMasterTabDlgCustom::Act(Action action)
@@ -186,13 +262,23 @@ template <typename Action> void CMasterTabDlgCustom::Act(Action action)
     m_grid->SetFocus();
 }
 
+void CMasterTabDlgCustom::OnChange()
+{
+    Act([this] { m_page.OnChange(); });
+}
+
+void CMasterTabDlgCustom::OnDelete()
+{
+    Act([this] { m_page.OnDelete(); });
+}
+
 void CMasterTabDlgCustom::Sync()
 {
     m_syncing = true;
     if (m_page.Revision() != m_revision) {
         m_revision = m_page.Revision();
         m_table->SyncRowCount();
-        m_grid->SetSortingColumn(m_page.SortColumn(), m_page.SortAscending());
+        m_grid->SetSortColumn(m_page.SortColumn(), m_page.SortAscending());
         const int selected = m_page.Selected();
         if (selected >= 0) {
             if (m_grid->GetGridCursorRow() != selected || m_grid->GetGridCursorCol() != m_page.FocusColumn())
@@ -204,7 +290,7 @@ void CMasterTabDlgCustom::Sync()
         m_grid->ForceRefresh();
     }
     if (const std::optional<int> row = m_page.TakeScrollRequest())
-        m_grid->MakeCellVisible(*row, 0);
+        m_grid->EnsureVisible(*row, 0);
     const wxString search = wxString::FromUTF8(m_page.SearchText());
     if (m_search->GetValue() != search)
         m_search->ChangeValue(search);
@@ -217,8 +303,9 @@ void CMasterTabDlgCustom::Sync()
     m_syncing = false;
 }
 
-void CMasterTabDlgCustom::OnPageShown()
+void CMasterTabDlgCustom::ShowPage()
 {
+    CCustomTabDialog::ShowPage();
     Sync();
     m_grid->SetFocus();
 }
@@ -245,31 +332,6 @@ void CMasterTabDlgCustom::OnGridOpen(wxGridEvent& event)
     Act([this, row, col] { m_page.OnOpenRow(row, col); });
 }
 
-void CMasterTabDlgCustom::OnGridLabelClick(wxGridEvent& event)
-{
-    if (event.GetRow() < 0 && event.GetCol() >= 0)
-        Act([this, &event] { m_page.SortBy(event.GetCol()); });
-    // No column selection: the grid selects whole rows only.
-}
-
-void CMasterTabDlgCustom::OnGridKey(wxKeyEvent& event)
-{
-    switch (event.GetKeyCode()) {
-    case WXK_RETURN:
-    case WXK_NUMPAD_ENTER:
-        // Consumed: Enter never reaches the window's default button.
-        CallAfter([this] { Act([this] { m_page.OnChange(); }); });
-        return;
-    case WXK_DELETE:
-    case WXK_NUMPAD_DELETE:
-        CallAfter([this] { Act([this] { m_page.OnDelete(); }); });
-        break;
-    default:
-        break;
-    }
-    event.Skip();
-}
-
 void CMasterTabDlgCustom::OnSearchKeyUp(wxKeyEvent& event)
 {
     if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
@@ -278,21 +340,4 @@ void CMasterTabDlgCustom::OnSearchKeyUp(wxKeyEvent& event)
         Sync();
     }
     event.Skip();
-}
-
-void CMasterTabDlgCustom::OnLabelMotion(wxMouseEvent& event)
-{
-    event.Skip();
-    const int column = m_grid->XToCol(m_grid->CalcUnscrolledPosition(event.GetPosition()).x, true);
-    if (column == m_tipColumn)
-        return;
-    m_tipColumn = column;
-    const std::vector<PageColumn>& columns = m_page.Columns();
-    const char* tip = column >= 0 && static_cast<std::size_t>(column) < columns.size()
-        ? columns[static_cast<std::size_t>(column)].tip
-        : nullptr;
-    if (tip != nullptr)
-        m_grid->GetGridColLabelWindow()->SetToolTip(tip);
-    else
-        m_grid->GetGridColLabelWindow()->UnsetToolTip();
 }

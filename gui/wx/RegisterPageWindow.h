@@ -1,25 +1,27 @@
 // One page of the subscriber window's register browser: header, search
 // label and edit, the register grid and the page's buttons, painted from the
 // page's model (gui/logic/RegisterPages.h) and handing every click and key
-// back to it.
+// back to it. The page keeps its controls at the edges they are anchored to.
 #pragma once
 
-#include <wx/grid.h>
-#include <wx/panel.h>
+#include <wx/colour.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "gui/logic/RegisterPages.h"
+#include "gui/wx/CustomGrid.h"
+#include "gui/wx/CustomTab.h"
 
 class wxButton;
-class wxStaticText;
 class wxTextCtrl;
 
-// The grid's view of a page's rows: texts, numbers right-aligned, the shaded
-// IP Address cell of the SSI kinds that have no address of their own.
-class CRegisterGridTable : public wxGridTableBase {
+// The grid's view of a page's rows: texts, number columns as numbers
+// (right-aligned), the shaded IP Address cell of the SSI kinds that have no
+// address of their own. A header click sorts the model.
+class CRegisterGridTable : public CGridSortedTable {
 public:
-    explicit CRegisterGridTable(const CRegisterPage& page);
+    CRegisterGridTable(CRegisterPage& page, const wxColour& shade);
     ~CRegisterGridTable() override;
     CRegisterGridTable(const CRegisterGridTable&) = delete;
     CRegisterGridTable& operator=(const CRegisterGridTable&) = delete;
@@ -29,45 +31,51 @@ public:
     wxString GetValue(int row, int col) override;
     void SetValue(int, int, const wxString&) override { }
     bool IsEmptyCell(int row, int col) override;
+    wxString GetTypeName(int row, int col) override;
     wxString GetColLabelValue(int col) override;
     wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) override;
+    void SortRows(int col, bool ascending) override;
 
     // Tells the grid of rows that came or went since the last call.
     void SyncRowCount();
 
+    // After a sort by a header click.
+    std::function<void()> onSorted;
+
 private:
-    const CRegisterPage& m_page;
+    CRegisterPage& m_page;
     int m_shownRows = 0;
     // Reference counted: the table holds one reference, each GetAttr hands
     // the grid another.
-    wxGridCellAttr* m_numeric;
     wxGridCellAttr* m_shaded;
 };
 
-class CMasterTabDlgCustom : public wxPanel {
+class CMasterTabDlgCustom : public CCustomTabDialog, public CGridPage {
 public:
-    CMasterTabDlgCustom(wxWindow* parent, CRegisterPage& page);
+    CMasterTabDlgCustom(CCustomTabCtrl* tabs, CRegisterPage& page);
 
     CRegisterPage& Model() { return m_page; }
-    wxGrid* Grid() const { return m_grid; }
+    CCustomGrid* Grid() const { return m_grid; }
     // Paints what changed in the model since the last call.
     void Sync();
-    // The page's tab was selected.
-    void OnPageShown();
+    // The page's tab was selected: painted, the focus on the grid.
+    void ShowPage() override;
+
+    // The grid's Enter and Delete.
+    void OnChange() override;
+    void OnDelete() override;
 
 private:
+    void CreateControls();
     void OnGridSelectCell(wxGridEvent& event);
     void OnGridOpen(wxGridEvent& event);
-    void OnGridLabelClick(wxGridEvent& event);
-    void OnGridKey(wxKeyEvent& event);
     void OnSearchKeyUp(wxKeyEvent& event);
-    void OnLabelMotion(wxMouseEvent& event);
     // Runs a model action, paints the result and gives the grid the focus.
     template <typename Action> void Act(Action action);
 
     CRegisterPage& m_page;
     CRegisterGridTable* m_table = nullptr;
-    wxGrid* m_grid = nullptr;
+    CCustomGrid* m_grid = nullptr;
     wxTextCtrl* m_search = nullptr;
     wxButton* m_addCopy = nullptr;
     wxButton* m_change = nullptr;
@@ -75,5 +83,6 @@ private:
     wxButton* m_registration = nullptr;
     std::uint64_t m_revision = ~std::uint64_t { 0 };
     bool m_syncing = false;
-    int m_tipColumn = -1;
+    // The column whose border was double-clicked, -1 for none.
+    int m_fitColumn = -1;
 };

@@ -1,12 +1,13 @@
 #include "gui/wx/SubscriberRegDetailsDlg.h"
 
 #include <wx/button.h>
-#include <wx/grid.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "gui/wx/AnchorSizer.h"
 #include "gui/wx/ColorEdit.h"
+#include "gui/wx/GridCtrlNusk.h"
 #include "gui/wx/GuiHostAccess.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/WindowLook.h"
@@ -79,35 +80,41 @@ void CSubscriberRegDetailsDlg::CreateControls()
     }
 
     auto* groupsLabel = new wxStaticText(this, wxID_ANY, "Groups:");
-    m_grid = new wxGrid(this, kGroups);
-    m_grid->CreateGrid(0, static_cast<int>(kRegGroupColumns), wxGrid::wxGridSelectRows);
-    m_grid->SetRowLabelSize(0);
+    // A display-only list: one header row whose cells' tips always show,
+    // whole rows selected, nothing typed into, in the order of the
+    // positions (no header sorting), sorted by column 0.
+    m_grid = new CGridCtrlNusk(this, kGroups);
+    m_grid->AppendCols(static_cast<int>(kRegGroupColumns));
+    m_grid->SetFixedRowCount(1);
+    m_grid->SetSelectionMode(wxGrid::wxGridSelectRows);
     m_grid->EnableEditing(false);
     m_grid->EnableDragRowSize(false);
-    m_grid->DisableCellEditControl();
     m_grid->SetCellHighlightPenWidth(0);
-    m_grid->SetDefaultCellBackgroundColour(m_cellColour);
-    m_grid->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
+    m_grid->SetCellHighlightROPenWidth(0);
+    m_grid->m_bSortOnHeaderClick = false;
+    // Rows beyond the grid's height scroll; the columns fill its width.
+    m_grid->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
     int othersWidth = 0;
     for (std::size_t c = 0; c < kRegGroupColumns; ++c) {
         const RegGroupColumn& column = kRegGroupColumnTable[c];
-        m_grid->SetColLabelValue(static_cast<int>(c), column.header);
+        const int col = static_cast<int>(c);
+        m_grid->SetColLabelValue(col, column.header);
+        m_grid->GetHeaderCell(col)->SetTitleTip(column.tip, true);
         if (c + 1 < kRegGroupColumns) {
-            m_grid->SetColSize(static_cast<int>(c), column.width);
+            m_grid->SetColSize(col, column.width);
             othersWidth += column.width;
         }
     }
-    m_grid->SetSortingColumn(0);
+    m_grid->SetSortColumn(0, true);
     m_grid->SetMinSize(wxSize(othersWidth + dlu(60), dlu(90)));
-    m_grid->GetGridColLabelWindow()->Bind(wxEVT_MOTION, &CSubscriberRegDetailsDlg::OnHeaderMotion, this);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(fields, 0, wxALL | wxEXPAND, dlu(7));
     sizer->Add(groupsLabel, 0, wxLEFT | wxRIGHT, dlu(7));
-    // The grid grows with the dialog; Close keeps to the bottom right.
     sizer->Add(m_grid, 1, wxALL | wxEXPAND, dlu(7));
     sizer->Add(new wxButton(this, kClose, "Close"), 0, wxRIGHT | wxBOTTOM | wxALIGN_RIGHT, dlu(7));
     SetSizerAndFit(sizer);
+    AnchorControls();
 
     // The last column takes what the others leave of the grid's width.
     const int rest = m_grid->GetClientSize().x - othersWidth;
@@ -117,21 +124,26 @@ void CSubscriberRegDetailsDlg::CreateControls()
     SetSizeHints(m_fixedSize.x, m_fixedSize.y, m_fixedSize.x, -1);
 }
 
-void CSubscriberRegDetailsDlg::OnHeaderMotion(wxMouseEvent& event)
+void CSubscriberRegDetailsDlg::AnchorControls()
 {
-    event.Skip();
-    int x = 0;
-    m_grid->CalcUnscrolledPosition(event.GetX(), 0, &x, nullptr);
-    const int column = m_grid->XToCol(x);
-    if (column == m_tipColumn)
-        return;
-    m_tipColumn = column;
-    wxWindow* header = m_grid->GetGridColLabelWindow();
-    // Every header cell's tip shows, even where its text fits.
-    if (column >= 0 && column < static_cast<int>(kRegGroupColumns))
-        header->SetToolTip(kRegGroupColumnTable[static_cast<std::size_t>(column)].tip);
-    else
-        header->UnsetToolTip();
+    const wxSize design = GetClientSize();
+    std::vector<std::pair<wxWindow*, wxRect>> places;
+    for (wxWindow* child : GetChildren())
+        if (!child->IsTopLevel())
+            places.emplace_back(child, child->GetRect());
+    SetSizer(nullptr);
+    // The grid grows with the dialog both ways, Close keeps to the
+    // bottom-right corner, the fields and labels stay.
+    auto* anchored = new CAnchorSizer(design);
+    for (const auto& [child, place] : places) {
+        unsigned anchors = kAnchorLeft | kAnchorTop;
+        if (child == m_grid)
+            anchors = kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom;
+        else if (child->GetId() == kClose)
+            anchors = kAnchorRight | kAnchorBottom;
+        anchored->AddAnchored(child, place, anchors);
+    }
+    SetSizer(anchored);
 }
 
 int CSubscriberRegDetailsDlg::RunModal(std::uint32_t ssi)
@@ -170,8 +182,12 @@ void CSubscriberRegDetailsDlg::FillGroups()
         m_grid->DeleteRows(0, m_grid->GetNumberRows());
     m_grid->AppendRows(static_cast<int>(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t c = 0; c < kRegGroupColumns; ++c)
-            m_grid->SetCellValue(static_cast<int>(r), static_cast<int>(c), Text(rows[r][c]));
+        for (std::size_t c = 0; c < kRegGroupColumns; ++c) {
+            const int row = static_cast<int>(r);
+            const int col = static_cast<int>(c);
+            m_grid->SetCellValue(row, col, Text(rows[r][c]));
+            m_grid->SetCellBackgroundColour(row, col, m_cellColour);
+        }
     }
     m_grid->EndBatch();
     m_grid->ForceRefresh();

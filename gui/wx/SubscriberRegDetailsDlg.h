@@ -17,7 +17,7 @@
 #include "gui/logic/RegDetailsModel.h"
 #include "gui/wx/ParentModal.h"
 
-class wxGrid;
+class CGridCtrlNusk;
 class CColorEdit;
 
 namespace reg_details_ids {
@@ -45,13 +45,13 @@ private:
     void CreateControls();
     void ShowModel();
     void FillGroups();
-    void OnHeaderMotion(wxMouseEvent& event);
+    // The places the first fit gave, kept at their edges from then on.
+    void AnchorControls();
 
     CRegDetailsModel m_model;
     std::array<CColorEdit*, kRegFieldCount> m_fields {};
-    wxGrid* m_grid = nullptr;
+    CGridCtrlNusk* m_grid = nullptr;
     wxColour m_cellColour;
     wxSize m_fixedSize { -1, -1 };
     std::uint32_t m_groupsShown = 0;
-    int m_tipColumn = -1;
 };

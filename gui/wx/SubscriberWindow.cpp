@@ -3,10 +3,10 @@
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
-#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "gui/wx/AnchorSizer.h"
 #include "gui/wx/ColorEdit.h"
 #include "gui/wx/GuiHostAccess.h"
 #include "gui/wx/GuiIds.h"
@@ -26,16 +26,19 @@ constexpr const char* kCaption = "Subscriber Register";
 // ---- The tabs ---------------------------------------------------------------
 
 CMasterTabCtrl::CMasterTabCtrl(wxWindow* parent, CRegisterBrowser& browser)
-    : wxNotebook(parent, kBrowser)
+    : CCustomTabCtrl(parent, kBrowser)
+    , m_browser(browser)
 {
+    InitPages();
+}
+
+void CMasterTabCtrl::InitPages()
+{
+    // Organizations, profiles, SSIs; the first tab is shown.
     for (std::size_t i = 0; i < kRegisterPageCount; ++i) {
-        m_pages[i] = new CMasterTabDlgCustom(this, browser.Page(i));
-        AddPage(m_pages[i], browser.Page(i).Texts().tab, i == 0);
+        m_pages[i] = new CMasterTabDlgCustom(this, m_browser.Page(i));
+        AddTabPage(m_pages[i]);
     }
-    Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
-        event.Skip();
-        ShowCurrentPage();
-    });
 }
 
 void CMasterTabCtrl::SyncPages()
@@ -44,12 +47,13 @@ void CMasterTabCtrl::SyncPages()
         page->Sync();
 }
 
-int CMasterTabCtrl::ShowCurrentPage()
+wxRect CMasterTabCtrl::GetCurrentGridRect() const
 {
-    const int selected = GetSelection();
-    if (selected >= 0 && static_cast<std::size_t>(selected) < m_pages.size())
-        m_pages[static_cast<std::size_t>(selected)]->OnPageShown();
-    return selected;
+    const int current = GetSelection();
+    if (current < 0 || static_cast<std::size_t>(current) >= m_pages.size())
+        return {};
+    const wxWindow* grid = m_pages[static_cast<std::size_t>(current)]->Grid();
+    return grid != nullptr ? grid->GetScreenRect() : wxRect();
 }
 
 // ---- The window -------------------------------------------------------------
@@ -67,15 +71,12 @@ CSubscriberDlg::CSubscriberDlg()
     auto* header = new wxStaticText(this, kHeader, "System Subscribers");
     SetHeaderLook(header);
     auto* reload = new wxButton(this, kReload, "Reload");
-
-    auto* counts = new wxBoxSizer(wxHORIZONTAL);
     const char* labels[kRegisterPageCount] = { "Org.:", "Profiles:", "SSIs:" };
     const int labelIds[kRegisterPageCount] = { kOrganizationLabel, kProfileLabel, kSsiLabel };
     for (std::size_t i = 0; i < kRegisterPageCount; ++i) {
-        counts->Add(new wxStaticText(this, labelIds[i], labels[i]), 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 4);
-        m_counters[i] = new wxStaticText(
-            this, kCounterIds[i], "0", wxDefaultPosition, ConvertDialogToPixels(wxSize(24, 8)), wxST_NO_AUTORESIZE);
-        counts->Add(m_counters[i], 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 6);
+        new wxStaticText(this, labelIds[i], labels[i], wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+        m_counters[i]
+            = new wxStaticText(this, kCounterIds[i], "0", wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
     }
     m_status = new CColorEdit(this, kStatusLine, 0, false, wxTE_CENTRE | wxBORDER_NONE);
     m_status->SetReadOnly(true);
@@ -84,19 +85,39 @@ CSubscriberDlg::CSubscriberDlg()
     m_status->SetFont(statusFont);
     m_status->SetTextColor(wxColour(254, 2, 2));
     m_status->SetBkColor(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    counts->Add(m_status, 1, wxALIGN_CENTRE_VERTICAL);
 
     m_tabs = new CMasterTabCtrl(this, m_browser);
 
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(header, 1, wxALIGN_CENTRE_VERTICAL);
-    top->Add(reload, 0, wxALIGN_CENTRE_VERTICAL);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(top, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 6);
-    sizer->Add(counts, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
-    sizer->Add(m_tabs, 1, wxEXPAND | wxALL, 4);
+    // Template 106 in dialog units; its own size is the size the places are
+    // given for. The browser grows with the window, Reload keeps to the
+    // right and the status line grows in width; the rest stays.
+    struct Place {
+        wxWindow* control;
+        int x, y, width, height;
+        unsigned anchors;
+    };
+    const unsigned stays = kAnchorLeft | kAnchorTop;
+    const Place places[] = {
+        { header, 6, 6, 144, 12, stays },
+        { FindWindow(kOrganizationLabel), 6, 21, 18, 8, stays },
+        { m_counters[0], 31, 21, 24, 8, stays },
+        { FindWindow(kProfileLabel), 61, 21, 30, 8, stays },
+        { m_counters[1], 94, 21, 24, 8, stays },
+        { FindWindow(kSsiLabel), 125, 21, 17, 8, stays },
+        { m_counters[2], 149, 21, 24, 8, stays },
+        { m_status, 174, 21, 229, 12, kAnchorLeft | kAnchorRight | kAnchorTop },
+        { reload, 354, 6, 50, 14, kAnchorRight | kAnchorTop },
+        { m_tabs, 6, 34, 402, 262, kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom },
+    };
+    const wxSize design = ConvertDialogToPixels(wxSize(410, 299));
+    auto* sizer = new CAnchorSizer(design);
+    for (const Place& place : places)
+        sizer->AddAnchored(place.control,
+            wxRect(ConvertDialogToPixels(wxPoint(place.x, place.y)),
+                ConvertDialogToPixels(wxSize(place.width, place.height))),
+            place.anchors);
     SetSizer(sizer);
-    SetClientSize(ConvertDialogToPixels(wxSize(410, 299)));
+    SetClientSize(design);
     SetMinClientSize(ConvertDialogToPixels(wxSize(300, 180)));
 
     m_dialogs = MakeRecordDialogs(this);
@@ -104,6 +125,7 @@ CSubscriberDlg::CSubscriberDlg()
     m_browser.SetPrompts(this);
 
     Bind(wxEVT_TIMER, &CSubscriberDlg::OnTimer, this);
+    Bind(wxEVT_ERASE_BACKGROUND, &CSubscriberDlg::OnEraseBkgnd, this);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { m_model.OnReload(); }, kReload);
     // Escape hides the window as its close box does; the window has no
@@ -142,6 +164,14 @@ void CSubscriberDlg::OnTimer(wxTimerEvent& event)
     m_model.OnTimer(static_cast<SubscriberTimer>(event.GetId()));
     if (!IsBeingDeleted())
         m_tabs->SyncPages();
+}
+
+void CSubscriberDlg::OnEraseBkgnd(wxEraseEvent& event)
+{
+    wxRect grid = m_tabs != nullptr ? m_tabs->GetCurrentGridRect() : wxRect();
+    if (!grid.IsEmpty())
+        grid.SetPosition(ScreenToClient(grid.GetPosition()));
+    EraseBackgroundExcept(event, grid);
 }
 
 void CSubscriberDlg::SetTitle(const std::string& title)

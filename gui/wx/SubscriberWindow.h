@@ -4,7 +4,6 @@
 // this is the toolkit's side: controls, timers and the record dialogs.
 #pragma once
 
-#include <wx/notebook.h>
 #include <wx/timer.h>
 
 #include <array>
@@ -12,6 +11,7 @@
 
 #include "gui/logic/RegisterPages.h"
 #include "gui/logic/SubscriberWindowModel.h"
+#include "gui/wx/CustomTab.h"
 #include "gui/wx/GuiDlgBase.h"
 #include "gui/wx/RecordDialogFactory.h"
 
@@ -21,17 +21,19 @@ class CColorEdit;
 
 // The register browser's tabs: one page each for organizations, profiles
 // and SSIs, in this order.
-class CMasterTabCtrl : public wxNotebook {
+class CMasterTabCtrl : public CCustomTabCtrl {
 public:
     CMasterTabCtrl(wxWindow* parent, CRegisterBrowser& browser);
 
+    void InitPages() override;
     CMasterTabDlgCustom* Page(std::size_t index) const { return m_pages.at(index); }
     // Paints every page from its model.
     void SyncPages();
-    // Shows the selected page; its index.
-    int ShowCurrentPage();
+    // The current page's grid in screen coordinates; empty when there is none.
+    wxRect GetCurrentGridRect() const;
 
 private:
+    CRegisterBrowser& m_browser;
     std::array<CMasterTabDlgCustom*, kRegisterPageCount> m_pages {};
 };
 
@@ -60,6 +62,8 @@ private:
     void Inform(const std::string& text) override;
 
     void OnTimer(wxTimerEvent& event);
+    // The current page's grid paints all of its area itself.
+    void OnEraseBkgnd(wxEraseEvent& event);
 
     CRegisterBrowser m_browser;
     CSubscriberWindowModel m_model;

@@ -13,6 +13,7 @@
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/LinkEdge.h"
 #include "api/LinkWorkingCopy.h"
 #include "tests/support/FakeLinkStatus.h"
@@ -23,21 +24,21 @@ class EntryExportsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetGatewaySender(&link);
+        g_library.sender.SetTarget(&link);
         Restore();
     }
     void TearDown() override
     {
         Restore();
-        SetGatewaySender(nullptr);
+        g_library.sender.SetTarget(nullptr);
     }
     static void Restore()
     {
         TheApiConfig().SetValues(ApiConfigValues {});
         TheApiConfig().ClearSaveRequest();
-        TheGatewayStatus().SetAll(GatewayStatus::None);
-        TheLinkWorkingCopy().CopyConfiguration(TheApiConfig().LinkValues());
-        TheLinkWorkingCopy().ClearReconnectRequest();
+        g_library.gatewayStatus.SetAll(GatewayStatus::None);
+        g_library.linkCopy.CopyConfiguration(TheApiConfig().LinkValues());
+        g_library.linkCopy.ClearReconnectRequest();
         TheApiState().Reset();
     }
     // The link connected to entry 2; the others failed in various ways.
@@ -45,7 +46,7 @@ protected:
     {
         link.connected = true;
         link.current = 2;
-        CGatewayStatusTable& status = TheGatewayStatus();
+        CGatewayStatusTable& status = g_library.gatewayStatus;
         status.SetAll(GatewayStatus::PinMissing);
         status.Set(2, GatewayStatus::Connected);
         status.Set(3, GatewayStatus::WinSock(10061));
@@ -53,7 +54,7 @@ protected:
     }
     static void ExpectOnlyEntry2Connected(const char* what)
     {
-        const auto status = TheGatewayStatus().Snapshot();
+        const auto status = g_library.gatewayStatus.Snapshot();
         for (std::uint32_t i = 0; i < kGatewayCount; ++i)
             EXPECT_EQ(status[i], i == 2 ? GatewayStatus::Connected : GatewayStatus::None) << what << ", entry " << i;
     }
@@ -65,8 +66,8 @@ TEST_F(EntryExportsTest, PinWhileConnectedReconnectsAndResetsTheOthers)
 {
     ConnectToEntry2();
     ASSERT_EQ(KorvaldenApiEnterPinCode(123456), 0);
-    EXPECT_EQ(TheLinkWorkingCopy().Values().pin, 123456u);
-    EXPECT_TRUE(TheLinkWorkingCopy().IsReconnectRequested());
+    EXPECT_EQ(g_library.linkCopy.Values().pin, 123456u);
+    EXPECT_TRUE(g_library.linkCopy.IsReconnectRequested());
     ExpectOnlyEntry2Connected("PIN");
     EXPECT_FALSE(TheApiConfig().IsSaveRequested());
     EXPECT_EQ(TheApiConfig().GetPin(), 0u) << "the configuration keeps its PIN";
@@ -77,52 +78,52 @@ TEST_F(EntryExportsTest, IdentityWhileConnectedReconnectsAndResetsTheOthers)
     TheApiConfig().SetIdentityPrompt(true);
     ConnectToEntry2();
     ASSERT_EQ(KorvaldenApiEnterUserIdentity(MakeTsiAddress(0xFFFFFF, 16383, 1023)), 0);
-    const LinkConfigValues working = TheLinkWorkingCopy().Values();
+    const LinkConfigValues working = g_library.linkCopy.Values();
     EXPECT_TRUE(working.identityIsTsi);
     EXPECT_EQ(working.ssi, 0xFFFFFFu);
     EXPECT_EQ(working.mnc, 16383u);
     EXPECT_EQ(working.mcc, 1023u);
-    EXPECT_TRUE(TheLinkWorkingCopy().IsReconnectRequested());
+    EXPECT_TRUE(g_library.linkCopy.IsReconnectRequested());
     ExpectOnlyEntry2Connected("identity");
     EXPECT_FALSE(TheApiConfig().IsSaveRequested());
     EXPECT_FALSE(TheApiConfig().IdentityIsTsi());
 
     ASSERT_EQ(KorvaldenApiEnterUserIdentity(MakeDialledAddress("0047")), 0);
-    EXPECT_EQ(TheLinkWorkingCopy().Values().userNumber, 47u);
-    EXPECT_FALSE(TheLinkWorkingCopy().Values().identityIsTsi);
+    EXPECT_EQ(g_library.linkCopy.Values().userNumber, 47u);
+    EXPECT_FALSE(g_library.linkCopy.Values().identityIsTsi);
 }
 
 TEST_F(EntryExportsTest, EntryWithoutAConnectedGatewayOnlyResetsStatuses)
 {
-    TheGatewayStatus().SetAll(GatewayStatus::PinMissing);
+    g_library.gatewayStatus.SetAll(GatewayStatus::PinMissing);
     link.current = 0; // tried, not connected
     ASSERT_EQ(KorvaldenApiEnterPinCode(0xFFFFFFFF), 0);
-    EXPECT_FALSE(TheLinkWorkingCopy().IsReconnectRequested());
-    for (std::uint32_t status : TheGatewayStatus().Snapshot())
+    EXPECT_FALSE(g_library.linkCopy.IsReconnectRequested());
+    for (std::uint32_t status : g_library.gatewayStatus.Snapshot())
         EXPECT_EQ(status, GatewayStatus::None);
 
     // Connected status on an entry that is not the current one does not count.
-    TheGatewayStatus().Set(5, GatewayStatus::Connected);
+    g_library.gatewayStatus.Set(5, GatewayStatus::Connected);
     link.current = kNoCurrentGateway;
     ASSERT_EQ(KorvaldenApiEnterPinCode(0), 0);
-    EXPECT_FALSE(TheLinkWorkingCopy().IsReconnectRequested());
-    EXPECT_EQ(TheLinkWorkingCopy().Values().pin, 0u) << "0 makes the PIN missing again";
+    EXPECT_FALSE(g_library.linkCopy.IsReconnectRequested());
+    EXPECT_EQ(g_library.linkCopy.Values().pin, 0u) << "0 makes the PIN missing again";
 }
 
 TEST_F(EntryExportsTest, RefusedEntriesChangeNothing)
 {
     ConnectToEntry2();
     TheApiConfig().SetPin(0xFFFFFFFF);
-    TheLinkWorkingCopy().CopyConfiguration(TheApiConfig().LinkValues());
+    g_library.linkCopy.CopyConfiguration(TheApiConfig().LinkValues());
     EXPECT_EQ(KorvaldenApiEnterPinCode(1), -2);
     TheApiConfig().SetPin(0);
     EXPECT_EQ(KorvaldenApiEnterPinCode(1000000000), -1);
     EXPECT_EQ(KorvaldenApiEnterUserIdentity(MakeTsiAddress(1, 0, 0)), -2) << "prompting is off";
     TheApiConfig().SetIdentityPrompt(true);
     EXPECT_EQ(KorvaldenApiEnterUserIdentity(MakeDialledAddress("12345678")), -1);
-    EXPECT_EQ(TheLinkWorkingCopy().Values().pin, 0xFFFFFFFFu);
-    EXPECT_FALSE(TheLinkWorkingCopy().IsReconnectRequested());
-    EXPECT_EQ(TheGatewayStatus().Get(0), GatewayStatus::PinMissing);
+    EXPECT_EQ(g_library.linkCopy.Values().pin, 0xFFFFFFFFu);
+    EXPECT_FALSE(g_library.linkCopy.IsReconnectRequested());
+    EXPECT_EQ(g_library.gatewayStatus.Get(0), GatewayStatus::PinMissing);
 }
 
 TEST_F(EntryExportsTest, StartUpOverwritesWhatWasEnteredBeforeIt)
@@ -140,10 +141,10 @@ TEST_F(EntryExportsTest, StartUpOverwritesWhatWasEnteredBeforeIt)
     TheApiConfig().SetValues(config);
     ASSERT_EQ(KorvaldenApiEnterPinCode(4711), 0);
     ASSERT_EQ(KorvaldenApiEnterUserIdentity(MakeDialledAddress("815")), 0);
-    ASSERT_EQ(TheLinkWorkingCopy().Values().userNumber, 815u);
+    ASSERT_EQ(g_library.linkCopy.Values().userNumber, 815u);
 
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
-    const LinkConfigValues working = TheLinkWorkingCopy().Values();
+    const LinkConfigValues working = g_library.linkCopy.Values();
     const ApiStateValues state = TheApiState().Snapshot();
     const bool started = TheApiState().IsStarted();
     KorvaldenApiShutdown();
@@ -155,7 +156,7 @@ TEST_F(EntryExportsTest, StartUpOverwritesWhatWasEnteredBeforeIt)
     EXPECT_EQ(working.gateways[1].ipv4, 0x7F000001u);
     EXPECT_EQ(state.ownTsi.kind, TETRA_ADDRESS_UNKNOWN);
 
-    const LinkConfigValues afterShutdown = TheLinkWorkingCopy().Values();
+    const LinkConfigValues afterShutdown = g_library.linkCopy.Values();
     EXPECT_FALSE(afterShutdown.identityPrompt);
     EXPECT_EQ(afterShutdown.gateways[1].ipv4, 0x7F000001u) << "shut-down keeps the gateways";
 

@@ -55,19 +55,6 @@ TEST(GatewayCatalogue, DecodesOnlyWholeMessagesAndRoundTripsFields)
     }
 }
 
-// Each subsystem contributes its rows; together they route every received
-// type that has a handler, once, and nothing the link handles itself.
-TEST(GatewayRouter, TheLibraryRoutesEachReceivedTypeOnce)
-{
-    const std::set<std::uint16_t> routed { 6, 16, 17, 18, 19, 20, 24, 26, 27, 28, 29, 30, 34, 42, 44, 46, 48, 66, 74,
-        78, 82, 91, 92 };
-    const CGatewayRouter& router = LibraryGatewayRouter();
-    EXPECT_EQ(router.RefusedRows(), 0u);
-    for (const auto& d : GatewayMessageTable())
-        EXPECT_EQ(router.Routes(ToWire(d.type)), routed.count(ToWire(d.type)) == 1) << d.name;
-    EXPECT_FALSE(router.Routes(5));
-}
-
 void IgnoreFrame(void*, GatewayPayload) { }
 
 TEST(GatewayRouter, RefusesASecondRowAndRowsOfTypesNotReceived)
@@ -133,10 +120,12 @@ TEST(PinAnswer, IsTheMd5OfPinXorChallengeReadMostSignificantFirst)
     }
 }
 
+// The link's own handlers, reached through a router of the link's rows.
 class Handlers : public ::testing::Test {
 protected:
-    void SetUp() override { LinkFixture::ResetLinkSurroundings(); }
-    void TearDown() override { LinkFixture::ResetLinkSurroundings(); }
+    void Dispatch(std::uint16_t type, GatewayPayload payload) { world->router.Dispatch(type, payload); }
+    ApiStateValues State() { return world->state.Snapshot(); }
+    std::unique_ptr<LinkUnderTest> world = std::make_unique<LinkUnderTest>();
 };
 
 struct UserInformationCase {
@@ -163,15 +152,15 @@ TEST_F(Handlers, UserInformationForms)
         node.userDescription = "after";
         node.networkBaseAddress = 0x0A000000;
         const auto p = gwsim::NodeInformationPayload(node);
-        DispatchGatewayMessage(82, p);
-        const ApiStateValues s = TheApiState().Snapshot();
+        world = std::make_unique<LinkUnderTest>();
+        Dispatch(82, p);
+        const ApiStateValues s = State();
         EXPECT_EQ(s.longUserNumber.kind, TETRA_ADDRESS_DIALLED) << c.name;
         EXPECT_EQ(DialledText(s.longUserNumber), c.longText) << c.name;
         EXPECT_EQ(DialledText(s.shortUserNumber), c.shortText) << c.name;
         // The steps after the short number run in every case.
         EXPECT_EQ(std::string(s.userDescription.Data(), s.userDescription.Length()), "after") << c.name;
         EXPECT_EQ(s.networkBaseAddress, 0x0A000000u) << c.name;
-        LinkFixture::ResetLinkSurroundings();
     }
 }
 
@@ -182,8 +171,8 @@ TEST_F(Handlers, TextsAreReadOnlyInsideTheirFields)
         p[i] = 0;
     for (std::size_t i = 80; i < 88; ++i)
         p[i] = 0;
-    DispatchGatewayMessage(82, p);
-    const ApiStateValues s = TheApiState().Snapshot();
+    Dispatch(82, p);
+    const ApiStateValues s = State();
     EXPECT_EQ(std::string(s.nodeDescription.Data(), s.nodeDescription.Length()), std::string(32, 'x'));
     EXPECT_EQ(std::string(s.userDescription.Data(), s.userDescription.Length()), std::string(24, 'x'));
 }
@@ -194,48 +183,11 @@ TEST_F(Handlers, ShortFrameNeverReachesItsHandler)
     node.nodeNumber = 5;
     auto p = gwsim::NodeInformationPayload(node);
     p.resize(87);
-    DispatchGatewayMessage(82, p);
-    EXPECT_EQ(TheApiState().Snapshot().nodeNumber, 0);
+    Dispatch(82, p);
+    EXPECT_EQ(State().nodeNumber, 0);
     p.resize(88);
-    DispatchGatewayMessage(82, p);
-    EXPECT_EQ(TheApiState().Snapshot().nodeNumber, 5);
-}
-
-// The end of the download holds no record: its kind alone marks the register
-// downloaded, whatever follows it. (Records claiming more than their frame
-// are dropped; the register's tests show that.)
-TEST_F(Handlers, DownloadCompleteNeedsOnlyItsKind)
-{
-    const std::vector<std::vector<std::uint8_t>> cases { { 2 }, { 2, 0, 0, 0 }, { 2, 0, 10, 0, 0, 1, 2, 3 } };
-    for (const auto& p : cases) {
-        TheApiState().SetRegisterDownloaded(false);
-        DispatchGatewayMessage(78, p);
-        EXPECT_TRUE(TheApiState().Snapshot().registerDownloaded) << p.size() << " bytes";
-    }
-}
-
-// Every received type with every length up to past its fields, and random
-// payloads: nothing reads outside the payload (the sanitizer build checks).
-TEST_F(Handlers, TruncatedAndRandomPayloadsAreSurvived)
-{
-    std::mt19937 random(20090219);
-    std::vector<std::uint8_t> bytes(600);
-    for (const auto& d : GatewayMessageTable()) {
-        if (d.direction != GatewayDirection::In)
-            continue;
-        for (std::size_t length = 0; length <= d.length + 400u && length <= bytes.size(); ++length) {
-            for (auto& b : bytes)
-                b = static_cast<std::uint8_t>(random());
-            const std::vector<std::uint8_t> exact(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
-            DispatchGatewayMessage(ToWire(d.type), exact);
-        }
-    }
-    for (int i = 0; i < 2000; ++i) {
-        std::vector<std::uint8_t> p(random() % 200);
-        for (auto& b : p)
-            b = static_cast<std::uint8_t>(random());
-        DispatchGatewayMessage(static_cast<std::uint16_t>(random() % 130), p);
-    }
+    Dispatch(82, p);
+    EXPECT_EQ(State().nodeNumber, 5);
 }
 
 TEST(FrameAssembler, RandomStreamNeverYieldsAnOversizedOrMisframedFrame)

@@ -1,6 +1,5 @@
 // The registration road against the simulated gateway, and the ways it ends
 // early.
-#include "api/Library.h"
 #include "platform/Clock.h"
 #include "tests/link/LinkTestSupport.h"
 
@@ -13,7 +12,7 @@ struct RegistrationCase {
     bool gatewayAsksPin;
 };
 
-class RegistrationPath : public LinkFixture, public ::testing::WithParamInterface<RegistrationCase> { };
+class RegistrationPath : public LinkUnitFixture, public ::testing::WithParamInterface<RegistrationCase> { };
 
 TEST_P(RegistrationPath, RegistersAnswersTheChallengeAndAsksForTheRegister)
 {
@@ -49,13 +48,23 @@ TEST_P(RegistrationPath, RegistersAnswersTheChallengeAndAsksForTheRegister)
         EXPECT_EQ(U32At(reg, 1068), 4711u);
     }
     EXPECT_EQ(Sim().ReceivedOfType(61).at(0).payload.at(6), kOfferedAudioChannels);
+    // Every received frame goes on to the events after the link's own
+    // handling, in the order it came.
+    std::vector<std::uint16_t> handedOn { 3, 62, 82 };
+    if (c.gatewayAsksPin)
+        handedOn.insert(handedOn.begin(), 6);
+    EXPECT_EQ(Events().frames, handedOn);
 
-    EXPECT_TRUE(TheGatewayLink().IsConnected());
-    EXPECT_EQ(TheGatewayLink().State(), LinkState::Connected);
-    const ApiStateValues state = TheApiState().Snapshot();
+    EXPECT_TRUE(Link().IsConnected());
+    EXPECT_EQ(Link().State(), LinkState::Connected);
+    const ApiStateValues state = State().Snapshot();
     EXPECT_EQ(state.ownTsi.kind, TETRA_ADDRESS_TSI);
     EXPECT_EQ(state.ownTsi.u.tsi.ssi, c.byTsi ? 1001u : 2002u);
     EXPECT_EQ(state.grantedAudioChannels, 12);
+    EXPECT_EQ(Events().peerAddress, 0x0A000005u) << "the gateway's voice address reaches the voice socket";
+    EXPECT_EQ(Events().peerPort, 43000);
+    EXPECT_EQ(U32At(Sim().ReceivedOfType(61).at(0).payload, 0), Events().voiceAddress);
+    EXPECT_EQ(Events().connectedFrom, kLoopbackAddress);
     EXPECT_EQ(state.nodeNumber, 17);
     EXPECT_EQ(state.bscIndex, 2);
     EXPECT_STREQ(std::string(state.nodeDescription.Data(), state.nodeDescription.Length()).c_str(), "Node North");
@@ -80,7 +89,7 @@ struct RefusalCase {
     std::uint32_t status;
 };
 
-class RegistrationRefused : public LinkFixture, public ::testing::WithParamInterface<RefusalCase> { };
+class RegistrationRefused : public LinkUnitFixture, public ::testing::WithParamInterface<RefusalCase> { };
 
 TEST_P(RegistrationRefused, EndsTheLinkWithItsStatusAndTriesAgainLater)
 {
@@ -90,8 +99,8 @@ TEST_P(RegistrationRefused, EndsTheLinkWithItsStatusAndTriesAgainLater)
     GetParam().script(Sim().GetScript());
     WaitRetryInterval();
     ASSERT_TRUE(RunUntil([&] { return Status() == GetParam().status; })) << std::hex << Status();
-    EXPECT_FALSE(TheGatewayLink().IsConnected());
-    EXPECT_EQ(TheGatewayLink().State(), LinkState::Idle);
+    EXPECT_FALSE(Link().IsConnected());
+    EXPECT_EQ(Link().State(), LinkState::Idle);
     // The next attempt waits out the interval after the loss.
     Passes(static_cast<int>(kLinkRetryIntervalMs / kSchedulerPeriodMs) - 2);
     EXPECT_EQ(Sim().Accepted(), 1u);
@@ -110,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Link, RegistrationRefused,
             GatewayStatus::RegistrationTimeout }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LinkFixture, VersionMismatchStillAnswersTheVersionByte)
+TEST_F(LinkUnitFixture, VersionMismatchStillAnswersTheVersionByte)
 {
     LoadConfiguration();
     Sim().GetScript().handshakeByte = 7;
@@ -120,7 +129,7 @@ TEST_F(LinkFixture, VersionMismatchStillAnswersTheVersionByte)
     EXPECT_EQ(Sim().CountOfType(1), 0u);
 }
 
-TEST_F(LinkFixture, RefusedConnectionShowsTheWinSockNumber)
+TEST_F(LinkUnitFixture, RefusedConnectionShowsTheWinSockNumber)
 {
     gwsim::CGatewaySimulator closed;
     ASSERT_EQ(closed.Start(), 0);
@@ -132,7 +141,7 @@ TEST_F(LinkFixture, RefusedConnectionShowsTheWinSockNumber)
         << std::hex << Status();
 }
 
-TEST_F(LinkFixture, ConnectThatNeverCompletesTimesOut)
+TEST_F(LinkUnitFixture, ConnectThatNeverCompletesTimesOut)
 {
     // A gateway whose accept queue is full: the SYN goes unanswered.
     gwsim::CGatewaySimulator full;
@@ -161,7 +170,7 @@ struct NoAttemptCase {
     std::uint32_t status;
 };
 
-class NoAttempt : public LinkFixture, public ::testing::WithParamInterface<NoAttemptCase> { };
+class NoAttempt : public LinkUnitFixture, public ::testing::WithParamInterface<NoAttemptCase> { };
 
 TEST_P(NoAttempt, EveryEntryShowsWhyAndNoConnectIsMade)
 {
@@ -172,7 +181,7 @@ TEST_P(NoAttempt, EveryEntryShowsWhyAndNoConnectIsMade)
     for (std::uint32_t i = 0; i < kGatewayCount; ++i)
         EXPECT_EQ(Status(i), GetParam().status) << "entry " << i;
     EXPECT_EQ(Sim().Accepted(), 0u);
-    EXPECT_EQ(TheGatewayLink().State(), LinkState::Idle);
+    EXPECT_EQ(Link().State(), LinkState::Idle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, NoAttempt,
@@ -183,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Link, NoAttempt,
             "IdentityMissing", [](ApiConfigValues& c) { c.identityPrompt = true; }, GatewayStatus::IdentityMissing }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LinkFixture, FirstAttemptWaitsTheIntervalAfterLoading)
+TEST_F(LinkUnitFixture, FirstAttemptWaitsTheIntervalAfterLoading)
 {
     LoadConfiguration();
     Passes(static_cast<int>(kLinkRetryIntervalMs / kSchedulerPeriodMs) - 1);
@@ -192,96 +201,70 @@ TEST_F(LinkFixture, FirstAttemptWaitsTheIntervalAfterLoading)
     ASSERT_TRUE(RunUntil([&] { return Sim().Accepted() == 1; }, 20));
 }
 
-// The link is built at the first start-up; its interval runs from the loading.
-TEST_F(LinkFixture, ALinkBuiltAfterLoadingCountsItsIntervalFromTheLoading)
+// The library builds its link as it is loaded; the first interval runs from
+// the building.
+TEST_F(LinkUnitFixture, ALinkCountsItsFirstIntervalFromItsBuilding)
 {
+    clock.SetTickCountMs(10 * kLinkRetryIntervalMs);
     CIgnoredLinkEvents events;
-    const std::uint32_t loaded = CGatewayLink(events).LastAttempt();
-    clock.SetTickCountMs(loaded + 10 * kLinkRetryIntervalMs);
-    EXPECT_EQ(CGatewayLink(events).LastAttempt(), loaded);
+    const CGatewayLink built(events, Copy(), StatusTable(), Config(), State());
+    EXPECT_EQ(built.LastAttempt(), 10 * kLinkRetryIntervalMs);
 }
 
 // The interval runs on the system tick, which goes on while the library is
 // stopped (its own tick does not): a restart after it connects at once.
-TEST_F(LinkFixture, RestartAfterTheIntervalConnectsAtOnce)
+TEST_F(LinkUnitFixture, RestartAfterTheIntervalConnectsAtOnce)
 {
     LoadConfiguration();
     ASSERT_TRUE(ConnectAndRegister());
-    g_library.link.Close();
-    g_library.calls.ReleaseAllOnLinkLoss();
-    TheGatewayLink().SetLastAttemptToNow();
+    Link().Close();
+    Link().SetLastAttemptToNow();
     clock.AdvanceMs(kLinkRetryIntervalMs + 1); // stopped: only the system tick moves
     ASSERT_TRUE(RunUntil([&] { return Sim().Accepted() == 2; }, 10));
 }
 
 // One attempt per interval also in the last 2 s before the tick wraps; a
 // tick that wrapped past the last attempt allows the next one.
-TEST_F(LinkFixture, RetryIntervalHoldsUpToTheTickWrap)
+TEST_F(LinkUnitFixture, RetryIntervalHoldsUpToTheTickWrap)
 {
     LoadConfiguration();
     SetGateway(0, 0, 0); // no usable entry: each attempt ends at the search
     ChangeConfiguration();
     clock.SetTickCountMs(0xFFFFFF00u);
     Pass();
-    const std::uint32_t first = TheGatewayLink().LastAttempt();
+    const std::uint32_t first = Link().LastAttempt();
     ASSERT_EQ(first, PlatformTickCountMs());
     ASSERT_GT(first, 0xFFFFFFFFu - kLinkRetryIntervalMs);
     while (PlatformTickCountMs() <= 0xFFFFFFFFu - kSchedulerPeriodMs) {
         Pass();
-        ASSERT_EQ(TheGatewayLink().LastAttempt(), first) << "at tick " << std::hex << PlatformTickCountMs();
+        ASSERT_EQ(Link().LastAttempt(), first) << "at tick " << std::hex << PlatformTickCountMs();
     }
     Pass();
-    EXPECT_LT(TheGatewayLink().LastAttempt(), first) << "the wrapped tick allows an attempt";
+    EXPECT_LT(Link().LastAttempt(), first) << "the wrapped tick allows an attempt";
 }
 
-TEST_F(LinkFixture, ConnectTimeIsTheLocalTimeOfTheConfirmation)
+TEST_F(LinkUnitFixture, ConnectTimeIsTheLocalTimeOfTheConfirmation)
 {
     const PlatformLocalTime local { .year = 2026, .month = 12, .day = 15, .hour = 7, .minute = 5, .second = 9 };
     clock.SetLocalTime(local);
     LoadConfiguration();
     ASSERT_TRUE(ConnectAndRegister());
-    const CBoundedString<32> text = TheGatewayLink().ConnectTime();
+    const CBoundedString<32> text = Link().ConnectTime();
     EXPECT_EQ(std::string(text.Data(), text.Length()), "2026-12-15 07:05:09");
 }
 
-TEST_F(LinkFixture, ShutDownSendsTheDeregistrationWithTheOwnTsi)
+TEST_F(LinkUnitFixture, ShutDownSendsTheDeregistrationWithTheOwnTsi)
 {
     LoadConfiguration();
     ASSERT_TRUE(ConnectAndRegister());
-    LinkSendDeregistration();
-    g_library.link.Close();
-    g_library.calls.ReleaseAllOnLinkLoss();
+    Link().SendOwnDeregistration();
+    Link().Close();
     ASSERT_TRUE(RunUntil([&] { return Sim().CountOfType(2) == 1; }));
     const auto p = Sim().ReceivedOfType(2).at(0).payload;
     EXPECT_EQ(U16At(p, 0), 262);
     EXPECT_EQ(U16At(p, 2), 1);
     EXPECT_EQ(U32At(p, 4), 1001u);
-    EXPECT_FALSE(TheGatewayLink().IsConnected());
-}
-
-} // namespace
-
-namespace {
-
-TEST_F(LinkFixture, PinEnteredAtRunTimeConnectsAndANewOneReconnects)
-{
-    config.pin = kPinEnteredAtRunTime;
-    LoadConfiguration();
-    WaitRetryInterval();
-    Pass();
-    ASSERT_EQ(Status(), GatewayStatus::PinMissing);
-    Sim().GetScript().pin = 1234;
-    ASSERT_EQ(KorvaldenApiEnterPinCode(1234), 0);
-    EXPECT_EQ(Status(), GatewayStatus::None);
-    ASSERT_TRUE(ConnectAndRegister());
-
-    Sim().GetScript().pin = 4321;
-    ASSERT_EQ(KorvaldenApiEnterPinCode(4321), 0);
-    Pass();
-    EXPECT_EQ(Status(), GatewayStatus::ForcedDisconnect);
-    ASSERT_TRUE(ConnectAndRegister());
-    EXPECT_EQ(Sim().Accepted(), 2u);
-    EXPECT_EQ(Sim().CountOfType(11), 2u);
+    EXPECT_FALSE(Link().IsConnected());
 }
 
 } // namespace

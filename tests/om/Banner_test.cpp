@@ -17,12 +17,12 @@ protected:
     void SetUp() override
     {
         ResetConfiguration();
-        SetGatewaySender(&link);
+        g_library.sender.SetTarget(&link);
     }
     void TearDown() override
     {
-        SetGatewaySender(nullptr);
-        TheGatewayStatus().SetAll(GatewayStatus::None);
+        g_library.sender.SetTarget(nullptr);
+        g_library.gatewayStatus.SetAll(GatewayStatus::None);
         TheApiState().Reset();
         ResetConfiguration();
     }
@@ -45,7 +45,7 @@ TEST_F(BannerTest, NotConnected)
     TheApiConfig().SetIdentityUserNumber(4711);
     for (const Case& c : cases) {
         link.current = c.current;
-        TheGatewayStatus().SetAll(c.status);
+        g_library.gatewayStatus.SetAll(c.status);
         ExpectGolden(c.golden, Str(OmBuildBanner(g_library.omContext)));
     }
 }
@@ -54,7 +54,7 @@ TEST_F(BannerTest, ConnectedShowsNodeAndOwnIdentity)
 {
     TheApiConfig().SetIdentityTsi(1234, 1, 262);
     link.current = 3;
-    TheGatewayStatus().Set(3, GatewayStatus::Connected);
+    g_library.gatewayStatus.Set(3, GatewayStatus::Connected);
     CApiState& state = TheApiState();
     state.SetNodeNumber(7);
     state.SetBscIndex(1);

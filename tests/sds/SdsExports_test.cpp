@@ -12,6 +12,7 @@
 #include "api/Address.h"
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/LinkEdge.h"
 #include "api/Subsystems.h"
 #include "api/sds/SdsMessages.h"
@@ -109,11 +110,11 @@ protected:
         ASSERT_EQ(mkdir("Data", 0755), 0);
         ASSERT_EQ(SdsStoresOpen(), 0);
         TheApiState().SetOwnTsi(MakeTsiAddress(kOwnSsi, kOwnMnc, kOwnMcc));
-        SetGatewaySender(&link);
+        g_library.sender.SetTarget(&link);
     }
     void TearDown() override
     {
-        SetGatewaySender(nullptr);
+        g_library.sender.SetTarget(nullptr);
         TheSdsInbox().SetWriteHook(nullptr, nullptr);
         TheSdsOutbox().SetWriteHook(nullptr, nullptr);
         SdsStoresClose();

@@ -22,7 +22,7 @@ protected:
         env.own = Tsi(1001);
         g_library.state.SetOwnTsi(env.own);
         g_library.state.SetGrantedAudioChannels(32);
-        SetGatewaySender(&env);
+        g_library.sender.SetTarget(&env);
         timers.Start();
         SetPlatformTimers(&timers);
         g_library.calls.Reset();
@@ -35,7 +35,7 @@ protected:
         g_library.audio.FreeChannels();
         g_library.audio.SetDevices(nullptr);
         SetPlatformTimers(nullptr);
-        SetGatewaySender(nullptr);
+        g_library.sender.SetTarget(nullptr);
         g_library.state.Reset();
     }
 

@@ -5,12 +5,14 @@
 // tips and the anchored layout.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -551,6 +553,163 @@ TEST_F(Blocks, ACellShowsItsTipWhenItsTextDoesNotFitOrWhenAlwaysAsked)
     });
 }
 
+// Rows kept outside the grid: numbers and names, sorted when the grid asks.
+class CTestRows : public CGridSortedTable {
+public:
+    std::vector<std::pair<wxString, wxString>> rows;
+    std::vector<std::pair<int, bool>> sorts;
+
+    int GetNumberRows() override { return static_cast<int>(rows.size()); }
+    int GetNumberCols() override { return 2; }
+    wxString GetValue(int row, int col) override
+    {
+        const auto& r = rows.at(static_cast<std::size_t>(row));
+        return col == 0 ? r.first : r.second;
+    }
+    void SetValue(int row, int col, const wxString& value) override
+    {
+        auto& r = rows.at(static_cast<std::size_t>(row));
+        (col == 0 ? r.first : r.second) = value;
+    }
+    wxString GetTypeName(int, int col) override { return col == 0 ? wxGRID_VALUE_NUMBER : wxGRID_VALUE_STRING; }
+    wxString GetColLabelValue(int col) override { return col == 0 ? "Number" : "Name"; }
+    void SortRows(int col, bool ascending) override
+    {
+        sorts.emplace_back(col, ascending);
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+            const wxString& x = col == 0 ? a.first : a.second;
+            const wxString& y = col == 0 ? b.first : b.second;
+            return ascending ? x.CmpNoCase(y) < 0 : x.CmpNoCase(y) > 0;
+        });
+    }
+};
+
+// A grid that draws one of its cells into an image, as it draws it on screen.
+class CDrawingGrid : public CGridCtrlNusk {
+public:
+    using CGridCtrlNusk::CGridCtrlNusk;
+    wxImage DrawCell(int row, int col)
+    {
+        const wxRect rect(0, 0, GetColSize(col), GetRowSize(row));
+        wxBitmap bitmap(rect.GetSize());
+        {
+            wxMemoryDC dc(bitmap);
+            wxGridCellAttr* attr = GetCellAttr(row, col);
+            wxGridCellRenderer* renderer = attr->GetRenderer(this, row, col);
+            renderer->Draw(*this, *attr, dc, rect, row, col, false);
+            renderer->DecRef();
+            attr->DecRef();
+        }
+        return bitmap.ConvertToImage();
+    }
+};
+
+// The leftmost and rightmost columns of an image that differ from its first
+// pixel (the background); -1 and -1 when none does.
+std::pair<int, int> InkColumns(const wxImage& image)
+{
+    int first = -1;
+    int last = -1;
+    const unsigned char* background = image.GetData();
+    for (int x = 0; x < image.GetWidth(); ++x)
+        for (int y = 0; y < image.GetHeight(); ++y) {
+            const unsigned char* pixel = image.GetData() + 3 * (y * image.GetWidth() + x);
+            if (pixel[0] != background[0] || pixel[1] != background[1] || pixel[2] != background[2]) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    return { first, last };
+}
+
+bool SameImage(const wxImage& a, const wxImage& b)
+{
+    return a.GetSize() == b.GetSize()
+        && std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+TEST_F(Blocks, ABoundTableSortsOnAHeaderClickAndItsCellsEndInAnEllipsis)
+{
+    title = "Bound table";
+    CDrawingGrid* grid = nullptr;
+    CTestRows* table = nullptr;
+    ASSERT_TRUE(RunOnGui([&] {
+        dialog = new CTestDialog(title);
+        grid = new CDrawingGrid(dialog, wxID_ANY, wxPoint(10, 10), wxSize(400, 200));
+        table = new CTestRows;
+        table->rows = { { "12", "Wireless terminal of the night shift" }, { "7", "abc" }, { "9", "ABD" } };
+        grid->SetTable(table, true, wxGrid::wxGridSelectRows);
+        grid->SetColSize(0, 80);
+        grid->SetColSize(1, 90);
+        EXPECT_FALSE(grid->HasOwnCells());
+        EXPECT_EQ(grid->GetCell(0, 0), nullptr);
+    }));
+    ShowDialog();
+
+    RunOnGui([&] {
+        // A number is drawn at the cell's right, a text at its left.
+        const auto [numberFrom, numberTo] = InkColumns(grid->DrawCell(1, 0));
+        EXPECT_GT(numberFrom, 80 / 2) << "right-aligned";
+        EXPECT_GE(numberTo, 80 - 6);
+        grid->SetCellValue(1, 1, "7");
+        const auto [textFrom, textTo] = InkColumns(grid->DrawCell(1, 1));
+        EXPECT_LT(textTo, 90 / 2) << "left-aligned";
+        EXPECT_GE(textFrom, 0);
+
+        // The long text ends in an ellipsis: it is drawn exactly as a piece
+        // of its beginning followed by one.
+        const wxString text = grid->GetCellValue(0, 1);
+        const wxImage drawn = grid->DrawCell(0, 1);
+        int cut = -1;
+        for (std::size_t k = 1; k < text.length() && cut < 0; ++k) {
+            grid->SetCellValue(0, 1, text.Left(k) + wxString::FromUTF8("\u2026"));
+            if (SameImage(grid->DrawCell(0, 1), drawn))
+                cut = static_cast<int>(k);
+        }
+        grid->SetCellValue(0, 1, text);
+        EXPECT_GT(cut, 3) << "no ellipsis, or too early";
+        EXPECT_LE(InkColumns(drawn).second, 90 - 2) << "within the cell";
+        // The tip of a cell kept outside is its text, where it does not fit.
+        EXPECT_EQ(grid->TipToShow(0, 1), text);
+        EXPECT_EQ(grid->TipToShow(1, 1), "");
+    });
+
+    const auto clickHeader = [&](int col) {
+        wxPoint point;
+        RunOnGui([&] { point = wxPoint(grid->CellToRect(0, col).x + 20, grid->GetColLabelSize() / 2); });
+        Click(grid->GetGridColLabelWindow(), point);
+    };
+    const auto sorts = [&] {
+        std::size_t count = 0;
+        RunOnGui([&] { count = table->sorts.size(); });
+        return count;
+    };
+    clickHeader(1);
+    ASSERT_TRUE(Eventually([&] { return sorts() == 1; }, kWait));
+    clickHeader(1);
+    ASSERT_TRUE(Eventually([&] { return sorts() == 2; }, kWait));
+    RunOnGui([&] {
+        EXPECT_EQ(table->sorts, (std::vector<std::pair<int, bool>> { { 1, true }, { 1, false } }));
+        EXPECT_EQ(grid->GetSortColumn(), 1);
+        EXPECT_FALSE(grid->GetSortAscending());
+        EXPECT_EQ(grid->GetCellValue(0, 1), "Wireless terminal of the night shift");
+        EXPECT_EQ(grid->HeaderColour(1), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW));
+        EXPECT_TRUE(grid->SortArrowRect(0).IsEmpty());
+        EXPECT_FALSE(grid->SortArrowRect(1).IsEmpty());
+        // The direction is the caller's to mark without a sort.
+        grid->SetSortColumn(0, true);
+        EXPECT_EQ(table->sorts.size(), 2u);
+        EXPECT_TRUE(grid->GetSortAscending());
+        // Header cells carry tips: always shown, or where the text does not fit.
+        grid->GetHeaderCell(0)->SetTitleTip("The number", true);
+        EXPECT_EQ(grid->HeaderTipToShow(0), "The number");
+        EXPECT_EQ(grid->HeaderTipToShow(1), "");
+        EXPECT_EQ(grid->GetHeaderCell(2), nullptr);
+    });
+}
+
 TEST(AnchorSizer, EachAnchorKeepsItsEdgesWhenTheAreaGrows)
 {
     const wxSize design(300, 200);
@@ -580,6 +739,7 @@ TEST_F(Blocks, AnAnchoredDialogMovesItsControlsWithItsEdges)
     title = "Anchored";
     wxWindow* list = nullptr;
     wxWindow* button = nullptr;
+    wxWindow* hidden = nullptr;
     ASSERT_TRUE(RunOnGui([&] {
         dialog = new CTestDialog(title);
         dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxRESIZE_BORDER);
@@ -588,6 +748,9 @@ TEST_F(Blocks, AnAnchoredDialogMovesItsControlsWithItsEdges)
         sizer->AddAnchored(list, wxRect(10, 10, 280, 150), kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom);
         button = dialog->ok;
         sizer->AddAnchored(button, wxRect(210, 170, 80, 24), kAnchorRight | kAnchorBottom);
+        hidden = new wxPanel(dialog, wxID_ANY);
+        hidden->Hide();
+        sizer->AddAnchored(hidden, wxRect(10, 170, 100, 20), kAnchorLeft | kAnchorRight | kAnchorBottom);
         dialog->SetSizer(sizer);
         dialog->SetClientSize(300, 200);
     }));
@@ -598,6 +761,7 @@ TEST_F(Blocks, AnAnchoredDialogMovesItsControlsWithItsEdges)
         dialog->Layout();
         EXPECT_EQ(button->GetPosition(), wxPoint(310, 230));
         EXPECT_EQ(list->GetSize(), wxSize(380, 210));
+        EXPECT_EQ(hidden->GetRect(), wxRect(10, 230, 200, 20)) << "a hidden control is in place when shown";
     });
 }
 

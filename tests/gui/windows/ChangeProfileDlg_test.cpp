@@ -14,6 +14,9 @@
 #include "tests/support/LoopbackGateway.h"
 #include "tools/gwsim/GatewaySimulator.h"
 
+// Last: it brings the X headers.
+#include "SettledScreenshot.h"
+
 using namespace guitest;
 using namespace profile_dialog_ids;
 
@@ -165,8 +168,9 @@ TEST_F(ChangeProfileDialog, ChangeLookControlsAndASetupCopy)
         EXPECT_EQ(Child<CColorEdit>(window, 1103)->MaxLength(), 24u);
         EXPECT_EQ(Child<CColorEdit>(window, 1128)->MaxLength(), 4u);
         EXPECT_EQ(Child<CColorEdit>(window, 1134)->MaxLength(), 7u);
-        Screenshot(window, "profile-change");
-
+    });
+    SettledScreenshot(window, "profile-change");
+    RunOnGui([&] {
         // An invalid field turns yellow and takes OK and Apply away.
         Type(window, 1413, "21");
         EXPECT_EQ(TextOf(window, 1061), "Group timeout must be between 0 and 20 seconds");
@@ -225,9 +229,9 @@ TEST_F(ChangeProfileDialog, DetailsAndAddCopyLooks)
                 { 1231, "button", "Setup", true, true, false },
             },
             "details");
-        Screenshot(window, "profile-details");
-        Click(window, wxID_CANCEL);
     });
+    SettledScreenshot(window, "profile-details");
+    RunOnGui([&] { Click(window, wxID_CANCEL); });
     ASSERT_TRUE(Ends(result));
 
     window = OpenProfile(12, RecordDialogMode::AddCopy, true, result);
@@ -242,9 +246,9 @@ TEST_F(ChangeProfileDialog, DetailsAndAddCopyLooks)
         Type(window, 1128, "20");
         EXPECT_EQ(TextOf(window, 1061), "");
         EXPECT_TRUE(ViewControl(window, wxID_OK).enabled);
-        Screenshot(window, "profile-add-copy");
-        Click(window, wxID_CANCEL);
     });
+    SettledScreenshot(window, "profile-add-copy");
+    RunOnGui([&] { Click(window, wxID_CANCEL); });
     ASSERT_TRUE(Ends(result));
 }
 
@@ -346,7 +350,9 @@ TEST_F(ChangeProfileDialog, GroupTimeoutAppliedGoesToTheGatewayAndItsUpdateMarks
     RunOnGui([&] {
         EXPECT_EQ(Child<wxWindow>(window, kRefresh)->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
         EXPECT_TRUE(window->IsShown()) << "Apply keeps the dialog open";
-        Screenshot(window, "profile-refresh-marked");
+    });
+    SettledScreenshot(window, "profile-refresh-marked");
+    RunOnGui([&] {
         Click(window, kRefresh);
         EXPECT_EQ(TextOf(window, kRefresh), "Refresh");
         EXPECT_EQ(Child<wxWindow>(window, kRefresh)->GetFont().GetWeight(), wxFONTWEIGHT_NORMAL);

@@ -1,8 +1,13 @@
 // The group list dialogs on the screen: their controls, what a click and a
 // typed number do, and what reaches the caller's record.
+#include "ListGridSupport.h"
 #include "RecordDialogSupport.h"
 #include "gui/wx/GrpTBSubscriber.h"
+#include "gui/wx/ProfileShortNumberDlg.h"
 #include "tests/gui/logic/FakeRegister.h"
+
+// Last: it brings the X headers.
+#include "SettledScreenshot.h"
 
 using namespace guitest;
 using namespace group_list_ids;
@@ -70,8 +75,9 @@ TEST_F(GroupListDialogs, GroupIncludesShowsEditsAndKeepsOnlyOnOk)
         EXPECT_EQ(Cell(dialog, 2, 2), "Unknown");
         EXPECT_EQ(Cell(dialog, 2, 3), "--- Not setup ---");
         EXPECT_EQ(Cell(dialog, 16, 0), "15");
-        Screenshot(dialog, "group-includes");
-
+    });
+    SettledScreenshot(dialog, "group-includes");
+    RunOnGui([&] {
         Type(dialog, kUserNumber, "7");
         Click(dialog, kAdd);
         EXPECT_EQ(Cell(dialog, 3, 1), "7");
@@ -80,7 +86,7 @@ TEST_F(GroupListDialogs, GroupIncludesShowsEditsAndKeepsOnlyOnOk)
         Type(dialog, kUserNumber, "012");
         Click(dialog, kDel);
         EXPECT_EQ(Cell(dialog, 1, 1), "12") << "012 does not delete 12";
-        ClickCell(dialog, 2, 1);
+        MouseClickCell(dialog, 2, 1);
         EXPECT_EQ(TextOf(dialog, kUserNumber), "4242") << "a selected row's number goes into the edit";
         Click(dialog, kDel);
         EXPECT_EQ(Cell(dialog, 2, 1), "");
@@ -130,10 +136,81 @@ TEST_F(GroupListDialogs, GroupIncludesRangeMessageAndNotEditable)
         EXPECT_TRUE(ViewControl(dialog, wxID_CANCEL).enabled);
         auto* grid = Child<wxGrid>(dialog, 1063);
         EXPECT_EQ(grid->GetCellBackgroundColour(0, 1), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-        Screenshot(dialog, "group-includes-details");
-        Click(dialog, wxID_CANCEL);
     });
+    SettledScreenshot(dialog, "group-includes-details");
+    RunOnGui([&] { Click(dialog, wxID_CANCEL); });
     ASSERT_TRUE(Ends(result));
+}
+
+// Resized, the dialog keeps each control at the edges it is anchored to:
+// the grid grows both ways, the user-number edit in width at the bottom,
+// the buttons keep the bottom-right corner, the label the bottom-left, and
+// the box under the header its place; the short-number dialog moves nothing.
+TEST_F(GroupListDialogs, ResizingKeepsEachControlAtItsAnchoredEdges)
+{
+    SsiRecord group {};
+    ProfileRecord profile {};
+    struct Expect {
+        int id;
+        wxPoint moved;
+        wxSize grown;
+    };
+    struct Case {
+        const char* name;
+        std::function<int(wxWindow*)> make;
+        std::vector<Expect> expects;
+    };
+    const wxSize by(40, 30);
+    const Case cases[] = {
+        { "group includes",
+            [&](wxWindow* parent) {
+                TParentModal<CGrpTBSubscriber> box(parent, &group, true, &records);
+                return RunParentModal(box, parent);
+            },
+            {
+                { 1063, { 0, 0 }, by },
+                { kUserNumber, { 0, by.y }, { by.x, 0 } },
+                { kUserNumberLabel, { 0, by.y }, { 0, 0 } },
+                { kAdd, { by.x, by.y }, { 0, 0 } },
+                { kDel, { by.x, by.y }, { 0, 0 } },
+                { wxID_OK, { by.x, by.y }, { 0, 0 } },
+                { wxID_CANCEL, { by.x, by.y }, { 0, 0 } },
+                { kEnableIncludes, { 0, 0 }, { 0, 0 } },
+                { 1006, { 0, 0 }, { 0, 0 } },
+            } },
+        { "short numbering",
+            [&](wxWindow* parent) {
+                TParentModal<CProfileShortNumberDlg> box(parent, &profile, true);
+                return RunParentModal(box, parent);
+            },
+            {
+                { 1445, { 0, 0 }, { 0, 0 } },
+                { 1447, { 0, 0 }, { 0, 0 } },
+                { wxID_OK, { 0, 0 }, { 0, 0 } },
+                { wxID_CANCEL, { 0, 0 }, { 0, 0 } },
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> result;
+        wxDialog* dialog = Open(c.make, result);
+        ASSERT_NE(dialog, nullptr);
+        RunOnGui([&] {
+            std::vector<wxRect> before;
+            for (const Expect& e : c.expects)
+                before.push_back(dialog->FindWindow(e.id)->GetRect());
+            dialog->SetClientSize(dialog->GetClientSize() + by);
+            dialog->Layout();
+            for (std::size_t i = 0; i < c.expects.size(); ++i) {
+                const Expect& e = c.expects[i];
+                const wxRect now = dialog->FindWindow(e.id)->GetRect();
+                EXPECT_EQ(now.GetPosition() - before[i].GetPosition(), e.moved) << e.id;
+                EXPECT_EQ(now.GetSize() - before[i].GetSize(), e.grown) << e.id;
+            }
+            Click(dialog, wxID_CANCEL);
+        });
+        ASSERT_TRUE(Ends(result));
+    }
 }
 
 } // namespace

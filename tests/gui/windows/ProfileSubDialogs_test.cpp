@@ -2,10 +2,13 @@
 // that reaches the caller's copy at OK, and Cancel or details leaving it.
 #include <wx/notebook.h>
 #include <wx/spinbutt.h>
+#include <wx/uiaction.h>
 
 #include <cstring>
 
+#include "ListGridSupport.h"
 #include "RecordDialogSupport.h"
+#include "gui/wx/CustomTab.h"
 #include "gui/wx/GrpTBProfileDlg.h"
 #include "gui/wx/GrpTBSubscriber.h"
 #include "gui/wx/ProfileAssOrgsDlg.h"
@@ -14,6 +17,9 @@
 #include "gui/wx/ProfileShortNumberDlg.h"
 #include "gui/wx/ProfileSubscrClassDlg.h"
 #include "tests/gui/logic/FakeRegister.h"
+
+// Last: it brings the X headers.
+#include "SettledScreenshot.h"
 
 using namespace guitest;
 
@@ -46,10 +52,11 @@ protected:
     }
 
     // Opens the dialog that make builds on copy, checks its controls, runs
-    // act on it and ends it with the button given; the dialog's code.
+    // act on it and ends it with the button given; the dialog's code. The
+    // dialog's picture is taken as opened and, when named, after act.
     template <typename Make>
     int Run(const char* name, Make make, const std::vector<Control>& controls,
-        const std::function<void(wxDialog*)>& act, int button)
+        const std::function<void(wxDialog*)>& act, int button, const char* shotAfterAct = nullptr)
     {
         std::atomic<int> result;
         wxDialog* dialog = Open(make, result);
@@ -65,12 +72,14 @@ protected:
                 }
             }
             EXPECT_EQ(Child<wxStaticText>(dialog, 1006)->GetFont().GetWeight(), wxFONTWEIGHT_BOLD) << name;
-            Screenshot(dialog, name);
-            if (act)
-                act(dialog);
-            if (button != 0)
-                Click(dialog, button);
         });
+        SettledScreenshot(dialog, name);
+        if (act)
+            RunOnGui([&] { act(dialog); });
+        if (shotAfterAct != nullptr)
+            SettledScreenshot(dialog, shotAfterAct);
+        if (button != 0)
+            RunOnGui([&] { Click(dialog, button); });
         // 0: the test goes on with the dialog open.
         if (button == 0)
             return 0;
@@ -114,10 +123,10 @@ TEST_F(ProfileSubDialogs, GroupRestrictionPermissionsReachTheCopyAtOk)
             EXPECT_FALSE(ViewControl(dialog, 1083).shown);
             EXPECT_EQ(Cell(dialog, 1, 2), "Fire brigade");
             EXPECT_EQ(Cell(dialog, 2, 2), "--- Invalid Type ---");
-            EXPECT_EQ(Cell(dialog, 1, 4), "1") << "SDS allowed";
-            EXPECT_EQ(Cell(dialog, 2, 3), "") << "PTT not allowed";
-            ClickCell(dialog, 1, 4); // SDS of group 12 off
-            EXPECT_EQ(Cell(dialog, 1, 4), "");
+            EXPECT_TRUE(Checked(dialog, 1, 4)) << "SDS allowed";
+            EXPECT_FALSE(Checked(dialog, 2, 3)) << "PTT not allowed";
+            MouseClickCell(dialog, 1, 4, ClickAt::Box); // SDS of group 12 off
+            EXPECT_FALSE(Checked(dialog, 1, 4));
             EXPECT_EQ(copy.groupPermissions[0], 12u) << "the box reaches the record only at OK";
             Type(dialog, 1433, "4242");
             Click(dialog, 1434);
@@ -154,10 +163,10 @@ TEST_F(ProfileSubDialogs, RestrictionsTogglesAndCancel)
             EXPECT_EQ(Header(dialog, 1), "Allow");
             EXPECT_EQ(Child<wxGrid>(dialog, 1063)->GetNumberRows(), 255);
             EXPECT_EQ(Cell(dialog, 1, 0), "001");
-            EXPECT_EQ(Cell(dialog, 1, 1), "1");
+            EXPECT_TRUE(Checked(dialog, 1, 1));
             EXPECT_EQ(Cell(dialog, 255, 0), "255");
-            ClickCell(dialog, 2, 1);
-            ClickCell(dialog, 255, 1);
+            MouseClickCell(dialog, 2, 1, ClickAt::Box);
+            MouseClickCell(dialog, 255, 1, ClickAt::Box);
         },
         wxID_CANCEL);
     EXPECT_EQ(code, wxID_CANCEL);
@@ -177,8 +186,8 @@ TEST_F(ProfileSubDialogs, RestrictionsTogglesAndCancel)
         [&](wxDialog* dialog) {
             EXPECT_FALSE(ViewControl(dialog, 1325).enabled);
             EXPECT_FALSE(ViewControl(dialog, wxID_OK).enabled);
-            ClickCell(dialog, 2, 1);
-            EXPECT_EQ(Cell(dialog, 2, 1), "") << "a click toggles nothing";
+            MouseClickCell(dialog, 2, 1, ClickAt::Box);
+            EXPECT_FALSE(Checked(dialog, 2, 1)) << "a click toggles nothing";
         },
         wxID_CANCEL);
     EXPECT_EQ(code, wxID_CANCEL);
@@ -212,16 +221,15 @@ TEST_F(ProfileSubDialogs, ServiceRestrictionsPages)
             }
             auto* mobile = tabs->GetPage(0);
             EXPECT_EQ(Cell(mobile, 12, 2), "Packet Data Access");
-            ClickCell(mobile, 12, 1);
+            MouseClickCell(mobile, 12, 1, ClickAt::Box);
             auto* dialIn = tabs->GetPage(1);
             EXPECT_EQ(Cell(dialIn, 1, 0), "6");
-            EXPECT_EQ(Cell(dialIn, 1, 1), "1");
-            ClickCell(dialIn, 1, 1);
+            EXPECT_TRUE(Checked(dialIn, 1, 1));
             tabs->SetSelection(1);
-            Screenshot(dialog, "service-restrictions-dial-in");
+            MouseClickCell(dialIn, 1, 1, ClickAt::Box);
             Click(dialog, 1444);
         },
-        wxID_OK);
+        wxID_OK, "service-restrictions-dial-in");
     EXPECT_EQ(code, wxID_OK);
     EXPECT_EQ(copy.mobileServiceRestrictions, 0xF800) << "bit 11 set, 12 to 15 kept";
     EXPECT_EQ(copy.dialInServiceRestrictions, 0xFFFF) << "only bit 6";
@@ -248,7 +256,7 @@ TEST_F(ProfileSubDialogs, AssociatedOrganizationsAddDelAndMessages)
             Type(dialog, 1102, "007");
             Click(dialog, 1334);
             EXPECT_EQ(Cell(dialog, 1, 1), "7") << "007 does not delete 7";
-            ClickCell(dialog, 2, 1);
+            MouseClickCell(dialog, 2, 1);
             EXPECT_EQ(TextOf(dialog, 1102), "300");
             Click(dialog, 1334);
             EXPECT_EQ(Cell(dialog, 2, 1), "");
@@ -296,12 +304,12 @@ TEST_F(ProfileSubDialogs, SubscriberClassAndShortNumber)
         [&](wxDialog* dialog) {
             EXPECT_EQ(Header(dialog, 1), "Subscr. Class");
             EXPECT_EQ(Cell(dialog, 1, 1), "Class 1 - Highly Preferred");
-            EXPECT_EQ(Cell(dialog, 1, 0), "1");
+            EXPECT_TRUE(Checked(dialog, 1, 0));
             EXPECT_EQ(Cell(dialog, 16, 1), "Class 16");
             Click(dialog, 1334);
             EXPECT_EQ(TextOf(dialog, 1442), "Mobile controlled");
             Click(dialog, 1333);
-            EXPECT_EQ(Cell(dialog, 9, 0), "1");
+            EXPECT_TRUE(Checked(dialog, 9, 0));
         },
         wxID_OK);
     EXPECT_EQ(code, wxID_OK);
@@ -330,6 +338,197 @@ TEST_F(ProfileSubDialogs, SubscriberClassAndShortNumber)
         wxID_OK);
     EXPECT_EQ(code, wxID_OK);
     EXPECT_EQ(copy.shortNumberFormat, 12u) << "length 0, the prefix kept";
+}
+
+// The boxes of a list grid under real clicks through the X server: only a
+// click on the box toggles it, a click elsewhere in the cell does not, an
+// empty entry's box falls back unchecked; a header click leaves the slots in
+// their places; the header carries the column's tip.
+TEST_F(ProfileSubDialogs, GroupRestrictionBoxesToggleOnlyOnTheirBoxUnderRealClicks)
+{
+    ProfileRecord copy = profile;
+    std::atomic<int> result;
+    wxDialog* dialog = Open(
+        [&](wxWindow* parent) {
+            TParentModal<CGrpTBProfileDlg> box(parent, &copy, true, &records);
+            return RunParentModal(box, parent);
+        },
+        result);
+    ASSERT_NE(dialog, nullptr);
+    CGridCtrlNusk* grid = nullptr;
+    RunOnGui([&] { grid = ListGrid(dialog); });
+    ASSERT_NE(grid, nullptr);
+    enum { kPtt = 3, kSds = 4 };
+    struct Case {
+        const char* name;
+        int row;
+        int column;
+        ClickAt at;
+        bool checkedAfter;
+    };
+    const Case cases[] = {
+        { "SDS of group 12 on its box", 1, kSds, ClickAt::Box, false },
+        { "PTT of group 12 beside its box", 1, kPtt, ClickAt::Beside, true },
+        { "PTT of group 7 on its box", 2, kPtt, ClickAt::Box, true },
+        { "SDS of an empty entry on its box", 3, kSds, ClickAt::Box, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RealClickCell(grid, c.row, c.column, c.at));
+        RunOnGui([&] { EXPECT_EQ(Checked(dialog, c.row, c.column), c.checkedAfter); });
+    }
+    RealClickHeader(grid, 1);
+    // Once this click is handled, so is the header's.
+    ASSERT_TRUE(RealClickCell(grid, 2, 2, ClickAt::Beside));
+    RunOnGui([&] {
+        EXPECT_EQ(grid->GetSortColumn(), -1) << "the rows are the list's slots";
+        EXPECT_EQ(Cell(dialog, 1, 1), "12");
+        EXPECT_FALSE(grid->GetCell(0, 1)->m_bShowSortArrow);
+        // The pointer over the "No." header brings its tip.
+        wxWindow* labels = grid->GetGridColLabelWindow();
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(wxPoint(grid->CellToRect(0, 1).x + 5, grid->GetColLabelSize() / 2));
+        motion.SetEventObject(labels);
+        labels->GetEventHandler()->ProcessEvent(motion);
+        EXPECT_EQ(labels->GetToolTipText(), "User Number");
+        Click(dialog, wxID_OK);
+    });
+    ASSERT_TRUE(Ends(result));
+    EXPECT_EQ(result.load(), wxID_OK);
+    EXPECT_EQ(copy.groupPermissions[0], 12u | kGroupPermissionNoSds);
+    EXPECT_EQ(copy.groupPermissions[1], 7u) << "PTT now allowed";
+    EXPECT_EQ(copy.groupPermissions[2], 0u);
+}
+
+// The cell restriction grid sorts by a header click, shading the sort
+// header, and a box toggles the node its row names; opened not editable,
+// the cells are in button face and a click on a box toggles nothing.
+TEST_F(ProfileSubDialogs, CellRestrictionsSortByNodeAndLockInDetails)
+{
+    for (const bool editable : { true, false }) {
+        SCOPED_TRACE(editable ? "editable" : "details");
+        ProfileRecord copy = profile;
+        std::atomic<int> result;
+        wxDialog* dialog = Open(
+            [&](wxWindow* parent) {
+                TParentModal<CProfileRestrictions> box(parent, &copy, editable);
+                return RunParentModal(box, parent);
+            },
+            result);
+        ASSERT_NE(dialog, nullptr);
+        CGridCtrlNusk* grid = nullptr;
+        RunOnGui([&] { grid = ListGrid(dialog); });
+        ASSERT_NE(grid, nullptr);
+        const auto sorted = [&](bool ascending) {
+            return Eventually(
+                [&] {
+                    bool done = false;
+                    RunOnGui([&] { done = grid->GetSortColumn() == 0 && grid->GetSortAscending() == ascending; });
+                    return done;
+                },
+                kDialogWait);
+        };
+        RealClickHeader(grid, 0);
+        ASSERT_TRUE(sorted(true));
+        RealClickHeader(grid, 0);
+        ASSERT_TRUE(sorted(false));
+        RunOnGui([&] {
+            EXPECT_EQ(Cell(dialog, 1, 0), "255");
+            EXPECT_EQ(Cell(dialog, 255, 0), "001");
+            EXPECT_EQ(grid->HeaderColour(0), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW));
+            const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+            EXPECT_EQ(grid->GetCellBackgroundColour(0, 0) == face, !editable);
+            EXPECT_EQ(grid->GetCellBackgroundColour(0, 1) == face, !editable);
+            EXPECT_EQ(grid->GetCheckCell(0, 1)->GetCheckEnabled(), editable);
+        });
+        ASSERT_TRUE(RealClickCell(grid, 1, 1, ClickAt::Box));
+        RunOnGui([&] {
+            EXPECT_EQ(Checked(dialog, 1, 1), editable) << "node 255";
+            EXPECT_TRUE(Checked(dialog, 255, 1)) << "node 1 as it was";
+        });
+        SettledScreenshot(dialog, editable ? "cell-restrictions-sorted" : "cell-restrictions-sorted-details");
+        RunOnGui([&] { Click(dialog, editable ? wxID_OK : wxID_CANCEL); });
+        ASSERT_TRUE(Ends(result));
+        if (editable) {
+            EXPECT_EQ(result.load(), wxID_OK);
+            EXPECT_EQ(copy.cellMap[7], 0x80000000u) << "the node of the row, not the row's place";
+            EXPECT_EQ(copy.cellMap[0], 0x3u);
+        } else {
+            EXPECT_EQ(std::memcmp(&copy, &profile, sizeof profile), 0);
+        }
+    }
+}
+
+// The service pages are tabs of the windows' tab control: a real click on a
+// tab shows its page, Enter and Escape on a page leave the dialog open, and
+// the boxes of the page reach the record at OK.
+TEST_F(ProfileSubDialogs, ServicePagesAreTabsThatARealClickShows)
+{
+    ProfileRecord copy = profile;
+    std::atomic<int> result;
+    wxDialog* dialog = Open(
+        [&](wxWindow* parent) {
+            TParentModal<CProfileCallRestrictionsDlg> box(parent, &copy, true);
+            return RunParentModal(box, parent);
+        },
+        result);
+    ASSERT_NE(dialog, nullptr);
+    CCustomTabCtrl* tabs = nullptr;
+    wxPoint tab;
+    RunOnGui([&] {
+        tabs = dynamic_cast<CCustomTabCtrl*>(dialog->FindWindow(1061));
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->TabPageCount(), 3u);
+        const char* titles[] = { "Mobile", "Dial-In", "Application" };
+        for (std::size_t page = 0; page < 3; ++page) {
+            EXPECT_EQ(tabs->TabPage(page)->GetTitle(), titles[page]);
+            EXPECT_EQ(tabs->TabPage(page)->IsActive(), page == 0);
+            EXPECT_NE(ListGrid(tabs->TabPage(page)), nullptr);
+        }
+        EXPECT_EQ(tabs->CurrentPage(), 0);
+        // Where the third tab is: the first point along the tabs' row that
+        // hits it.
+        for (int y = 4; y < 40 && tab == wxPoint(); y += 4)
+            for (int x = 0; x < tabs->GetSize().x && tab == wxPoint(); x += 4)
+                if (tabs->HitTest(wxPoint(x, y)) == 2)
+                    tab = wxPoint(x + 8, y);
+    });
+    ASSERT_NE(tab, wxPoint()) << "no third tab";
+    RealClick(tabs, tab);
+    ASSERT_TRUE(Eventually(
+        [&] {
+            bool shown = false;
+            RunOnGui([&] { shown = tabs->CurrentPage() == 2 && tabs->TabPage(2)->IsActive(); });
+            return shown;
+        },
+        kDialogWait));
+    CCustomTabDialog* application = nullptr;
+    CGridCtrlNusk* grid = nullptr;
+    RunOnGui([&] {
+        application = tabs->TabPage(2);
+        grid = ListGrid(application);
+        EXPECT_FALSE(tabs->TabPage(0)->IsActive());
+        EXPECT_EQ(Cell(application, 8, 2), "Send SDS");
+    });
+    ASSERT_TRUE(RealClickCell(grid, 8, 1, ClickAt::Box));
+    RunOnGui([&] { wxUIActionSimulator().Char(WXK_RETURN); });
+    RunOnGui([&] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    // Handled after the keys.
+    ASSERT_TRUE(RealClickCell(grid, 9, 1, ClickAt::Box));
+    RunOnGui([&] {
+        EXPECT_FALSE(Checked(application, 8, 1));
+        EXPECT_FALSE(Checked(application, 9, 1));
+        EXPECT_TRUE(dialog->IsShown()) << "Enter or Escape on a page closed the dialog";
+    });
+    EXPECT_EQ(result.load(), 0);
+    SettledScreenshot(dialog, "service-restrictions-application");
+    EXPECT_EQ(copy.applicationServiceRestrictions, 0) << "the boxes reach the record at OK";
+    RunOnGui([&] { Click(dialog, wxID_OK); });
+    ASSERT_TRUE(Ends(result));
+    EXPECT_EQ(result.load(), wxID_OK);
+    EXPECT_EQ(copy.applicationServiceRestrictions, (1u << 7) | (1u << 8));
+    EXPECT_EQ(copy.mobileServiceRestrictions, profile.mobileServiceRestrictions);
+    EXPECT_EQ(copy.dialInServiceRestrictions, profile.dialInServiceRestrictions);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "gui/host/GuiHost.h"
 #include "gui/wx/ChangeOrganizationDlg.h"
 #include "gui/wx/ColorEdit.h"
+#include "gui/wx/GridCtrlNusk.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/IpAddressCtrl.h"
 #include "gui/wx/ParentModal.h"
@@ -418,16 +419,27 @@ TEST_F(RecordDialogs, RegistrationDetailsShowTheFieldsAndTheGroupGrid)
         dialog->SetSize(size.x, size.y - 30);
         EXPECT_EQ(dialog->GetSize(), size);
 
-        // A header cell's tip shows under the mouse.
+        // Every header cell's tip shows, even where its text fits, under the
+        // mouse; column 0 carries the shaded sort header.
+        auto* nusk = dynamic_cast<CGridCtrlNusk*>(grid);
+        ASSERT_NE(nusk, nullptr);
+        const char* tips[] = { "Position", "Group SSI", "User Number", "Description", "Scanned", "Selected",
+            "Group Coverage Restricted", "Scan Priority" };
+        for (int c = 0; c < 8; ++c)
+            EXPECT_EQ(nusk->HeaderTipToShow(c), tips[c]) << c;
+        EXPECT_EQ(nusk->GetSortColumn(), 0);
+        EXPECT_EQ(nusk->HeaderColour(0), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW));
+        EXPECT_NE(nusk->HeaderColour(1), nusk->HeaderColour(0));
+        nusk->SetFocus();
         wxWindow* header = grid->GetGridColLabelWindow();
         wxMouseEvent motion(wxEVT_MOTION);
         motion.SetPosition(wxPoint(40 + 60 + 60 + 10, 5));
         motion.SetEventObject(header);
         header->GetEventHandler()->ProcessEvent(motion);
-        EXPECT_EQ(header->GetToolTipText(), "Description");
+        EXPECT_EQ(nusk->ShownTipText(), "Description");
         motion.SetPosition(wxPoint(40 + 4 * 60 + 120 + 5, 5));
         header->GetEventHandler()->ProcessEvent(motion);
-        EXPECT_EQ(header->GetToolTipText(), "Group Coverage Restricted");
+        EXPECT_EQ(nusk->ShownTipText(), "Group Coverage Restricted");
         Screenshot(dialog, "registration-details");
     });
     EXPECT_EQ(WidgetTree(d),

@@ -3,10 +3,13 @@
 // generated register: the window waits, fills, follows, deletes, reloads.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <array>
 #include <chrono>
@@ -16,6 +19,8 @@
 #include "api/KorvaldenApi.h"
 #include "gui/host/GuiHost.h"
 #include "gui/wx/ChangeOrganizationDlg.h"
+#include "gui/wx/CustomGrid.h"
+#include "gui/wx/CustomTab.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/ParentModal.h"
 #include "gui/wx/RegisterPageWindow.h"
@@ -245,7 +250,9 @@ TEST_F(SubscriberWindowOnXvfb, WidgetTreeOfTheWindowAndItsPages)
         EXPECT_FALSE(status->IsEditable());
         EXPECT_TRUE((window->GetWindowStyleFlag() & wxRESIZE_BORDER) != 0);
         CMasterTabCtrl* tabs = window->Tabs();
+        EXPECT_NE(dynamic_cast<CCustomTabCtrl*>(window->FindWindow(kBrowser)), nullptr);
         ASSERT_EQ(tabs->GetPageCount(), 3u);
+        EXPECT_EQ(tabs->CurrentPage(), 0);
         const char* tabTexts[] = { "Organization", "Profile", "SSI" };
         const char* headers[] = { "Organization Register", "Profile Register", "SSI Register" };
         const char* labels[] = { "Org. no.:", "Profile:", "SSI:" };
@@ -255,6 +262,10 @@ TEST_F(SubscriberWindowOnXvfb, WidgetTreeOfTheWindowAndItsPages)
         for (std::size_t i = 0; i < 3; ++i) {
             CMasterTabDlgCustom* page = tabs->Page(i);
             EXPECT_EQ(tabs->GetPageText(i), tabTexts[i]);
+            EXPECT_EQ(dynamic_cast<CCustomTabDialog*>(tabs->GetPage(i)), page);
+            EXPECT_EQ(page->GetTitle(), tabTexts[i]);
+            EXPECT_EQ(page->IsActive(), i == 0);
+            EXPECT_EQ(page->FindWindow(kPageHeader)->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
             EXPECT_EQ(page->FindWindow(kPageHeader)->GetLabel(), headers[i]);
             EXPECT_EQ(page->FindWindow(kSearchLabel)->GetLabel(), labels[i]);
             EXPECT_NE(dynamic_cast<wxTextCtrl*>(page->FindWindow(kSearchEdit)), nullptr);
@@ -264,7 +275,15 @@ TEST_F(SubscriberWindowOnXvfb, WidgetTreeOfTheWindowAndItsPages)
             // Empty pages: every button disabled.
             for (int id : { kAddCopy, kChange, kDelete })
                 EXPECT_FALSE(page->FindWindow(id)->IsEnabled()) << i << " " << id;
-            wxGrid* grid = page->Grid();
+            CCustomGrid* grid = page->Grid();
+            EXPECT_EQ(dynamic_cast<CCustomGrid*>(page->FindWindow(kGrid)), grid);
+            EXPECT_FALSE(grid->HasOwnCells()) << "the page's rows";
+            EXPECT_EQ(grid->GetSortColumn(), 0);
+            EXPECT_TRUE(grid->GetSortAscending());
+            EXPECT_EQ(grid->HeaderColour(0), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW));
+            EXPECT_TRUE(grid->m_bSortOnHeaderClick);
+            EXPECT_FALSE(grid->m_bEnterMovesCursor);
+            EXPECT_EQ(grid->GetDefaultCellBackgroundColour(), *wxWHITE);
             EXPECT_EQ(grid->GetId(), kGrid);
             ASSERT_EQ(grid->GetNumberCols(), static_cast<int>(columns[i].size()));
             for (int c = 0; c < grid->GetNumberCols(); ++c)
@@ -345,6 +364,19 @@ TEST_F(SubscriberWindowOnXvfb, WaitsFillsFollowsDeletesAndReloads)
     ASSERT_TRUE(Eventually([&] { return PressInBox(question, wxID_NO); }, kWait));
     ASSERT_TRUE(Eventually([] { return ModalDepth() == 0; }, kWait));
     EXPECT_EQ(OmCommands(sim).size(), 1u);
+    // Enter in the grid opens the selected SSI and leaves the cursor on it.
+    wxTheApp->CallAfter([] {
+        wxGrid* grid = Window()->Tabs()->Page(2)->Grid();
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_RETURN;
+        key.SetEventObject(grid);
+        grid->GetEventHandler()->ProcessEvent(key);
+    });
+    ASSERT_TRUE(Eventually([] { return ViewWindow(kSubscriberDetailsDialogId).shown; }, kWait));
+    ASSERT_TRUE(RunOnGui(
+        [] { static_cast<wxDialog*>(wxWindow::FindWindowById(kSubscriberDetailsDialogId))->EndModal(wxID_CANCEL); }));
+    ASSERT_TRUE(Eventually([] { return ModalDepth() == 0; }, kWait));
+    EXPECT_EQ(View().selectedSsi, "1000");
 
     // Details on the organization page opens the organization dialog for the
     // selected organization; Cancel says nothing.
@@ -407,6 +439,297 @@ TEST_F(SubscriberWindowOnXvfb, WaitsFillsFollowsDeletesAndReloads)
         EXPECT_TRUE(Window()->Tabs()->Page(2)->FindWindow(kDelete)->IsEnabled());
     });
     RunOnGui([] { GrabWindow(Window(), "subscriber-filled"); });
+}
+
+// The colour of one pixel of a window, read from the screen.
+wxColour ScreenPixel(wxWindow* window, const wxPoint& point)
+{
+    window->Update();
+    const wxImage image = GrabScreen(wxRect(window->ClientToScreen(point), wxSize(1, 1)));
+    return image.IsOk() ? wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0)) : wxColour();
+}
+
+// The header's colour near the left edge of the column.
+wxColour HeaderPixel(CGridCtrlNusk* grid, int col)
+{
+    const wxPoint at(grid->CalcScrolledPosition(wxPoint(grid->CellToRect(0, col).x, 0)).x + 3, 3);
+    return ScreenPixel(grid->GetGridColLabelWindow(), at);
+}
+
+// How many pixels of the arrow's top and of its bottom pixel row are drawn
+// (differ from the shaded header).
+std::pair<int, int> ArrowRows(CGridCtrlNusk* grid, int col)
+{
+    wxWindow* header = grid->GetGridColLabelWindow();
+    header->Update();
+    const wxRect arrow = grid->SortArrowRect(col);
+    const wxImage image = GrabScreen(wxRect(header->ClientToScreen(arrow.GetPosition()), arrow.GetSize()));
+    const wxColour shade = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+    const auto ink = [&](int y) {
+        int count = 0;
+        for (int x = 0; x < image.GetWidth(); ++x)
+            count += wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) != shade ? 1 : 0;
+        return count;
+    };
+    return image.IsOk() ? std::pair { ink(0), ink(image.GetHeight() - 1) } : std::pair { 0, 0 };
+}
+
+// The gaps between a cell's text and its left and right edges, read from
+// the screen (the cell's own background taken at its top-left corner).
+std::pair<int, int> TextGaps(CGridCtrlNusk* grid, int row, int col)
+{
+    wxWindow* cells = grid->GetGridWindow();
+    cells->Update();
+    wxRect rect = grid->CellToRect(row, col);
+    rect.SetPosition(cells->ClientToScreen(grid->CalcScrolledPosition(rect.GetPosition())));
+    const wxImage image = GrabScreen(rect.Deflate(1));
+    if (!image.IsOk())
+        return { -1, -1 };
+    const wxColour background(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.GetWidth(); ++x)
+        for (int y = 0; y < image.GetHeight(); ++y)
+            if (wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) != background) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? std::pair { -1, -1 } : std::pair { first, image.GetWidth() - 1 - last };
+}
+
+// The grid row of the first row whose column holds the text; -1 when none.
+int RowWith(wxGrid* grid, int col, const wxString& text)
+{
+    for (int r = 0; r < grid->GetNumberRows(); ++r)
+        if (grid->GetCellValue(r, col) == text)
+            return r;
+    return -1;
+}
+
+// A real click on the header of a column.
+void ClickHeader(CGridCtrlNusk* grid, int col)
+{
+    RunOnGui([grid, col] {
+        wxWindow* header = grid->GetGridColLabelWindow();
+        const int x = grid->CalcScrolledPosition(wxPoint(grid->CellToRect(0, col).x, 0)).x + grid->GetColSize(col) / 3;
+        wxUIActionSimulator input;
+        input.MouseMove(header->ClientToScreen(wxPoint(x, grid->GetColLabelSize() / 2)));
+        input.MouseClick();
+    });
+}
+
+TEST_F(SubscriberWindowOnXvfb, PagesShowTheirGridLooksAndTheWindowErasesAroundTheGrid)
+{
+    EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
+    ASSERT_TRUE(Eventually([] { return View().shown; }, kWait));
+    Connect();
+    SendRegister();
+    ASSERT_TRUE(Eventually(Filled, kWait));
+    ASSERT_TRUE(Eventually([] { return ServerShowsWindow("Subscriber Register"); }, kWait));
+    const wxColour shade = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+
+    // The organization page's header tips always show; the pointer brings one up.
+    RunOnGui([] {
+        CCustomGrid* grid = Window()->Tabs()->Page(0)->Grid();
+        const char* tips[] = { "Organization Number", "Description", "Home Organization Profile Count",
+            "Associated Organization Profile Count" };
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(grid->HeaderTipToShow(c), tips[c]) << c;
+        EXPECT_EQ(Window()->Tabs()->Page(2)->Grid()->HeaderTipToShow(0), "") << "fits, and has no tip of its own";
+        grid->SetFocus();
+        wxWindow* header = grid->GetGridColLabelWindow();
+        const wxPoint at(grid->CellToRect(0, 1).x + grid->GetColSize(1) / 2, grid->GetColLabelSize() / 2);
+        wxUIActionSimulator input;
+        input.MouseMove(header->ClientToScreen(at - wxPoint(0, 2)));
+        input.MouseMove(header->ClientToScreen(at));
+    });
+    EXPECT_TRUE(Eventually(
+        [] {
+            wxString tip;
+            RunOnGui([&] { tip = Window()->Tabs()->Page(0)->Grid()->ShownTipText(); });
+            return tip == "Description";
+        },
+        kWait));
+    RunOnGui([] { GrabWindow(Window(), "subscriber-organization-header-tip"); });
+
+    // The SSI page: number cells at the right, texts at the left, the IP
+    // Address cell of a group shaded, the sort column's header shaded.
+    RunOnGui([] { Window()->Tabs()->SetSelection(2); });
+    CMasterTabDlgCustom* page = nullptr;
+    CCustomGrid* grid = nullptr;
+    RunOnGui([&] {
+        page = Window()->Tabs()->Page(2);
+        grid = page->Grid();
+        grid->MakeCellVisible(0, 0);
+    });
+    int group = -1;
+    int mobile = -1;
+    RunOnGui([&] {
+        group = RowWith(grid, 1, "Group");
+        mobile = RowWith(grid, 0, "1000");
+        ASSERT_GE(group, 0);
+        ASSERT_GE(mobile, 0);
+        EXPECT_EQ(grid->GetCellBackgroundColour(group, kSsiIpAddressColumn), page->ShadeColour());
+        EXPECT_EQ(grid->GetCellBackgroundColour(mobile, kSsiIpAddressColumn), *wxWHITE);
+        grid->MakeCellVisible(group, 0);
+    });
+    EXPECT_TRUE(Eventually(
+        [&] {
+            wxColour pixel;
+            RunOnGui([&] {
+                const wxRect cell = grid->CellToRect(group, kSsiIpAddressColumn);
+                pixel = ScreenPixel(
+                    grid->GetGridWindow(), grid->CalcScrolledPosition(cell.GetPosition()) + wxPoint(4, 4));
+            });
+            return pixel == page->ShadeColour();
+        },
+        kWait))
+        << "the group's IP Address cell on the screen";
+    RunOnGui([&] {
+        grid->MakeCellVisible(mobile, 0);
+        const auto [numberLeft, numberRight] = TextGaps(grid, mobile, 0);
+        EXPECT_GT(numberLeft, numberRight) << "the SSI is right-aligned";
+        EXPECT_LE(numberRight, 3);
+        const auto [textLeft, textRight] = TextGaps(grid, mobile, 1);
+        EXPECT_LT(textLeft, textRight) << "the type is left-aligned";
+        EXPECT_EQ(HeaderPixel(grid, 0), shade);
+        EXPECT_NE(HeaderPixel(grid, 2), shade);
+    });
+
+    // A header click sorts by Description; a second one turns the order round.
+    const auto sortedBy = [&](int col, bool ascending) {
+        return Eventually(
+            [&] {
+                bool sorted = false;
+                RunOnGui([&] {
+                    const CRegisterPage& model = page->Model();
+                    sorted = model.SortColumn() == col && model.SortAscending() == ascending
+                        && grid->GetSortColumn() == col && grid->GetSortAscending() == ascending;
+                });
+                return sorted;
+            },
+            kWait);
+    };
+    ClickHeader(grid, 2);
+    ASSERT_TRUE(sortedBy(2, true));
+    RunOnGui([&] {
+        for (int r = 1; r < grid->GetNumberRows(); ++r)
+            ASSERT_LE(grid->GetCellValue(r - 1, 2).CmpNoCase(grid->GetCellValue(r, 2)), 0) << r;
+        EXPECT_TRUE(grid->SortArrowRect(0).IsEmpty());
+    });
+    EXPECT_TRUE(Eventually(
+        [&] {
+            bool shown = false;
+            RunOnGui([&] { shown = HeaderPixel(grid, 2) == shade && HeaderPixel(grid, 0) != shade; });
+            return shown;
+        },
+        kWait))
+        << "the shade moved to the new sort column";
+    RunOnGui([&] {
+        const auto [top, bottom] = ArrowRows(grid, 2);
+        EXPECT_GT(bottom, top + 2) << "an ascending arrow points up";
+        GrabWindow(Window(), "subscriber-ssi-sorted-by-description");
+    });
+    ClickHeader(grid, 2);
+    ASSERT_TRUE(sortedBy(2, false));
+    RunOnGui([&] {
+        for (int r = 1; r < grid->GetNumberRows(); ++r)
+            ASSERT_GE(grid->GetCellValue(r - 1, 2).CmpNoCase(grid->GetCellValue(r, 2)), 0) << r;
+        const auto [top, bottom] = ArrowRows(grid, 2);
+        EXPECT_GT(top, bottom + 2) << "a descending arrow points down";
+        // A narrow column ends its texts in an ellipsis.
+        grid->SetColSize(2, 40);
+        grid->ForceRefresh();
+        grid->Update();
+        GrabWindow(Window(), "subscriber-ssi-narrow-description");
+        // A double click on its border fits it to its header and cells (the
+        // toolkit's events: the server's timing of two clicks is no test's).
+        wxWindow* header = grid->GetGridColLabelWindow();
+        const int border = grid->CalcScrolledPosition(wxPoint(grid->CellToRect(0, 2).GetRight() + 1, 0)).x;
+        for (const wxEventType type : { wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP }) {
+            wxMouseEvent mouse(type);
+            mouse.SetPosition(wxPoint(border, grid->GetColLabelSize() / 2));
+            mouse.SetEventObject(header);
+            header->GetEventHandler()->ProcessEvent(mouse);
+        }
+    });
+    EXPECT_TRUE(Eventually(
+        [&] {
+            int width = 0;
+            RunOnGui([&] { width = grid->GetColSize(2); });
+            return width > 60;
+        },
+        kWait))
+        << "fitted to Description and the longest description";
+
+    // The window erases its background but not the shown page's grid; a
+    // page erases nothing, so the notebook shows through it.
+    RunOnGui([&] {
+        CSubscriberDlg* window = Window();
+        const wxColour marker(255, 0, 255);
+        wxBitmap bitmap(window->GetClientSize());
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(marker));
+        dc.Clear();
+        wxEraseEvent erase(window->GetId(), &dc);
+        erase.SetEventObject(window);
+        EXPECT_TRUE(window->GetEventHandler()->ProcessEvent(erase));
+        dc.SelectObject(wxNullBitmap);
+        const wxImage image = bitmap.ConvertToImage();
+        wxRect gridRect = window->Tabs()->GetCurrentGridRect();
+        EXPECT_EQ(gridRect, grid->GetScreenRect());
+        gridRect.SetPosition(window->ScreenToClient(gridRect.GetPosition()));
+        const auto colour = [&](const wxPoint& p) {
+            return wxColour(image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y), image.GetBlue(p.x, p.y));
+        };
+        const wxColour background = window->GetBackgroundColour();
+        EXPECT_EQ(colour(gridRect.GetTopLeft()), marker);
+        EXPECT_EQ(colour(gridRect.GetBottomRight()), marker);
+        EXPECT_EQ(colour(wxPoint(gridRect.x + gridRect.width / 2, gridRect.y + gridRect.height / 2)), marker);
+        EXPECT_EQ(colour(gridRect.GetTopLeft() - wxPoint(1, 1)), background);
+        EXPECT_EQ(colour(gridRect.GetBottomRight() + wxPoint(1, 1)), background);
+        EXPECT_EQ(colour(wxPoint(1, 1)), background);
+
+        wxBitmap pageBitmap(page->GetClientSize());
+        wxMemoryDC pageDc(pageBitmap);
+        pageDc.SetBackground(wxBrush(marker));
+        pageDc.Clear();
+        wxEraseEvent pageErase(page->GetId(), &pageDc);
+        pageErase.SetEventObject(page);
+        EXPECT_TRUE(page->GetEventHandler()->ProcessEvent(pageErase));
+        pageDc.SelectObject(wxNullBitmap);
+        const wxImage pageImage = pageBitmap.ConvertToImage();
+        EXPECT_EQ(wxColour(pageImage.GetRed(2, 2), pageImage.GetGreen(2, 2), pageImage.GetBlue(2, 2)), marker);
+
+        // Another page's grid is the one left out then.
+        window->Tabs()->SetSelection(1);
+        EXPECT_EQ(window->Tabs()->GetCurrentGridRect(), window->Tabs()->Page(1)->Grid()->GetScreenRect());
+    });
+
+    // A larger window: the browser grows both ways, Reload keeps to the
+    // right, the status line (hidden now) grows in width, the header stays.
+    RunOnGui([] {
+        CSubscriberDlg* window = Window();
+        wxWindow* tabs = window->FindWindow(kBrowser);
+        wxWindow* reload = window->FindWindow(kReload);
+        wxWindow* status = window->FindWindow(kStatusLine);
+        wxWindow* header = window->FindWindow(kHeader);
+        const wxRect tabsBefore = tabs->GetRect();
+        const wxRect reloadBefore = reload->GetRect();
+        const wxRect statusBefore = status->GetRect();
+        const wxRect headerBefore = header->GetRect();
+        window->SetClientSize(window->GetClientSize() + wxSize(100, 60));
+        window->Layout();
+        EXPECT_EQ(tabs->GetRect(), wxRect(tabsBefore.GetPosition(), tabsBefore.GetSize() + wxSize(100, 60)));
+        EXPECT_EQ(reload->GetRect(), wxRect(reloadBefore.GetPosition() + wxPoint(100, 0), reloadBefore.GetSize()));
+        EXPECT_EQ(status->GetRect(), wxRect(statusBefore.GetPosition(), statusBefore.GetSize() + wxSize(100, 0)));
+        EXPECT_EQ(header->GetRect(), headerBefore);
+        window->SetClientSize(window->GetClientSize() - wxSize(100, 60));
+        window->Layout();
+        EXPECT_EQ(tabs->GetRect(), tabsBefore);
+    });
 }
 
 } // namespace

@@ -20,11 +20,11 @@
 
 inline void ResetSharedState()
 {
-    SetGatewaySender(nullptr);
+    g_library.sender.SetTarget(nullptr);
     ResetConfiguration();
-    TheGatewayStatus().SetAll(GatewayStatus::None);
-    TheGatewayLink().SetForcedGateway(kAutomaticGateway);
-    TheLinkWorkingCopy().ClearReconnectRequest();
+    g_library.gatewayStatus.SetAll(GatewayStatus::None);
+    g_library.link.SetForcedGateway(kAutomaticGateway);
+    g_library.linkCopy.ClearReconnectRequest();
     TheApiState().ForgetGatewayData();
     TheRegisterDownload().Reset();
     TheRegisterDownload().TakeReloadRequest();
@@ -39,7 +39,7 @@ protected:
     {
         ResetSharedState();
         ResetConfiguration(0);
-        SetGatewaySender(&link);
+        g_library.sender.SetTarget(&link);
         ASSERT_TRUE(terminal.Server().Open(0));
         client = fake.Connect(0x0A010203);
         terminal.Poll();

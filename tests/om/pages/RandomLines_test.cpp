@@ -73,7 +73,7 @@ TEST_F(RandomLinesTest, EveryLineOfTheGroupsGetsOneFramedReply)
         EXPECT_EQ(reply.find("0123456789ABCDEF\r"), std::string::npos) << line;
         CBoundedString<128> queued;
         while (TheRegisterDownload().Commands().Get(queued)) { }
-        TheLinkWorkingCopy().ClearReconnectRequest();
+        g_library.linkCopy.ClearReconnectRequest();
     }
 }
 

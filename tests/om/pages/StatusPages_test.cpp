@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api/Address.h"
+#include "api/Library.h"
 #include "api/Scheduler.h"
 #include "om/pages/OmPages.h"
 #include "platform/Clock.h"
@@ -32,7 +33,7 @@ protected:
     {
         link.connected = true;
         link.current = 2;
-        TheGatewayStatus().Set(2, GatewayStatus::Connected);
+        g_library.gatewayStatus.Set(2, GatewayStatus::Connected);
         CApiState& state = TheApiState();
         state.SetNodeNumber(7);
         state.SetBscIndex(1);
@@ -60,7 +61,7 @@ TEST_F(StatusPagesTest, PagesWhileSearching)
 TEST_F(StatusPagesTest, PagesWhileConnected)
 {
     Connect();
-    TheGatewayLink().SetForcedGateway(2);
+    g_library.link.SetForcedGateway(2);
     ExpectGolden("banner-connected.txt", Run("00"));
     ExpectGolden("gateway-status-connected.txt", Run("01"));
     TheApiState().SetRegisterDownloaded(false);
@@ -99,7 +100,7 @@ TEST_F(StatusPagesTest, GatewayListShowsEveryKindOfStatus)
     for (std::uint32_t n = 0; n < kGatewayCount; ++n) {
         values.gateways[n].ipv4 = 0x0A000001 + n;
         values.gateways[n].description = CBoundedString<24>("Gateway ") + FormatUInt(n);
-        TheGatewayStatus().Set(n, statuses[n]);
+        g_library.gatewayStatus.Set(n, statuses[n]);
     }
     values.gateways[9].description = "A description of 24 char";
     TheApiConfig().SetValues(values);
@@ -167,23 +168,23 @@ TEST_F(StatusPagesTest, EdgeCasesOfTheForms)
 
 TEST_F(StatusPagesTest, GatewayActions)
 {
-    TheGatewayStatus().Set(0, GatewayStatus::LinkLost);
-    TheGatewayStatus().Set(2, GatewayStatus::Connected);
-    TheGatewayStatus().Set(5, GatewayStatus::WinSock(10061));
-    TheGatewayStatus().Set(9, GatewayStatus::Rejected(1));
+    g_library.gatewayStatus.Set(0, GatewayStatus::LinkLost);
+    g_library.gatewayStatus.Set(2, GatewayStatus::Connected);
+    g_library.gatewayStatus.Set(5, GatewayStatus::WinSock(10061));
+    g_library.gatewayStatus.Set(9, GatewayStatus::Rejected(1));
     Run("01/C");
     const std::array<std::uint32_t, kGatewayCount> cleared { 0, 0, GatewayStatus::Connected, 0, 0, 0, 0, 0, 0, 0 };
-    EXPECT_EQ(TheGatewayStatus().Snapshot(), cleared);
+    EXPECT_EQ(g_library.gatewayStatus.Snapshot(), cleared);
 
     Run("01/+");
-    EXPECT_TRUE(TheLinkWorkingCopy().TakeReconnectRequest());
+    EXPECT_TRUE(g_library.linkCopy.TakeReconnectRequest());
 
     Run("01/5");
-    EXPECT_EQ(TheGatewayLink().GetForcedGateway(), 5);
-    EXPECT_TRUE(TheLinkWorkingCopy().TakeReconnectRequest());
+    EXPECT_EQ(g_library.link.GetForcedGateway(), 5);
+    EXPECT_TRUE(g_library.linkCopy.TakeReconnectRequest());
     EXPECT_NE(Run("01").find("Gateway select.:  Forced"), std::string::npos);
     Run("01/A");
-    EXPECT_EQ(TheGatewayLink().GetForcedGateway(), kAutomaticGateway);
+    EXPECT_EQ(g_library.link.GetForcedGateway(), kAutomaticGateway);
     EXPECT_NE(Run("01").find("Gateway select.:  Auto"), std::string::npos);
 }
 
@@ -212,12 +213,12 @@ TEST_F(StatusPagesTest, ActionsFromConfigFile)
 TEST_F(StatusPagesTest, ConfigFileLinesSelectTheGateway)
 {
     Dispatched("01/5", kOmConfigFileSlot);
-    EXPECT_EQ(TheGatewayLink().GetForcedGateway(), 5);
+    EXPECT_EQ(g_library.link.GetForcedGateway(), 5);
     Dispatched("01/A", kOmConfigFileSlot);
-    EXPECT_EQ(TheGatewayLink().GetForcedGateway(), kAutomaticGateway);
-    TheGatewayStatus().Set(3, GatewayStatus::LinkLost);
+    EXPECT_EQ(g_library.link.GetForcedGateway(), kAutomaticGateway);
+    g_library.gatewayStatus.Set(3, GatewayStatus::LinkLost);
     Dispatched("01/C", kOmConfigFileSlot);
-    EXPECT_EQ(TheGatewayStatus().Get(3), 0u);
+    EXPECT_EQ(g_library.gatewayStatus.Get(3), 0u);
 }
 
 TEST_F(StatusPagesTest, ClocksOfGroup66)
