@@ -1,7 +1,6 @@
 #include "api/ApiState.h"
 
 #include "api/Address.h"
-#include "api/Subsystems.h"
 
 CApiState::CApiState()
 {
@@ -87,14 +86,4 @@ void CApiState::ForgetGatewayData()
     m_values.shortUserNumber = MakeUnknownIdentity();
     m_values.networkPrefixBits = 0;
     m_values.networkBaseAddress = 0;
-}
-
-void ApiStateSetOwnIdentityUnknown()
-{
-    TheApiState().SetOwnIdentityUnknown();
-}
-
-void ApiStateReset()
-{
-    TheApiState().Reset();
 }

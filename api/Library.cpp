@@ -1,14 +1,14 @@
 #include "api/Library.h"
 
 #include "api/Startup.h"
-#include "api/sds/SdsService.h"
 #include "api/Subsystems.h"
 #include "gui/host/GuiHost.h"
 #include "platform/Random.h"
 #include "platform/Timer.h"
 
 CLibrary::CLibrary()
-    : linkEvents(link, router, state, config, linkCopy, gatewayStatus, calls, audio)
+    : sds(sender, state, sdsInbox, sdsOutbox)
+    , linkEvents(link, router, state, config, linkCopy, gatewayStatus, calls, audio, reg)
     , link(linkEvents, linkCopy, gatewayStatus, config, state)
     , sender(link)
     , audio(state, &GetMsTick)
@@ -16,12 +16,12 @@ CLibrary::CLibrary()
     , dgnaCommand(sender, state)
     , enableDisableCommand(sender, state)
     , config(PlatformRandom())
-    , reg(state)
+    , reg(state, sender, &OmMaskCommandSecrets)
     , omContext { config, state, sender, link, gatewayStatus, linkCopy, reg, scheduler }
     , terminal(omContext)
     , scheduler(SchedulerTasks { &HpTask, &MpTask, &LpTask, this })
-    , router { link.Routes(), calls.Routes(), dgnaCommand.Routes(), enableDisableCommand.Routes(), SdsGatewayRoutes(),
-        RegisterGatewayRoutes() }
+    , router { link.Routes(), calls.Routes(), dgnaCommand.Routes(), enableDisableCommand.Routes(), sds.Routes(),
+        reg.Routes() }
 {
 }
 
@@ -76,21 +76,13 @@ void CLibrary::LpTask(void* context)
     auto* self = static_cast<CLibrary*>(context);
     self->terminal.Poll();
     self->config.SaveIfRequested();
-    self->reg.Download().ProcessQueuedMessages();
+    self->reg.ProcessQueuedMessages();
     GuiPostOpenSubscriberWindowIfRequested(self->reg.Download());
 }
 
 CLibrary g_library;
 
 // Forwarders while their last callers move to the objects they are handed.
-CSdsInbox& TheSdsInbox()
-{
-    return g_library.sdsInbox;
-}
-CSdsOutbox& TheSdsOutbox()
-{
-    return g_library.sdsOutbox;
-}
 IGatewaySender& TheGatewaySender()
 {
     return g_library.sender;
@@ -102,12 +94,4 @@ CApiState& TheApiState()
 CApiConfig& TheApiConfig()
 {
     return g_library.config;
-}
-CSubscriberRegister& TheRegister()
-{
-    return g_library.reg.Register();
-}
-CRegisterDownload& TheRegisterDownload()
-{
-    return g_library.reg.Download();
 }

@@ -21,6 +21,7 @@
 #include "api/link/GatewayLink.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterTables.h"
+#include "api/sds/SdsService.h"
 #include "api/sds/SdsStore.h"
 #include "audio/AudioSubsystem.h"
 #include "om/OmTerminal.h"
@@ -42,6 +43,8 @@ public:
 
     CSdsInbox sdsInbox;
     CSdsOutbox sdsOutbox;
+    // The SDS senders and handlers on the two stores.
+    CSdsService sds;
     CLibraryLinkEvents linkEvents;
     CGatewayLink link;
     CLibrarySender sender;

@@ -8,6 +8,7 @@
 #include "api/Subsystems.h"
 #include "api/calls/CallTables.h"
 #include "api/link/GatewayLink.h"
+#include "api/register/RegisterDownload.h"
 #include "audio/AudioSubsystem.h"
 
 void CLibraryLinkEvents::OnFrame(std::uint16_t type, std::span<const std::uint8_t> payload)
@@ -24,13 +25,13 @@ void CLibraryLinkEvents::OnLinkLost()
 {
     m_calls.ReleaseAllOnLinkLoss();
     m_state.ForgetGatewayData();
-    RegisterReset();
+    m_register.Reset();
     m_state.SetRegisterDownloaded(false);
 }
 
 bool CLibraryLinkEvents::TakeCommandLine(CBoundedString<128>& line)
 {
-    return OmCommandQueueGet(line);
+    return m_register.TakeCommandLine(line);
 }
 
 std::int32_t CLibraryLinkEvents::BindVoiceSocket(std::uint32_t localAddress)
@@ -51,9 +52,9 @@ void CLibraryLinkEvents::SetVoiceSocketPeer(std::uint32_t address, std::uint16_t
 void CLibraryLinkEvents::Task()
 {
     m_copy.MirrorConfiguration(m_config.LinkValues());
-    if (RegisterTakeReloadRequest()) {
+    if (m_register.TakeReloadRequest()) {
         m_state.SetRegisterDownloaded(false);
-        RegisterReset();
+        m_register.Reset();
         if (m_link.GetCurrentGatewayIndex() < kGatewayCount
             && m_status.Get(m_link.GetCurrentGatewayIndex()) == GatewayStatus::Connected)
             m_link.SendRegisterDownloadRequest();

@@ -14,13 +14,15 @@ class CCallTables;
 class CGatewayLink;
 class CGatewayRouter;
 class CGatewayStatusTable;
+class CLibraryRegister;
 class CLinkWorkingCopy;
 
 // Received frames go to the router; a link loss ends what lived on the link.
 class CLibraryLinkEvents final : public ILinkEvents {
 public:
     CLibraryLinkEvents(CGatewayLink& link, const CGatewayRouter& router, CApiState& state, CApiConfig& config,
-        CLinkWorkingCopy& copy, CGatewayStatusTable& status, CCallTables& calls, CAudioSubsystem& audio)
+        CLinkWorkingCopy& copy, CGatewayStatusTable& status, CCallTables& calls, CAudioSubsystem& audio,
+        CLibraryRegister& reg)
         : m_link(link)
         , m_router(router)
         , m_state(state)
@@ -29,6 +31,7 @@ public:
         , m_status(status)
         , m_calls(calls)
         , m_audio(audio)
+        , m_register(reg)
     {
     }
 
@@ -57,6 +60,7 @@ private:
     CGatewayStatusTable& m_status;
     CCallTables& m_calls;
     CAudioSubsystem& m_audio;
+    CLibraryRegister& m_register;
 };
 
 // The library's sender: the link, or the sender a test put in its place.

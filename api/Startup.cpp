@@ -49,7 +49,7 @@ std::int32_t CLibrary::ApiInitInternals()
     dataPath.CopyTo(dataFolder, sizeof(dataFolder));
     if (!PlatformEnsureDirectory(dataFolder))
         return -3;
-    if (SdsStoresOpen() != 0) {
+    if (!sds.OpenStores()) {
         ApiShutdownInternals();
         return -3;
     }
@@ -68,7 +68,7 @@ std::int32_t CLibrary::ApiInitInternals()
 void CLibrary::ApiShutdownInternals()
 {
     link.SendOwnDeregistration();
-    SdsStoresClose();
+    sds.CloseStores();
     audio.FreeChannels();
     state.Reset();
     linkCopy.Clear();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <limits>
+#include <new>
 #include <system_error>
 
 #include "platform/Thread.h"
@@ -295,8 +296,10 @@ public:
 ITimerSource& PlatformTimersForwarder()
 {
     // Never destroyed: the library's objects may arm and kill timers while
-    // static objects go at exit.
-    static CForwardingTimerSource* const forwarder = new CForwardingTimerSource;
+    // static objects go at exit. Built in static storage, so unloading the
+    // library leaves nothing behind on the heap.
+    alignas(CForwardingTimerSource) static unsigned char storage[sizeof(CForwardingTimerSource)];
+    static CForwardingTimerSource* const forwarder = new (storage) CForwardingTimerSource;
     return *forwarder;
 }
 

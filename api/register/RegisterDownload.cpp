@@ -4,9 +4,7 @@
 #include <cstring>
 
 #include "api/ApiState.h"
-#include "api/LinkEdge.h"
 #include "platform/ByteCursor.h"
-#include "api/Subsystems.h"
 #include "textlib/DateTime.h"
 
 using namespace GatewayMessage;
@@ -53,7 +51,7 @@ bool COmCommandQueue::Put(const CBoundedString<128>& line)
         return false;
     m_slots[m_write] = line;
     m_write = (m_write + 1) % kSlots;
-    m_lastLine = OmMaskCommandSecrets(line);
+    m_lastLine = m_mask(line);
     m_lastLineTime = now;
     return true;
 }
@@ -113,7 +111,7 @@ void CRegisterDownload::Reset()
     // Not downloaded first, so that no reader or apply step starts on the
     // tables once they are being cleared.
     m_register.State().SetRegisterDownloaded(false);
-    CRegisterWriteLock lock(m_register.Lock());
+    CRegisterWriteLock lock(m_register);
     m_register.ClearAll();
     m_messages.DropAll();
 }
@@ -150,14 +148,14 @@ void CRegisterDownload::ApplyLocked(bool notify, const RegisterMessage& message)
 
 void CRegisterDownload::ApplyMessage(bool notify, const RegisterMessage& message)
 {
-    CRegisterWriteLock lock(m_register.Lock());
+    CRegisterWriteLock lock(m_register);
     ApplyLocked(notify, message);
 }
 
 void CRegisterDownload::SetDownloadComplete()
 {
     {
-        CRegisterWriteLock lock(m_register.Lock());
+        CRegisterWriteLock lock(m_register);
         m_apiCursor.reloadPending = 1;
         m_guiCursor.reloadPending = 1;
     }
@@ -171,7 +169,7 @@ void CRegisterDownload::ProcessQueuedMessages()
     // nothing takes no lock at all.
     RegisterMessage message;
     while (m_messages.Waiting() > 0 && m_register.State().IsRegisterDownloaded()) {
-        CRegisterWriteLock lock(m_register.Lock());
+        CRegisterWriteLock lock(m_register);
         if (!m_messages.Take(message))
             break;
         ApplyLocked(true, message);
@@ -184,7 +182,7 @@ RegisterCursorResult CRegisterDownload::InitDownload(CRegisterCursor& cursor)
 {
     if (!m_register.State().IsRegisterDownloaded())
         return RegisterCursorResult::NotDownloaded;
-    CRegisterWriteLock lock(m_register.Lock());
+    CRegisterWriteLock lock(m_register);
     cursor.reloadPending = 0;
     cursor.organization = 0;
     cursor.profile = 0;
@@ -197,7 +195,7 @@ RegisterCursorResult CRegisterDownload::NextDownload(CRegisterCursor& cursor, st
 {
     if (!m_register.State().IsRegisterDownloaded())
         return RegisterCursorResult::NotDownloaded;
-    CRegisterWriteLock lock(m_register.Lock());
+    CRegisterWriteLock lock(m_register);
     for (; cursor.organization < kOrganizationCount; ++cursor.organization) {
         if (m_register.organizations.Slot(cursor.organization).inUse != 0) {
             type = SUBSCRIBER_RECORD_ORGANIZATION;
@@ -229,7 +227,7 @@ RegisterCursorResult CRegisterDownload::NextUpdate(
 {
     if (!m_register.State().IsRegisterDownloaded())
         return RegisterCursorResult::NotDownloaded;
-    CRegisterWriteLock lock(m_register.Lock());
+    CRegisterWriteLock lock(m_register);
     // A reader overtaken by the ring has lost updates: it must download again.
     if (m_ring.Written() - cursor.ringRead > CRegisterUpdateRing::kEntries)
         cursor.reloadPending = 1;
@@ -244,34 +242,25 @@ RegisterCursorResult CRegisterDownload::NextUpdate(
     return RegisterCursorResult::Ok;
 }
 
-std::int32_t RegisterSendCommand(const CBoundedString<128>& line)
+RegisterCommandResult CRegisterDownload::SendCommand(const CBoundedString<128>& line)
 {
-    if (!TheRegister().State().IsRegisterDownloaded())
-        return -2;
+    if (!m_register.State().IsRegisterDownloaded())
+        return RegisterCommandResult::NotDownloaded;
     if (line.Length() < 2)
-        return -1;
-    return TheRegisterDownload().Commands().Put(line) ? 0 : -3;
-}
-
-std::int32_t RequestSubscriberWindow()
-{
-    // Before start-up there is no window to open and no task to take the
-    // request, which would otherwise open the window at the next start.
-    if (TheRegister().State().IsStarted())
-        TheRegisterDownload().RequestSubscriberWindow();
-    return 0;
+        return RegisterCommandResult::TooShort;
+    return m_commands.Put(line) ? RegisterCommandResult::Queued : RegisterCommandResult::QueueFull;
 }
 
 // ---- The link's side ---------------------------------------------------------
 
-std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
+std::int32_t CRegisterDownload::OnGatewayMessage(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length)
 {
     if (type != ToWire(RegisterData::kType) || payload == nullptr || length == 0)
         return -1;
     const std::uint8_t kind = Decode<RegisterData>(GatewayPayload(payload, length))->kind;
     // The end of the download carries no record: its kind is all it needs.
     if (kind == static_cast<std::uint8_t>(RegisterDataKind::DownloadComplete)) {
-        RegisterSetDownloadComplete();
+        SetDownloadComplete();
         return kind;
     }
     const std::optional<RegisterDataHead> head = Decode<RegisterDataHead>(GatewayPayload(payload, length));
@@ -288,10 +277,10 @@ std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* pa
 
     switch (static_cast<RegisterDataKind>(kind)) {
     case RegisterDataKind::DownloadRecord:
-        RegisterApplyDownloadRecord(message);
+        ApplyMessage(false, message);
         break;
     case RegisterDataKind::UpdateRecord:
-        RegisterQueueUpdate(message);
+        QueueUpdate(message);
         break;
     case RegisterDataKind::DownloadComplete: // counted above
         break;
@@ -299,63 +288,22 @@ std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* pa
     return kind;
 }
 
-bool RegisterTakeOmCommand(CBoundedString<128>& line)
-{
-    return TheRegisterDownload().Commands().Get(line);
-}
-
-void RegisterApplyDownloadRecord(const CBoundedString<380>& message)
-{
-    TheRegisterDownload().ApplyMessage(false, message);
-}
-
-void RegisterSetDownloadComplete()
-{
-    TheRegisterDownload().SetDownloadComplete();
-}
-
-void RegisterQueueUpdate(const CBoundedString<380>& message)
+void CRegisterDownload::QueueUpdate(const RegisterMessage& message)
 {
     if (message.Length() >= kRegisterMessageHeadSize)
-        TheRegisterDownload().QueueMessage(message);
+        QueueMessage(message);
 }
 
-bool RegisterTakeReloadRequest()
+void CRegisterDownload::OnRegisterData(GatewayPayload p)
 {
-    return TheRegisterDownload().TakeReloadRequest();
-}
-bool OmCommandQueueGet(CBoundedString<128>& line)
-{
-    return RegisterTakeOmCommand(line);
-}
-
-// ---- Task steps ---------------------------------------------------------------
-
-void RegisterReset()
-{
-    TheRegisterDownload().Reset();
-}
-void RegisterProcessQueuedMessages()
-{
-    TheRegisterDownload().ProcessQueuedMessages();
+    const std::int32_t kind
+        = OnGatewayMessage(ToWire(GatewayMessageType::RegisterData), p.data(), static_cast<std::uint16_t>(p.size()));
+    if (kind < 0)
+        return;
+    static_cast<void>(SendRegisterDataAck(m_sender, static_cast<std::uint8_t>(kind)));
 }
 
-namespace {
-
-void OnRegisterData(GatewayPayload p)
+std::array<GatewayRoute, 1> CLibraryRegister::Routes()
 {
-    const std::int32_t kind = RegisterOnGatewayMessage(
-        ToWire(GatewayMessageType::RegisterData), p.data(), static_cast<std::uint16_t>(p.size()));
-    if (kind >= 0)
-        SendRegisterDataAck(TheGatewaySender(), static_cast<std::uint8_t>(kind));
-}
-
-} // namespace
-
-std::span<const GatewayRoute> RegisterGatewayRoutes()
-{
-    static constexpr GatewayRoute kRoutes[] = {
-        RoutePayloadTo<&OnRegisterData>(GatewayMessageType::RegisterData),
-    };
-    return kRoutes;
+    return { RoutePayloadTo<&CLibraryRegister::OnRegisterData>(GatewayMessageType::RegisterData, *this) };
 }

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "api/link/GatewayMessages.h"
+#include "api/link/GatewayPorts.h"
 #include "api/register/RegisterTables.h"
 #include "textlib/BoundedString.h"
 
@@ -71,12 +72,21 @@ struct CRegisterCursor {
     std::uint64_t ringRead = 0;
 };
 
+// A command line with its PIN codes and key material masked, as pages may
+// show it.
+using CommandLineMask = CBoundedString<128> (*)(const CBoundedString<128>& line);
+
 // Command lines for the gateway from the terminal, the windows and the
 // application, sent by the link task. Producers are on several threads: one
 // lock guards the slots, the indexes and the last-line record.
 class COmCommandQueue {
 public:
     static constexpr std::uint32_t kSlots = 256;
+
+    explicit COmCommandQueue(CommandLineMask mask)
+        : m_mask(mask)
+    {
+    }
 
     bool Put(const CBoundedString<128>& line);
     bool Get(CBoundedString<128>& line);
@@ -89,6 +99,7 @@ public:
     void Clear();
 
 private:
+    const CommandLineMask m_mask;
     mutable std::mutex m_lock;
     std::array<CBoundedString<128>, kSlots> m_slots {};
     std::uint32_t m_write = 0;
@@ -104,10 +115,22 @@ enum class [[nodiscard]] RegisterCursorResult {
     ReloadNeeded, // updates were lost: the reader must download again
 };
 
+// What queueing a command line for the gateway gave.
+enum class [[nodiscard]] RegisterCommandResult {
+    Queued,
+    NotDownloaded, // checked first
+    TooShort, // fewer than two characters
+    QueueFull,
+};
+
 class CRegisterDownload {
 public:
-    explicit CRegisterDownload(CSubscriberRegister& reg)
+    // The acknowledgements of register data messages go to sender; mask
+    // gives the command queue's last line as pages show it.
+    CRegisterDownload(CSubscriberRegister& reg, IGatewaySender& sender, CommandLineMask mask)
         : m_register(reg)
+        , m_sender(sender)
+        , m_commands(mask)
     {
     }
 
@@ -121,6 +144,24 @@ public:
     void SetDownloadComplete();
     bool QueueMessage(const RegisterMessage& message) { return m_messages.Put(message); }
     void ProcessQueuedMessages();
+
+    // One received register data message (its payload after the frame
+    // header). Download records are applied at once, the download-complete
+    // mark is set, update records are queued for the low-priority task; a
+    // record that claims more bytes than the payload holds is damaged and not
+    // applied. Returns the kind byte that the acknowledgement carries (every
+    // message is answered), or -1 when the payload is empty or the type is
+    // not the register data message (nothing to acknowledge).
+    std::int32_t OnGatewayMessage(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);
+    // The router's handler: the message, then its acknowledgement, which goes
+    // out once the register lock is released.
+    void OnRegisterData(GatewayPayload payload);
+
+    // Queues a command line for the gateway.
+    RegisterCommandResult SendCommand(const CBoundedString<128>& line);
+    // The oldest queued command line; false when none waits. The link task
+    // calls it at most once per pass and only after the handshake.
+    bool TakeCommandLine(CBoundedString<128>& line) { return m_commands.Get(line); }
 
     // Ok or NotDownloaded.
     RegisterCursorResult InitApiDownload() { return InitDownload(m_apiCursor); }
@@ -158,7 +199,7 @@ public:
     };
     RingPositions GetRingPositions()
     {
-        CRegisterReadLock lock(m_register.Lock());
+        CRegisterReadLock lock(m_register);
         return { static_cast<std::uint32_t>(m_ring.Written() % CRegisterUpdateRing::kEntries),
             static_cast<std::uint32_t>(m_apiCursor.ringRead % CRegisterUpdateRing::kEntries),
             static_cast<std::uint32_t>(m_guiCursor.ringRead % CRegisterUpdateRing::kEntries) };
@@ -173,8 +214,10 @@ private:
     RegisterCursorResult NextUpdate(
         CRegisterCursor& cursor, std::uint32_t& type, std::uint32_t& action, std::uint32_t& key);
     void ApplyLocked(bool notify, const RegisterMessage& message);
+    void QueueUpdate(const RegisterMessage& message);
 
     CSubscriberRegister& m_register;
+    IGatewaySender& m_sender;
     std::atomic<bool> m_reloadRequest { false };
     CRegisterMessageQueue m_messages;
     CRegisterUpdateRing m_ring;
@@ -188,8 +231,10 @@ private:
 // indexes take tens of megabytes, which loading the library does not allocate.
 class CLibraryRegister {
 public:
-    explicit CLibraryRegister(CApiState& state)
+    CLibraryRegister(CApiState& state, IGatewaySender& sender, CommandLineMask mask)
         : m_state(state)
+        , m_sender(sender)
+        , m_mask(mask)
     {
     }
     CSubscriberRegister& Register()
@@ -203,11 +248,25 @@ public:
         return m_parts->download;
     }
 
+    // The steps of the tasks: the reset after a lost link or on a reload,
+    // the updates applied by the low-priority task, the reload request of
+    // the terminal and the window (true once per request, which it clears),
+    // and the next command line for the gateway.
+    void Reset() { Download().Reset(); }
+    void ProcessQueuedMessages() { Download().ProcessQueuedMessages(); }
+    bool TakeReloadRequest() { return Download().TakeReloadRequest(); }
+    bool TakeCommandLine(CBoundedString<128>& line) { return Download().TakeCommandLine(line); }
+
+    // The register's contribution to the router: the register data message,
+    // each one acknowledged with the kind it carried. Bound to this object,
+    // which is there from the load on, unlike the download it reaches.
+    std::array<GatewayRoute, 1> Routes();
+
 private:
     struct Parts {
-        explicit Parts(CApiState& state)
+        Parts(CApiState& state, IGatewaySender& sender, CommandLineMask mask)
             : reg(state)
-            , download(reg)
+            , download(reg, sender, mask)
         {
         }
         CSubscriberRegister reg;
@@ -215,46 +274,13 @@ private:
     };
     void Build()
     {
-        std::call_once(m_built, [this] { m_parts = std::make_unique<Parts>(m_state); });
+        std::call_once(m_built, [this] { m_parts = std::make_unique<Parts>(m_state, m_sender, m_mask); });
     }
+    void OnRegisterData(GatewayPayload payload) { Download().OnRegisterData(payload); }
 
     CApiState& m_state;
+    IGatewaySender& m_sender;
+    const CommandLineMask m_mask;
     std::once_flag m_built;
     std::unique_ptr<Parts> m_parts;
 };
-
-CRegisterDownload& TheRegisterDownload();
-
-// Queues a command line for the gateway: -2 not downloaded, -1 shorter than
-// two characters, -3 queue full, 0 queued.
-std::int32_t RegisterSendCommand(const CBoundedString<128>& line);
-// The open-window request of the subscriber window; always 0.
-std::int32_t RequestSubscriberWindow();
-
-// The register's side of the link: the handler of received register data
-// messages, and the take of the next OM command line.
-// One received register data message (its payload after the frame header).
-// Download records are applied at once, the download-complete mark is set,
-// update records are queued for the low-priority task; a record that claims
-// more bytes than the payload holds is damaged and not applied. Returns the
-// kind byte that the acknowledgement carries (every message is answered),
-// or -1 when the payload is empty or the type is not the register data
-// message (nothing to acknowledge).
-std::int32_t RegisterOnGatewayMessage(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length);
-
-// The register's contribution to the router: the register data message,
-// each one acknowledged with the kind it carried.
-std::span<const GatewayRoute> RegisterGatewayRoutes();
-
-// The oldest queued OM command line; false when none waits. The link task
-// calls it at most once per pass and only after the handshake.
-bool RegisterTakeOmCommand(CBoundedString<128>& line);
-
-// The steps of a register data message.
-void RegisterApplyDownloadRecord(const CBoundedString<380>& message);
-void RegisterSetDownloadComplete();
-void RegisterQueueUpdate(const CBoundedString<380>& message);
-// The register reload request of the terminal and the window: true once per
-// request, which it clears.
-bool RegisterTakeReloadRequest();
-bool OmCommandQueueGet(CBoundedString<128>& line);

@@ -15,17 +15,17 @@ std::uint32_t WithBase(std::uint32_t host, std::uint32_t base)
 // is never taken under the register lock), copies the record out under the
 // shared lock, and writes the caller's memory after releasing it.
 
-RegisterLookupResult RegisterGetOrganizationRecord(std::uint32_t number, OrganizationRecord* out)
+RegisterLookupResult RegisterGetOrganizationRecord(
+    CSubscriberRegister& reg, std::uint32_t number, OrganizationRecord* out)
 {
-    if (!TheRegister().State().IsRegisterDownloaded())
+    if (!reg.State().IsRegisterDownloaded())
         return RegisterLookupResult::NotDownloaded;
     if (number >= kOrganizationCount || out == nullptr)
         return RegisterLookupResult::BadArgument;
-    const std::uint32_t base = TheRegister().State().GetNetworkBaseAddress();
+    const std::uint32_t base = reg.State().GetNetworkBaseAddress();
     OrganizationRecord copy;
     {
-        CSubscriberRegister& reg = TheRegister();
-        CRegisterReadLock lock(reg.Lock());
+        CRegisterReadLock lock(reg);
         const OrganizationRecord* record = reg.organizations.Find(number);
         if (record == nullptr)
             return RegisterLookupResult::NotStored;
@@ -37,16 +37,15 @@ RegisterLookupResult RegisterGetOrganizationRecord(std::uint32_t number, Organiz
     return RegisterLookupResult::Ok;
 }
 
-RegisterLookupResult RegisterGetProfileRecord(std::uint32_t number, ProfileRecord* out)
+RegisterLookupResult RegisterGetProfileRecord(CSubscriberRegister& reg, std::uint32_t number, ProfileRecord* out)
 {
-    if (!TheRegister().State().IsRegisterDownloaded())
+    if (!reg.State().IsRegisterDownloaded())
         return RegisterLookupResult::NotDownloaded;
     if (number >= kProfileCount || out == nullptr)
         return RegisterLookupResult::BadArgument;
     ProfileRecord copy;
     {
-        CSubscriberRegister& reg = TheRegister();
-        CRegisterReadLock lock(reg.Lock());
+        CRegisterReadLock lock(reg);
         const ProfileRecord* record = reg.profiles.Find(number);
         if (record == nullptr)
             return RegisterLookupResult::NotStored;
@@ -56,17 +55,16 @@ RegisterLookupResult RegisterGetProfileRecord(std::uint32_t number, ProfileRecor
     return RegisterLookupResult::Ok;
 }
 
-RegisterLookupResult RegisterGetSsiRecord(std::uint32_t ssi, SsiRecord* out)
+RegisterLookupResult RegisterGetSsiRecord(CSubscriberRegister& reg, std::uint32_t ssi, SsiRecord* out)
 {
-    if (!TheRegister().State().IsRegisterDownloaded())
+    if (!reg.State().IsRegisterDownloaded())
         return RegisterLookupResult::NotDownloaded;
     if (!IsSsiInRange(ssi) || out == nullptr)
         return RegisterLookupResult::BadArgument;
-    const std::uint32_t base = TheRegister().State().GetNetworkBaseAddress();
+    const std::uint32_t base = reg.State().GetNetworkBaseAddress();
     SsiRecord copy;
     {
-        CSubscriberRegister& reg = TheRegister();
-        CRegisterReadLock lock(reg.Lock());
+        CRegisterReadLock lock(reg);
         const int slot = reg.subscribers.SlotOfSsi(ssi);
         if (slot == CSubscriberTable::kNone)
             return RegisterLookupResult::NotStored;
@@ -77,16 +75,15 @@ RegisterLookupResult RegisterGetSsiRecord(std::uint32_t ssi, SsiRecord* out)
     return RegisterLookupResult::Ok;
 }
 
-RegisterLookupResult RegisterGetRegistrationRecord(std::uint32_t ssi, RegistrationRecord* out)
+RegisterLookupResult RegisterGetRegistrationRecord(CSubscriberRegister& reg, std::uint32_t ssi, RegistrationRecord* out)
 {
-    if (!TheRegister().State().IsRegisterDownloaded())
+    if (!reg.State().IsRegisterDownloaded())
         return RegisterLookupResult::NotDownloaded;
     if (!IsSsiInRange(ssi) || out == nullptr)
         return RegisterLookupResult::BadArgument;
     RegistrationRecord copy;
     {
-        CSubscriberRegister& reg = TheRegister();
-        CRegisterReadLock lock(reg.Lock());
+        CRegisterReadLock lock(reg);
         const int slot = reg.subscribers.SlotOfSsi(ssi);
         if (slot == CSubscriberTable::kNone)
             return RegisterLookupResult::NotStored;
@@ -98,16 +95,15 @@ RegisterLookupResult RegisterGetRegistrationRecord(std::uint32_t ssi, Registrati
     return RegisterLookupResult::Ok;
 }
 
-RegisterLookupResult RegisterGetSsiFromUserNo(std::uint32_t number, std::uint32_t* ssi)
+RegisterLookupResult RegisterGetSsiFromUserNo(CSubscriberRegister& reg, std::uint32_t number, std::uint32_t* ssi)
 {
-    if (!TheRegister().State().IsRegisterDownloaded())
+    if (!reg.State().IsRegisterDownloaded())
         return RegisterLookupResult::NotDownloaded;
     if (!IsUserNumberInRange(number) || ssi == nullptr)
         return RegisterLookupResult::BadArgument;
     std::uint32_t found = 0;
     {
-        CSubscriberRegister& reg = TheRegister();
-        CRegisterReadLock lock(reg.Lock());
+        CRegisterReadLock lock(reg);
         const int slot = reg.subscribers.SlotOfUserNumber(number);
         if (slot == CSubscriberTable::kNone)
             return RegisterLookupResult::NotStored;
@@ -117,17 +113,16 @@ RegisterLookupResult RegisterGetSsiFromUserNo(std::uint32_t number, std::uint32_
     return RegisterLookupResult::Ok;
 }
 
-RegisterLookupResult RegisterGetSsiFromIpAddr(std::uint32_t address, std::uint32_t* ssi)
+RegisterLookupResult RegisterGetSsiFromIpAddr(CSubscriberRegister& reg, std::uint32_t address, std::uint32_t* ssi)
 {
-    if (!TheRegister().State().IsRegisterDownloaded())
+    if (!reg.State().IsRegisterDownloaded())
         return RegisterLookupResult::NotDownloaded;
-    const std::uint32_t host = address & RegisterHostMask(TheRegister().State().GetNetworkPrefixBits());
+    const std::uint32_t host = address & RegisterHostMask(reg.State().GetNetworkPrefixBits());
     if (!IsIpHostInRange(host) || ssi == nullptr)
         return RegisterLookupResult::BadArgument;
     std::uint32_t found = 0;
     {
-        CSubscriberRegister& reg = TheRegister();
-        CRegisterReadLock lock(reg.Lock());
+        CRegisterReadLock lock(reg);
         const int slot = reg.subscribers.SlotOfIpHost(host);
         if (slot == CSubscriberTable::kNone)
             return RegisterLookupResult::NotStored;
@@ -137,10 +132,9 @@ RegisterLookupResult RegisterGetSsiFromIpAddr(std::uint32_t address, std::uint32
     return RegisterLookupResult::Ok;
 }
 
-std::uint32_t RegisterGetUseCount(RegisterUseCount count, std::uint32_t index)
+std::uint32_t RegisterGetUseCount(CSubscriberRegister& reg, RegisterUseCount count, std::uint32_t index)
 {
-    CSubscriberRegister& reg = TheRegister();
-    CRegisterReadLock lock(reg.Lock());
+    CRegisterReadLock lock(reg);
     switch (count) {
     case RegisterUseCount::HomeProfiles:
         return index < kOrganizationCount ? reg.organizations.HomeProfiles(index) : 0;

@@ -16,15 +16,17 @@ enum class [[nodiscard]] RegisterLookupResult {
 };
 
 // Lookups take the register lock themselves: never call them while holding
-// RegisterReadLock (the lock is not recursive).
-RegisterLookupResult RegisterGetOrganizationRecord(std::uint32_t number, OrganizationRecord* out);
-RegisterLookupResult RegisterGetProfileRecord(std::uint32_t number, ProfileRecord* out);
-RegisterLookupResult RegisterGetSsiRecord(std::uint32_t ssi, SsiRecord* out);
-RegisterLookupResult RegisterGetRegistrationRecord(std::uint32_t ssi, RegistrationRecord* out);
-RegisterLookupResult RegisterGetSsiFromUserNo(std::uint32_t number, std::uint32_t* ssi);
-RegisterLookupResult RegisterGetSsiFromIpAddr(std::uint32_t address, std::uint32_t* ssi);
+// a CRegisterReadLock (the lock is not recursive).
+RegisterLookupResult RegisterGetOrganizationRecord(
+    CSubscriberRegister& reg, std::uint32_t number, OrganizationRecord* out);
+RegisterLookupResult RegisterGetProfileRecord(CSubscriberRegister& reg, std::uint32_t number, ProfileRecord* out);
+RegisterLookupResult RegisterGetSsiRecord(CSubscriberRegister& reg, std::uint32_t ssi, SsiRecord* out);
+RegisterLookupResult RegisterGetRegistrationRecord(
+    CSubscriberRegister& reg, std::uint32_t ssi, RegistrationRecord* out);
+RegisterLookupResult RegisterGetSsiFromUserNo(CSubscriberRegister& reg, std::uint32_t number, std::uint32_t* ssi);
+RegisterLookupResult RegisterGetSsiFromIpAddr(CSubscriberRegister& reg, std::uint32_t address, std::uint32_t* ssi);
 // How many profiles have an organization as their home or list it as an
 // associated one, and how many SSIs a profile has; 0 for an index beyond
 // the tables (the windows pass indexes of existing records).
 enum class RegisterUseCount { HomeProfiles, AssociatedProfiles, ProfileSsis };
-std::uint32_t RegisterGetUseCount(RegisterUseCount count, std::uint32_t index);
+std::uint32_t RegisterGetUseCount(CSubscriberRegister& reg, RegisterUseCount count, std::uint32_t index);

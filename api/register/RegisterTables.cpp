@@ -538,7 +538,7 @@ bool CSubscriberRegister::OwnHomeOrganization(std::uint32_t& organization)
     if (!OwnSsi(ownSsi))
         return false;
     CSubscriberRegister& reg = *this;
-    CRegisterReadLock lock(reg.Lock());
+    CRegisterReadLock lock(reg);
     const int slot = reg.subscribers.SlotOfSsi(ownSsi);
     if (slot == CSubscriberTable::kNone)
         return false;

@@ -192,13 +192,18 @@ private:
     CApiState& m_state;
 };
 
-// The one register of the library, built (and its indexes allocated) at
-// first use.
-CSubscriberRegister& TheRegister();
-
-using CRegisterReadLock = std::shared_lock<std::shared_mutex>;
-using CRegisterWriteLock = std::unique_lock<std::shared_mutex>;
-inline CRegisterReadLock RegisterReadLock()
-{
-    return CRegisterReadLock(TheRegister().Lock());
-}
+// The register's lock, shared or exclusive, on the register it is given.
+class CRegisterReadLock : public std::shared_lock<std::shared_mutex> {
+public:
+    explicit CRegisterReadLock(CSubscriberRegister& reg)
+        : std::shared_lock<std::shared_mutex>(reg.Lock())
+    {
+    }
+};
+class CRegisterWriteLock : public std::unique_lock<std::shared_mutex> {
+public:
+    explicit CRegisterWriteLock(CSubscriberRegister& reg)
+        : std::unique_lock<std::shared_mutex>(reg.Lock())
+    {
+    }
+};

@@ -202,7 +202,3 @@ public:
 private:
     SdsStoreResult SetReport(int n, std::uint32_t status, bool clearDelivery, bool clearConsumed);
 };
-
-// The two global stores.
-CSdsInbox& TheSdsInbox();
-CSdsOutbox& TheSdsOutbox();

@@ -1,27 +1,26 @@
-// The two global stores and their opening at start-up and closing at
-// shut-down.
-#include "api/Subsystems.h"
+// The opening of the two stores at start-up and their closing at shut-down.
+#include "api/sds/SdsService.h"
 #include "api/sds/SdsStore.h"
 
-std::int32_t SdsStoresOpen()
+bool CSdsService::OpenStores()
 {
     {
-        CLockGuard guard(TheSdsInbox().Lock());
-        if (TheSdsInbox().Open() != SdsStoreResult::Ok)
-            return -3;
+        CLockGuard guard(m_inbox.Lock());
+        if (m_inbox.Open() != SdsStoreResult::Ok)
+            return false;
     }
-    CLockGuard guard(TheSdsOutbox().Lock());
-    return TheSdsOutbox().Open() != SdsStoreResult::Ok ? -3 : 0;
+    CLockGuard guard(m_outbox.Lock());
+    return m_outbox.Open() == SdsStoreResult::Ok;
 }
 
 // The outbox first, the reverse of the opening. A store whose flush fails
 // keeps its writes in the journal, for the next opening to replay.
-void SdsStoresClose()
+void CSdsService::CloseStores()
 {
     {
-        CLockGuard guard(TheSdsOutbox().Lock());
-        static_cast<void>(TheSdsOutbox().Close());
+        CLockGuard guard(m_outbox.Lock());
+        static_cast<void>(m_outbox.Close());
     }
-    CLockGuard guard(TheSdsInbox().Lock());
-    static_cast<void>(TheSdsInbox().Close());
+    CLockGuard guard(m_inbox.Lock());
+    static_cast<void>(m_inbox.Close());
 }

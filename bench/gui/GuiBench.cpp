@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/Subsystems.h"
 #include "api/link/GatewayCatalogue.h"
 #include "api/register/RegisterDownload.h"
@@ -18,14 +19,14 @@ namespace {
 
 void Deliver(const gwsim::Bytes& payload)
 {
-    RegisterOnGatewayMessage(
+    g_library.reg.Download().OnGatewayMessage(
         ToWire(GatewayMessage::RegisterData::kType), payload.data(), static_cast<std::uint16_t>(payload.size()));
 }
 
 void LoadFullRegister()
 {
     static const std::vector<gwsim::Bytes> download = gwsim::GeneratedRegister({ 1000, 2000, 10000 });
-    RegisterReset();
+    g_library.reg.Reset();
     for (const gwsim::Bytes& payload : download)
         Deliver(payload);
 }
@@ -63,9 +64,9 @@ void ApplySsiUpdates(std::uint32_t round)
         Deliver(gwsim::RegisterDataPayload(
             gwsim::RegisterKind::UpdateRecord, gwsim::RegisterPut(gwsim::RegisterType::Ssi, ssi, record)));
         if ((n + 1) % kQueueRoom == 0)
-            RegisterProcessQueuedMessages();
+            g_library.reg.ProcessQueuedMessages();
     }
-    RegisterProcessQueuedMessages();
+    g_library.reg.ProcessQueuedMessages();
 }
 
 void BM_UpdateTickOf1000SsisSortedByDescription(benchmark::State& state)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/Subsystems.h"
 #include "api/link/GatewayCatalogue.h"
 #include "api/register/RegisterDownload.h"
@@ -88,9 +89,9 @@ bool StartFilled()
         return false;
     if (!WaitFor([] { return Window() != nullptr; }, std::chrono::seconds(60)))
         return false;
-    RegisterReset();
+    g_library.reg.Reset();
     for (const gwsim::Bytes& payload : gwsim::GeneratedRegister({ 1000, 2000, 10000 }))
-        RegisterOnGatewayMessage(
+        g_library.reg.Download().OnGatewayMessage(
             ToWire(GatewayMessage::RegisterData::kType), payload.data(), static_cast<std::uint16_t>(payload.size()));
     const bool filled = WaitFor(
         [] {

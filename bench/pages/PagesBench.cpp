@@ -20,7 +20,6 @@
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
-#include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
 #include "bench/textlib/CountingAllocator.h"
 #include "om/OmTerminal.h"
@@ -55,7 +54,7 @@ void Download(std::uint8_t type, std::uint32_t key, const CRecord& record)
               static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 24) };
     message.Append(reinterpret_cast<const char*>(head), sizeof(head));
     message.Append(reinterpret_cast<const char*>(record.Bytes().data()), record.Bytes().size());
-    RegisterApplyDownloadRecord(message);
+    g_library.reg.Download().ApplyMessage(false, message);
 }
 
 enum class RegisterFill { None, Full, NearlyEmpty };
@@ -66,13 +65,13 @@ void FillFullRegister()
     if (g_fill == RegisterFill::Full)
         return;
     g_fill = RegisterFill::Full;
-    RegisterReset();
+    g_library.reg.Reset();
     TetraAddress own {};
     own.kind = TETRA_ADDRESS_TSI;
     own.u.tsi.ssi = 1000; // profile 0, at home in organization 0
-    TheApiState().SetOwnTsi(own);
-    TheApiState().SetNetworkPrefixBits(12);
-    TheApiState().SetNetworkBaseAddress(0x0A000000);
+    g_library.state.SetOwnTsi(own);
+    g_library.state.SetNetworkPrefixBits(12);
+    g_library.state.SetNetworkBaseAddress(0x0A000000);
     // Every organization may add SSIs, user numbers, host parts and profiles
     // of any value, so that change lines run all their checks.
     for (std::uint16_t n = 0; n < 1000; ++n)
@@ -120,7 +119,7 @@ void FillFullRegister()
             Download(SUBSCRIBER_RECORD_REGISTRATION, ssi, registration);
         }
     }
-    RegisterSetDownloadComplete();
+    g_library.reg.Download().SetDownloadComplete();
 }
 
 // One SSI, at the top of the index: every walk of the benchmarks crosses
@@ -130,11 +129,11 @@ void FillNearlyEmptyRegister()
     if (g_fill == RegisterFill::NearlyEmpty)
         return;
     g_fill = RegisterFill::NearlyEmpty;
-    RegisterReset();
+    g_library.reg.Reset();
     Download(SUBSCRIBER_RECORD_PROFILE, 0, CRecord().U8(0, 1).U16(4, 24));
     Download(SUBSCRIBER_RECORD_SSI, 0xFFFFFF,
         CRecord().U8(0, 1).U8(2, 1).U32(4, 0xFFFFFF).U32(8, 9999999).U16(20, 16).U16(40, 24));
-    RegisterSetDownloadComplete();
+    g_library.reg.Download().SetDownloadComplete();
 }
 
 COmTerminal& Terminal()
@@ -184,7 +183,7 @@ void BM_Change(benchmark::State& state, const char* line)
         terminal.SetCommandLine(command);
         terminal.Dispatch();
         benchmark::DoNotOptimize(terminal.Reply().Length());
-        while (TheRegisterDownload().Commands().Get(queued)) { }
+        while (g_library.reg.Download().Commands().Get(queued)) { }
     }
     state.counters["allocations_per_line"]
         = static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(state.iterations());
@@ -219,7 +218,7 @@ private:
     {
         while (!m_stop) {
             {
-                const CRegisterWriteLock lock(TheRegister().Lock());
+                const CRegisterWriteLock lock(g_library.reg.Register());
                 ++m_locks;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -258,7 +257,7 @@ void BM_WalkChunk(benchmark::State& state)
     FillNearlyEmptyRegister();
     std::uint32_t start = 0;
     for (auto _ : state) {
-        const COmRegisterAccess access { TheRegister() };
+        const COmRegisterAccess access { g_library.reg.Register() };
         benchmark::DoNotOptimize(
             OmNextPresentKey(access.Register(), OmKeyPresence::Ssi, start, start + kOmWalkChunk - 1));
         start = (start + kOmWalkChunk) % (kSsiIndexSize - kOmWalkChunk);

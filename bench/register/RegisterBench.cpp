@@ -9,7 +9,7 @@
 
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
-#include "api/Subsystems.h"
+#include "api/Library.h"
 #include "api/register/RegisterDownload.h"
 
 using namespace GatewayMessage;
@@ -88,17 +88,18 @@ std::vector<std::vector<std::uint8_t>> FullDownload()
 
 void Deliver(const std::vector<std::uint8_t>& p)
 {
-    RegisterOnGatewayMessage(ToWire(RegisterData::kType), p.data(), static_cast<std::uint16_t>(p.size()));
+    g_library.reg.Download().OnGatewayMessage(
+        ToWire(RegisterData::kType), p.data(), static_cast<std::uint16_t>(p.size()));
 }
 
 void LoadFullRegister()
 {
     static const std::vector<std::vector<std::uint8_t>> frames = FullDownload();
-    RegisterReset();
+    g_library.reg.Reset();
     for (const auto& f : frames)
         Deliver(f);
     const std::uint8_t complete[] = { 2, 0, 0, 0, 0 };
-    RegisterOnGatewayMessage(ToWire(RegisterData::kType), complete, sizeof(complete));
+    g_library.reg.Download().OnGatewayMessage(ToWire(RegisterData::kType), complete, sizeof(complete));
 }
 
 void BM_ApplyFullDownload(benchmark::State& state)
@@ -106,7 +107,7 @@ void BM_ApplyFullDownload(benchmark::State& state)
     const std::vector<std::vector<std::uint8_t>> frames = FullDownload();
     for (auto _ : state) {
         state.PauseTiming();
-        RegisterReset();
+        g_library.reg.Reset();
         state.ResumeTiming();
         for (const auto& f : frames)
             Deliver(f);
@@ -146,8 +147,8 @@ BENCHMARK(BM_LookupByUserNumber);
 void BM_LookupByIpAddress(benchmark::State& state)
 {
     LoadFullRegister();
-    TheApiState().SetNetworkPrefixBits(12);
-    TheApiState().SetNetworkBaseAddress(0x0A000000);
+    g_library.state.SetNetworkPrefixBits(12);
+    g_library.state.SetNetworkBaseAddress(0x0A000000);
     std::uint32_t ssi = 0;
     std::uint32_t i = 0;
     for (auto _ : state) {
@@ -160,9 +161,9 @@ BENCHMARK(BM_LookupByIpAddress);
 
 void BM_RegisterMemory(benchmark::State& state)
 {
-    TheRegister();
+    g_library.reg.Register();
     for (auto _ : state)
-        benchmark::DoNotOptimize(&TheRegister());
+        benchmark::DoNotOptimize(&g_library.reg.Register());
     const double tables = (1000.0 + 2000.0) * 256 + (1000.0 * 2 + 2000.0) * 4;
     state.counters["subscriber_MB"] = CSubscriberTable::kMemoryBytes / 1e6;
     state.counters["register_MB"] = (CSubscriberTable::kMemoryBytes + tables) / 1e6;

@@ -7,15 +7,13 @@
 // it on the disk the application will use, since the flushes dominate.
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdlib>
 #include <string>
 
 #include "api/Address.h"
 #include "api/ApiState.h"
+#include "api/link/GatewayPorts.h"
 #include "api/sds/SdsService.h"
 #include "api/sds/SdsStore.h"
 #include "platform/File.h"
@@ -81,16 +79,24 @@ void BM_RecordWrite(benchmark::State& state)
 }
 BENCHMARK(BM_RecordWrite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// An incoming SDS sends nothing; the service is handed a link that is down.
+struct CNoLink final : IGatewaySender {
+    std::int32_t SendFrame(std::uint16_t, const std::uint8_t*, std::uint16_t) override { return -1; }
+    bool IsConnected() const override { return false; }
+    std::uint32_t CurrentGateway() const override { return kNoCurrentGateway; }
+};
+
 void BM_IncomingSdsIntoInbox(benchmark::State& state)
 {
     const std::string folder = BenchFolder();
-    char previous[4096];
-    if (getcwd(previous, sizeof(previous)) == nullptr || chdir(folder.c_str()) != 0 || mkdir("Data", 0700) != 0)
-        std::abort();
-    CSdsInbox& inbox = TheSdsInbox();
+    CNoLink link;
+    CApiState apiState;
+    CSdsInbox inbox(folder + "/SDS_Inbox.dcs");
+    CSdsOutbox outbox(folder + "/SDS_Outbox.dcs");
+    CSdsService sds(link, apiState, inbox, outbox);
     if (inbox.Open() != SdsStoreResult::Ok)
         state.SkipWithError("open failed");
-    TheApiState().SetOwnTsi(MakeTsiAddress(1000, 1, 262));
+    apiState.SetOwnTsi(MakeTsiAddress(1000, 1, 262));
     // Message 42 with 140 bytes of text to the own identity.
     std::array<std::uint8_t, 38 + 140> payload {};
     payload[0] = 6; // source MCC 262
@@ -106,7 +112,7 @@ void BM_IncomingSdsIntoInbox(benchmark::State& state)
     payload[37] = 0x04;
     int stored = 0;
     for (auto _ : state) {
-        OnSdsReceived(payload);
+        sds.OnSdsReceived(payload);
         // The application empties the inbox now and then, as the service does.
         if (++stored == 256) {
             state.PauseTiming();
@@ -118,8 +124,6 @@ void BM_IncomingSdsIntoInbox(benchmark::State& state)
     }
     SetHeadroom(state);
     static_cast<void>(inbox.Close());
-    if (chdir(previous) != 0)
-        std::abort();
     std::system(("rm -rf '" + folder + "'").c_str());
 }
 BENCHMARK(BM_IncomingSdsIntoInbox)->Unit(benchmark::kMicrosecond)->UseRealTime();

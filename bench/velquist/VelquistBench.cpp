@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "api/Library.h"
 #include "api/sds/SdsStore.h"
 #include "service/Worker.h"
 #include "service/program/LibraryInbox.h"
@@ -23,7 +24,9 @@ CItemBuilder BenchItem(std::int32_t n)
 {
     if (n % 2 == 0)
         return CItemBuilder().Text("Position report from unit " + std::to_string(n)).FromTsi(1000 + n);
-    return CItemBuilder().Location({0x41, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x12, 0x34, 0x56}).FromTsi(2000 + n);
+    return CItemBuilder()
+        .Location({ 0x41, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x12, 0x34, 0x56 })
+        .FromTsi(2000 + n);
 }
 
 struct CBenchDatabase {
@@ -35,7 +38,7 @@ struct CBenchDatabase {
     }
     CTempDir dir;
     CSdsDatabase database;
-    CLogFile log{dir / "Velquist.log.txt"};
+    CLogFile log { dir / "Velquist.log.txt" };
 };
 
 struct CMemoryInboxSetup : CBenchDatabase {
@@ -45,34 +48,34 @@ struct CMemoryInboxSetup : CBenchDatabase {
             inbox.Put(n, BenchItem(n));
     }
     CFakeInbox inbox;
-    CInboxWorker worker{inbox, database, log, 0};
+    CInboxWorker worker { inbox, database, log, 0 };
 };
 
 struct CLibraryInboxSetup : CBenchDatabase {
     CLibraryInboxSetup()
     {
-        CLockGuard guard(TheSdsInbox().Lock());
+        CLockGuard guard(g_library.sdsInbox.Lock());
         if (::chdir(dir.Path().c_str()) != 0 || ::mkdir("Data", 0700) != 0
-            || TheSdsInbox().Open() != SdsStoreResult::Ok)
+            || g_library.sdsInbox.Open() != SdsStoreResult::Ok)
             std::abort();
     }
     ~CLibraryInboxSetup()
     {
-        CLockGuard guard(TheSdsInbox().Lock());
-        static_cast<void>(TheSdsInbox().Close());
+        CLockGuard guard(g_library.sdsInbox.Lock());
+        static_cast<void>(g_library.sdsInbox.Close());
     }
     void Fill()
     {
-        CLockGuard guard(TheSdsInbox().Lock());
+        CLockGuard guard(g_library.sdsInbox.Lock());
         for (std::int32_t n = 1; n <= 256; ++n) {
             SdsItem item;
             std::memcpy(&item, BenchItem(n).Bytes().data(), sizeof(item));
-            if (TheSdsInbox().AddItem(item, 0, false, true).result != SdsStoreResult::Ok)
+            if (g_library.sdsInbox.AddItem(item, 0, false, true).result != SdsStoreResult::Ok)
                 std::abort();
         }
     }
     CLibraryInbox inbox;
-    CInboxWorker worker{inbox, database, log, 0};
+    CInboxWorker worker { inbox, database, log, 0 };
 };
 
 template <typename Setup> void FullInboxPass(benchmark::State& state)
@@ -102,6 +105,6 @@ template <typename Setup> void EmptyInboxPass(benchmark::State& state)
 BENCHMARK_TEMPLATE(EmptyInboxPass, CMemoryInboxSetup)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_TEMPLATE(EmptyInboxPass, CLibraryInboxSetup)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

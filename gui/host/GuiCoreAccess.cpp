@@ -34,12 +34,19 @@ void GuiRequestRegisterReload(std::uint8_t value)
         g_library.reg.Download().TakeReloadRequest();
 }
 
+constexpr ResultCode<RegisterCommandResult> kCommandCodes[] = {
+    { RegisterCommandResult::Queued, 0 },
+    { RegisterCommandResult::TooShort, -1 },
+    { RegisterCommandResult::NotDownloaded, -2 },
+    { RegisterCommandResult::QueueFull, -3 },
+};
+
 std::int32_t GuiSendCommand(const char* text)
 {
     CBoundedString<128> line;
     if (text != nullptr)
         line.Append(text, strnlen(text, kCommandCapacity));
-    return RegisterSendCommand(line);
+    return CodeOf(kCommandCodes, g_library.reg.Download().SendCommand(line));
 }
 
 // The windows' register readers answer as the subscriber exports do.
@@ -94,34 +101,37 @@ constexpr ResultCode<RegisterLookupResult> kLookupCodes[] = {
 std::int32_t GuiGetSsiRecordByUserNo(std::uint32_t userNumber, SsiRecord* record)
 {
     std::uint32_t ssi = 0;
-    RegisterLookupResult found = RegisterGetSsiFromUserNo(userNumber, &ssi);
+    RegisterLookupResult found = RegisterGetSsiFromUserNo(g_library.reg.Register(), userNumber, &ssi);
     if (found == RegisterLookupResult::Ok)
-        found = RegisterGetSsiRecord(ssi, record);
+        found = RegisterGetSsiRecord(g_library.reg.Register(), ssi, record);
     return CodeOf(kLookupCodes, found);
 }
 
 std::int32_t GuiGetSsiRecordByIpAddr(std::uint32_t address, SsiRecord* record)
 {
     std::uint32_t ssi = 0;
-    RegisterLookupResult found = RegisterGetSsiFromIpAddr(address, &ssi);
+    RegisterLookupResult found = RegisterGetSsiFromIpAddr(g_library.reg.Register(), address, &ssi);
     if (found == RegisterLookupResult::Ok)
-        found = RegisterGetSsiRecord(ssi, record);
+        found = RegisterGetSsiRecord(g_library.reg.Register(), ssi, record);
     return CodeOf(kLookupCodes, found);
 }
 
 std::int32_t GuiGetHomeProfileCount(std::uint32_t organization)
 {
-    return static_cast<std::int32_t>(RegisterGetUseCount(RegisterUseCount::HomeProfiles, organization));
+    return static_cast<std::int32_t>(
+        RegisterGetUseCount(g_library.reg.Register(), RegisterUseCount::HomeProfiles, organization));
 }
 
 std::int32_t GuiGetAssociatedProfileCount(std::uint32_t organization)
 {
-    return static_cast<std::int32_t>(RegisterGetUseCount(RegisterUseCount::AssociatedProfiles, organization));
+    return static_cast<std::int32_t>(
+        RegisterGetUseCount(g_library.reg.Register(), RegisterUseCount::AssociatedProfiles, organization));
 }
 
 std::int32_t GuiGetProfileSsiCount(std::uint32_t profile)
 {
-    return static_cast<std::int32_t>(RegisterGetUseCount(RegisterUseCount::ProfileSsis, profile));
+    return static_cast<std::int32_t>(
+        RegisterGetUseCount(g_library.reg.Register(), RegisterUseCount::ProfileSsis, profile));
 }
 
 std::uint32_t GuiGetNetworkPrefixBits()

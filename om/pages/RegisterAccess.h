@@ -35,7 +35,7 @@ public:
     explicit COmRegisterAccess(CSubscriberRegister& reg)
         : m_state(OmReadRegisterState(reg))
         , m_register(reg)
-        , m_lock(m_register.Lock())
+        , m_lock(m_register)
     {
     }
     COmRegisterAccess(const COmRegisterAccess&) = delete;

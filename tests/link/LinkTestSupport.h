@@ -33,7 +33,7 @@ public:
     bool TakeCommandLine(CBoundedString<128>&) override { return false; }
     std::int32_t BindVoiceSocket(std::uint32_t) override { return 0; }
     void GetVoiceSocketAddress(std::uint32_t& address, std::uint16_t& port) override { address = port = 0; }
-    void SetVoiceSocketPeer(std::uint32_t, std::uint16_t) override {}
+    void SetVoiceSocketPeer(std::uint32_t, std::uint16_t) override { }
 };
 
 // What the library gives a link, in a form a test reads: received frames go

@@ -6,7 +6,8 @@
 #include <random>
 #include <thread>
 
-#include "RegisterTestSupport.h"
+#include "RegisterLibrarySupport.h"
+#include "api/Library.h"
 
 using namespace regtest;
 
@@ -39,7 +40,7 @@ bool Whole(const SsiRecord& record)
 
 TEST(RegisterConcurrency, ReadersNeverSeeATornRecord)
 {
-    RegisterReset();
+    g_library.reg.Reset();
     DownloadRecord(PutMessage(2, 1, Profile(1)));
     for (std::uint32_t s = 1; s <= kSsis; ++s)
         DownloadRecord(PutMessage(3, s, VersionedSsi(s, 0)));
@@ -77,9 +78,9 @@ TEST(RegisterConcurrency, ReadersNeverSeeATornRecord)
             if (i % 7 == 0)
                 UpdateRecord(DeleteMessage(3, 1 + random() % kSsis));
         }
-        RegisterProcessQueuedMessages();
+        g_library.reg.ProcessQueuedMessages();
         if (round % 100 == 99) {
-            RegisterReset();
+            g_library.reg.Reset();
             DownloadRecord(PutMessage(2, 1, Profile(1)));
             for (std::uint32_t s = 1; s <= kSsis; ++s)
                 DownloadRecord(PutMessage(3, s, VersionedSsi(s, static_cast<std::uint8_t>(round))));
@@ -91,5 +92,5 @@ TEST(RegisterConcurrency, ReadersNeverSeeATornRecord)
         t.join();
     EXPECT_GT(reads.load(), 0u);
     EXPECT_EQ(torn.load(), 0u);
-    RegisterReset();
+    g_library.reg.Reset();
 }

@@ -20,34 +20,37 @@ std::uint32_t SsiOf(std::uint32_t i)
     return 1000 + i * 1597;
 }
 
-void DownloadFullRegister()
+void DownloadFullRegister(CRegisterDownload& download)
 {
     for (std::uint16_t n = 0; n < kOrganizationCount; ++n)
-        DownloadRecord(PutMessage(1, n, Organization(n)));
+        DownloadRecord(download, PutMessage(1, n, Organization(n)));
     for (std::uint16_t n = 0; n < kProfileCount; ++n) {
         CRecordBytes p = Profile(n, static_cast<std::uint16_t>(n % kOrganizationCount));
         p.U32(56, 1u << 2).U16(100, static_cast<std::uint16_t>((n + 1) % kOrganizationCount));
-        DownloadRecord(PutMessage(2, n, p));
+        DownloadRecord(download, PutMessage(2, n, p));
     }
     for (std::uint32_t i = 0; i < kSubscriberSlots; ++i) {
         const std::uint8_t kind = kKinds[i % 5];
         const std::uint32_t userNumber = i % 3 == 0 ? 0 : 1000000 + i * 7;
         const std::uint32_t host = kind == SSI_KIND_MOBILE ? 1 + i * 97 : 0;
-        DownloadRecord(
+        DownloadRecord(download,
             PutMessage(3, SsiOf(i), Ssi(SsiOf(i), kind, static_cast<std::uint16_t>(i % 2000), userNumber, host)));
         if (i % 2 == 0)
-            DownloadRecord(PutMessage(4, SsiOf(i), Registration(SsiOf(i), 3)));
+            DownloadRecord(download, PutMessage(4, SsiOf(i), Registration(SsiOf(i), 3)));
     }
-    DownloadComplete();
+    DownloadComplete(download);
 }
 
 } // namespace
 
 TEST(FullRegister, CountersAndIndexesAgreeWithTheRecords)
 {
-    RegisterReset();
-    DownloadFullRegister();
-    const CSubscriberRegister& reg = TheRegister();
+    CApiState state;
+    CNoLink link;
+    CLibraryRegister library(state, link, &NoMask);
+    CRegisterDownload& download = library.Download();
+    DownloadFullRegister(download);
+    const CSubscriberRegister& reg = library.Register();
     const CSubscriberTable& subs = reg.subscribers;
     EXPECT_EQ(reg.organizations.Count(), 1000u);
     EXPECT_EQ(reg.profiles.Count(), 2000u);
@@ -82,12 +85,12 @@ TEST(FullRegister, CountersAndIndexesAgreeWithTheRecords)
         ASSERT_EQ(reg.organizations.AssociatedProfiles(n), n == 0 ? 0u : 2u) << n;
     }
 
-    // The exports walk the whole register.
-    ASSERT_EQ(SubscriberInitDownload(), 0);
+    // The application's download cursor walks the whole register.
+    ASSERT_EQ(download.InitApiDownload(), RegisterCursorResult::Ok);
     std::uint32_t counts[4] = {};
     std::uint32_t type = 0;
     std::uint32_t key = 0;
-    while (SubscriberGetNextDownload(&type, &key) == 0)
+    while (download.GetApiNextDownload(type, key) == RegisterCursorResult::Ok)
         ++counts[type];
     EXPECT_EQ(counts[1], 1000u);
     EXPECT_EQ(counts[2], 2000u);
@@ -97,7 +100,7 @@ TEST(FullRegister, CountersAndIndexesAgreeWithTheRecords)
     const std::uint32_t heldNumber = subs.Slot(1).userNumber;
     ASSERT_NE(heldNumber, 0u);
     EXPECT_FALSE(reg.subscribers.Slot(0).ssi == 999);
-    CSubscriberTable& writable = TheRegister().subscribers;
+    CSubscriberTable& writable = library.Register().subscribers;
     EXPECT_FALSE(writable.Put(Ssi(999, SSI_KIND_MOBILE, 0, heldNumber).As<SsiRecord>()));
     EXPECT_EQ(subs.Counters(), recount);
     EXPECT_EQ(subs.Slot(1).userNumber, heldNumber);
@@ -106,7 +109,7 @@ TEST(FullRegister, CountersAndIndexesAgreeWithTheRecords)
     EXPECT_TRUE(writable.Put(Ssi(999, SSI_KIND_MOBILE, 0).As<SsiRecord>()));
     EXPECT_EQ(subs.Counters().ssiRecords, 10000u);
 
-    RegisterReset();
+    library.Reset();
     EXPECT_EQ(subs.Counters(), SubscriberCounters {});
     EXPECT_EQ(subs.SlotOfSsi(SsiOf(1)), CSubscriberTable::kNone);
     EXPECT_EQ(subs.SlotOfUserNumber(heldNumber), CSubscriberTable::kNone);

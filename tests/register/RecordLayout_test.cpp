@@ -6,6 +6,7 @@
 
 #include "RegisterTestSupport.h"
 #include "api/KorvaldenApi.h"
+#include "api/register/RegisterLookups.h"
 
 using regtest::CRecordBytes;
 
@@ -161,7 +162,10 @@ TEST(RecordLayout, RangeWithHighestZeroIsAbsent)
 // Bytes the library does not interpret travel through the store unchanged.
 TEST(RecordLayout, UnknownBytesAreKeptThroughTheStore)
 {
-    RegisterReset();
+    CApiState state;
+    regtest::CNoLink link;
+    CLibraryRegister library(state, link, &regtest::NoMask);
+    CRegisterDownload& download = library.Download();
     std::mt19937 random(20091);
     regtest::CRecordBytes org = regtest::Organization(5);
     regtest::CRecordBytes profile = regtest::Profile(6, 5);
@@ -174,19 +178,18 @@ TEST(RecordLayout, UnknownBytesAreKeptThroughTheStore)
         ssi.U8(i, static_cast<std::uint8_t>(random()));
     for (std::size_t i = 164; i < 192; ++i)
         ssi.U8(i, static_cast<std::uint8_t>(random()));
-    regtest::DownloadRecord(regtest::PutMessage(1, 5, org));
-    regtest::DownloadRecord(regtest::PutMessage(2, 6, profile));
-    regtest::DownloadRecord(regtest::PutMessage(3, 4711, ssi));
-    regtest::DownloadComplete();
+    regtest::DownloadRecord(download, regtest::PutMessage(1, 5, org));
+    regtest::DownloadRecord(download, regtest::PutMessage(2, 6, profile));
+    regtest::DownloadRecord(download, regtest::PutMessage(3, 4711, ssi));
+    regtest::DownloadComplete(download);
 
     OrganizationRecord o {};
     ProfileRecord p {};
     SsiRecord s {};
-    ASSERT_EQ(SubscriberGetOrganizationRecord1(5, &o), 0);
-    ASSERT_EQ(SubscriberGetProfileRecord1(6, &p), 0);
-    ASSERT_EQ(SubscriberGetSsiRecord1(4711, &s), 0);
+    ASSERT_EQ(RegisterGetOrganizationRecord(library.Register(), 5, &o), RegisterLookupResult::Ok);
+    ASSERT_EQ(RegisterGetProfileRecord(library.Register(), 6, &p), RegisterLookupResult::Ok);
+    ASSERT_EQ(RegisterGetSsiRecord(library.Register(), 4711, &s), RegisterLookupResult::Ok);
     EXPECT_EQ(std::memcmp(&o, org.Bytes().data(), 256), 0);
     EXPECT_EQ(std::memcmp(&p, profile.Bytes().data(), 256), 0);
     EXPECT_EQ(std::memcmp(&s, ssi.Bytes().data(), 256), 0);
-    RegisterReset();
 }

@@ -8,8 +8,9 @@
 #include <set>
 #include <thread>
 
-#include "RegisterTestSupport.h"
+#include "RegisterLibrarySupport.h"
 #include "api/ApiState.h"
+#include "api/Library.h"
 #include "platform/Clock.h"
 
 using namespace regtest;
@@ -36,11 +37,11 @@ protected:
     void TearDown() override { Clean(); }
     static void Clean()
     {
-        RegisterReset();
+        g_library.reg.Reset();
         CBoundedString<128> line;
-        while (RegisterTakeOmCommand(line)) { }
-        TheRegisterDownload().TakeReloadRequest();
-        TheRegisterDownload().TakeSubscriberWindowRequest();
+        while (g_library.reg.TakeCommandLine(line)) { }
+        g_library.reg.Download().TakeReloadRequest();
+        g_library.reg.Download().TakeSubscriberWindowRequest();
     }
 
     // A small register: organization 1, profile 2, SSIs 100 and 200.
@@ -55,16 +56,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(RegisterDownloadTest, EveryMessageIsAcknowledgedWithItsKind)
-{
-    for (std::uint8_t kind : { 1, 2, 3, 0, 4, 0xFF })
-        EXPECT_EQ(Deliver(DataPayload(kind, {})), kind);
-    const std::uint8_t shortPayload[] = { 3, 0 };
-    EXPECT_EQ(RegisterOnGatewayMessage(78, shortPayload, 2), 3);
-    EXPECT_EQ(RegisterOnGatewayMessage(78, shortPayload, 0), -1);
-    EXPECT_EQ(RegisterOnGatewayMessage(79, shortPayload, 2), -1);
-}
 
 TEST_F(RegisterDownloadTest, DownloadThenReadEverythingThroughTheExports)
 {
@@ -96,22 +87,22 @@ TEST_F(RegisterDownloadTest, UpdatesDuringTheDownloadWaitForItsEnd)
 {
     DownloadRecord(PutMessage(1, 1, Organization(1)));
     UpdateRecord(PutMessage(1, 2, Organization(2)));
-    RegisterProcessQueuedMessages();
-    EXPECT_EQ(TheRegister().organizations.Count(), 1u) << "an update waits while the download runs";
+    g_library.reg.ProcessQueuedMessages();
+    EXPECT_EQ(g_library.reg.Register().organizations.Count(), 1u) << "an update waits while the download runs";
     DownloadRecord(PutMessage(1, 3, Organization(3)));
     DownloadComplete();
 
     // Before the application's download: "download again".
     EXPECT_EQ(NextUpdate().result, -4);
-    RegisterProcessQueuedMessages();
-    EXPECT_EQ(TheRegister().organizations.Count(), 3u);
+    g_library.reg.ProcessQueuedMessages();
+    EXPECT_EQ(g_library.reg.Register().organizations.Count(), 3u);
     EXPECT_EQ(NextUpdate().result, -4);
 
     ASSERT_EQ(SubscriberInitDownload(), 0);
     EXPECT_EQ(NextUpdate().result, -3) << "older updates are skipped";
     UpdateRecord(DeleteMessage(1, 3));
     UpdateRecord(PutMessage(3, 100, Ssi(100, SSI_KIND_MOBILE, 9))); // refused: profile 9 missing
-    RegisterProcessQueuedMessages();
+    g_library.reg.ProcessQueuedMessages();
     Update u = NextUpdate();
     EXPECT_EQ(u.result, 0);
     EXPECT_EQ(u.type, 1u);
@@ -122,7 +113,7 @@ TEST_F(RegisterDownloadTest, UpdatesDuringTheDownloadWaitForItsEnd)
     EXPECT_EQ(u.type, 3u);
     EXPECT_EQ(u.key, 100u);
     EXPECT_EQ(NextUpdate().result, -3);
-    EXPECT_EQ(TheRegister().organizations.Count(), 2u);
+    EXPECT_EQ(g_library.reg.Register().organizations.Count(), 2u);
 
     // A new download complete asks the reader to start again.
     DownloadComplete();
@@ -130,7 +121,7 @@ TEST_F(RegisterDownloadTest, UpdatesDuringTheDownloadWaitForItsEnd)
 
     std::uint32_t t = 0, a = 0, k = 0;
     EXPECT_EQ(SubscriberGetUpdate(&t, nullptr, &k), -1);
-    RegisterReset();
+    g_library.reg.Reset();
     EXPECT_EQ(SubscriberGetUpdate(&t, &a, &k), -2);
 }
 
@@ -139,7 +130,7 @@ TEST_F(RegisterDownloadTest, ReaderOvertakenByTheRingMustDownloadAgain)
     DownloadSmallRegister();
     DownloadComplete();
     ASSERT_EQ(SubscriberInitDownload(), 0);
-    CRegisterDownload& download = TheRegisterDownload();
+    CRegisterDownload& download = g_library.reg.Download();
     const RegisterMessage update = AsMessage(PutMessage(1, 1, Organization(1)));
     for (std::uint32_t i = 0; i < CRegisterUpdateRing::kEntries; ++i)
         download.ApplyMessage(true, update);
@@ -176,61 +167,20 @@ TEST_F(RegisterDownloadTest, MalformedDataMakesNoEntry)
     claimingMore[2] = static_cast<std::uint8_t>((whole.size() + 1) & 0xFF);
     claimingMore[3] = static_cast<std::uint8_t>((whole.size() + 1) >> 8);
     EXPECT_EQ(Deliver(claimingMore), 1);
-    EXPECT_EQ(TheRegister().organizations.Find(8), nullptr);
+    EXPECT_EQ(g_library.reg.Register().organizations.Find(8), nullptr);
     // The same directly to the apply step.
-    TheRegisterDownload().ApplyMessage(true, AsMessage({ 1, 2, 0 }));
-    RegisterProcessQueuedMessages();
+    g_library.reg.Download().ApplyMessage(true, AsMessage({ 1, 2, 0 }));
+    g_library.reg.ProcessQueuedMessages();
     EXPECT_EQ(NextUpdate().result, -3);
-    EXPECT_EQ(TheRegister().organizations.Count(), 1u);
+    EXPECT_EQ(g_library.reg.Register().organizations.Count(), 1u);
 
     // A length word past 380 is cut to 380 bytes: no put (that needs 264).
     std::vector<std::uint8_t> oversized = PutMessage(1, 7, Organization(7));
     oversized.resize(400, 0xAA);
     Deliver(DataPayload(3, oversized));
-    RegisterProcessQueuedMessages();
-    EXPECT_EQ(TheRegister().organizations.Find(7), nullptr);
+    g_library.reg.ProcessQueuedMessages();
+    EXPECT_EQ(g_library.reg.Register().organizations.Find(7), nullptr);
     EXPECT_EQ(NextUpdate().result, 0) << "announced with its head, not applied";
-}
-
-TEST_F(RegisterDownloadTest, RandomPayloadsAreHarmless)
-{
-    DownloadSmallRegister();
-    DownloadComplete();
-    std::mt19937 random(4242);
-    for (int i = 0; i < 3000; ++i) {
-        std::vector<std::uint8_t> payload(random() % 400);
-        for (auto& b : payload)
-            b = static_cast<std::uint8_t>(random());
-        if (!payload.empty())
-            payload[0] = static_cast<std::uint8_t>(1 + random() % 3);
-        if (payload.size() > 5 && i % 2 == 0)
-            payload[5] = static_cast<std::uint8_t>(1 + random() % 4);
-        Deliver(payload);
-        if (i % 100 == 0)
-            RegisterProcessQueuedMessages();
-    }
-    RegisterProcessQueuedMessages();
-    // Counters still agree with what the tables hold.
-    const CSubscriberTable& subs = TheRegister().subscribers;
-    std::uint32_t inUse = 0;
-    for (std::uint32_t slot = 0; slot < kSubscriberSlots; ++slot)
-        inUse += subs.Slot(slot).inUse != 0;
-    EXPECT_EQ(subs.Counters().ssiRecords, inUse);
-}
-
-TEST_F(RegisterDownloadTest, MessageQueueHolds511AndResetDropsIt)
-{
-    const std::vector<std::uint8_t> update = PutMessage(1, 1, Organization(1));
-    CRegisterMessageQueue& queue = TheRegisterDownload().Messages();
-    for (int i = 0; i < 511; ++i)
-        EXPECT_TRUE(queue.Put(AsMessage(update)));
-    EXPECT_FALSE(queue.Put(AsMessage(update)));
-    EXPECT_EQ(queue.Waiting(), 511u);
-    RegisterReset();
-    EXPECT_EQ(queue.Waiting(), 0u);
-    DownloadComplete();
-    RegisterProcessQueuedMessages();
-    EXPECT_EQ(TheRegister().organizations.Count(), 0u);
 }
 
 TEST_F(RegisterDownloadTest, SendCommandResults)
@@ -248,28 +198,16 @@ TEST_F(RegisterDownloadTest, SendCommandResults)
     EXPECT_EQ(SubscriberSendCommand(bad), -1);
 
     EXPECT_EQ(SubscriberSendCommand(CommandText("21/P0001")), 0);
-    EXPECT_EQ(TheRegisterDownload().Commands().LastLine(), "21/P0001");
+    EXPECT_EQ(g_library.reg.Download().Commands().LastLine(), "21/P0001");
     for (int i = 1; i < 255; ++i)
         ASSERT_EQ(SubscriberSendCommand(CommandText("51/" + std::to_string(i))), 0) << i;
     EXPECT_EQ(SubscriberSendCommand(CommandText("51/full")), -3) << "the 256th waiting line";
-    EXPECT_EQ(TheRegisterDownload().Commands().LastLine(), "51/254");
+    EXPECT_EQ(g_library.reg.Download().Commands().LastLine(), "51/254");
 
     CBoundedString<128> line;
-    ASSERT_TRUE(RegisterTakeOmCommand(line));
+    ASSERT_TRUE(g_library.reg.TakeCommandLine(line));
     EXPECT_EQ(line, "21/P0001");
     EXPECT_EQ(SubscriberSendCommand(CommandText("51/again")), 0);
-}
-
-TEST_F(RegisterDownloadTest, LastLineCarriesItsLocalTime)
-{
-    CManualClock clock;
-    const PlatformLocalTime t { .year = 2009, .month = 2, .day = 19, .hour = 10, .minute = 30, .second = 5 };
-    clock.SetLocalTime(t);
-    SetPlatformClock(&clock);
-    ASSERT_TRUE(TheRegisterDownload().Commands().Put("51/X"));
-    SetPlatformClock(nullptr);
-    EXPECT_EQ(TheRegisterDownload().Commands().LastLineTime(),
-        (9u << 26) | (2u << 22) | (19u << 17) | (10u << 12) | (30u << 6) | 5u);
 }
 
 // Several producers and the link task's consumer: every line arrives once.
@@ -282,8 +220,8 @@ TEST_F(RegisterDownloadTest, CommandQueueLosesAndDoublesNothing)
     std::multiset<std::string> received;
     std::thread consumer([&] {
         CBoundedString<128> line;
-        while (!done || TheRegisterDownload().Commands().Waiting() > 0) {
-            if (RegisterTakeOmCommand(line))
+        while (!done || g_library.reg.Download().Commands().Waiting() > 0) {
+            if (g_library.reg.TakeCommandLine(line))
                 received.insert(std::string(line.View()));
             else
                 std::this_thread::yield();
@@ -310,43 +248,29 @@ TEST_F(RegisterDownloadTest, CommandQueueLosesAndDoublesNothing)
     EXPECT_EQ(std::set<std::string>(received.begin(), received.end()).size(), received.size());
 }
 
-// A line taken from the queue leaves no copy of its PIN in the queue.
-TEST_F(RegisterDownloadTest, CommandQueueKeepsNoCopyOfATakenLine)
-{
-    COmCommandQueue queue;
-    ASSERT_TRUE(queue.Put(CBoundedString<128>("22/00005001/PINCODE/4711")));
-    CBoundedString<128> line;
-    ASSERT_TRUE(queue.Get(line));
-    EXPECT_EQ(line, "22/00005001/PINCODE/4711");
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&queue);
-    const std::string image(bytes, bytes + sizeof(queue));
-    EXPECT_EQ(image.find("4711"), std::string::npos);
-    EXPECT_NE(image.find("PINCODE/********"), std::string::npos) << "the last line is kept, masked";
-}
-
 TEST_F(RegisterDownloadTest, WindowAndReloadRequests)
 {
     // Before start-up the export raises nothing that a later start would find.
     EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
-    EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest());
-    TheRegisterDownload().RequestSubscriberWindow();
-    EXPECT_TRUE(TheRegisterDownload().TakeSubscriberWindowRequest());
-    EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest());
-    TheRegisterDownload().RequestReload();
-    EXPECT_TRUE(RegisterTakeReloadRequest());
-    EXPECT_FALSE(RegisterTakeReloadRequest());
+    EXPECT_FALSE(g_library.reg.Download().TakeSubscriberWindowRequest());
+    g_library.reg.Download().RequestSubscriberWindow();
+    EXPECT_TRUE(g_library.reg.Download().TakeSubscriberWindowRequest());
+    EXPECT_FALSE(g_library.reg.Download().TakeSubscriberWindowRequest());
+    g_library.reg.Download().RequestReload();
+    EXPECT_TRUE(g_library.reg.TakeReloadRequest());
+    EXPECT_FALSE(g_library.reg.TakeReloadRequest());
 
     // The window's cursor reads on its own.
     DownloadSmallRegister();
     DownloadComplete();
-    CRegisterDownload& download = TheRegisterDownload();
+    CRegisterDownload& download = g_library.reg.Download();
     std::uint32_t type = 0, action = 0, key = 0;
     EXPECT_EQ(download.GetGuiUpdate(type, action, key), RegisterCursorResult::ReloadNeeded);
     ASSERT_EQ(download.InitGuiDownload(), RegisterCursorResult::Ok);
     ASSERT_EQ(download.GetGuiNextDownload(type, key), RegisterCursorResult::Ok);
     EXPECT_EQ(type, 1u);
     UpdateRecord(DeleteMessage(3, 200));
-    RegisterProcessQueuedMessages();
+    g_library.reg.ProcessQueuedMessages();
     ASSERT_EQ(download.GetGuiUpdate(type, action, key), RegisterCursorResult::Ok);
     EXPECT_EQ(key, 200u);
     EXPECT_EQ(NextUpdate().result, -4) << "the application's cursor is not initialised";

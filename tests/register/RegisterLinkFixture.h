@@ -5,14 +5,14 @@
 
 #include "tests/link/LinkTestSupport.h"
 
-#include "api/Subsystems.h"
+#include "api/Library.h"
 #include "api/register/RegisterDownload.h"
 
 class CRegisterLinkFixture : public LinkFixture {
 protected:
     void SetUp() override
     {
-        RegisterReset();
+        g_library.reg.Reset();
         DrainCommands();
         LinkFixture::SetUp();
         if (HasFatalFailure())
@@ -22,12 +22,12 @@ protected:
     void TearDown() override
     {
         LinkFixture::TearDown();
-        RegisterReset();
+        g_library.reg.Reset();
         DrainCommands();
     }
     static void DrainCommands()
     {
         CBoundedString<128> line;
-        while (RegisterTakeOmCommand(line)) { }
+        while (g_library.reg.TakeCommandLine(line)) { }
     }
 };

@@ -3,8 +3,9 @@
 // download, and receives the OM command lines that the link task sends.
 #include "tests/register/RegisterLinkFixture.h"
 
-#include "RegisterTestSupport.h"
+#include "RegisterLibrarySupport.h"
 #include "api/ApiState.h"
+#include "api/Library.h"
 #include "tools/gwsim/RegisterScript.h"
 
 using namespace regtest;
@@ -38,13 +39,13 @@ TEST_F(RegisterOverLink, DownloadUpdatesCommandsAndLinkLoss)
     ASSERT_TRUE(ConnectAndRegister());
     ASSERT_TRUE(RunUntil([&] { return AckKinds().size() == Download().size(); }));
     EXPECT_EQ(AckKinds(), (std::vector<std::uint8_t> { 1, 1, 1, 3, 1, 2 }));
-    ASSERT_TRUE(TheApiState().IsRegisterDownloaded());
-    EXPECT_EQ(TheRegister().organizations.Find(5), nullptr) << "the update waits for the low-priority task";
+    ASSERT_TRUE(g_library.state.IsRegisterDownloaded());
+    EXPECT_EQ(g_library.reg.Register().organizations.Find(5), nullptr) << "the update waits for the low-priority task";
 
     std::uint32_t type = 0, action = 0, key = 0;
     EXPECT_EQ(SubscriberGetUpdate(&type, &action, &key), -4);
-    RegisterProcessQueuedMessages();
-    EXPECT_NE(TheRegister().organizations.Find(5), nullptr);
+    g_library.reg.ProcessQueuedMessages();
+    EXPECT_NE(g_library.reg.Register().organizations.Find(5), nullptr);
     SsiRecord ssi {};
     ASSERT_EQ(SubscriberGetSsiRecord1(100, &ssi), 0);
     RegistrationRecord reg {};
@@ -54,7 +55,7 @@ TEST_F(RegisterOverLink, DownloadUpdatesCommandsAndLinkLoss)
     EXPECT_EQ(SubscriberGetUpdate(&type, &action, &key), -3);
     ASSERT_TRUE(Sim().Send(78, DataPayload(3, DeleteMessage(1, 5))));
     ASSERT_TRUE(RunUntil([&] { return AckKinds().size() == Download().size() + 1; }));
-    RegisterProcessQueuedMessages();
+    g_library.reg.ProcessQueuedMessages();
     ASSERT_EQ(SubscriberGetUpdate(&type, &action, &key), 0);
     EXPECT_EQ(type, 1u);
     EXPECT_EQ(action, 2u);
@@ -78,10 +79,10 @@ TEST_F(RegisterOverLink, DownloadUpdatesCommandsAndLinkLoss)
 
     // A lost link clears the register until the next download.
     Sim().CloseConnection();
-    ASSERT_TRUE(RunUntil([&] { return !TheApiState().IsRegisterDownloaded(); }));
+    ASSERT_TRUE(RunUntil([&] { return !g_library.state.IsRegisterDownloaded(); }));
     EXPECT_EQ(SubscriberGetSsiRecord1(100, &ssi), -2);
-    EXPECT_EQ(TheRegister().subscribers.Counters().ssiRecords, 0u);
-    EXPECT_EQ(TheRegister().organizations.Count(), 0u);
+    EXPECT_EQ(g_library.reg.Register().subscribers.Counters().ssiRecords, 0u);
+    EXPECT_EQ(g_library.reg.Register().organizations.Count(), 0u);
 }
 
 // A full-size register from the simulator: every record applied, every
@@ -93,7 +94,7 @@ TEST_F(RegisterOverLink, ShortRegisterDataIsAnswered)
     Download() = { DataPayload(1, PutMessage(1, 1, Organization(1))), { 2, 0, 0, 0 } };
     ASSERT_TRUE(ConnectAndRegister());
     ASSERT_TRUE(RunUntil([&] { return AckKinds().size() == 2; }));
-    ASSERT_TRUE(RunUntil([&] { return TheApiState().IsRegisterDownloaded(); }));
+    ASSERT_TRUE(RunUntil([&] { return g_library.state.IsRegisterDownloaded(); }));
     for (const std::vector<std::uint8_t>& payload : { std::vector<std::uint8_t> { 3 }, { 1, 0 }, { 3, 0, 0, 0 } }) {
         const std::size_t before = AckKinds().size();
         ASSERT_TRUE(Sim().Send(78, payload));
@@ -115,13 +116,13 @@ TEST_F(RegisterOverLink, FullSizeRegisterFromTheSimulator)
             return Sim().CountOfType(79) == feeder.Download().size();
         },
         40000));
-    ASSERT_TRUE(TheApiState().IsRegisterDownloaded());
+    ASSERT_TRUE(g_library.state.IsRegisterDownloaded());
     EXPECT_EQ(feeder.Requests(), 1u);
     std::vector<std::uint8_t> kinds;
     for (const auto& payload : feeder.Download())
         kinds.push_back(payload.at(0));
     EXPECT_EQ(AckKinds(), kinds) << "every register message acknowledged once, with its kind";
-    const CSubscriberRegister& reg = TheRegister();
+    const CSubscriberRegister& reg = g_library.reg.Register();
     const SubscriberCounters& c = reg.subscribers.Counters();
     EXPECT_EQ(reg.organizations.Count(), 1000u);
     EXPECT_EQ(reg.profiles.Count(), 2000u);

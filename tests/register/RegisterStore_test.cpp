@@ -1,11 +1,9 @@
-// The register store: tables, counters, indexes and accessor results.
+// The register store on a register of the test's own: tables, counters,
+// indexes and the own home organization.
 #include <gtest/gtest.h>
-
-#include <functional>
 
 #include "RegisterTestSupport.h"
 #include "api/ApiState.h"
-#include "api/register/RegisterLookups.h"
 
 using namespace regtest;
 
@@ -13,20 +11,12 @@ namespace {
 
 class RegisterStore : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        RegisterReset();
-        SetNetwork(0, 0);
-        DownloadComplete();
-    }
-    void TearDown() override
-    {
-        RegisterReset();
-        SetNetwork(0, 0);
-        SetOwnSsi(0);
-    }
+    void SetUp() override { DownloadComplete(download); }
 
-    CSubscriberRegister& reg = TheRegister();
+    CNoLink link;
+    CApiState state;
+    CSubscriberRegister reg { state };
+    CRegisterDownload download { reg, link, &NoMask };
     COrganizationTable& orgs = reg.organizations;
     CProfileTable& profiles = reg.profiles;
     CSubscriberTable& subs = reg.subscribers;
@@ -262,7 +252,7 @@ TEST_F(RegisterStore, ApplyUpdateNeedsExactLengthAndAction)
         { "delete-length put", DeleteMessage(1, 4), 0 },
     };
     for (const Case& c : cases) {
-        RegisterReset();
+        download.Reset();
         orgs.ApplyUpdate(AsMessage(c.data));
         EXPECT_EQ(orgs.Count(), c.expectedCount) << c.name;
     }
@@ -275,107 +265,16 @@ TEST_F(RegisterStore, ApplyUpdateNeedsExactLengthAndAction)
     EXPECT_EQ(orgs.Count(), 0u);
 }
 
-TEST_F(RegisterStore, AccessorResults)
-{
-    SetNetwork(12, 0x0A000000);
-    ASSERT_TRUE(orgs.Put(Organization(3).U32(48, 0x10).U32(52, 0).As<OrganizationRecord>()));
-    StoreProfile(1);
-    ASSERT_TRUE(PutSsi(Ssi(100, SSI_KIND_MOBILE, 1, 5000, 0x10203)));
-    ASSERT_TRUE(PutSsi(Ssi(200, SSI_KIND_GROUP, 1)));
-    ASSERT_TRUE(subs.PutRegistration(Registration(100, 3).As<RegistrationRecord>()));
-
-    OrganizationRecord o {};
-    ProfileRecord p {};
-    SsiRecord s {};
-    RegistrationRecord r {};
-    std::uint32_t ssi = 0;
-    struct Case {
-        const char* name;
-        std::function<std::int32_t()> call;
-        std::int32_t expected;
-    } cases[] = {
-        { "organization", [&] { return SubscriberGetOrganizationRecord1(3, &o); }, 0 },
-        { "organization 1000", [&] { return SubscriberGetOrganizationRecord1(1000, &o); }, -1 },
-        { "organization free", [&] { return SubscriberGetOrganizationRecord1(4, &o); }, -3 },
-        { "organization null", [&] { return SubscriberGetOrganizationRecord1(3, nullptr); }, -1 },
-        { "profile", [&] { return SubscriberGetProfileRecord1(1, &p); }, 0 },
-        { "profile 2000", [&] { return SubscriberGetProfileRecord1(2000, &p); }, -1 },
-        { "profile free", [&] { return SubscriberGetProfileRecord1(2, &p); }, -3 },
-        { "profile null", [&] { return SubscriberGetProfileRecord1(1, nullptr); }, -1 },
-        { "SSI", [&] { return SubscriberGetSsiRecord1(100, &s); }, 0 },
-        { "SSI 0", [&] { return SubscriberGetSsiRecord1(0, &s); }, -1 },
-        { "SSI 2^24", [&] { return SubscriberGetSsiRecord1(1u << 24, &s); }, -1 },
-        { "SSI unknown", [&] { return SubscriberGetSsiRecord1(101, &s); }, -3 },
-        { "SSI null", [&] { return SubscriberGetSsiRecord1(100, nullptr); }, -1 },
-        { "registration", [&] { return SubscriberGetRegistrationRecord1(100, &r); }, 0 },
-        { "registration without information", [&] { return SubscriberGetRegistrationRecord1(200, &r); }, -4 },
-        { "registration unknown SSI", [&] { return SubscriberGetRegistrationRecord1(101, &r); }, -3 },
-        { "registration SSI 0", [&] { return SubscriberGetRegistrationRecord1(0, &r); }, -1 },
-        { "registration null", [&] { return SubscriberGetRegistrationRecord1(100, nullptr); }, -1 },
-        { "user number", [&] { return SubscriberGetSsiFromUserNo(5000, &ssi); }, 0 },
-        { "user number 0", [&] { return SubscriberGetSsiFromUserNo(0, &ssi); }, -1 },
-        { "user number 10000000", [&] { return SubscriberGetSsiFromUserNo(10000000, &ssi); }, -1 },
-        { "user number unknown", [&] { return SubscriberGetSsiFromUserNo(5001, &ssi); }, -3 },
-        { "user number null", [&] { return SubscriberGetSsiFromUserNo(5000, nullptr); }, -1 },
-        { "IP 10.1.2.3", [&] { return SubscriberGetSsiFromIpAddr(0x0A010203, &ssi); }, 0 },
-        { "IP host 0", [&] { return SubscriberGetSsiFromIpAddr(0x0A000000, &ssi); }, -1 },
-        { "IP unknown", [&] { return SubscriberGetSsiFromIpAddr(0x0A010204, &ssi); }, -3 },
-        { "IP null", [&] { return SubscriberGetSsiFromIpAddr(0x0A010203, nullptr); }, -1 },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.call(), c.expected) << c.name;
-
-    // Host parts are handed out under the network base address.
-    ASSERT_EQ(RegisterGetOrganizationRecord(3, &o), RegisterLookupResult::Ok);
-    EXPECT_EQ(o.ipHostLow, 0x0A000010u);
-    EXPECT_EQ(o.ipHostHigh, 0u);
-    ASSERT_EQ(RegisterGetSsiRecord(100, &s), RegisterLookupResult::Ok);
-    EXPECT_EQ(s.ipHost, 0x0A010203u);
-    ASSERT_EQ(RegisterGetSsiFromIpAddr(0x0A010203, &ssi), RegisterLookupResult::Ok);
-    EXPECT_EQ(ssi, 100u);
-
-    // Every accessor says -2 once the register is gone.
-    RegisterReset();
-    for (const Case& c : cases)
-        EXPECT_EQ(c.call(), -2) << c.name << " after the reset";
-}
-
-TEST_F(RegisterStore, HostMaskShiftIsModulo32)
-{
-    StoreProfile(1);
-    ASSERT_TRUE(PutSsi(Ssi(100, SSI_KIND_MOBILE, 1, 0, 0x10203)));
-    struct Case {
-        std::uint32_t prefixBits;
-        std::uint32_t address;
-        std::int32_t expected;
-    } cases[] = {
-        { 12, 0x0A010203, 0 },
-        { 44, 0x0A010203, 0 },
-        { 12 + 64, 0x0A010203, 0 },
-        { 0, 0x0A010203, -1 }, // the whole address is no host part
-        { 32, 0x00010203, 0 }, // 32 is 0 modulo 32
-        { 20, 0x0A010203, -3 },
-    };
-    for (const Case& c : cases) {
-        SetNetwork(c.prefixBits, 0);
-        std::uint32_t ssi = 0;
-        EXPECT_EQ(SubscriberGetSsiFromIpAddr(c.address, &ssi), c.expected) << c.prefixBits;
-    }
-    EXPECT_EQ(RegisterHostMask(12), 0xFFFFFu);
-    EXPECT_EQ(RegisterHostMask(32), 0xFFFFFFFFu);
-    EXPECT_EQ(RegisterHostMask(63), 1u);
-}
-
 TEST_F(RegisterStore, OwnHomeOrganization)
 {
     std::uint32_t home = 0;
-    EXPECT_FALSE(TheRegister().OwnHomeOrganization(home));
-    SetOwnSsi(100);
+    EXPECT_FALSE(reg.OwnHomeOrganization(home));
+    SetOwnSsi(state, 100);
     ASSERT_TRUE(profiles.Put(Profile(1, 7).As<ProfileRecord>()));
     ASSERT_TRUE(PutSsi(Ssi(100, SSI_KIND_MOBILE, 1)));
-    EXPECT_FALSE(TheRegister().OwnHomeOrganization(home)) << "organization 7 is not stored";
+    EXPECT_FALSE(reg.OwnHomeOrganization(home)) << "organization 7 is not stored";
     ASSERT_TRUE(orgs.Put(Organization(7).As<OrganizationRecord>()));
-    ASSERT_TRUE(TheRegister().OwnHomeOrganization(home));
+    ASSERT_TRUE(reg.OwnHomeOrganization(home));
     EXPECT_EQ(home, 7u);
 }
 

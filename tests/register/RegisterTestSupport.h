@@ -10,16 +10,28 @@
 #include <vector>
 
 #include "api/ApiState.h"
-#include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterRecords.h"
 
 namespace regtest {
 
-inline void SetNetwork(std::uint32_t prefixBits, std::uint32_t base)
+// A link that is down, for a register built alone that sends nothing.
+struct CNoLink final : IGatewaySender {
+    std::int32_t SendFrame(std::uint16_t, const std::uint8_t*, std::uint16_t) override { return -1; }
+    bool IsConnected() const override { return false; }
+    std::uint32_t CurrentGateway() const override { return kNoCurrentGateway; }
+};
+// The command queue's last line as it was put, for tests that do not look
+// at the mask.
+inline CBoundedString<128> NoMask(const CBoundedString<128>& line)
 {
-    TheApiState().SetNetworkPrefixBits(prefixBits);
-    TheApiState().SetNetworkBaseAddress(base);
+    return line;
+}
+
+inline void SetNetwork(CApiState& state, std::uint32_t prefixBits, std::uint32_t base)
+{
+    state.SetNetworkPrefixBits(prefixBits);
+    state.SetNetworkBaseAddress(base);
 }
 
 // A command line as an application hands it to SubscriberSendCommand.
@@ -32,12 +44,12 @@ inline SubscriberCommandText CommandText(const std::string& text)
     return line;
 }
 
-inline void SetOwnSsi(std::uint32_t ssi)
+inline void SetOwnSsi(CApiState& state, std::uint32_t ssi)
 {
     TetraAddress own {};
     own.kind = ssi == 0 ? TETRA_ADDRESS_UNKNOWN : TETRA_ADDRESS_TSI;
     own.u.tsi.ssi = ssi;
-    TheApiState().SetOwnTsi(own);
+    state.SetOwnTsi(own);
 }
 
 class CRecordBytes {
@@ -140,23 +152,23 @@ inline std::vector<std::uint8_t> DeleteMessage(std::uint8_t type, std::uint32_t 
         static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 24) };
 }
 
-inline std::int32_t Deliver(const std::vector<std::uint8_t>& payload)
+inline std::int32_t Deliver(CRegisterDownload& download, const std::vector<std::uint8_t>& payload)
 {
-    return RegisterOnGatewayMessage(
+    return download.OnGatewayMessage(
         ToWire(GatewayMessage::RegisterData::kType), payload.data(), static_cast<std::uint16_t>(payload.size()));
 }
 
-inline void DownloadRecord(const std::vector<std::uint8_t>& message)
+inline void DownloadRecord(CRegisterDownload& download, const std::vector<std::uint8_t>& message)
 {
-    Deliver(DataPayload(1, message));
+    Deliver(download, DataPayload(1, message));
 }
-inline void DownloadComplete()
+inline void DownloadComplete(CRegisterDownload& download)
 {
-    Deliver(DataPayload(2, {}));
+    Deliver(download, DataPayload(2, {}));
 }
-inline void UpdateRecord(const std::vector<std::uint8_t>& message)
+inline void UpdateRecord(CRegisterDownload& download, const std::vector<std::uint8_t>& message)
 {
-    Deliver(DataPayload(3, message));
+    Deliver(download, DataPayload(3, message));
 }
 
 inline RegisterMessage AsMessage(const std::vector<std::uint8_t>& data)

@@ -14,78 +14,19 @@
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
 #include "api/LinkEdge.h"
-#include "api/Subsystems.h"
 #include "api/sds/SdsMessages.h"
 #include "api/sds/SdsService.h"
 #include "api/sds/SdsStore.h"
-#include "tests/sds/SdsPayload.h"
+#include "tests/sds/SdsFrames.h"
 #include "tests/sds/SdsTestSupport.h"
 
 using namespace GatewayMessage;
 
+using namespace sdstest;
+
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::uint32_t kOwnSsi = 0x0ABCDE;
-constexpr std::uint16_t kOwnMnc = 1001;
-constexpr std::uint16_t kOwnMcc = 262;
-
-struct Frame {
-    std::uint16_t type;
-    Bytes payload;
-};
-
-struct CFrameRecorder final : IGatewaySender {
-    std::vector<Frame> frames;
-    std::int32_t result = 0;
-    std::int32_t SendFrame(std::uint16_t type, const std::uint8_t* payload, std::uint16_t length) override
-    {
-        if (result == 0)
-            frames.push_back({ type, Bytes(payload, payload + length) });
-        return result;
-    }
-    bool IsConnected() const override { return result == 0; }
-    std::uint32_t CurrentGateway() const override { return 0; }
-};
-
-std::uint32_t U32At(const Bytes& b, std::size_t at)
-{
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t { b[at + 3] } << 24);
-}
-
-// A received message written field by field.
-using CPayload = sdstest::CPayloadFor<kOwnMnc, kOwnMcc>;
-
-Bytes StatusFrom(std::uint32_t source, std::uint16_t status, std::uint32_t destination = kOwnSsi)
-{
-    return CPayload(36).Tsi(0, source).U16(24, status).Tsi(28, destination).bytes;
-}
-
-Bytes SdsTlFrom(std::uint32_t source, std::uint8_t reference, std::uint32_t request,
-    std::uint32_t destination = kOwnSsi, std::uint16_t bits = 16)
-{
-    return CPayload(82 + 2)
-        .Tsi(0, source)
-        .U8(24, 130)
-        .U32(28, request)
-        .U8(68, reference)
-        .Tsi(72, destination)
-        .U16(80, bits)
-        .U8(82, 'h')
-        .U8(83, 'i')
-        .bytes;
-}
-
-Bytes ReportFrom(std::uint32_t party, std::uint8_t reference, std::uint8_t status, bool acknowledge)
-{
-    return CPayload(69).Tsi(0, party).U8(24, 130).U8(60, reference).U32(64, acknowledge ? 1 : 0).U8(68, status).bytes;
-}
-
-Bytes AckOf(std::uint8_t reference, std::uint32_t type)
-{
-    return CPayload(29).U32(24, type).U8(28, reference).bytes;
-}
+using Bytes = FrameBytes;
 
 SdsItem OutgoingItem(std::uint8_t kind, std::uint16_t protocol = 130, std::uint16_t bits = 16)
 {
@@ -108,31 +49,31 @@ protected:
         ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
         ASSERT_EQ(chdir(folder.Path().c_str()), 0);
         ASSERT_EQ(mkdir("Data", 0755), 0);
-        ASSERT_EQ(SdsStoresOpen(), 0);
-        TheApiState().SetOwnTsi(MakeTsiAddress(kOwnSsi, kOwnMnc, kOwnMcc));
+        ASSERT_TRUE(g_library.sds.OpenStores());
+        g_library.state.SetOwnTsi(MakeTsiAddress(kOwnSsi, kOwnMnc, kOwnMcc));
         g_library.sender.SetTarget(&link);
     }
     void TearDown() override
     {
         g_library.sender.SetTarget(nullptr);
-        TheSdsInbox().SetWriteHook(nullptr, nullptr);
-        TheSdsOutbox().SetWriteHook(nullptr, nullptr);
-        SdsStoresClose();
-        TheApiState().SetOwnIdentityUnknown();
+        g_library.sdsInbox.SetWriteHook(nullptr, nullptr);
+        g_library.sdsOutbox.SetWriteHook(nullptr, nullptr);
+        g_library.sds.CloseStores();
+        g_library.state.SetOwnIdentityUnknown();
         ASSERT_EQ(chdir(previous), 0);
     }
     int InboxInUse()
     {
         int n = 0;
         for (int i = 0; i < 256; ++i)
-            n += TheSdsInbox().Record(i).inUse;
+            n += g_library.sdsInbox.Record(i).inUse;
         return n;
     }
     int OutboxInUse()
     {
         int n = 0;
         for (int i = 0; i < 256; ++i)
-            n += TheSdsOutbox().Record(i).inUse;
+            n += g_library.sdsOutbox.Record(i).inUse;
         return n;
     }
 
@@ -144,8 +85,8 @@ protected:
 
 TEST_F(SdsExportsTest, EveryResultOfTheTables)
 {
-    OnSdsTlReceived(SdsTlFrom(500, 9, 2)); // item 1: SDS-TL to the own identity, consumed report wanted
-    OnStatusSdsReceived(StatusFrom(501, 3)); // item 2: status
+    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 9, 2)); // item 1: SDS-TL to the own identity, consumed report wanted
+    g_library.sds.OnStatusSdsReceived(StatusFrom(501, 3)); // item 2: status
     ASSERT_EQ(InboxInUse(), 2);
 
     SdsItem out {};
@@ -261,14 +202,14 @@ TEST_F(SdsExportsTest, EveryResultOfTheTables)
 
 TEST_F(SdsExportsTest, ReadNewItemReturnsTheOldestUnreadWithTheOwnNetworkStripped)
 {
-    OnStatusSdsReceived(StatusFrom(500, 1));
+    g_library.sds.OnStatusSdsReceived(StatusFrom(500, 1));
     clock.AdvanceSeconds(1);
-    OnStatusSdsReceived(CPayload(36).Tsi(0, 501, 7, 8).U16(24, 2).Tsi(28, kOwnSsi).bytes);
+    g_library.sds.OnStatusSdsReceived(CPayload(36).Tsi(0, 501, 7, 8).U16(24, 2).Tsi(28, kOwnSsi).bytes);
     clock.AdvanceSeconds(1);
-    OnStatusSdsReceived(StatusFrom(502, 3));
+    g_library.sds.OnStatusSdsReceived(StatusFrom(502, 3));
     ASSERT_EQ(SdsInboxDeleteItem(3), 0);
     clock.AdvanceSeconds(1);
-    OnStatusSdsReceived(StatusFrom(503, 4)); // record 3: the formatting stamps are older than record 2's
+    g_library.sds.OnStatusSdsReceived(StatusFrom(503, 4)); // record 3: the formatting stamps are older than record 2's
 
     SdsItem item {};
     struct Expect {
@@ -288,11 +229,11 @@ TEST_F(SdsExportsTest, ReadNewItemReturnsTheOldestUnreadWithTheOwnNetworkStrippe
 
 TEST_F(SdsExportsTest, ConsumedReportGoesOutEachTimeItIsAskedFor)
 {
-    OnSdsTlReceived(SdsTlFrom(500, 9, 2));
+    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 9, 2));
     SdsItem item {};
     ASSERT_EQ(SdsInboxReadItem(1, &item), 0);
     EXPECT_EQ(item.consumedReport, 1);
-    EXPECT_EQ(TheSdsInbox().Record(0).consumedReportPending, 1);
+    EXPECT_EQ(g_library.sdsInbox.Record(0).consumedReportPending, 1);
 
     for (int round = 1; round <= 2; ++round) {
         clock.AdvanceSeconds(10);
@@ -306,7 +247,7 @@ TEST_F(SdsExportsTest, ConsumedReportGoesOutEachTimeItIsAskedFor)
         EXPECT_EQ(f.payload[72], 9) << "the sender's reference";
         EXPECT_EQ(U32At(f.payload, 80), 2u);
     }
-    const SdsInboxRecord& r = TheSdsInbox().Record(0);
+    const SdsInboxRecord& r = g_library.sdsInbox.Record(0);
     EXPECT_EQ(r.consumedReportPending, 0);
     EXPECT_EQ(r.consumed, 1);
     EXPECT_EQ(r.item.reportStatus, 2u);
@@ -334,65 +275,32 @@ TEST_F(SdsExportsTest, ReportsGoOutOnlyWhenTheItemAskedForThem)
         SCOPED_TRACE(c.name);
         link.frames.clear();
         ASSERT_EQ(SdsInboxDeleteItem(0), 0);
-        OnSdsTlReceived(SdsTlFrom(500, 1, c.request, c.destination));
+        g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 1, c.request, c.destination));
         ASSERT_EQ(InboxInUse(), 1);
         const int number = [] {
             for (int i = 0; i < 256; ++i)
-                if (TheSdsInbox().Record(i).inUse)
+                if (g_library.sdsInbox.Record(i).inUse)
                     return i + 1;
             return 0;
         }();
         EXPECT_EQ(SdsInboxItemSendReport(number, c.type), 0);
         EXPECT_EQ(link.frames.size(), c.sent ? 1u : 0u);
-        EXPECT_EQ(TheSdsInbox().Record(number - 1).item.reportStatus, c.sent ? c.type : 0u);
+        EXPECT_EQ(g_library.sdsInbox.Record(number - 1).item.reportStatus, c.sent ? c.type : 0u);
     }
     // No link: nothing recorded.
     link.frames.clear();
     link.result = -1;
     ASSERT_EQ(SdsInboxDeleteItem(0), 0);
-    OnSdsTlReceived(SdsTlFrom(500, 1, 1));
+    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 1, 1));
     link.result = -1;
     const int number = [] {
         for (int i = 0; i < 256; ++i)
-            if (TheSdsInbox().Record(i).inUse)
+            if (g_library.sdsInbox.Record(i).inUse)
                 return i + 1;
         return 0;
     }();
     EXPECT_EQ(SdsInboxItemSendReport(number, 0), -3);
-    EXPECT_EQ(TheSdsInbox().Record(number - 1).item.reportStatus, 0u);
-}
-
-TEST_F(SdsExportsTest, FullInboxDropsAndAnswersOnlyAnSdsTlToTheOwnIdentity)
-{
-    for (int i = 0; i < 256; ++i)
-        OnStatusSdsReceived(StatusFrom(1000 + static_cast<std::uint32_t>(i), 1));
-    ASSERT_EQ(InboxInUse(), 256);
-    const Bytes before = ReadBytes("Data/SDS_Inbox.dcs");
-
-    OnStatusSdsReceived(StatusFrom(500, 1));
-    OnSdsReceived(CPayload(38).Tsi(0, 500).Tsi(28, kOwnSsi).bytes);
-    OnSdsTlReceived(SdsTlFrom(500, 3, 0, 9999)); // to another party
-    EXPECT_TRUE(link.frames.empty());
-    OnSdsTlReceived(SdsTlFrom(500, 3, 0));
-    ASSERT_EQ(link.frames.size(), 1u);
-    EXPECT_EQ(link.frames[0].type, ToWire(SdsTlReport::kType));
-    EXPECT_EQ(U32At(link.frames[0].payload, 4), 500u);
-    EXPECT_EQ(link.frames[0].payload[72], 3);
-    EXPECT_EQ(U32At(link.frames[0].payload, 80), 82u);
-    EXPECT_EQ(ReadBytes("Data/SDS_Inbox.dcs"), before);
-}
-
-TEST_F(SdsExportsTest, OversizedAndShortFramesLeaveTheInboxAlone)
-{
-    OnSdsReceived(CPayload(38 + 255).Tsi(0, 500).Tsi(28, kOwnSsi).U16(36, 2041).bytes);
-    OnSdsTlReceived(SdsTlFrom(500, 1, 0, kOwnSsi, 8191));
-    OnSdsTlReceived(SdsTlFrom(500, 1, 0, kOwnSsi, 17)); // needs 3 bytes, has 2
-    OnStatusSdsReceived(Bytes(35, 0));
-    OnSdsTlReceived(Bytes(81, 0));
-    OnSdsReportReceived(Bytes(68, 1));
-    OnSdsAckReceived(Bytes(28, 0));
-    EXPECT_EQ(InboxInUse(), 0);
-    EXPECT_TRUE(link.frames.empty());
+    EXPECT_EQ(g_library.sdsInbox.Record(number - 1).item.reportStatus, 0u);
 }
 
 TEST_F(SdsExportsTest, OutboxItemsGoOutWithTheirExactBytes)
@@ -428,7 +336,7 @@ TEST_F(SdsExportsTest, OutboxItemsGoOutWithTheirExactBytes)
     EXPECT_EQ(link.frames[2].type, ToWire(SdsTlSend::kType));
     EXPECT_EQ(link.frames[2].payload, Bytes(expected.begin(), expected.end())) << "reference = record number 2";
 
-    const SdsOutboxRecord& r = TheSdsOutbox().Record(2);
+    const SdsOutboxRecord& r = g_library.sdsOutbox.Record(2);
     EXPECT_EQ(r.deliveryReportPending, 1);
     EXPECT_EQ(r.consumedReportPending, 0);
     EXPECT_EQ(SdsTimeStamp { r.expiry }.date, 20090301u);
@@ -439,7 +347,8 @@ TEST_F(SdsExportsTest, OutboxItemsGoOutWithTheirExactBytes)
     EXPECT_EQ(back.reserved96[5], 0x77);
     ASSERT_EQ(SdsOutboxReadItem(2, &back), 0);
     EXPECT_EQ(back.destination.u.tsi.mnc, 0) << "the own network is stripped when handed out";
-    EXPECT_EQ(std::uint16_t { TheSdsOutbox().Record(1).item.destination.u.tsi.mnc }, kOwnMnc) << "and stored completed";
+    EXPECT_EQ(std::uint16_t { g_library.sdsOutbox.Record(1).item.destination.u.tsi.mnc }, kOwnMnc)
+        << "and stored completed";
 }
 
 TEST_F(SdsExportsTest, WriteWithoutALinkOrWithAFailingFileLeavesNoRecord)
@@ -450,7 +359,7 @@ TEST_F(SdsExportsTest, WriteWithoutALinkOrWithAFailingFileLeavesNoRecord)
 
     link.result = 0;
     static auto failJournal = [](void*, SdsWriteStep step) { return step != SdsWriteStep::JournalFirstHalf; };
-    TheSdsOutbox().SetWriteHook(failJournal, nullptr);
+    g_library.sdsOutbox.SetWriteHook(failJournal, nullptr);
     EXPECT_EQ(SdsOutboxWriteItem(OutgoingItem(SDS_KIND_STATUS)), -4);
     EXPECT_EQ(OutboxInUse(), 0);
     EXPECT_TRUE(link.frames.empty()) << "what was not stored is not sent";
@@ -464,18 +373,18 @@ TEST_F(SdsExportsTest, AcknowledgementsAndReportsMoveTheOutboxStatus)
     ASSERT_EQ(SdsOutboxWriteItem(tl), 1);
     ASSERT_EQ(SdsOutboxWriteItem(OutgoingItem(SDS_KIND_STATUS)), 2);
     link.frames.clear();
-    auto status = [](int record) { return std::uint32_t { TheSdsOutbox().Record(record).item.reportStatus }; };
+    auto status = [](int record) { return std::uint32_t { g_library.sdsOutbox.Record(record).item.reportStatus }; };
 
-    OnSdsAckReceived(AckOf(0, 1));
+    g_library.sds.OnSdsAckReceived(AckOf(0, 1));
     EXPECT_EQ(status(0), 82u);
-    EXPECT_EQ(TheSdsOutbox().Record(0).deliveryReportPending, 1) << "an acknowledgement keeps the pending flags";
-    OnSdsAckReceived(AckOf(0, 7));
+    EXPECT_EQ(g_library.sdsOutbox.Record(0).deliveryReportPending, 1) << "an acknowledgement keeps the pending flags";
+    g_library.sds.OnSdsAckReceived(AckOf(0, 7));
     EXPECT_EQ(status(0), 82u) << "unknown type";
-    OnSdsAckReceived(AckOf(1, 0));
+    g_library.sds.OnSdsAckReceived(AckOf(1, 0));
     EXPECT_EQ(status(1), 0xFFFFFFFFu) << "a status item takes no acknowledgement status";
 
     // From another party: nothing moves, the acknowledgement still goes out.
-    OnSdsReportReceived(ReportFrom(4243, 0, 0, true));
+    g_library.sds.OnSdsReportReceived(ReportFrom(4243, 0, 0, true));
     EXPECT_EQ(status(0), 82u);
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0].type, ToWire(SdsTlReportAck::kType));
@@ -483,17 +392,18 @@ TEST_F(SdsExportsTest, AcknowledgementsAndReportsMoveTheOutboxStatus)
     EXPECT_EQ(link.frames[0].payload[36], 130);
     EXPECT_EQ(link.frames[0].payload[37], 0);
     // A report naming the status item or a free record changes nothing.
-    OnSdsReportReceived(ReportFrom(4242, 1, 0, false));
+    g_library.sds.OnSdsReportReceived(ReportFrom(4242, 1, 0, false));
     EXPECT_EQ(status(1), 0xFFFFFFFFu);
-    OnSdsReportReceived(ReportFrom(4242, 9, 0, false));
-    EXPECT_EQ(TheSdsOutbox().Record(9).inUse, 0);
+    g_library.sds.OnSdsReportReceived(ReportFrom(4242, 9, 0, false));
+    EXPECT_EQ(g_library.sdsOutbox.Record(9).inUse, 0);
     // From the destination: delivered, then consumed.
-    OnSdsReportReceived(ReportFrom(4242, 0, 0, false));
+    g_library.sds.OnSdsReportReceived(ReportFrom(4242, 0, 0, false));
     EXPECT_EQ(status(0), 0u);
-    EXPECT_EQ(TheSdsOutbox().Record(0).deliveryReportPending, 0);
-    OnSdsReportReceived(CPayload(69).Tsi(0, 4242, 0, 0).U8(60, 0).U8(68, 2).bytes); // own network left out
+    EXPECT_EQ(g_library.sdsOutbox.Record(0).deliveryReportPending, 0);
+    g_library.sds.OnSdsReportReceived(
+        CPayload(69).Tsi(0, 4242, 0, 0).U8(60, 0).U8(68, 2).bytes); // own network left out
     EXPECT_EQ(status(0), 2u);
-    EXPECT_EQ(TheSdsOutbox().Record(0).consumedReportPending, 0);
+    EXPECT_EQ(g_library.sdsOutbox.Record(0).consumedReportPending, 0);
     EXPECT_EQ(link.frames.size(), 1u);
 
     SdsItem back {};
@@ -504,17 +414,17 @@ TEST_F(SdsExportsTest, AcknowledgementsAndReportsMoveTheOutboxStatus)
 
 TEST_F(SdsExportsTest, InboxSurvivesAReopenOfTheStores)
 {
-    OnSdsTlReceived(SdsTlFrom(500, 4, 3));
-    OnStatusSdsReceived(StatusFrom(501, 0x8001));
-    SdsStoresClose();
-    ASSERT_EQ(SdsStoresOpen(), 0);
+    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 4, 3));
+    g_library.sds.OnStatusSdsReceived(StatusFrom(501, 0x8001));
+    g_library.sds.CloseStores();
+    ASSERT_TRUE(g_library.sds.OpenStores());
     SdsItem item {};
     ASSERT_EQ(SdsInboxReadItem(1, &item), 0);
     EXPECT_EQ(item.kind, SDS_KIND_SDS_TL);
     EXPECT_EQ(item.userData[0], 'h');
     EXPECT_EQ(item.deliveryReport, 1);
-    EXPECT_EQ(TheSdsInbox().Record(0).messageReference, 4);
-    EXPECT_EQ(TheSdsInbox().Record(0).addressedToOwn, 1);
+    EXPECT_EQ(g_library.sdsInbox.Record(0).messageReference, 4);
+    EXPECT_EQ(g_library.sdsInbox.Record(0).addressedToOwn, 1);
     ASSERT_EQ(SdsInboxReadItem(2, &item), 0);
     EXPECT_EQ(item.protocolOrStatus, 0x8001);
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "api/Address.h"
-#include "api/ApiState.h"
 #include "api/sds/SdsMessages.h"
 #include "tests/sds/SdsPayload.h"
 
@@ -26,14 +25,12 @@ Bytes Expected(std::size_t size, const std::map<std::size_t, Bytes>& fields)
     return b;
 }
 
-// The own network of the fixture's own TSI.
+// The own network the builders and parsers are handed: that of the own TSI
+// 0x0ABCDE in MCC 262, MNC 1001.
 constexpr OwnNetwork kOwn { 262, 1001 };
 
-class SdsMessagesTest : public ::testing::Test {
-protected:
-    void SetUp() override { TheApiState().SetOwnTsi(MakeTsiAddress(0x0ABCDE, 1001, 262)); }
-    void TearDown() override { TheApiState().SetOwnIdentityUnknown(); }
-};
+// The builders and parsers are pure: they read no state of the library.
+class SdsMessagesTest : public ::testing::Test { };
 
 TEST_F(SdsMessagesTest, OutgoingPayloadsHaveTheirFieldsAtTheirOffsets)
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/Log.h"
 #include "api/register/RegisterDownload.h"
 #include "tests/gui/support/ChildProcess.h"
@@ -102,12 +103,12 @@ TEST(GuiRequests, SubscriberWindowRequestIsTakenWithoutAGui)
     ASSERT_TRUE(folder.Enter("korvalden-gui-requests"));
     // Before start-up there is nothing to raise.
     EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
-    EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest());
+    EXPECT_FALSE(g_library.reg.Download().TakeSubscriberWindowRequest());
 
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
-    TheRegisterDownload().RequestSubscriberWindow();
-    GuiPostOpenSubscriberWindowIfRequested(TheRegisterDownload());
-    EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest()) << "taken though no GUI runs";
+    g_library.reg.Download().RequestSubscriberWindow();
+    GuiPostOpenSubscriberWindowIfRequested(g_library.reg.Download());
+    EXPECT_FALSE(g_library.reg.Download().TakeSubscriberWindowRequest()) << "taken though no GUI runs";
     EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
     EXPECT_EQ(ConfigOpenGuiWindow(), 0);
     KorvaldenApiShutdown();

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "api/ApiConfig.h"
+#include "api/Library.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterTables.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 
 namespace {
 
@@ -97,19 +98,19 @@ TEST_F(LocalConfigurationTest, SetCutsDescriptionsAtTwentyFourAndKeepsPorts)
 TEST(GuiWrappers, CommandsAreCutAtTheQueuesLineLength)
 {
     const GuiHostApi& host = GuiHostTable();
-    TheRegisterDownload().Reset();
+    g_library.reg.Download().Reset();
     // Not downloaded: refused before anything is queued.
     EXPECT_EQ(host.SendCommand("AB"), -2);
-    TheRegisterDownload().SetDownloadComplete();
+    g_library.reg.Download().SetDownloadComplete();
     EXPECT_EQ(host.SendCommand(nullptr), -1);
     EXPECT_EQ(host.SendCommand("A"), -1);
-    TheRegisterDownload().Commands().Clear();
+    g_library.reg.Download().Commands().Clear();
     const std::string longLine(200, 'C');
     EXPECT_EQ(host.SendCommandText(longLine.c_str()), 0);
     CBoundedString<128> queued;
-    ASSERT_TRUE(TheRegisterDownload().Commands().Get(queued));
+    ASSERT_TRUE(g_library.reg.Download().Commands().Get(queued));
     EXPECT_EQ(std::string(queued.View()), std::string(128, 'C'));
-    TheRegisterDownload().Reset();
+    g_library.reg.Download().Reset();
 }
 
 TEST(GuiWrappers, CountsOfIndexesBeyondTheTablesAreZero)
@@ -145,7 +146,7 @@ class RegisterWrappers : public testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterReset();
+        g_library.reg.Reset();
         SetNetwork(24, 0x0A000000);
         // Organization 1, profile 2 with organization 1 as its home, SSI 100
         // (user number 5000, IP host 7) and SSI 200 in profile 2.
@@ -157,7 +158,7 @@ protected:
     }
     void TearDown() override
     {
-        RegisterReset();
+        g_library.reg.Reset();
         SetNetwork(0, 0);
     }
 
@@ -198,10 +199,10 @@ TEST_F(RegisterWrappers, CountsLookUpsAndTheWindowsOwnCursor)
 
     // A reload request from the window is carried out by the link task.
     host.RequestRegisterReload(1);
-    EXPECT_TRUE(RegisterTakeReloadRequest());
+    EXPECT_TRUE(g_library.reg.TakeReloadRequest());
     host.RequestRegisterReload(1);
     host.RequestRegisterReload(0);
-    EXPECT_FALSE(RegisterTakeReloadRequest());
+    EXPECT_FALSE(g_library.reg.TakeReloadRequest());
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 
 #include "CommandLineTables.h"
 #include "CommandTestSupport.h"
+#include "api/Library.h"
 #include "api/Subsystems.h"
 #include "api/register/RegisterDownload.h"
+#include "gui/host/GuiHost.h"
 #include "textlib/Addresses.h"
 
 using namespace guitest;
@@ -187,33 +189,31 @@ protected:
     void SetUp() override
     {
         Drain();
-        RegisterReset();
+        g_library.reg.Reset();
     }
     void TearDown() override
     {
         Drain();
-        RegisterReset();
+        g_library.reg.Reset();
     }
     static void Drain()
     {
         CBoundedString<128> line;
-        while (RegisterTakeOmCommand(line)) { }
+        while (g_library.reg.TakeCommandLine(line)) { }
     }
 };
 
 TEST_F(RealCommandQueue, AFullQueueRefusesWithMinusThreeAndNothingIsRetried)
 {
-    RegisterSetDownloadComplete();
+    g_library.reg.Download().SetDownloadComplete();
     for (int k = 0; k < 250; ++k)
-        ASSERT_EQ(RegisterSendCommand(CBoundedString<128>("51/filler")), 0);
+        ASSERT_EQ(GuiHostTable().SendCommand("51/filler"), 0);
 
     std::vector<std::string> offered;
     std::vector<int> results;
     CCommandBuilders commands([&](std::string_view line) {
         offered.emplace_back(line);
-        CBoundedString<128> text;
-        text.Append(line.data(), line.size());
-        results.push_back(RegisterSendCommand(text));
+        results.push_back(GuiHostTable().SendCommand(std::string(line).c_str()));
         return results.back();
     });
     EXPECT_FALSE(commands.SendProfileChanges(BaseProfile(), BaseProfile(), true));
@@ -229,21 +229,18 @@ TEST_F(RealCommandQueue, AFullQueueRefusesWithMinusThreeAndNothingIsRetried)
 
     CBoundedString<128> line;
     for (int k = 0; k < 250; ++k)
-        ASSERT_TRUE(RegisterTakeOmCommand(line));
+        ASSERT_TRUE(g_library.reg.TakeCommandLine(line));
     for (int k = 0; k < 5; ++k) {
-        ASSERT_TRUE(RegisterTakeOmCommand(line));
+        ASSERT_TRUE(g_library.reg.TakeCommandLine(line));
         EXPECT_EQ(line.View(), offered[k]);
     }
-    EXPECT_FALSE(RegisterTakeOmCommand(line));
+    EXPECT_FALSE(g_library.reg.TakeCommandLine(line));
 }
 
 TEST_F(RealCommandQueue, BeforeTheDownloadEveryLineIsRefused)
 {
-    CCommandBuilders commands([](std::string_view line) {
-        CBoundedString<128> text;
-        text.Append(line.data(), line.size());
-        return RegisterSendCommand(text);
-    });
+    CCommandBuilders commands(
+        [](std::string_view line) { return GuiHostTable().SendCommand(std::string(line).c_str()); });
     EXPECT_EQ(commands.SendDeleteSubscriber(1234), -2);
     EXPECT_FALSE(commands.SendSubscriberChanges(BaseSsi(1), BaseSsi(1), true));
     EXPECT_EQ(commands.LinesQueued(), 0u);

@@ -8,9 +8,11 @@
 
 #include "CommandLineTables.h"
 #include "api/ApiState.h"
+#include "api/Library.h"
 #include "api/register/RegisterDownload.h"
+#include "gui/host/GuiHost.h"
 #include "gui/logic/ProgressSteps.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 
 namespace {
 
@@ -50,13 +52,10 @@ TEST_F(ProgressOverLink, MobileBecomingApplicationIsDeleteAddThenItsFieldsInOrde
     });
     ASSERT_TRUE(ConnectAndRegister());
     ASSERT_TRUE(RunUntil([&] { return TheApiState().IsRegisterDownloaded() && Acknowledged() == downloadMessages; }));
-    ASSERT_EQ(TheRegisterDownload().InitGuiDownload(), RegisterCursorResult::Ok);
+    ASSERT_EQ(g_library.reg.Download().InitGuiDownload(), RegisterCursorResult::Ok);
 
-    CCommandBuilders commands([](std::string_view line) {
-        CBoundedString<128> text;
-        text.Append(line.data(), line.size());
-        return RegisterSendCommand(text);
-    });
+    CCommandBuilders commands(
+        [](std::string_view line) { return GuiHostTable().SendCommand(std::string(line).c_str()); });
     CSsiProgress progress(commands);
     const SsiRecord stored = guitest::BaseSsi(SSI_KIND_MOBILE);
     SsiRecord edited = stored;
@@ -65,9 +64,9 @@ TEST_F(ProgressOverLink, MobileBecomingApplicationIsDeleteAddThenItsFieldsInOrde
 
     // The record dialog's part: every update of the SSI steps the progress.
     const auto stepOnUpdates = [&] {
-        RegisterProcessQueuedMessages();
+        g_library.reg.ProcessQueuedMessages();
         std::uint32_t type = 0, action = 0, key = 0;
-        while (TheRegisterDownload().GetGuiUpdate(type, action, key) == RegisterCursorResult::Ok) {
+        while (g_library.reg.Download().GetGuiUpdate(type, action, key) == RegisterCursorResult::Ok) {
             if (type != SUBSCRIBER_RECORD_SSI || key != kSsi)
                 continue;
             if (action == SUBSCRIBER_ACTION_DELETE)

@@ -9,12 +9,13 @@
 
 #include "CommandTestSupport.h"
 #include "api/ApiState.h"
+#include "api/Library.h"
 #include "api/register/RegisterDownload.h"
 #include "gui/host/GuiHost.h"
 #include "gui/logic/ProgressSteps.h"
 #include "gui/logic/SsiControlIds.h"
 #include "gui/logic/SsiDetailsModel.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ public:
 
     void PassUpdates()
     {
-        RegisterProcessQueuedMessages();
+        g_library.reg.ProcessQueuedMessages();
         std::uint32_t type = 0, action = 0, key = 0;
-        while (TheRegisterDownload().GetGuiUpdate(type, action, key) == RegisterCursorResult::Ok) {
+        while (g_library.reg.Download().GetGuiUpdate(type, action, key) == RegisterCursorResult::Ok) {
             if (type != SUBSCRIBER_RECORD_SSI)
                 continue;
             if (action == SUBSCRIBER_ACTION_DELETE)
@@ -105,7 +106,7 @@ TEST_F(SsiDetailsOverLink, MobileChangedIntoApplicationIsDeleteAddThenEveryField
     });
     ASSERT_TRUE(ConnectAndRegister());
     ASSERT_TRUE(RunUntil([&] { return TheApiState().IsRegisterDownloaded() && Acknowledged() == downloadMessages; }));
-    ASSERT_EQ(TheRegisterDownload().InitGuiDownload(), RegisterCursorResult::Ok);
+    ASSERT_EQ(g_library.reg.Download().InitGuiDownload(), RegisterCursorResult::Ok);
 
     const GuiHostApi& host = GuiHostTable();
     CLinkProgress progress(host, [this](const std::function<bool()>& condition) { return RunUntil(condition); });

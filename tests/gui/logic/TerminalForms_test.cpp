@@ -9,6 +9,7 @@
 
 #include "CommandLineTables.h"
 #include "CommandTestSupport.h"
+#include "api/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/PagesRegister.h"
 
@@ -36,7 +37,7 @@ protected:
     // profiles the tables name and the stored record of the case.
     void LoadRegister(const ProfileRecord* profile, const SsiRecord* ssi)
     {
-        TheRegisterDownload().Reset();
+        g_library.reg.Download().Reset();
         regtest::SetNetwork(pagesreg::kPrefixBits, pagesreg::kNetworkBase);
         regtest::CRecordBytes home = pagesreg::OrganizationBytes(kHome, "Home");
         home.U32(32, 1).U32(36, 16777215).U32(40, 0).U32(44, 9999999).U32(48, 0).U32(52, 0xFFFFF);
@@ -66,7 +67,7 @@ protected:
             const std::string expected = line == refusedLine ? refusal + "\r\n" : kQueued;
             EXPECT_EQ(Run(line), expected) << line;
             CBoundedString<128> queued;
-            while (TheRegisterDownload().Commands().Get(queued)) { }
+            while (g_library.reg.Download().Commands().Get(queued)) { }
         }
     }
 };

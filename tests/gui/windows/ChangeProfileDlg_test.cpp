@@ -10,7 +10,7 @@
 #include "gui/wx/ColorEdit.h"
 #include "gui/wx/IpAddressCtrl.h"
 #include "tests/gui/logic/FakeRegister.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 #include "tests/support/LoopbackGateway.h"
 #include "tools/gwsim/GatewaySimulator.h"
 

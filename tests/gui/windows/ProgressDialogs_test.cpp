@@ -23,7 +23,7 @@
 #include "tests/gui/logic/CommandTestSupport.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/WidgetTree.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 #include "tests/support/LoopbackGateway.h"
 #include "tests/support/WorkingFolder.h"
 #include "tools/gwsim/GatewaySimulator.h"

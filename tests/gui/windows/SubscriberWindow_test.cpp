@@ -664,6 +664,30 @@ TEST_F(SubscriberWindowOnXvfb, PagesShowTheirGridLooksAndTheWindowErasesAroundTh
         kWait))
         << "fitted to Description and the longest description";
 
+    // Enter in the search edit searches (on its key-up) and closes nothing.
+    RunOnGui([&] {
+        wxWindow* search = page->FindWindow(kSearchEdit);
+        wxUIActionSimulator input;
+        input.MouseMove(search->ClientToScreen(wxPoint(5, 5)));
+        input.MouseClick();
+    });
+    RunOnGui([&] {
+        auto* search = dynamic_cast<wxTextCtrl*>(page->FindWindow(kSearchEdit));
+        search->SetFocus();
+        search->ChangeValue("2597");
+    });
+    ASSERT_TRUE(Eventually(
+        [&] {
+            bool focused = false;
+            RunOnGui([&] { focused = wxWindow::FindFocus() == page->FindWindow(kSearchEdit); });
+            return focused;
+        },
+        kWait));
+    RunOnGui([] { wxUIActionSimulator().Char(WXK_RETURN); });
+    EXPECT_TRUE(Eventually([] { return View().selectedSsi == "2597"; }, kWait));
+    EXPECT_TRUE(View().shown);
+    EXPECT_EQ(ModalDepth(), 0u);
+
     // The window erases its background but not the shown page's grid; a
     // page erases nothing, so the notebook shows through it.
     RunOnGui([&] {

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "tests/om/pages/PagesFixture.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 
 namespace {
 
@@ -75,10 +76,10 @@ TEST_F(ApiCommandsTest, FormsResultsAndOutValues)
         EXPECT_EQ(Visible(Run(line)), Visible(reply)) << line;
 
     CBoundedString<128> queued;
-    ASSERT_TRUE(TheRegisterDownload().Commands().Get(queued));
+    ASSERT_TRUE(g_library.reg.Download().Commands().Get(queued));
     EXPECT_EQ(Str(queued), "22/00003003/DEL");
     // The library is not started here: the window's request is not raised.
-    EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest());
+    EXPECT_FALSE(g_library.reg.Download().TakeSubscriberWindowRequest());
 }
 
 TEST_F(ApiCommandsTest, UpdatesComeThroughTheApiCursor)
@@ -86,7 +87,7 @@ TEST_F(ApiCommandsTest, UpdatesComeThroughTheApiCursor)
     Download();
     ASSERT_EQ(Run("30/SUBSCR/DLINIT"), "Result:  +0\r\n");
     UpdateRecord(DeleteMessage(SUBSCRIBER_RECORD_SSI, 5001));
-    TheRegisterDownload().ProcessQueuedMessages();
+    g_library.reg.Download().ProcessQueuedMessages();
     EXPECT_EQ(Run("30/SUBSCR/UPDATE"), "Result:  +0\rKind..:  3\rAction:  2\rNumber:  5001\r\n");
     EXPECT_EQ(SubscriberInitDownload(), 0);
     EXPECT_EQ(Run("30/SUBSCR/UPDATE"), "Result:  -3\r\n") << "the terminal shares the application's cursor";

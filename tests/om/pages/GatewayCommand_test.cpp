@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "api/ApiState.h"
+#include "api/Library.h"
 #include "api/Subsystems.h"
 #include "platform/Clock.h"
 #include "tests/om/pages/PagesFixture.h"
@@ -32,7 +33,7 @@ protected:
     std::string TakeQueued()
     {
         CBoundedString<128> line;
-        return TheRegisterDownload().Commands().Get(line) ? Str(line) : "(none)";
+        return g_library.reg.Download().Commands().Get(line) ? Str(line) : "(none)";
     }
 
     CManualClock clock;
@@ -78,7 +79,7 @@ TEST_F(GatewayCommandTest, PinsAndKeysReachTheGatewayButNoPage)
 {
     Run("51/22/00001234/PINCODE/4711");
     EXPECT_EQ(TakeQueued(), "22/00001234/PINCODE/4711");
-    EXPECT_EQ(Str(TheRegisterDownload().Commands().LastLine()), "22/00001234/PINCODE/********");
+    EXPECT_EQ(Str(g_library.reg.Download().Commands().LastLine()), "22/00001234/PINCODE/********");
     EXPECT_NE(Run("51/D").find("API command:  22/00001234/PINCODE/********\r"), std::string::npos);
 
     Run("51/22/00001234/" + kKeys);
@@ -109,8 +110,8 @@ TEST_F(GatewayCommandTest, FullQueueRefusesAndKeepsThePreviousLine)
 {
     Run("51/21/0005/DESCR/Last accepted");
     for (std::uint32_t i = 1; i < COmCommandQueue::kSlots - 1; ++i)
-        ASSERT_TRUE(TheRegisterDownload().Commands().Put("21/0005/DESCR/Filler"));
-    ASSERT_EQ(TheRegisterDownload().Commands().Waiting(), 255u);
+        ASSERT_TRUE(g_library.reg.Download().Commands().Put("21/0005/DESCR/Filler"));
+    ASSERT_EQ(g_library.reg.Download().Commands().Waiting(), 255u);
     clock.SetLocalTime(PlatformLocalTime {});
     EXPECT_EQ(Run("51/21/0005/DESCR/Refused"), "Error: Output Queue full!\r\n");
     const std::string page = Run("51/D");

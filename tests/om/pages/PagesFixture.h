@@ -26,11 +26,11 @@ inline void ResetSharedState()
     g_library.link.SetForcedGateway(kAutomaticGateway);
     g_library.linkCopy.ClearReconnectRequest();
     TheApiState().ForgetGatewayData();
-    TheRegisterDownload().Reset();
-    TheRegisterDownload().TakeReloadRequest();
-    TheRegisterDownload().TakeSubscriberWindowRequest();
+    g_library.reg.Download().Reset();
+    g_library.reg.Download().TakeReloadRequest();
+    g_library.reg.Download().TakeSubscriberWindowRequest();
     CBoundedString<128> line;
-    while (TheRegisterDownload().Commands().Get(line)) { }
+    while (g_library.reg.Download().Commands().Get(line)) { }
 }
 
 class PagesTest : public ::testing::Test {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "api/KorvaldenApi.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 
 namespace pagesreg {
 

@@ -6,8 +6,9 @@
 
 #include <random>
 
+#include "api/Library.h"
 #include "tests/om/pages/PagesFixture.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(RandomLinesTest, EveryLineOfTheGroupsGetsOneFramedReply)
         EXPECT_EQ(reply.find("PINCODE/1\r"), std::string::npos) << line;
         EXPECT_EQ(reply.find("0123456789ABCDEF\r"), std::string::npos) << line;
         CBoundedString<128> queued;
-        while (TheRegisterDownload().Commands().Get(queued)) { }
+        while (g_library.reg.Download().Commands().Get(queued)) { }
         g_library.linkCopy.ClearReconnectRequest();
     }
 }

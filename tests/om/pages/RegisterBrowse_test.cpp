@@ -3,6 +3,7 @@
 // of each slot, the download gate and group 24's host part.
 #include <gtest/gtest.h>
 
+#include "api/Library.h"
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterWalk.h"
 #include "tests/om/pages/PagesFixture.h"
@@ -410,12 +411,12 @@ TEST_F(RegisterBrowseTest, ProfilesAndSsisWaitForTheDownload)
 TEST_F(RegisterBrowseTest, LookUpOfSpoiltIndexEntries)
 {
     DownloadEdgeRegister();
-    CSubscriberRegister& reg = TheRegister();
+    CSubscriberRegister& reg = g_library.reg.Register();
     const int middle = reg.subscribers.SlotOfSsi(3003);
     ASSERT_GE(middle, 0);
     auto* index = const_cast<std::uint16_t*>(reg.subscribers.SsiIndex());
     {
-        const CRegisterWriteLock lock(reg.Lock());
+        const CRegisterWriteLock lock(reg);
         index[42] = static_cast<std::uint16_t>(middle);
         index[43] = 9999;
     }
@@ -428,7 +429,7 @@ TEST_F(RegisterBrowseTest, LookUpOfSpoiltIndexEntries)
     EXPECT_EQ(Run("22/+"), "Error: Record not configured! [SubIx=9999]\r\n");
     EXPECT_EQ(Head(Run("22/+")), SsiTitle("00003003"));
     {
-        const CRegisterWriteLock lock(reg.Lock());
+        const CRegisterWriteLock lock(reg);
         index[42] = CSubscriberTable::kNoSlot;
         index[43] = CSubscriberTable::kNoSlot;
     }
@@ -454,7 +455,7 @@ TEST_F(RegisterBrowseTest, LongWalksHoldTheLockOneChunkAtATime)
         { OmKeyPresence::Profile, 1999, 0, { 1999, 7, 0 } },
     };
     for (const WalkCase& c : cases) {
-        COmRegisterAccess access { TheRegister() };
+        COmRegisterAccess access { g_library.reg.Register() };
         std::vector<std::uint32_t> keys;
         EXPECT_EQ(OmWalkKeys(access, c.presence, c.from, c.to,
                       [&keys](const CSubscriberRegister&, std::uint32_t key) {
@@ -467,7 +468,7 @@ TEST_F(RegisterBrowseTest, LongWalksHoldTheLockOneChunkAtATime)
         EXPECT_EQ(access.Pauses(), span / kOmWalkChunk) << c.from << " to " << c.to;
     }
 
-    COmRegisterAccess access { TheRegister() };
+    COmRegisterAccess access { g_library.reg.Register() };
     const CSubscriberRegister& reg = access.Register();
     RegisterCheckView view;
     view.organizations = &reg.organizations.Slot(0);

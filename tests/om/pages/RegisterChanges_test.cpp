@@ -5,6 +5,7 @@
 // in the terminal's line buffers.
 #include <gtest/gtest.h>
 
+#include "api/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/PagesRegister.h"
 
@@ -54,7 +55,7 @@ void DownloadChangesRegister()
     CRecordBytes outside = SsiBase(kOutOfRange, SSI_KIND_MOBILE, 5, 2500000, "Outside");
     outside.U32(12, 0x2000);
     Update(SUBSCRIBER_RECORD_SSI, kOutOfRange, outside);
-    RegisterProcessQueuedMessages();
+    g_library.reg.ProcessQueuedMessages();
 }
 
 struct ChangeCase {
@@ -79,14 +80,14 @@ protected:
             regtest::SetOwnSsi(c.own);
             EXPECT_EQ(Run(c.line), c.reply + "\r\n") << c.line;
             CBoundedString<128> queued;
-            const bool any = TheRegisterDownload().Commands().Get(queued);
+            const bool any = g_library.reg.Download().Commands().Get(queued);
             if (c.reply == kQueued) {
                 EXPECT_TRUE(any) << c.line;
                 EXPECT_EQ(Str(queued), c.line);
             } else {
                 EXPECT_FALSE(any) << c.line << " queued " << Str(queued);
             }
-            while (TheRegisterDownload().Commands().Get(queued)) { }
+            while (g_library.reg.Download().Commands().Get(queued)) { }
         }
     }
 };
@@ -319,10 +320,10 @@ TEST_F(RegisterChangesTest, AFullQueueDropsTheLine)
 {
     regtest::SetOwnSsi(kOwn);
     CBoundedString<128> filler("51/filler");
-    while (TheRegisterDownload().Commands().Put(filler)) { }
+    while (g_library.reg.Download().Commands().Put(filler)) { }
     EXPECT_EQ(Run("21/0005/SSICALL/+"), "Error: Output Queue full!\r\n");
     EXPECT_EQ(Run("22/00003003/BLOCK/+"), "Error: Output Queue full!\r\n");
-    EXPECT_EQ(Str(TheRegisterDownload().Commands().LastLine()), "51/filler");
+    EXPECT_EQ(Str(g_library.reg.Download().Commands().LastLine()), "51/filler");
 }
 
 TEST_F(RegisterChangesTest, NoCopyOfAPinOrKeyStaysInTheLineBuffers)
@@ -342,7 +343,7 @@ TEST_F(RegisterChangesTest, NoCopyOfAPinOrKeyStaysInTheLineBuffers)
             EXPECT_EQ(slotLine.find(secret), std::string::npos) << line;
         }
         CBoundedString<128> queued;
-        while (TheRegisterDownload().Commands().Get(queued)) { }
+        while (g_library.reg.Download().Commands().Get(queued)) { }
     }
 }
 

@@ -3,6 +3,7 @@
 // forms run before their pages; the flag mask texts.
 #include <gtest/gtest.h>
 
+#include "api/Library.h"
 #include "om/pages/RegisterPrint.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/PagesRegister.h"
@@ -101,7 +102,7 @@ TEST_F(RegisterChecksTest, AProfileDeletedUnderItsSsis)
     regtest::CRecordBytes freed;
     freed.U16(2, 8);
     regtest::UpdateRecord(regtest::PutMessage(SUBSCRIBER_RECORD_PROFILE, 8, freed));
-    RegisterProcessQueuedMessages();
+    g_library.reg.ProcessQueuedMessages();
     regtest::SetOwnSsi(kOrphan);
     EXPECT_EQ(OwnProfile(6), "Invalid Own Profile!");
     regtest::SetOwnSsi(kApplication);

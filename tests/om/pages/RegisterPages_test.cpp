@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/RegisterFixture.h"
-#include "tests/register/RegisterTestSupport.h"
+#include "tests/register/RegisterLibrarySupport.h"
 #include "textlib/Numbers.h"
 
 namespace {
@@ -42,14 +43,14 @@ TEST_F(RegisterPagesTest, CheckOfConsistentTablesCountsWhatTheSummaryShows)
     DownloadSmallRegister();
     ExpectGolden("register-check-consistent.txt", Run("20/CHECK"));
     OmReply reply;
-    const RegisterCheckCounts counts = OmCheckLibraryRegister(TheRegister(), reply);
+    const RegisterCheckCounts counts = OmCheckLibraryRegister(g_library.reg.Register(), reply);
     SubscriberCounters counters;
     std::uint32_t organizations = 0, profiles = 0;
     {
-        const CRegisterReadLock lock(TheRegister().Lock());
-        counters = TheRegister().subscribers.Counters();
-        organizations = TheRegister().organizations.Count();
-        profiles = TheRegister().profiles.Count();
+        const CRegisterReadLock lock(g_library.reg.Register());
+        counters = g_library.reg.Register().subscribers.Counters();
+        organizations = g_library.reg.Register().organizations.Count();
+        profiles = g_library.reg.Register().profiles.Count();
     }
     EXPECT_EQ(counts.organizations, organizations);
     EXPECT_EQ(counts.profiles, profiles);
@@ -67,7 +68,7 @@ TEST_F(RegisterPagesTest, CheckOfConsistentTablesCountsWhatTheSummaryShows)
 TEST_F(RegisterPagesTest, ReloadRequest)
 {
     EXPECT_EQ(Run("20/RELOAD"), "Subscriber Register reload from Gateway requested!\r\n");
-    EXPECT_TRUE(TheRegisterDownload().TakeReloadRequest());
+    EXPECT_TRUE(g_library.reg.Download().TakeReloadRequest());
     for (const char* line : { "20/", "20/reload", "20/CHECKX", "20/QUEUE", "200" })
         EXPECT_EQ(Run(line), "Invalid parameter\r\n") << line;
 }
@@ -178,7 +179,7 @@ TEST(RegisterCheck, MoreErrorsThanFitAreCutAtTheReplySizeAndStillCounted)
 TEST_F(RegisterPagesTest, QueuePageShowsThePositionsOfTheThreeQueues)
 {
     DownloadSmallRegister();
-    CRegisterDownload& download = TheRegisterDownload();
+    CRegisterDownload& download = g_library.reg.Download();
     const std::uint32_t commandsIn = download.Commands().WriteIndex();
     const std::uint32_t messagesIn = download.Messages().WriteIndex();
     const auto ringBefore = download.GetRingPositions();

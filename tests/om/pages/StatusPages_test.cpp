@@ -196,13 +196,13 @@ TEST_F(StatusPagesTest, ActionsFromConfigFile)
 {
     for (const char* line : { "20/RELOAD", "30/SUBSCR/GUI", "30/CONFIG/GUI", "30/SUBSCR/CMD/22/00001234/DEL", "66/C" })
         Dispatched(line, kOmConfigFileSlot);
-    EXPECT_FALSE(TheRegisterDownload().TakeReloadRequest());
-    EXPECT_FALSE(TheRegisterDownload().TakeSubscriberWindowRequest());
-    EXPECT_EQ(TheRegisterDownload().Commands().Waiting(), 0u);
+    EXPECT_FALSE(g_library.reg.Download().TakeReloadRequest());
+    EXPECT_FALSE(g_library.reg.Download().TakeSubscriberWindowRequest());
+    EXPECT_EQ(g_library.reg.Download().Commands().Waiting(), 0u);
 
     Dispatched("51/22/00001234/DEL", kOmConfigFileSlot);
     CBoundedString<128> queued;
-    ASSERT_TRUE(TheRegisterDownload().Commands().Get(queued));
+    ASSERT_TRUE(g_library.reg.Download().Commands().Get(queued));
     EXPECT_EQ(Str(queued), "22/00001234/DEL");
     // The read-only pages still run.
     EXPECT_EQ(Dispatched("09", kOmConfigFileSlot), "192.168.001.010\r192.168.1.10\r");

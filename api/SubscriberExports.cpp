@@ -4,8 +4,8 @@
 
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
-#include "api/ResultCodes.h"
 #include "api/Library.h"
+#include "api/ResultCodes.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterLookups.h"
 
@@ -20,6 +20,13 @@ constexpr ResultCode<RegisterLookupResult> kLookupCodes[] = {
     { RegisterLookupResult::NoRegistration, -4 },
 };
 
+constexpr ResultCode<RegisterCommandResult> kCommandCodes[] = {
+    { RegisterCommandResult::Queued, 0 },
+    { RegisterCommandResult::TooShort, -1 },
+    { RegisterCommandResult::NotDownloaded, -2 },
+    { RegisterCommandResult::QueueFull, -3 },
+};
+
 constexpr ResultCode<RegisterCursorResult> kCursorCodes[] = {
     { RegisterCursorResult::Ok, 0 },
     { RegisterCursorResult::NotDownloaded, -2 },
@@ -31,32 +38,32 @@ constexpr ResultCode<RegisterCursorResult> kCursorCodes[] = {
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetOrganizationRecord1(std::uint32_t number, OrganizationRecord* record)
 {
-    return CodeOf(kLookupCodes, RegisterGetOrganizationRecord(number, record));
+    return CodeOf(kLookupCodes, RegisterGetOrganizationRecord(g_library.reg.Register(), number, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetProfileRecord1(std::uint32_t number, ProfileRecord* record)
 {
-    return CodeOf(kLookupCodes, RegisterGetProfileRecord(number, record));
+    return CodeOf(kLookupCodes, RegisterGetProfileRecord(g_library.reg.Register(), number, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiRecord1(std::uint32_t ssi, SsiRecord* record)
 {
-    return CodeOf(kLookupCodes, RegisterGetSsiRecord(ssi, record));
+    return CodeOf(kLookupCodes, RegisterGetSsiRecord(g_library.reg.Register(), ssi, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetRegistrationRecord1(std::uint32_t ssi, RegistrationRecord* record)
 {
-    return CodeOf(kLookupCodes, RegisterGetRegistrationRecord(ssi, record));
+    return CodeOf(kLookupCodes, RegisterGetRegistrationRecord(g_library.reg.Register(), ssi, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiFromUserNo(std::uint32_t userNumber, std::uint32_t* ssi)
 {
-    return CodeOf(kLookupCodes, RegisterGetSsiFromUserNo(userNumber, ssi));
+    return CodeOf(kLookupCodes, RegisterGetSsiFromUserNo(g_library.reg.Register(), userNumber, ssi));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiFromIpAddr(std::uint32_t ipAddress, std::uint32_t* ssi)
 {
-    return CodeOf(kLookupCodes, RegisterGetSsiFromIpAddr(ipAddress, ssi));
+    return CodeOf(kLookupCodes, RegisterGetSsiFromIpAddr(g_library.reg.Register(), ipAddress, ssi));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberInitDownload(void)
@@ -109,10 +116,14 @@ extern "C" KORVALDEN_API std::int32_t SubscriberSendCommand(SubscriberCommandTex
         return -1;
     CBoundedString<128> text;
     text.Append(line.text, line.length);
-    return RegisterSendCommand(text);
+    return CodeOf(kCommandCodes, g_library.reg.Download().SendCommand(text));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberOpenGuiWindow(void)
 {
-    return RequestSubscriberWindow();
+    // Before start-up there is no window to open and no task to take the
+    // request, which would otherwise open the window at the next start.
+    if (g_library.state.IsStarted())
+        g_library.reg.Download().RequestSubscriberWindow();
+    return 0;
 }

@@ -4,6 +4,7 @@
 #include "api/Address.h"
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/ResultCodes.h"
 #include "api/sds/SdsService.h"
 #include "api/sds/SdsStore.h"
@@ -43,12 +44,12 @@ extern "C" KORVALDEN_API std::int32_t SdsInboxReadItem(std::int32_t item, SdsIte
         return -1;
     SdsStoreResult result;
     {
-        CSdsInbox& inbox = TheSdsInbox();
+        CSdsInbox& inbox = g_library.sdsInbox;
         CLockGuard guard(inbox.Lock());
         result = inbox.ReadItem(item - 1, false, out, nullptr, nullptr);
     }
     if (result != SdsStoreResult::Free)
-        StripOwnNetwork(out->source, TheApiState().GetOwnTsi());
+        StripOwnNetwork(out->source, g_library.state.GetOwnTsi());
     return CodeOf(kInboxReadCodes, result);
 }
 
@@ -64,12 +65,12 @@ extern "C" KORVALDEN_API std::int32_t SdsInboxReadNewItem(SdsItem* out)
         return -1;
     SdsRecordResult read;
     {
-        CSdsInbox& inbox = TheSdsInbox();
+        CSdsInbox& inbox = g_library.sdsInbox;
         CLockGuard guard(inbox.Lock());
         read = inbox.ReadNewItem(out, nullptr, nullptr);
     }
     if (read.result != SdsStoreResult::Free)
-        StripOwnNetwork(out->source, TheApiState().GetOwnTsi());
+        StripOwnNetwork(out->source, g_library.state.GetOwnTsi());
     return read.result == SdsStoreResult::Ok ? read.record + 1 : CodeOf(kInboxReadNewCodes, read.result);
 }
 
@@ -88,7 +89,7 @@ extern "C" KORVALDEN_API std::int32_t SdsInboxItemSendReport(std::int32_t item, 
 {
     if (!ValidItemNumber(item) || reportType > 255)
         return -1;
-    CSdsInbox& inbox = TheSdsInbox();
+    CSdsInbox& inbox = g_library.sdsInbox;
     SdsItem copy {};
     std::uint8_t reference = 0;
     bool own = false;
@@ -110,7 +111,9 @@ extern "C" KORVALDEN_API std::int32_t SdsInboxItemSendReport(std::int32_t item, 
         wanted = own;
     if (!wanted)
         return 0;
-    if (SendSdsTlReport(copy.source, reference, static_cast<std::uint8_t>(copy.protocolOrStatus), reportType) != 0)
+    if (g_library.sds.SendSdsTlReport(
+            copy.source, reference, static_cast<std::uint8_t>(copy.protocolOrStatus), reportType)
+        != 0)
         return -3;
     CLockGuard guard(inbox.Lock());
     return CodeOf(kSendReportStoreCodes, inbox.StoreReport(item - 1, static_cast<std::uint8_t>(reportType)));
@@ -127,7 +130,7 @@ extern "C" KORVALDEN_API std::int32_t SdsInboxDeleteItem(std::int32_t item)
 {
     if (item < 0 || item > kSdsStoreRecords)
         return -1;
-    CSdsInbox& inbox = TheSdsInbox();
+    CSdsInbox& inbox = g_library.sdsInbox;
     CLockGuard guard(inbox.Lock());
     return CodeOf(kInboxDeleteCodes, item == 0 ? inbox.DeleteAll() : inbox.DeleteItem(item - 1));
 }
@@ -145,7 +148,7 @@ extern "C" KORVALDEN_API std::int32_t SdsOutboxWriteItem(SdsItem item)
     item.time = SdsTimeStamp {};
     item.reportTime = SdsTimeStamp {};
     item.reportStatus = 0;
-    const TetraAddress own = TheApiState().GetOwnTsi();
+    const TetraAddress own = g_library.state.GetOwnTsi();
     CompleteWithOwnNetwork(item.destination, own);
     item.source = own;
 
@@ -170,7 +173,7 @@ extern "C" KORVALDEN_API std::int32_t SdsOutboxWriteItem(SdsItem item)
         return -1;
     }
 
-    CSdsOutbox& outbox = TheSdsOutbox();
+    CSdsOutbox& outbox = g_library.sdsOutbox;
     SdsRecordResult added;
     {
         CLockGuard guard(outbox.Lock());
@@ -183,12 +186,12 @@ extern "C" KORVALDEN_API std::int32_t SdsOutboxWriteItem(SdsItem item)
     const auto protocol = static_cast<std::uint8_t>(item.protocolOrStatus);
     std::int32_t sent;
     if (item.kind == SDS_KIND_STATUS)
-        sent = SendStatusSds(item.destination, item.protocolOrStatus);
+        sent = g_library.sds.SendStatusSds(item.destination, item.protocolOrStatus);
     else if (item.kind == SDS_KIND_SDS)
-        sent = SendSdsMessage(item.destination, protocol, item.bitLength, item.userData);
+        sent = g_library.sds.SendSdsMessage(item.destination, protocol, item.bitLength, item.userData);
     else
-        sent = SendSdsTlMessage(item.destination, delivery, consumed, static_cast<std::uint8_t>(record), protocol,
-            item.bitLength, item.userData);
+        sent = g_library.sds.SendSdsTlMessage(item.destination, delivery, consumed, static_cast<std::uint8_t>(record),
+            protocol, item.bitLength, item.userData);
     if (sent != 0) {
         // Best effort: an item left behind is one the gateway never took.
         CLockGuard guard(outbox.Lock());
@@ -209,12 +212,12 @@ extern "C" KORVALDEN_API std::int32_t SdsOutboxReadItem(std::int32_t item, SdsIt
         return -1;
     SdsStoreResult result;
     {
-        CSdsOutbox& outbox = TheSdsOutbox();
+        CSdsOutbox& outbox = g_library.sdsOutbox;
         CLockGuard guard(outbox.Lock());
         result = outbox.ReadItem(item - 1, out);
     }
     if (result == SdsStoreResult::Ok)
-        StripOwnNetwork(out->destination, TheApiState().GetOwnTsi());
+        StripOwnNetwork(out->destination, g_library.state.GetOwnTsi());
     return CodeOf(kOutboxReadCodes, result);
 }
 
@@ -227,7 +230,7 @@ extern "C" KORVALDEN_API std::int32_t SdsOutboxDeleteItem(std::int32_t item)
 {
     if (item < 0 || item > kSdsStoreRecords)
         return -1;
-    CSdsOutbox& outbox = TheSdsOutbox();
+    CSdsOutbox& outbox = g_library.sdsOutbox;
     CLockGuard guard(outbox.Lock());
     return CodeOf(kOutboxDeleteCodes, item == 0 ? outbox.DeleteAll() : outbox.DeleteItem(item - 1));
 }
