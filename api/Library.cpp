@@ -83,10 +83,6 @@ void CLibrary::LpTask(void* context)
 CLibrary g_library;
 
 // Forwarders while their last callers move to the objects they are handed.
-IGatewaySender& TheGatewaySender()
-{
-    return g_library.sender;
-}
 CApiState& TheApiState()
 {
     return g_library.state;

@@ -5,7 +5,6 @@
 #include "api/GatewayRouter.h"
 #include "api/GatewayStatus.h"
 #include "api/LinkWorkingCopy.h"
-#include "api/Subsystems.h"
 #include "api/calls/CallTables.h"
 #include "api/link/GatewayLink.h"
 #include "api/register/RegisterDownload.h"

@@ -82,5 +82,3 @@ private:
     IGatewaySender& m_link;
     std::atomic<IGatewaySender*> m_target { nullptr };
 };
-
-IGatewaySender& TheGatewaySender();
