@@ -5,18 +5,19 @@
 // call timers and the audio channels. The exports, the gateway's call
 // messages and the link's loss reach the calls through this object.
 //
-// Lock rule (one for every path that sends): a frame of a call goes out with
-// that call's record lock held, and only then; a record's lock is never held
-// while another record's lock is taken. The frames of an event are queued by
+// Lock rule (one for every path that sends): a frame for a call goes out with
+// that call's record lock held, and a record's lock is never held while
+// another record's lock is taken. The frames of an event are queued by
 // its action and sent by the dispatcher once the action is done, still under
 // the lock (CallOutbox.h); a record operation outside an event sends at once
 // under the lock. A refusal that needs no record (an incoming set-up that no
 // record takes) is sent with no record's lock held, and work on every record
 // (all calls ending after a failed send) runs once the lock of the record
-// that found the failure is given up, one record at a time. Only leaves are
-// taken under a record's lock: the gateway link's send lock (for the write
-// alone), the API state's lock, then an audio channel's (never the reverse).
-// The set-up claim lock is taken before any record's.
+// that found the failure is given up, one record at a time. Under a record's
+// lock only these are taken: the gateway link's send lock (for the write
+// alone) and the API state's lock, both leaves, and the audio channel table's
+// then a channel's (never the reverse). The set-up claim lock is taken before
+// any record's.
 #pragma once
 
 #include <array>

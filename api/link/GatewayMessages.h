@@ -59,34 +59,6 @@ template <auto Handle, typename Object> constexpr GatewayRoute RoutePayloadTo(Ga
     return { type, &route_detail::HandlePayload<Handle, Object>, &object };
 }
 
-// Routes to free handlers, while subsystems still reach their objects by
-// accessor; each goes with its last row.
-template <typename Msg, auto Handle> void DecodeAndHandleFree(void*, GatewayPayload payload)
-{
-    if (const std::optional<Msg> m = Decode<Msg>(payload)) {
-        if constexpr (std::is_invocable_v<decltype(Handle), const Msg&, GatewayPayload>)
-            Handle(*m, payload);
-        else
-            Handle(*m);
-    }
-}
-template <typename Msg, auto Handle> constexpr GatewayRoute RouteTo()
-{
-    return { Msg::kType, &DecodeAndHandleFree<Msg, Handle>, nullptr };
-}
-template <typename Msg, auto Handle> constexpr GatewayRoute RouteWithPayloadTo()
-{
-    return RouteTo<Msg, Handle>();
-}
-template <void (*Handle)(GatewayPayload)> void HandlePayloadFree(void*, GatewayPayload payload)
-{
-    Handle(payload);
-}
-template <void (*Handle)(GatewayPayload)> constexpr GatewayRoute RoutePayloadTo(GatewayMessageType type)
-{
-    return { type, &HandlePayloadFree<Handle>, nullptr };
-}
-
 constexpr std::uint8_t kOfferedAudioChannels = 32;
 // Identifies this kind of client to the gateway in every registration.
 constexpr std::uint32_t kClientIdentificationWord = 0x4B415049;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/ByteCursor.h"
 #include "api/SdsTimeStamp.h"
+#include "platform/ByteCursor.h"
 #include "textlib/DateTime.h"
 
 // The records are written to the file as their in-memory image.

@@ -37,7 +37,6 @@ private:
     bool m_requestedShown = false;
 };
 
-// The two windows; the subscriber window is a placeholder that shows the
-// state it was last told.
+// The configuration window and the subscriber window.
 CGuiDlgBase* CreateConfigurationWindow();
 CGuiDlgBase* CreateSubscriberWindow();

@@ -5,6 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 #include "gui/wx/AnchorSizer.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/RecordDialogLook.h"
@@ -15,7 +17,7 @@ namespace {
 
 enum Column { kPos, kAllow, kDescription };
 
-// The page's room for its grid at the design size.
+// The page's room for its grid at the design size, at least.
 const wxSize kPageDesign(344, 304);
 constexpr int kPageMargin = 2;
 
@@ -41,10 +43,16 @@ bool CProfileServRestrGridTabDialog::CreateOn(wxWindow* tabs)
         SetGridText(*m_grid, row, kPos, CServiceRestrictionsModel::PositionText(m_page, row));
         SetGridText(*m_grid, row, kDescription, ServicePageRows(m_page)[static_cast<std::size_t>(row - 1)].text);
     }
-    // The grid fills the page as the page grows.
-    auto* layout = new CAnchorSizer(kPageDesign);
+    // The grid fills the page as the page grows; every page is tall enough
+    // for the longest page's rows.
+    std::size_t longest = 0;
+    for (std::size_t index = 0; index < kServicePageCount; ++index)
+        longest = std::max(longest, ServicePageRows(static_cast<ServicePage>(index)).size());
+    const int gridHeight = m_grid->GetColLabelSize() + static_cast<int>(longest) * m_grid->GetDefaultRowSize() + 4;
+    const wxSize design(kPageDesign.x, std::max(kPageDesign.y, gridHeight + 2 * kPageMargin));
+    auto* layout = new CAnchorSizer(design);
     layout->AddAnchored(m_grid,
-        wxRect(kPageMargin, kPageMargin, kPageDesign.x - 2 * kPageMargin, kPageDesign.y - 2 * kPageMargin),
+        wxRect(kPageMargin, kPageMargin, design.x - 2 * kPageMargin, design.y - 2 * kPageMargin),
         kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom);
     SetSizer(layout);
     return true;

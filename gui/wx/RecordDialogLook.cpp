@@ -21,25 +21,6 @@ constexpr int kRestColumnMinWidth = 60;
 // A header's room beside its text: the grid's margins on both sides.
 constexpr int kHeaderTextRoom = 10;
 
-// The header's tips: the label window shows the tip of the column under the
-// pointer.
-void BindHeaderTips(CGridCtrlNusk* grid, std::vector<wxString> tips)
-{
-    wxWindow* labels = grid->GetGridColLabelWindow();
-    labels->Bind(wxEVT_MOTION, [grid, labels, tips = std::move(tips), shown = -2](wxMouseEvent& event) mutable {
-        event.Skip();
-        const int column = grid->XToCol(grid->CalcUnscrolledPosition(wxPoint(event.GetX(), 0)).x);
-        if (column == shown)
-            return;
-        shown = column;
-        if (column >= 0 && static_cast<std::size_t>(column) < tips.size()
-            && !tips[static_cast<std::size_t>(column)].empty())
-            labels->SetToolTip(tips[static_cast<std::size_t>(column)]);
-        else
-            labels->UnsetToolTip();
-    });
-}
-
 } // namespace
 
 wxStaticText* CreateDialogHeader(wxDialog* dialog, const wxString& title)
@@ -66,11 +47,9 @@ CGridCtrlNusk* CreateListGrid(wxWindow* parent, int dataRows, const std::vector<
     grid->m_bSortOnHeaderClick = sortable;
     int fixed = 0;
     int rest = -1;
-    std::vector<wxString> tips;
     for (int column = 0; column < count; ++column) {
         const GridColumnSpec& spec = columns[static_cast<std::size_t>(column)];
         grid->SetColLabelValue(column, spec.title);
-        tips.emplace_back(spec.tip);
         if (spec.width > 0) {
             // At least as wide as its header text in this system's font.
             int textWidth = 0;
@@ -85,9 +64,9 @@ CGridCtrlNusk* CreateListGrid(wxWindow* parent, int dataRows, const std::vector<
         }
         for (int row = 0; row < dataRows && spec.kind != GridCellKind::Text; ++row)
             grid->SetCellKind(row, column, spec.kind);
-        // The header's arrow follows the column's first cell.
-        if (!sortable && dataRows > 0)
-            grid->GetCell(0, column)->m_bShowSortArrow = false;
+        CGridCellNusk* header = grid->GetHeaderCell(column);
+        header->SetTitleTip(spec.tip, true);
+        header->m_bShowSortArrow = sortable;
     }
     grid->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
     if (rest == count - 1) {
@@ -99,7 +78,6 @@ CGridCtrlNusk* CreateListGrid(wxWindow* parent, int dataRows, const std::vector<
             grid->SetColSize(rest, std::max(kRestColumnMinWidth, grid->GetClientSize().x - fixed));
         });
     }
-    BindHeaderTips(grid, std::move(tips));
     grid->EndBatch();
     return grid;
 }

@@ -10,6 +10,7 @@
 #include "gui/wx/GridCtrlNusk.h"
 #include "gui/wx/GuiHostAccess.h"
 #include "gui/wx/GuiIds.h"
+#include "gui/wx/RecordDialogLook.h"
 #include "gui/wx/WindowLook.h"
 #include "textlib/WindowStrings.h"
 
@@ -114,7 +115,11 @@ void CSubscriberRegDetailsDlg::CreateControls()
     sizer->Add(m_grid, 1, wxALL | wxEXPAND, dlu(7));
     sizer->Add(new wxButton(this, kClose, "Close"), 0, wxRIGHT | wxBOTTOM | wxALIGN_RIGHT, dlu(7));
     SetSizerAndFit(sizer);
-    AnchorControls();
+    // The grid grows with the dialog both ways, Close keeps to the
+    // bottom-right corner, the fields and labels stay.
+    AnchorDialogLayout(this,
+        { { m_grid, kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom },
+            { FindWindow(kClose), kAnchorRight | kAnchorBottom } });
 
     // The last column takes what the others leave of the grid's width.
     const int rest = m_grid->GetClientSize().x - othersWidth;
@@ -122,28 +127,6 @@ void CSubscriberRegDetailsDlg::CreateControls()
     m_fixedSize = GetSize();
     // The width is fixed; the height grows from the first size on.
     SetSizeHints(m_fixedSize.x, m_fixedSize.y, m_fixedSize.x, -1);
-}
-
-void CSubscriberRegDetailsDlg::AnchorControls()
-{
-    const wxSize design = GetClientSize();
-    std::vector<std::pair<wxWindow*, wxRect>> places;
-    for (wxWindow* child : GetChildren())
-        if (!child->IsTopLevel())
-            places.emplace_back(child, child->GetRect());
-    SetSizer(nullptr);
-    // The grid grows with the dialog both ways, Close keeps to the
-    // bottom-right corner, the fields and labels stay.
-    auto* anchored = new CAnchorSizer(design);
-    for (const auto& [child, place] : places) {
-        unsigned anchors = kAnchorLeft | kAnchorTop;
-        if (child == m_grid)
-            anchors = kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom;
-        else if (child->GetId() == kClose)
-            anchors = kAnchorRight | kAnchorBottom;
-        anchored->AddAnchored(child, place, anchors);
-    }
-    SetSizer(anchored);
 }
 
 int CSubscriberRegDetailsDlg::RunModal(std::uint32_t ssi)

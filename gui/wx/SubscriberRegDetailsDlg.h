@@ -45,8 +45,6 @@ private:
     void CreateControls();
     void ShowModel();
     void FillGroups();
-    // The places the first fit gave, kept at their edges from then on.
-    void AnchorControls();
 
     CRegDetailsModel m_model;
     std::array<CColorEdit*, kRegFieldCount> m_fields {};

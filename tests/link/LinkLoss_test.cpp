@@ -29,6 +29,7 @@ TEST_P(LinkLoss, AutomaticModeMovesToTheNextEntryAfterTheInterval)
     GetParam().fault(Sim(0));
     ASSERT_TRUE(RunUntil([&] { return Status(0) == GetParam().status; })) << std::hex << Status(0);
     EXPECT_FALSE(Link().IsConnected());
+    EXPECT_EQ(Events().losses, 1) << "one loss, told once";
     const ApiStateValues state = State().Snapshot();
     EXPECT_EQ(state.ownTsi.kind, TETRA_ADDRESS_UNKNOWN);
     EXPECT_EQ(state.nodeNumber, 0);

@@ -1,13 +1,14 @@
-// Updates applied on one thread while others read through the exports: every
-// record a reader gets is one the writer put whole, never a mix of two.
+// Updates applied on one thread while others read through the lookups and
+// the application's cursor: every record a reader gets is one the writer put
+// whole, never a mix of two.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <random>
 #include <thread>
 
-#include "RegisterLibrarySupport.h"
-#include "api/Library.h"
+#include "RegisterTestSupport.h"
+#include "api/register/RegisterLookups.h"
 
 using namespace regtest;
 
@@ -40,12 +41,16 @@ bool Whole(const SsiRecord& record)
 
 TEST(RegisterConcurrency, ReadersNeverSeeATornRecord)
 {
-    g_library.reg.Reset();
-    DownloadRecord(PutMessage(2, 1, Profile(1)));
+    CApiState state;
+    CNoLink link;
+    CLibraryRegister library(state, link, &NoMask);
+    CRegisterDownload& download = library.Download();
+    CSubscriberRegister& reg = library.Register();
+    DownloadRecord(download, PutMessage(2, 1, Profile(1)));
     for (std::uint32_t s = 1; s <= kSsis; ++s)
-        DownloadRecord(PutMessage(3, s, VersionedSsi(s, 0)));
-    DownloadComplete();
-    ASSERT_EQ(SubscriberInitDownload(), 0);
+        DownloadRecord(download, PutMessage(3, s, VersionedSsi(s, 0)));
+    DownloadComplete(download);
+    ASSERT_EQ(download.InitApiDownload(), RegisterCursorResult::Ok);
 
     std::atomic<bool> stop { false };
     std::atomic<std::uint64_t> reads { 0 };
@@ -58,11 +63,11 @@ TEST(RegisterConcurrency, ReadersNeverSeeATornRecord)
             std::uint32_t type = 0, action = 0, key = 0;
             while (!stop) {
                 const std::uint32_t ssi = 1 + random() % kSsis;
-                const std::int32_t result = SubscriberGetSsiRecord1(ssi, &record);
-                if (result == 0 && !Whole(record))
+                const RegisterLookupResult result = RegisterGetSsiRecord(reg, ssi, &record);
+                if (result == RegisterLookupResult::Ok && !Whole(record))
                     ++torn;
                 if (t == 0)
-                    SubscriberGetUpdate(&type, &action, &key);
+                    static_cast<void>(download.GetApiUpdate(type, action, key));
                 ++reads;
             }
         });
@@ -74,17 +79,17 @@ TEST(RegisterConcurrency, ReadersNeverSeeATornRecord)
     for (int round = 0; round < 400; ++round) {
         for (int i = 0; i < 20; ++i) {
             const std::uint32_t ssi = 1 + random() % kSsis;
-            UpdateRecord(PutMessage(3, ssi, VersionedSsi(ssi, static_cast<std::uint8_t>(random()))));
+            UpdateRecord(download, PutMessage(3, ssi, VersionedSsi(ssi, static_cast<std::uint8_t>(random()))));
             if (i % 7 == 0)
-                UpdateRecord(DeleteMessage(3, 1 + random() % kSsis));
+                UpdateRecord(download, DeleteMessage(3, 1 + random() % kSsis));
         }
-        g_library.reg.ProcessQueuedMessages();
+        library.ProcessQueuedMessages();
         if (round % 100 == 99) {
-            g_library.reg.Reset();
-            DownloadRecord(PutMessage(2, 1, Profile(1)));
+            library.Reset();
+            DownloadRecord(download, PutMessage(2, 1, Profile(1)));
             for (std::uint32_t s = 1; s <= kSsis; ++s)
-                DownloadRecord(PutMessage(3, s, VersionedSsi(s, static_cast<std::uint8_t>(round))));
-            DownloadComplete();
+                DownloadRecord(download, PutMessage(3, s, VersionedSsi(s, static_cast<std::uint8_t>(round))));
+            DownloadComplete(download);
         }
     }
     stop = true;
@@ -92,5 +97,4 @@ TEST(RegisterConcurrency, ReadersNeverSeeATornRecord)
         t.join();
     EXPECT_GT(reads.load(), 0u);
     EXPECT_EQ(torn.load(), 0u);
-    g_library.reg.Reset();
 }

@@ -383,14 +383,11 @@ TEST_F(ProfileSubDialogs, GroupRestrictionBoxesToggleOnlyOnTheirBoxUnderRealClic
     RunOnGui([&] {
         EXPECT_EQ(grid->GetSortColumn(), -1) << "the rows are the list's slots";
         EXPECT_EQ(Cell(dialog, 1, 1), "12");
-        EXPECT_FALSE(grid->GetCell(0, 1)->m_bShowSortArrow);
-        // The pointer over the "No." header brings its tip.
-        wxWindow* labels = grid->GetGridColLabelWindow();
-        wxMouseEvent motion(wxEVT_MOTION);
-        motion.SetPosition(wxPoint(grid->CellToRect(0, 1).x + 5, grid->GetColLabelSize() / 2));
-        motion.SetEventObject(labels);
-        labels->GetEventHandler()->ProcessEvent(motion);
-        EXPECT_EQ(labels->GetToolTipText(), "User Number");
+        const char* tips[] = { "Position", "User Number", "Description", "PTT allowed", "SDS allowed" };
+        for (int column = 0; column < 5; ++column) {
+            EXPECT_FALSE(grid->GetHeaderCell(column)->m_bShowSortArrow) << column;
+            EXPECT_EQ(grid->HeaderTipToShow(column), tips[column]) << "the header's tip, shown even when it fits";
+        }
         Click(dialog, wxID_OK);
     });
     ASSERT_TRUE(Ends(result));

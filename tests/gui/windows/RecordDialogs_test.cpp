@@ -414,8 +414,15 @@ TEST_F(RecordDialogs, RegistrationDetailsShowTheFieldsAndTheGroupGrid)
         EXPECT_EQ(dialog->GetMinSize(), size);
         EXPECT_EQ(dialog->GetMaxSize().x, size.x);
         EXPECT_EQ(dialog->GetMaxSize().y, -1);
+        wxWindow* close = dialog->FindWindow(reg_details_ids::kClose);
+        const wxRect gridBefore = grid->GetRect();
+        const wxRect closeBefore = close->GetRect();
         dialog->SetSize(size.x + 50, size.y + 40);
         EXPECT_EQ(dialog->GetSize(), wxSize(size.x, size.y + 40));
+        dialog->Layout();
+        // The grid grows with the height, Close keeps to the bottom.
+        EXPECT_EQ(grid->GetRect(), wxRect(gridBefore.GetPosition(), gridBefore.GetSize() + wxSize(0, 40)));
+        EXPECT_EQ(close->GetRect(), wxRect(closeBefore.GetPosition() + wxPoint(0, 40), closeBefore.GetSize()));
         dialog->SetSize(size.x, size.y - 30);
         EXPECT_EQ(dialog->GetSize(), size);
 

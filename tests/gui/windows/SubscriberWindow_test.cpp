@@ -13,6 +13,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -508,12 +509,14 @@ int RowWith(wxGrid* grid, int col, const wxString& text)
     return -1;
 }
 
-// A real click on the header of a column.
-void ClickHeader(CGridCtrlNusk* grid, int col)
+// A real click on the header of a column, at a third of its width or (a
+// second click, never taken for a double click) at two thirds.
+void ClickHeader(CGridCtrlNusk* grid, int col, bool again = false)
 {
-    RunOnGui([grid, col] {
+    RunOnGui([grid, col, again] {
         wxWindow* header = grid->GetGridColLabelWindow();
-        const int x = grid->CalcScrolledPosition(wxPoint(grid->CellToRect(0, col).x, 0)).x + grid->GetColSize(col) / 3;
+        const int x = grid->CalcScrolledPosition(wxPoint(grid->CellToRect(0, col).x, 0)).x
+            + grid->GetColSize(col) * (again ? 2 : 1) / 3;
         wxUIActionSimulator input;
         input.MouseMove(header->ClientToScreen(wxPoint(x, grid->GetColLabelSize() / 2)));
         input.MouseClick();
@@ -587,16 +590,26 @@ TEST_F(SubscriberWindowOnXvfb, PagesShowTheirGridLooksAndTheWindowErasesAroundTh
         },
         kWait))
         << "the group's IP Address cell on the screen";
-    RunOnGui([&] {
-        grid->MakeCellVisible(mobile, 0);
+    RunOnGui([&] { grid->MakeCellVisible(mobile, 0); });
+    // What the screen shows once the toolkit has drawn it.
+    const auto screenShows = [](const std::function<bool()>& check) {
+        return Eventually(
+            [&] {
+                bool shown = false;
+                RunOnGui([&] { shown = check(); });
+                return shown;
+            },
+            kWait);
+    };
+    EXPECT_TRUE(screenShows([&] {
         const auto [numberLeft, numberRight] = TextGaps(grid, mobile, 0);
-        EXPECT_GT(numberLeft, numberRight) << "the SSI is right-aligned";
-        EXPECT_LE(numberRight, 3);
+        return numberLeft > numberRight && numberRight >= 0 && numberRight <= 3;
+    })) << "the SSI is right-aligned";
+    EXPECT_TRUE(screenShows([&] {
         const auto [textLeft, textRight] = TextGaps(grid, mobile, 1);
-        EXPECT_LT(textLeft, textRight) << "the type is left-aligned";
-        EXPECT_EQ(HeaderPixel(grid, 0), shade);
-        EXPECT_NE(HeaderPixel(grid, 2), shade);
-    });
+        return textLeft >= 0 && textLeft < textRight;
+    })) << "the type is left-aligned";
+    EXPECT_TRUE(screenShows([&] { return HeaderPixel(grid, 0) == shade && HeaderPixel(grid, 2) != shade; }));
 
     // A header click sorts by Description; a second one turns the order round.
     const auto sortedBy = [&](int col, bool ascending) {
@@ -627,18 +640,22 @@ TEST_F(SubscriberWindowOnXvfb, PagesShowTheirGridLooksAndTheWindowErasesAroundTh
         },
         kWait))
         << "the shade moved to the new sort column";
-    RunOnGui([&] {
+    EXPECT_TRUE(screenShows([&] {
         const auto [top, bottom] = ArrowRows(grid, 2);
-        EXPECT_GT(bottom, top + 2) << "an ascending arrow points up";
-        GrabWindow(Window(), "subscriber-ssi-sorted-by-description");
-    });
-    ClickHeader(grid, 2);
+        return bottom > top + 2;
+    })) << "an ascending arrow points up";
+    RunOnGui([] { GrabWindow(Window(), "subscriber-ssi-sorted-by-description"); });
+    ClickHeader(grid, 2, true);
     ASSERT_TRUE(sortedBy(2, false));
     RunOnGui([&] {
         for (int r = 1; r < grid->GetNumberRows(); ++r)
             ASSERT_GE(grid->GetCellValue(r - 1, 2).CmpNoCase(grid->GetCellValue(r, 2)), 0) << r;
+    });
+    EXPECT_TRUE(screenShows([&] {
         const auto [top, bottom] = ArrowRows(grid, 2);
-        EXPECT_GT(top, bottom + 2) << "a descending arrow points down";
+        return top > bottom + 2;
+    })) << "a descending arrow points down";
+    RunOnGui([&] {
         // A narrow column ends its texts in an ellipsis.
         grid->SetColSize(2, 40);
         grid->ForceRefresh();
@@ -664,26 +681,19 @@ TEST_F(SubscriberWindowOnXvfb, PagesShowTheirGridLooksAndTheWindowErasesAroundTh
         kWait))
         << "fitted to Description and the longest description";
 
-    // Enter in the search edit searches (on its key-up) and closes nothing.
-    RunOnGui([&] {
-        wxWindow* search = page->FindWindow(kSearchEdit);
-        wxUIActionSimulator input;
-        input.MouseMove(search->ClientToScreen(wxPoint(5, 5)));
-        input.MouseClick();
-    });
+    // Enter in the search edit searches (on its key-up) and closes nothing:
+    // the toolkit's events of the key, as the edit gets them.
     RunOnGui([&] {
         auto* search = dynamic_cast<wxTextCtrl*>(page->FindWindow(kSearchEdit));
         search->SetFocus();
         search->ChangeValue("2597");
+        for (const wxEventType type : { wxEVT_CHAR_HOOK, wxEVT_KEY_DOWN, wxEVT_KEY_UP }) {
+            wxKeyEvent key(type);
+            key.m_keyCode = WXK_RETURN;
+            key.SetEventObject(search);
+            search->GetEventHandler()->ProcessEvent(key);
+        }
     });
-    ASSERT_TRUE(Eventually(
-        [&] {
-            bool focused = false;
-            RunOnGui([&] { focused = wxWindow::FindFocus() == page->FindWindow(kSearchEdit); });
-            return focused;
-        },
-        kWait));
-    RunOnGui([] { wxUIActionSimulator().Char(WXK_RETURN); });
     EXPECT_TRUE(Eventually([] { return View().selectedSsi == "2597"; }, kWait));
     EXPECT_TRUE(View().shown);
     EXPECT_EQ(ModalDepth(), 0u);

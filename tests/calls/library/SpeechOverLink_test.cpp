@@ -3,12 +3,12 @@
 // (audio, then link) and the tick, the simulator checks every datagram.
 #include <gtest/gtest.h>
 
-#include "CallFixture.h"
 #include "api/Address.h"
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
 #include "audio/AudioSubsystem.h"
 #include "tests/audio/VectorFiles.h"
+#include "tests/calls/CallFixture.h"
 #include "tests/link/LinkTestSupport.h"
 #include "tests/support/FakeAudioDevices.h"
 #include "tools/gwsim/CallNetwork.h"

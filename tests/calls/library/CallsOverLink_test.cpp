@@ -2,12 +2,12 @@
 // task stepped by the test and the call timers on a manual source.
 #include <gtest/gtest.h>
 
-#include "CallFixture.h"
 #include "api/Address.h"
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
 #include "api/Startup.h"
 #include "api/calls/CallRecord.h"
+#include "tests/calls/CallFixture.h"
 #include "tests/link/LinkTestSupport.h"
 #include "tools/gwsim/CallNetwork.h"
 
