@@ -1,7 +1,7 @@
 #include "api/Library.h"
 
-#include "api/Startup.h"
 #include "api/CommandSecrets.h"
+#include "api/Startup.h"
 #include "api/sds/SdsService.h"
 #include "gui/host/GuiHost.h"
 #include "platform/Random.h"
