@@ -165,4 +165,3 @@ void CApiConfig::SetLastSave(std::uint8_t status, const CBoundedString<32>& time
     m_lastSaveStatus = status;
     m_lastSaveTime = time;
 }
-

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::uint32_t kSpeakerFlagsRefused = 0x7FFC0000; // bits 18 to 30
-constexpr std::uint32_t kDefaultSpeakers = 0x3; // front left and front right
+constexpr std::uint32_t kDefaultSpeakers = 0x3;            // front left and front right
 
 CCallRecord* RecordOf(std::int32_t handle)
 {
@@ -66,8 +66,8 @@ CAudioChannel* Bind(CCallRecord& r, std::int32_t handle)
 struct Request {
     AudioPath path;
     std::uint32_t device = kNoAudioDevice; // wave-in and wave-out
-    std::uint32_t mask = 0; // wave-out
-    std::int32_t state = kStreamOff; // streams
+    std::uint32_t mask = 0;                // wave-out
+    std::int32_t state = kStreamOff;       // streams
     bool Closes() const
     {
         return path == AudioPath::WaveIn || path == AudioPath::WaveOut ? device == kNoAudioDevice : state != kStreamOn;

@@ -22,7 +22,7 @@ constexpr std::uint32_t IdentityMissing = 6;
 constexpr std::uint32_t LinkLost = 0x10001;
 constexpr std::uint32_t ForcedDisconnect = 0x1FFFD;
 constexpr std::uint32_t ConnectRefused = 0x1FFFE;
-constexpr std::uint32_t WinSockError = 0x20000; // + the error's low 16 bits
+constexpr std::uint32_t WinSockError = 0x20000;         // + the error's low 16 bits
 constexpr std::uint32_t RegistrationRejected = 0x30000; // + the reject cause
 
 constexpr std::uint32_t WinSock(std::uint32_t error)

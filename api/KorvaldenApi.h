@@ -70,24 +70,24 @@ typedef struct SdsTimeStamp {
 
 /* The 396-byte SDS item of the SDS exports and the SDS files. */
 typedef struct SdsItem {
-    SdsTimeStamp time;            /* 0: inbox reception, outbox creation */
-    SdsTimeStamp reportTime;      /* 8: last report sent or received */
-    uint8_t reserved16[8];        /* 16 */
-    uint32_t reportStatus;        /* 24 */
-    uint8_t reserved28[4];        /* 28 */
-    TetraAddress source;          /* 32 */
-    TetraAddress destination;     /* 64 */
-    uint8_t reserved96[32];       /* 96 */
-    uint8_t kind;                 /* 128: 4 SDS, 5 SDS-TL, 6 status */
-    uint8_t reserved129[3];       /* 129 */
-    uint16_t protocolOrStatus;    /* 132: protocol identifier, or the status value */
-    uint16_t bitLength;           /* 134 */
-    uint8_t userData[255];        /* 136 */
-    uint8_t reserved391;          /* 391 */
-    uint8_t deliveryReport;       /* 392: SDS-TL delivery report requested */
-    uint8_t consumedReport;       /* 393: SDS-TL consumed report requested */
-    uint8_t validity;             /* 394: SDS-TL validity period code, 0 to 30 */
-    uint8_t reserved395;          /* 395 */
+    SdsTimeStamp time;         /* 0: inbox reception, outbox creation */
+    SdsTimeStamp reportTime;   /* 8: last report sent or received */
+    uint8_t reserved16[8];     /* 16 */
+    uint32_t reportStatus;     /* 24 */
+    uint8_t reserved28[4];     /* 28 */
+    TetraAddress source;       /* 32 */
+    TetraAddress destination;  /* 64 */
+    uint8_t reserved96[32];    /* 96 */
+    uint8_t kind;              /* 128: 4 SDS, 5 SDS-TL, 6 status */
+    uint8_t reserved129[3];    /* 129 */
+    uint16_t protocolOrStatus; /* 132: protocol identifier, or the status value */
+    uint16_t bitLength;        /* 134 */
+    uint8_t userData[255];     /* 136 */
+    uint8_t reserved391;       /* 391 */
+    uint8_t deliveryReport;    /* 392: SDS-TL delivery report requested */
+    uint8_t consumedReport;    /* 393: SDS-TL consumed report requested */
+    uint8_t validity;          /* 394: SDS-TL validity period code, 0 to 30 */
+    uint8_t reserved395;       /* 395 */
 } SdsItem;
 
 /* ---- API state and connection ---------------------------------------- */
@@ -107,42 +107,42 @@ typedef struct KorvaldenText32 {
 
 /* Connection record of KorvaldenApiGetConnectionStatus2. */
 typedef struct KorvaldenApiConnectionRecord {
-    uint32_t gatewayIndex;            /* 0: current gateway 0..9, 0 when none */
-    uint16_t nodeNumber;              /* 4 */
-    uint8_t bscNumber;                /* 6: BSC index + 1 */
-    uint8_t reserved7;                /* 7: not written */
-    KorvaldenText32 nodeDescription;  /* 8 */
+    uint32_t gatewayIndex;           /* 0: current gateway 0..9, 0 when none */
+    uint16_t nodeNumber;             /* 4 */
+    uint8_t bscNumber;               /* 6: BSC index + 1 */
+    uint8_t reserved7;               /* 7: not written */
+    KorvaldenText32 nodeDescription; /* 8 */
 } KorvaldenApiConnectionRecord;
 
 /* Gateway information record of KorvaldenApiGetGatewayInformation. */
 typedef struct KorvaldenApiGatewayInformation {
-    uint32_t status;             /* 0 */
-    KorvaldenText32 statusText;  /* 4: cut at 32 characters */
+    uint32_t status;            /* 0 */
+    KorvaldenText32 statusText; /* 4: cut at 32 characters */
 } KorvaldenApiGatewayInformation;
 
 /* User information record of KorvaldenApiGetUserInformation. */
 typedef struct KorvaldenApiUserInformation {
-    uint32_t ownSsi;                  /* 0: written only when the own identity is a TSI */
-    TetraAddress ownTsi;              /* 4: all zero unless the own identity is a TSI */
-    TetraAddress longUserNumber;      /* 36: all zero unless one is known */
-    KorvaldenText24 userDescription;  /* 68 */
+    uint32_t ownSsi;                 /* 0: written only when the own identity is a TSI */
+    TetraAddress ownTsi;             /* 4: all zero unless the own identity is a TSI */
+    TetraAddress longUserNumber;     /* 36: all zero unless one is known */
+    KorvaldenText24 userDescription; /* 68 */
 } KorvaldenApiUserInformation;
 
 /* ---- Configuration ----------------------------------------------------- */
 
 /* Gateway record of ConfigGetGatewayParameters and ConfigSetGatewayParameters. */
 typedef struct ConfigGatewayParameters {
-    uint32_t ipv4;                /* 0: most significant byte is the first octet; 0 no gateway */
-    uint16_t port;                /* 4 */
-    uint8_t reserved6[2];         /* 6 */
-    KorvaldenText24 description;  /* 8 */
+    uint32_t ipv4;               /* 0: most significant byte is the first octet; 0 no gateway */
+    uint16_t port;               /* 4 */
+    uint8_t reserved6[2];        /* 6 */
+    KorvaldenText24 description; /* 8 */
 } ConfigGatewayParameters;
 
 /* User parameter record of ConfigGetUserParameters and ConfigSetUserParameters. */
 typedef struct ConfigUserParameters {
-    TetraAddress identity;    /* 0: kind 0 TSI, or kind 1 with the user number's digits */
-    uint32_t identityPrompt;  /* 32: 0 or 1 */
-    uint32_t pin;             /* 36: 0 entered at run time, 0xFFFFFFFF none, else 1..999999999 */
+    TetraAddress identity;   /* 0: kind 0 TSI, or kind 1 with the user number's digits */
+    uint32_t identityPrompt; /* 32: 0 or 1 */
+    uint32_t pin;            /* 36: 0 entered at run time, 0xFFFFFFFF none, else 1..999999999 */
 } ConfigUserParameters;
 
 /* ---- SDS exports ------------------------------------------------------- */
@@ -210,20 +210,20 @@ typedef struct RegisterText24 {
  * Reserved bytes are not interpreted and are kept as received. IPv4 values
  * are host parts under the network base address, except the DNS server. */
 typedef struct OrganizationRecord {
-    uint8_t inUse;                 /* 0: non-zero when configured */
-    uint8_t emptyMark;             /* 1: 1 in an empty record */
-    uint16_t number;               /* 2: 0 to 999, equal to the slot */
-    RegisterText24 description;    /* 4 */
-    uint32_t ssiLow;               /* 32 */
-    uint32_t ssiHigh;              /* 36: 0: no SSI range */
-    uint32_t userNumberLow;        /* 40 */
-    uint32_t userNumberHigh;       /* 44: 0: no user-number range */
-    uint32_t ipHostLow;            /* 48: handed out as base OR host part */
-    uint32_t ipHostHigh;           /* 52: 0: no IP range */
-    uint16_t profileLow;           /* 56 */
-    uint16_t profileHigh;          /* 58: 0: no profile range */
-    uint32_t flags;                /* 60: bit 31 publishing restricted */
-    uint8_t reserved64[192];       /* 64 */
+    uint8_t inUse;              /* 0: non-zero when configured */
+    uint8_t emptyMark;          /* 1: 1 in an empty record */
+    uint16_t number;            /* 2: 0 to 999, equal to the slot */
+    RegisterText24 description; /* 4 */
+    uint32_t ssiLow;            /* 32 */
+    uint32_t ssiHigh;           /* 36: 0: no SSI range */
+    uint32_t userNumberLow;     /* 40 */
+    uint32_t userNumberHigh;    /* 44: 0: no user-number range */
+    uint32_t ipHostLow;         /* 48: handed out as base OR host part */
+    uint32_t ipHostHigh;        /* 52: 0: no IP range */
+    uint16_t profileLow;        /* 56 */
+    uint16_t profileHigh;       /* 58: 0: no profile range */
+    uint32_t flags;             /* 60: bit 31 publishing restricted */
+    uint8_t reserved64[192];    /* 64 */
 } OrganizationRecord;
 
 typedef struct ProfileRecord {
@@ -343,15 +343,15 @@ typedef struct SpeechBlock {
 
 /* Version record of KorvaldenApiGetVersion2. */
 typedef struct KorvaldenApiVersionRecord {
-    uint32_t versionNumber;       /* 20090219 */
-    KorvaldenText64 versionText;  /* "7.30 2009-02-19", capacity 64 */
+    uint32_t versionNumber;      /* 20090219 */
+    KorvaldenText64 versionText; /* "7.30 2009-02-19", capacity 64 */
 } KorvaldenApiVersionRecord;
 
 #pragma pack(pop)
 
 /* API state and connection. */
 KORVALDEN_API int32_t KorvaldenApiGetConnectionStatus(uint16_t* nodeNumber, uint8_t* bscNumber, uint32_t* gatewayIpv4,
-                                                      uint16_t* gatewayPort, const char** nodeDescription);
+    uint16_t* gatewayPort, const char** nodeDescription);
 KORVALDEN_API int32_t KorvaldenApiGetConnectionStatus2(KorvaldenApiConnectionRecord* record);
 KORVALDEN_API int32_t KorvaldenApiGetGatewayInformation(uint32_t gatewayIndex, KorvaldenApiGatewayInformation* record);
 KORVALDEN_API int32_t KorvaldenApiGetUserInformation(KorvaldenApiUserInformation* record);
@@ -388,14 +388,14 @@ KORVALDEN_API int32_t CallDisconnect(int32_t handle, uint8_t cause);
 KORVALDEN_API int32_t CallDeleteItem(int32_t handle);
 
 /* DGNA and enable/disable. The handle is always 1. */
-KORVALDEN_API int32_t DgnaSendCommand(TetraAddress target, uint32_t groupCount, TetraAddress* groups,
-                                      uint8_t command, uint8_t parameter);
+KORVALDEN_API int32_t DgnaSendCommand(
+    TetraAddress target, uint32_t groupCount, TetraAddress* groups, uint8_t command, uint8_t parameter);
 KORVALDEN_API int32_t DgnaGetResult(int32_t handle, TetraAddress* target, uint8_t* command, uint8_t* parameter,
-                                    uint32_t* groupCount, DgnaGroupResult** groups);
+    uint32_t* groupCount, DgnaGroupResult** groups);
 KORVALDEN_API int32_t DgnaDeleteItem(int32_t handle);
 KORVALDEN_API int32_t EnableDisableSendCommand(TetraAddress target, uint8_t command, uint8_t mode);
 KORVALDEN_API int32_t EnableDisableGetResult(int32_t handle, TetraAddress* target, uint8_t* command, uint8_t* mode,
-                                             uint32_t* result, uint8_t* value1, uint8_t* value2);
+    uint32_t* result, uint8_t* value1, uint8_t* value2);
 KORVALDEN_API int32_t EnableDisableDeleteItem(int32_t handle);
 
 /* Subscriber register: -2 not downloaded, -1 bad argument (null pointers
@@ -429,7 +429,7 @@ KORVALDEN_API int32_t AudioGetStreamOut(int32_t handle, int32_t* state);
 KORVALDEN_API int32_t AudioStreamOutReceiveSpeech(int32_t handle, SpeechBlock* block);
 
 #ifdef __cplusplus
-}  /* extern "C" */
+} /* extern "C" */
 
 #include <cstddef>
 static_assert(sizeof(TetraAddress) == 32);
@@ -490,7 +490,8 @@ static_assert(offsetof(ProfileRecord, flags) == 56 && offsetof(ProfileRecord, dn
 static_assert(offsetof(ProfileRecord, cellMap) == 64 && offsetof(ProfileRecord, homeOrganization) == 96);
 static_assert(offsetof(ProfileRecord, securityMode) == 98 && offsetof(ProfileRecord, keyStreamGenerator) == 99);
 static_assert(offsetof(ProfileRecord, associatedOrganizations) == 100 && offsetof(ProfileRecord, callPriority) == 132);
-static_assert(offsetof(ProfileRecord, groupInactivityTimeout) == 133 && offsetof(ProfileRecord, maxCallDuration) == 134);
+static_assert(
+    offsetof(ProfileRecord, groupInactivityTimeout) == 133 && offsetof(ProfileRecord, maxCallDuration) == 134);
 static_assert(offsetof(ProfileRecord, maxPttDuration) == 135 && offsetof(ProfileRecord, subscriberClassMask) == 136);
 static_assert(offsetof(ProfileRecord, lateEntryTimer) == 138);
 static_assert(offsetof(ProfileRecord, individualInactivityTimeout) == 139);
@@ -501,8 +502,10 @@ static_assert(offsetof(ProfileRecord, dialInServiceRestrictions) == 150);
 static_assert(offsetof(ProfileRecord, applicationServiceRestrictions) == 152);
 static_assert(offsetof(ProfileRecord, groupPermissions) == 192);
 static_assert(sizeof(SsiRecord) == 256);
-static_assert(offsetof(SsiRecord, blocked) == 1 && offsetof(SsiRecord, kind) == 2 && offsetof(SsiRecord, emptyMark) == 3);
-static_assert(offsetof(SsiRecord, ssi) == 4 && offsetof(SsiRecord, userNumber) == 8 && offsetof(SsiRecord, ipHost) == 12);
+static_assert(
+    offsetof(SsiRecord, blocked) == 1 && offsetof(SsiRecord, kind) == 2 && offsetof(SsiRecord, emptyMark) == 3);
+static_assert(
+    offsetof(SsiRecord, ssi) == 4 && offsetof(SsiRecord, userNumber) == 8 && offsetof(SsiRecord, ipHost) == 12);
 static_assert(offsetof(SsiRecord, profile) == 16 && offsetof(SsiRecord, flags) == 18);
 static_assert(offsetof(SsiRecord, groupText) == 20 && offsetof(SsiRecord, description) == 40);
 static_assert(offsetof(SsiRecord, pin) == 68 && offsetof(SsiRecord, tei) == 72);

@@ -6,7 +6,7 @@ namespace {
 std::mutex g_observerMutex;
 LogObserver g_observer = nullptr;
 void* g_observerContext = nullptr;
-}  // namespace
+} // namespace
 
 void LogLine(CBoundedString<128> line)
 {

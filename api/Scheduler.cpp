@@ -7,10 +7,10 @@
 
 namespace {
 
-std::atomic<std::uint32_t> g_msTick{0};
-std::atomic<double> g_counterFrequency{10.0};
+std::atomic<std::uint32_t> g_msTick { 0 };
+std::atomic<double> g_counterFrequency { 10.0 };
 
-}  // namespace
+} // namespace
 
 void CTaskSeries::Add(std::uint32_t sample, bool windowClosed)
 {
@@ -30,7 +30,10 @@ void CTaskSeries::Add(std::uint32_t sample, bool windowClosed)
 }
 
 CTaskStatistics::CTaskStatistics(std::uint32_t windowRuns, bool withPeriod)
-    : m_window(windowRuns), m_withPeriod(withPeriod), m_period(windowRuns), m_runTime(windowRuns)
+    : m_window(windowRuns)
+    , m_withPeriod(withPeriod)
+    , m_period(windowRuns)
+    , m_runTime(windowRuns)
 {
 }
 
@@ -52,11 +55,17 @@ void CTaskStatistics::ResetPeaks()
 }
 
 CTaskScheduler::CTaskScheduler(SchedulerTasks tasks)
-    : m_tasks(tasks), m_hpStats(kHpWindowRuns, true), m_mpStats(kMpWindowRuns, false), m_lpStats(kLpWindowRuns, false)
+    : m_tasks(tasks)
+    , m_hpStats(kHpWindowRuns, true)
+    , m_mpStats(kMpWindowRuns, false)
+    , m_lpStats(kLpWindowRuns, false)
 {
 }
 
-CTaskScheduler::~CTaskScheduler() { Stop(); }
+CTaskScheduler::~CTaskScheduler()
+{
+    Stop();
+}
 
 bool CTaskScheduler::Start(ITimerSource& timers, std::uint32_t startWaitMs)
 {
@@ -150,13 +159,25 @@ void CTaskScheduler::LpBody(void* context)
     self->m_lpStats.Record(start, GetPerformanceCount());
 }
 
-void HpTask(void*) { AdvanceMsTick(kSchedulerPeriodMs); }
+void HpTask(void*)
+{
+    AdvanceMsTick(kSchedulerPeriodMs);
+}
 
-std::uint32_t GetMsTick() { return g_msTick.load(std::memory_order_relaxed); }
+std::uint32_t GetMsTick()
+{
+    return g_msTick.load(std::memory_order_relaxed);
+}
 
-std::uint32_t GetMsElapsed(std::uint32_t earlierTick) { return GetMsTick() - earlierTick; }
+std::uint32_t GetMsElapsed(std::uint32_t earlierTick)
+{
+    return GetMsTick() - earlierTick;
+}
 
-void AdvanceMsTick(std::uint32_t ms) { g_msTick.fetch_add(ms, std::memory_order_relaxed); }
+void AdvanceMsTick(std::uint32_t ms)
+{
+    g_msTick.fetch_add(ms, std::memory_order_relaxed);
+}
 
 void InitPerformanceCounter()
 {
@@ -164,11 +185,20 @@ void InitPerformanceCounter()
     g_counterFrequency = static_cast<double>(low) / 1000000.0;
 }
 
-double PerformanceCounterFrequency() { return g_counterFrequency; }
+double PerformanceCounterFrequency()
+{
+    return g_counterFrequency;
+}
 
-std::uint32_t GetPerformanceCount() { return static_cast<std::uint32_t>(PlatformPerformanceCounter()); }
+std::uint32_t GetPerformanceCount()
+{
+    return static_cast<std::uint32_t>(PlatformPerformanceCounter());
+}
 
-std::uint32_t GetPerformanceElapsed(std::uint32_t earlierCount) { return GetPerformanceCount() - earlierCount; }
+std::uint32_t GetPerformanceElapsed(std::uint32_t earlierCount)
+{
+    return GetPerformanceCount() - earlierCount;
+}
 
 std::uint32_t PerformanceTicksToMicroseconds(std::uint32_t ticks)
 {

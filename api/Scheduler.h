@@ -20,7 +20,10 @@ constexpr std::uint32_t kLpWindowRuns = 100;
 // Words are atomic because page 66 reads them while the task writes them.
 class CTaskSeries {
 public:
-    explicit CTaskSeries(std::uint32_t windowRuns) : m_window(windowRuns) {}
+    explicit CTaskSeries(std::uint32_t windowRuns)
+        : m_window(windowRuns)
+    {
+    }
 
     // The window's run count is kept by the caller so that two series of the
     // high-priority task share one.
@@ -36,10 +39,10 @@ private:
     std::uint32_t m_window;
     std::uint64_t m_sum = 0;
     std::uint32_t m_runningMax = 0;
-    std::atomic<std::uint32_t> m_last{0};
-    std::atomic<std::uint32_t> m_average{0};
-    std::atomic<std::uint32_t> m_windowMax{0};
-    std::atomic<std::uint32_t> m_peakHold{0};
+    std::atomic<std::uint32_t> m_last { 0 };
+    std::atomic<std::uint32_t> m_average { 0 };
+    std::atomic<std::uint32_t> m_windowMax { 0 };
+    std::atomic<std::uint32_t> m_peakHold { 0 };
     std::uint32_t m_runCount = 0;
 
     friend class CTaskStatistics;
@@ -113,7 +116,7 @@ private:
     SchedulerTasks m_tasks;
     ITimerSource* m_timers = nullptr;
     std::uint32_t m_eventId = 0;
-    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_running { false };
     // Kept across a stop and a new start.
     std::uint32_t m_alternation = 0;
     CTaskThread m_hp;

@@ -31,11 +31,11 @@ enum class AudioPath : std::uint8_t { WaveOut, StreamOut, WaveIn, StreamIn };
 
 // What opening or switching one path of a channel did.
 enum class [[nodiscard]] AudioPathResult {
-    Ok, // opened or switched, or closed as asked
+    Ok,           // opened or switched, or closed as asked
     NoSuchDevice, // no devices, or a device number beyond them
     DeviceFailed, // the device did not open, or no speaker was asked for
-    OutOfMemory, // a playback buffer could not be allocated
-    BadState, // a stream state other than on and off: the stream is closed
+    OutOfMemory,  // a playback buffer could not be allocated
+    BadState,     // a stream state other than on and off: the stream is closed
 };
 
 class CAudioChannel : public CCriticalSection {

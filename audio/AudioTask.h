@@ -23,7 +23,7 @@ public:
 
 struct AudioTaskCounters {
     std::atomic<std::uint32_t> runs { 0 };
-    std::atomic<std::uint32_t> played { 0 }; // packets decoded on a channel
+    std::atomic<std::uint32_t> played { 0 };   // packets decoded on a channel
     std::atomic<std::uint32_t> unusable { 0 }; // packets for a channel beyond the usable count
     std::atomic<std::uint32_t> recorded { 0 }; // recorded blocks coded and handed to the socket
     std::atomic<std::uint32_t> streamed { 0 }; // stream blocks coded and handed to the socket

@@ -143,4 +143,3 @@ void CApiConfig::SaveIfRequested()
     if (TakeSaveRequest())
         Save();
 }
-

@@ -18,7 +18,7 @@ bool CAtomicFileWriter::Open(const char* path)
     // A file this process may not write stays as it is: renaming over it
     // would defeat the mode it was given (a symbolic link is replaced as
     // always).
-    struct stat st {};
+    struct stat st { };
     if (::lstat(path, &st) == 0 && S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0)
         return false;
     const int tempLength = std::snprintf(m_tempPath, sizeof(m_tempPath), "%s.XXXXXX", path);

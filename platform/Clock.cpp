@@ -5,11 +5,11 @@
 namespace {
 
 CSystemClock g_systemClock;
-std::atomic<IClockSource*> g_clock{&g_systemClock};
+std::atomic<IClockSource*> g_clock { &g_systemClock };
 
 std::uint64_t MonotonicNs()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u + static_cast<std::uint64_t>(ts.tv_nsec);
 }
@@ -17,9 +17,9 @@ std::uint64_t MonotonicNs()
 // The calendar time of now, in the local zone or in UTC.
 PlatformLocalTime CalendarTime(bool utc)
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
+    tm local {};
     if (utc)
         gmtime_r(&ts.tv_sec, &local);
     else
@@ -36,16 +36,34 @@ PlatformLocalTime CalendarTime(bool utc)
     return result;
 }
 
-}  // namespace
+} // namespace
 
-std::uint32_t CSystemClock::TickCountMs() { return static_cast<std::uint32_t>(MonotonicNs() / 1000000u); }
+std::uint32_t CSystemClock::TickCountMs()
+{
+    return static_cast<std::uint32_t>(MonotonicNs() / 1000000u);
+}
 
-std::uint64_t CSystemClock::PerformanceCounter() { return MonotonicNs() / 100u; }
+std::uint64_t CSystemClock::PerformanceCounter()
+{
+    return MonotonicNs() / 100u;
+}
 
-PlatformLocalTime CSystemClock::LocalTime() { return CalendarTime(false); }
+PlatformLocalTime CSystemClock::LocalTime()
+{
+    return CalendarTime(false);
+}
 
-PlatformLocalTime CSystemClock::UtcTime() { return CalendarTime(true); }
+PlatformLocalTime CSystemClock::UtcTime()
+{
+    return CalendarTime(true);
+}
 
-IClockSource& PlatformClock() { return *g_clock.load(std::memory_order_acquire); }
+IClockSource& PlatformClock()
+{
+    return *g_clock.load(std::memory_order_acquire);
+}
 
-void SetPlatformClock(IClockSource* clock) { g_clock.store(clock ? clock : &g_systemClock, std::memory_order_release); }
+void SetPlatformClock(IClockSource* clock)
+{
+    g_clock.store(clock ? clock : &g_systemClock, std::memory_order_release);
+}

@@ -6,14 +6,14 @@
 #include <cstdint>
 
 struct PlatformLocalTime {
-    int year = 2000;  // full year
-    int month = 1;    // 1..12
-    int day = 1;      // 1..31
+    int year = 2000; // full year
+    int month = 1;   // 1..12
+    int day = 1;     // 1..31
     int hour = 0;
     int minute = 0;
     int second = 0;
     int millisecond = 0;
-    int weekday = 6;  // 0 Sunday .. 6 Saturday
+    int weekday = 6; // 0 Sunday .. 6 Saturday
 };
 
 class IClockSource {
@@ -57,8 +57,8 @@ public:
     void SetUtcTime(const PlatformLocalTime& utc) { m_utc = utc; }
 
 private:
-    std::atomic<std::uint64_t> m_ms{0};
-    std::atomic<std::uint64_t> m_counter{0};
+    std::atomic<std::uint64_t> m_ms { 0 };
+    std::atomic<std::uint64_t> m_counter { 0 };
     PlatformLocalTime m_local;
     PlatformLocalTime m_utc;
 };
@@ -70,8 +70,23 @@ IClockSource& PlatformClock();
 // Replaces the clock source (nullptr restores the system clock).
 void SetPlatformClock(IClockSource* clock);
 
-inline std::uint32_t PlatformTickCountMs() { return PlatformClock().TickCountMs(); }
-inline std::uint64_t PlatformPerformanceCounter() { return PlatformClock().PerformanceCounter(); }
-inline std::uint64_t PlatformPerformanceFrequency() { return kPerformanceFrequency; }
-inline PlatformLocalTime PlatformGetLocalTime() { return PlatformClock().LocalTime(); }
-inline PlatformLocalTime PlatformGetUtcTime() { return PlatformClock().UtcTime(); }
+inline std::uint32_t PlatformTickCountMs()
+{
+    return PlatformClock().TickCountMs();
+}
+inline std::uint64_t PlatformPerformanceCounter()
+{
+    return PlatformClock().PerformanceCounter();
+}
+inline std::uint64_t PlatformPerformanceFrequency()
+{
+    return kPerformanceFrequency;
+}
+inline PlatformLocalTime PlatformGetLocalTime()
+{
+    return PlatformClock().LocalTime();
+}
+inline PlatformLocalTime PlatformGetUtcTime()
+{
+    return PlatformClock().UtcTime();
+}

@@ -13,7 +13,10 @@
 
 namespace {
 
-std::uint32_t WinSockNumber(int error) { return static_cast<std::uint32_t>(WinSockErrorFromErrno(error)); }
+std::uint32_t WinSockNumber(int error)
+{
+    return static_cast<std::uint32_t>(WinSockErrorFromErrno(error));
+}
 
 bool IsWouldBlock(int error)
 {

@@ -17,7 +17,7 @@ enum class TcpIoStatus : std::uint8_t { Done, WouldBlock, Failed };
 
 struct TcpIoResult {
     TcpIoStatus status = TcpIoStatus::Failed;
-    std::size_t count = 0; // bytes moved when Done (0 on receive: the peer closed)
+    std::size_t count = 0;   // bytes moved when Done (0 on receive: the peer closed)
     std::uint32_t error = 0; // WinSock number when Failed
 };
 

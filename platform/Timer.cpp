@@ -21,12 +21,12 @@ std::uint64_t MonotonicUs()
 }
 
 CTimerThread g_timerThread;
-std::atomic<ITimerSource*> g_timers{&g_timerThread};
+std::atomic<ITimerSource*> g_timers { &g_timerThread };
 
-}  // namespace
+} // namespace
 
-std::uint32_t CTimerTable::Arm(std::uint64_t nowUs, std::uint32_t delayMs, bool periodic, TimerCallback callback,
-                               void* context)
+std::uint32_t CTimerTable::Arm(
+    std::uint64_t nowUs, std::uint32_t delayMs, bool periodic, TimerCallback callback, void* context)
 {
     if (callback == nullptr || (periodic && delayMs == 0))
         return 0;
@@ -104,7 +104,10 @@ bool CTimerTable::TakeDue(std::uint64_t nowUs, Due& due)
     return true;
 }
 
-CTimerThread::~CTimerThread() { Stop(); }
+CTimerThread::~CTimerThread()
+{
+    Stop();
+}
 
 bool CTimerThread::Start()
 {
@@ -267,7 +270,10 @@ std::uint64_t CManualTimerSource::LostTicks()
     return m_table.LostTicks();
 }
 
-ITimerSource& PlatformTimers() { return *g_timers.load(std::memory_order_acquire); }
+ITimerSource& PlatformTimers()
+{
+    return *g_timers.load(std::memory_order_acquire);
+}
 
 void SetPlatformTimers(ITimerSource* timers)
 {
@@ -302,4 +308,3 @@ ITimerSource& PlatformTimersForwarder()
     static CForwardingTimerSource* const forwarder = new (storage) CForwardingTimerSource;
     return *forwarder;
 }
-

@@ -59,7 +59,7 @@ private:
         TimerCallback callback = nullptr;
         void* context = nullptr;
     };
-    std::array<Slot, kSlots> m_slots{};
+    std::array<Slot, kSlots> m_slots {};
     std::size_t m_active = 0;
     std::uint64_t m_lostTicks = 0;
 };

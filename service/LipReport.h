@@ -8,7 +8,7 @@
 
 struct LipField {
     const char* column; // the locations column the field fills
-    unsigned firstBit; // bit 0 is the most significant bit of byte 0
+    unsigned firstBit;  // bit 0 is the most significant bit of byte 0
     unsigned width;
 };
 

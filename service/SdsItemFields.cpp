@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/ByteCursor.h"
 #include "api/KorvaldenApi.h"
+#include "platform/ByteCursor.h"
 
 namespace {
 

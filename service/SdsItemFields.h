@@ -11,9 +11,9 @@
 #include "service/LipReport.h"
 
 enum class InboxItemAction {
-    StoreText, // SDS or SDS-TL with protocol identifier 130
+    StoreText,     // SDS or SDS-TL with protocol identifier 130
     StoreLocation, // SDS or SDS-TL with protocol identifier 131
-    DeleteOnly, // any other protocol, and every status
+    DeleteOnly,    // any other protocol, and every status
 };
 
 inline constexpr std::uint16_t kProtocolText = 130;
@@ -39,7 +39,7 @@ struct InboxEntry {
     InboxItemIdentity identity;
     InboxItemAction action = InboxItemAction::DeleteOnly;
     std::string fromwho;
-    std::string text; // UTF-8, for StoreText
+    std::string text;      // UTF-8, for StoreText
     LipValues location {}; // for StoreLocation
 };
 

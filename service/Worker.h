@@ -18,19 +18,19 @@
 inline constexpr std::uint32_t kMinimumWaitMs = 10;
 
 struct PassResult {
-    unsigned read = 0; // items copied out of the inbox
-    unsigned stored = 0; // rows committed
-    unsigned deleted = 0; // items deleted from the inbox
+    unsigned read = 0;         // items copied out of the inbox
+    unsigned stored = 0;       // rows committed
+    unsigned deleted = 0;      // items deleted from the inbox
     unsigned storedBefore = 0; // items deleted without a row: committed by an earlier pass
-    unsigned rejected = 0; // storable items deleted unstored: the database refused their row
-    unsigned kept = 0; // storable items left for the next pass
+    unsigned rejected = 0;     // storable items deleted unstored: the database refused their row
+    unsigned kept = 0;         // storable items left for the next pass
 };
 
 // Points of a pass, for tests that stop the process there.
 enum class PassStep {
-    ItemRead, // an item copied out of the inbox
+    ItemRead,    // an item copied out of the inbox
     RowInserted, // a row inserted, not yet committed
-    Committed, // the pass's transaction committed, no item deleted yet
+    Committed,   // the pass's transaction committed, no item deleted yet
     ItemDeleted, // one item deleted from the inbox
 };
 using PassStepHook = void (*)(void* context, PassStep step);

@@ -11,15 +11,17 @@
 #include <string_view>
 #include <type_traits>
 
-template <std::uint16_t N>
-class CBoundedString;
+template <std::uint16_t N> class CBoundedString;
 
 // Result of indexing a CBoundedString: reads and writes one byte of the
 // character area without touching the length.
-template <std::uint16_t N>
-class CBoundedStringCharRef {
+template <std::uint16_t N> class CBoundedStringCharRef {
 public:
-    CBoundedStringCharRef(CBoundedString<N>& text, std::uint16_t index) : m_text(text), m_index(index) {}
+    CBoundedStringCharRef(CBoundedString<N>& text, std::uint16_t index)
+        : m_text(text)
+        , m_index(index)
+    {
+    }
 
     operator char() const { return m_index < N ? m_text.m_chars[m_index] : '\0'; }
 
@@ -39,8 +41,7 @@ private:
     std::uint16_t m_index;
 };
 
-template <std::uint16_t N>
-class CBoundedString {
+template <std::uint16_t N> class CBoundedString {
     static_assert(N > 0, "a bounded string holds at least one character");
 
 public:
@@ -50,11 +51,7 @@ public:
 
     CBoundedString(const char* text) { Append(text, CStrLength(text)); }
 
-    template <std::uint16_t M>
-    CBoundedString(const CBoundedString<M>& other)
-    {
-        Append(other.Data(), other.Length());
-    }
+    template <std::uint16_t M> CBoundedString(const CBoundedString<M>& other) { Append(other.Data(), other.Length()); }
 
     CBoundedString& operator=(const char* text)
     {
@@ -63,8 +60,7 @@ public:
         return *this;
     }
 
-    template <std::uint16_t M>
-    CBoundedString& operator=(const CBoundedString<M>& other)
+    template <std::uint16_t M> CBoundedString& operator=(const CBoundedString<M>& other)
     {
         if (static_cast<const void*>(&other) == static_cast<const void*>(this))
             return *this;
@@ -80,8 +76,7 @@ public:
         return result;
     }
 
-    template <std::uint16_t M>
-    CBoundedString operator+(const CBoundedString<M>& other) const
+    template <std::uint16_t M> CBoundedString operator+(const CBoundedString<M>& other) const
     {
         CBoundedString result(*this);
         result.Append(other.Data(), other.Length());
@@ -94,8 +89,7 @@ public:
         return *this;
     }
 
-    template <std::uint16_t M>
-    CBoundedString& operator+=(const CBoundedString<M>& other)
+    template <std::uint16_t M> CBoundedString& operator+=(const CBoundedString<M>& other)
     {
         // Appending a string to itself reads the source before it grows.
         CBoundedString<M> source(other);
@@ -130,11 +124,7 @@ public:
         return n == Length() && std::memcmp(m_chars, text, n) == 0;
     }
 
-    template <std::uint16_t M>
-    bool operator==(const CBoundedString<M>& other) const
-    {
-        return View() == other.View();
-    }
+    template <std::uint16_t M> bool operator==(const CBoundedString<M>& other) const { return View() == other.View(); }
 
     // Lenient: compares only min(strlen, length) characters, so an empty
     // string and a prefix of the argument both start with it.

@@ -20,14 +20,14 @@ CBoundedString<128> MakePrintable(CBoundedString<128> text);
 
 // A flag is set when it is not 0. The padded words ("On ", "No ", "Ok   ")
 // have the length of their partner so columns stay aligned.
-CBoundedString<16> FormatPlusMinus(std::uint8_t flag); // "+" / "-"
-CBoundedString<16> FormatOnOff(std::uint8_t flag); // "On " / "Off"
-CBoundedString<16> FormatYN(std::uint8_t flag); // "Y" / "N"
-CBoundedString<16> FormatYesNo(std::uint8_t flag); // "Yes" / "No "
-CBoundedString<16> FormatOneZero(std::uint8_t flag); // "1" / "0"
+CBoundedString<16> FormatPlusMinus(std::uint8_t flag);     // "+" / "-"
+CBoundedString<16> FormatOnOff(std::uint8_t flag);         // "On " / "Off"
+CBoundedString<16> FormatYN(std::uint8_t flag);            // "Y" / "N"
+CBoundedString<16> FormatYesNo(std::uint8_t flag);         // "Yes" / "No "
+CBoundedString<16> FormatOneZero(std::uint8_t flag);       // "1" / "0"
 CBoundedString<16> FormatAlarmOkPadded(std::uint8_t flag); // "Alarm" / "Ok   "
-CBoundedString<16> FormatAlarmOk(std::uint8_t flag); // "Alarm" / "Ok"
-CBoundedString<16> FormatMismatchOk(std::uint8_t flag); // "Mismatch" / "Ok"
-CBoundedString<16> FormatErrorOk(std::uint8_t flag); // "Error" / "Ok"
+CBoundedString<16> FormatAlarmOk(std::uint8_t flag);       // "Alarm" / "Ok"
+CBoundedString<16> FormatMismatchOk(std::uint8_t flag);    // "Mismatch" / "Ok"
+CBoundedString<16> FormatErrorOk(std::uint8_t flag);       // "Error" / "Ok"
 // "Alarm" over "Warning" over "Ok".
 CBoundedString<16> FormatAlarmWarningOk(std::uint8_t alarm, std::uint8_t warning);

@@ -20,13 +20,13 @@
 #include "api/link/GatewayCatalogue.h"
 
 enum class CallPhase : std::uint8_t {
-    Free, // state 0 without an id
-    Announced, // second table: state 0 holding the id of message 91
+    Free,          // state 0 without an id
+    Announced,     // second table: state 0 holding the id of message 91
     OutgoingSetup, // state 1, without an id until the gateway gives one
-    DeletedSetup, // state 1 that the application deleted before its id came
+    DeletedSetup,  // state 1 that the application deleted before its id came
     IncomingSetup, // state 2
-    Connected, // states 3 to 7: who talks is the state number
-    Ended, // Ended(cause): call id 65535 - cause, the state kept
+    Connected,     // states 3 to 7: who talks is the state number
+    Ended,         // Ended(cause): call id 65535 - cause, the state kept
 };
 constexpr std::size_t kCallPhaseCount = 7;
 

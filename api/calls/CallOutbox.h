@@ -15,9 +15,9 @@ enum class PttState : std::uint8_t;
 
 // What a failed send of a frame does to the call.
 enum class FrameFailure : std::uint8_t {
-    Ignored, // the frame is lost; the call goes on
-    EndsCall, // the call ends with cause 0
-    FreesRecord, // the record is released and freed (a set-up that never left)
+    Ignored,      // the frame is lost; the call goes on
+    EndsCall,     // the call ends with cause 0
+    FreesRecord,  // the record is released and freed (a set-up that never left)
     EndsAllCalls, // every live call of the API ends with cause 0, once the lock is given up
 };
 

@@ -49,7 +49,7 @@ protected:
 enum class [[nodiscard]] CommandSendResult {
     Sent,
     TooManyGroups, // more than kMaxDgnaGroups
-    NotSent, // no link, or the send failed
+    NotSent,       // no link, or the send failed
 };
 
 class CDgnaCommand : public CCommandRecord {

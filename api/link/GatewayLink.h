@@ -169,7 +169,7 @@ private:
     std::atomic<LinkState> m_state { LinkState::Idle };
     std::atomic<std::uint32_t> m_currentGateway { kNoGateway };
     std::atomic<std::int16_t> m_forcedGateway { kAutomaticGateway };
-    std::uint32_t m_lastAttempt = 0; // system tick
+    std::uint32_t m_lastAttempt = 0;  // system tick
     std::uint32_t m_stateEntered = 0; // library tick
     // Error of a send that broke the framing; the link task drops the link.
     std::atomic<std::int32_t> m_sendFailure { 0 };

@@ -111,7 +111,7 @@ private:
 // What a reader's step through the register or its updates gave.
 enum class [[nodiscard]] RegisterCursorResult {
     Ok, NotDownloaded,
-    End, // every record or update read
+    End,          // every record or update read
     ReloadNeeded, // updates were lost: the reader must download again
 };
 
@@ -119,7 +119,7 @@ enum class [[nodiscard]] RegisterCursorResult {
 enum class [[nodiscard]] RegisterCommandResult {
     Queued,
     NotDownloaded, // checked first
-    TooShort, // fewer than two characters
+    TooShort,      // fewer than two characters
     QueueFull,
 };
 

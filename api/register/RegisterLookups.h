@@ -10,7 +10,7 @@
 enum class [[nodiscard]] RegisterLookupResult {
     Ok,
     NotDownloaded, // checked first
-    BadArgument, // a key out of range or a null output
+    BadArgument,   // a key out of range or a null output
     NotStored,
     NoRegistration, // the SSI is stored without registration information
 };

@@ -40,7 +40,7 @@ std::size_t BuildSdsReportAckPayload(std::span<std::uint8_t> out, const OwnNetwo
 // field the message does not set is zero), with what the store needs beside.
 struct IncomingSds {
     SdsItem item;
-    std::uint8_t reference; // SDS-TL: the sender's message reference
+    std::uint8_t reference;    // SDS-TL: the sender's message reference
     bool consumedReportWanted; // SDS-TL
 };
 

@@ -11,7 +11,7 @@
 
 constexpr int kSpeechFrameSamples = 240;
 constexpr int kSpeechFrameBytes = 18;
-constexpr int kSpeechParameters = 24; // bad-frame flag + 23 coded parameters
+constexpr int kSpeechParameters = 24;  // bad-frame flag + 23 coded parameters
 constexpr int kSpeechSerialBits = 138; // bad-frame flag + 137 bits
 
 using SpeechParameters = std::array<std::uint16_t, kSpeechParameters>;
@@ -41,10 +41,10 @@ struct SpeechEncoderState {
     std::array<std::int16_t, kWeightedPast + speech::kFrame> weighted;
     std::array<std::int16_t, speech::kHistory + speech::kFrame> exc;
 
-    speech::Lsp lspOld; // previous unquantized
-    speech::Lsp lspOldQ; // previous quantized
+    speech::Lsp lspOld;        // previous unquantized
+    speech::Lsp lspOldQ;       // previous quantized
     speech::Lsp lspLastUsable; // quantizer's replacement for an unusable set
-    speech::Lpc lastStable; // analysis fallback for an unstable recursion
+    speech::Lpc lastStable;    // analysis fallback for an unstable recursion
 
     std::array<std::int16_t, speech::kOrder> memOpenLoop;
     std::array<std::int16_t, speech::kOrder> memError;

@@ -11,7 +11,7 @@ using namespace speech;
 namespace {
 
 constexpr int kWindow = 256;
-constexpr int kFrameOffset = 10; // first sample of the coded frame in the speech buffer
+constexpr int kFrameOffset = 10;  // first sample of the coded frame in the speech buffer
 constexpr int kWindowOffset = 34; // first sample of the analysis window
 constexpr int kLspSplit[4] = { 0, 3, 6, 10 };
 

@@ -41,7 +41,7 @@ LagWindow FirstSubframeWindow(std::int16_t openLoopLag);
 
 // Correlations the algebraic search works on.
 struct CodeSearchInput {
-    std::int16_t dn[64]; // target correlation per position, 0 beyond 59
+    std::int16_t dn[64];     // target correlation per position, 0 beyond 59
     std::int16_t rr[32][32]; // pulse-shape correlations per grid-point pair
 };
 struct CodeSearchResult {

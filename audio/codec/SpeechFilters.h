@@ -12,8 +12,8 @@ constexpr int kSubframes = 4;
 constexpr int kFrame = kSubframe * kSubframes;
 
 using Lpc = std::array<std::int16_t, kOrder + 1>; // Q12, a[0] = 4096
-using Lsp = std::array<std::int16_t, kOrder>; // Q15 cosine domain
-using Powers = std::array<std::int16_t, kOrder>; // gamma^1 .. gamma^10, Q15
+using Lsp = std::array<std::int16_t, kOrder>;     // Q15 cosine domain
+using Powers = std::array<std::int16_t, kOrder>;  // gamma^1 .. gamma^10, Q15
 
 // 1/A(z) over n samples; mem holds y[-10..-1] oldest first. x and y may alias.
 void Syn_filt(const Lpc& a, const std::int16_t* x, std::int16_t* y, int n, std::int16_t* mem, bool update);

@@ -19,7 +19,7 @@
 namespace {
 
 std::vector<std::uint64_t> g_starts;
-std::atomic<std::size_t> g_count{0};
+std::atomic<std::size_t> g_count { 0 };
 
 void RecordingHpTask(void*)
 {
@@ -31,11 +31,11 @@ void RecordingHpTask(void*)
     }
 }
 
-void NoTask(void*) {}
+void NoTask(void*) { }
 
 double CpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -48,7 +48,7 @@ void BM_SchedulerTick(benchmark::State& state)
         g_starts.assign(static_cast<std::size_t>(seconds) * 1000 / kSchedulerPeriodMs + 100, 0);
         g_count = 0;
         CTimerThread timers;
-        CTaskScheduler scheduler(SchedulerTasks{&RecordingHpTask, &NoTask, &NoTask});
+        CTaskScheduler scheduler(SchedulerTasks { &RecordingHpTask, &NoTask, &NoTask });
         const double cpuBefore = CpuSeconds();
         const std::uint64_t wallBefore = PlatformPerformanceCounter();
         scheduler.Start(timers, 0);
@@ -71,7 +71,9 @@ void BM_SchedulerTick(benchmark::State& state)
             lateness.push_back(std::max(0.0, (g_starts[i] - g_starts[0] - tick * period) / 1e4)); // ms
         }
         std::sort(lateness.begin(), lateness.end());
-        auto at = [&](double q) { return lateness.empty() ? 0.0 : lateness[static_cast<std::size_t>(q * (lateness.size() - 1))]; };
+        auto at = [&](double q) {
+            return lateness.empty() ? 0.0 : lateness[static_cast<std::size_t>(q * (lateness.size() - 1))];
+        };
         const double expected = runs ? (g_starts[runs - 1] - g_starts[0]) / (kSchedulerPeriodMs * 1e4) + 1 : 0;
         state.counters["runs"] = static_cast<double>(runs);
         state.counters["lost_ticks"] = std::max(0.0, expected - runs);
@@ -84,6 +86,6 @@ void BM_SchedulerTick(benchmark::State& state)
 
 BENCHMARK(BM_SchedulerTick)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

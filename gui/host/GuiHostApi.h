@@ -47,7 +47,7 @@ typedef struct GuiLocalConfiguration {
    data it reaches. */
 typedef struct GuiHostApi {
     uint32_t version; /* KORVALDEN_GUI_HOST_API_VERSION */
-    uint32_t size; /* sizeof(GuiHostApi) */
+    uint32_t size;    /* sizeof(GuiHostApi) */
     void (*LogLine)(const char* line);
     void (*RequestRegisterReload)(uint8_t value);
     int32_t (*SendCommand)(const char* text);

@@ -7,9 +7,9 @@
 #include <string_view>
 
 enum class FieldColour : std::uint8_t {
-    Window, // the system's window background
+    Window,     // the system's window background
     ButtonFace, // the system's button face
-    Invalid, // kInvalidFieldRgb
+    Invalid,    // kInvalidFieldRgb
 };
 
 struct Rgb {

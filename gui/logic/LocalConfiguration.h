@@ -23,7 +23,7 @@ struct LocalConfiguration {
     std::uint32_t pin = 0; // 0 entered at run time, above 999,999,999 none, else the code
     std::uint32_t userNumber = 0;
     std::uint8_t identityPrompt = 0; // non-zero: entered at run time
-    std::uint8_t identityKind = 0; // 0 user number, 1 TSI
+    std::uint8_t identityKind = 0;   // 0 user number, 1 TSI
     std::array<LocalConfigurationGateway, kLocalGatewayCount> gateways {};
 };
 

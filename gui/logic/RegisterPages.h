@@ -41,8 +41,8 @@ inline constexpr const char* kOrganizationChangeMessage
 
 struct PageColumn {
     const char* header;
-    int width; // pixels
-    bool numeric; // right-aligned, compared by value
+    int width;       // pixels
+    bool numeric;    // right-aligned, compared by value
     const char* tip; // always shown over the header, or null
 };
 

@@ -37,21 +37,21 @@ enum class SsiControlKind : std::uint8_t {
     Button,
     Spin,
     Address, // the IPv4 address control
-    Static, // a separator that only shows or hides
+    Static,  // a separator that only shows or hides
 };
 
 struct SsiControl {
     int id = 0;
     SsiControlKind kind = SsiControlKind::Edit;
-    std::string text; // an edit's text
+    std::string text;          // an edit's text
     std::size_t maxLength = 0; // characters typing takes
     bool digitsOnly = false;
     bool password = false;
     CFieldLook look; // an edit's colour, read-only and enabled state
     bool shown = true;
-    bool enabled = true; // every kind but edits, whose look holds it
-    bool checked = false; // radios and check boxes
-    int selection = -1; // lists
+    bool enabled = true;                  // every kind but edits, whose look holds it
+    bool checked = false;                 // radios and check boxes
+    int selection = -1;                   // lists
     std::optional<std::uint32_t> address; // none while the address control is blank
     int spinMin = 0;
     int spinMax = 100;

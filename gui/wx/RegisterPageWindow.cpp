@@ -116,11 +116,11 @@ struct PagePlace {
     unsigned anchors;
 };
 constexpr unsigned kTopLeft = kAnchorTop | kAnchorLeft;
-constexpr unsigned kTopWide = kAnchorTop | kAnchorLeft | kAnchorRight; // 208
-constexpr unsigned kTopRight = kAnchorTop | kAnchorRight; // 144
+constexpr unsigned kTopWide = kAnchorTop | kAnchorLeft | kAnchorRight;                  // 208
+constexpr unsigned kTopRight = kAnchorTop | kAnchorRight;                               // 144
 constexpr unsigned kAllEdges = kAnchorTop | kAnchorBottom | kAnchorLeft | kAnchorRight; // 240
-constexpr unsigned kBottomLeft = kAnchorBottom | kAnchorLeft; // 96
-constexpr unsigned kBottomRight = kAnchorBottom | kAnchorRight; // 160
+constexpr unsigned kBottomLeft = kAnchorBottom | kAnchorLeft;                           // 96
+constexpr unsigned kBottomRight = kAnchorBottom | kAnchorRight;                         // 160
 constexpr PagePlace kPagePlaces[] = {
     { subscriber_ids::kPageHeader, 6, 4, 288, 13, kTopWide },
     { subscriber_ids::kSearchLabel, 300, 7, 33, 8, kTopRight },

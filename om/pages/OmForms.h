@@ -23,17 +23,17 @@
 #include "om/OmTerminal.h"
 
 enum class OmFieldParser : std::uint8_t {
-    Decimal, // digits only within [low, high]; an empty field reads as 0
-    Choice, // one character of `choices`; the value is its position
-    IpPadded, // aaa.bbb.ccc.ddd; the value is the address
-    Text, // any printable characters, also none; the value is their count
-    FlagChars, // '+' and '-' only, at least one; the value is their count
-    Tenths, // "tt.t" read as three digits within [low, high]
-    HexBytes, // exactly `width` hex digits, read in pairs
-    Tei, // 15 hex digits
+    Decimal,    // digits only within [low, high]; an empty field reads as 0
+    Choice,     // one character of `choices`; the value is its position
+    IpPadded,   // aaa.bbb.ccc.ddd; the value is the address
+    Text,       // any printable characters, also none; the value is their count
+    FlagChars,  // '+' and '-' only, at least one; the value is their count
+    Tenths,     // "tt.t" read as three digits within [low, high]
+    HexBytes,   // exactly `width` hex digits, read in pairs
+    Tei,        // 15 hex digits
     DialDigits, // dial characters (0-9 * # + D E F), also none
-    Pin, // "B" (value 0), "-" (value 0xFFFFFFFF) or 1 to 9 digits within [low, high]
-    Wildcard, // a short-number prefix whose wildcard count is field `ref`
+    Pin,        // "B" (value 0), "-" (value 0xFFFFFFFF) or 1 to 9 digits within [low, high]
+    Wildcard,   // a short-number prefix whose wildcard count is field `ref`
     FlagMask16, // 16 characters '+' or '-', bit 15 first; the value is the mask
 };
 

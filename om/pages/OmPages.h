@@ -41,11 +41,11 @@ void OmAppendCpuPage(OmReply& reply, const CTaskStatistics& hp, const CTaskStati
 // the library's own, or a test's.
 struct RegisterCheckView {
     const OrganizationRecord* organizations = nullptr; // kOrganizationCount
-    const ProfileRecord* profiles = nullptr; // kProfileCount
-    const SsiRecord* ssis = nullptr; // kSubscriberSlots
-    const std::uint16_t* ssiIndex = nullptr; // kSsiIndexSize
-    const std::uint16_t* userNumberIndex = nullptr; // kUserNumberIndexSize
-    const std::uint16_t* ipHostIndex = nullptr; // kIpHostIndexSize
+    const ProfileRecord* profiles = nullptr;           // kProfileCount
+    const SsiRecord* ssis = nullptr;                   // kSubscriberSlots
+    const std::uint16_t* ssiIndex = nullptr;           // kSsiIndexSize
+    const std::uint16_t* userNumberIndex = nullptr;    // kUserNumberIndexSize
+    const std::uint16_t* ipHostIndex = nullptr;        // kIpHostIndexSize
 };
 
 struct RegisterCheckCounts {

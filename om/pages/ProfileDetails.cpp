@@ -4,8 +4,8 @@
 // forms that call them check what they need first.
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterAccess.h"
-#include "om/pages/RegisterTexts.h"
 #include "om/pages/RegisterPrint.h"
+#include "om/pages/RegisterTexts.h"
 #include "textlib/Numbers.h"
 #include "textlib/TextShaping.h"
 

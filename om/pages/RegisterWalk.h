@@ -14,7 +14,7 @@ enum class OmKeyPresence : std::uint8_t { Profile, Ssi, UserNumber, IpHost, Orga
 struct OmKeySpace {
     OmKeyPresence presence;
     std::uint32_t floor; // the lowest key a backward walk reaches
-    std::uint32_t top; // the forward bound
+    std::uint32_t top;   // the forward bound
 };
 
 constexpr std::uint32_t kOmNoKey = 0xFFFFFFFFu;

@@ -132,10 +132,10 @@ TEST_F(OwnNetworkTest, PutOfDialledDigitsCarriesTheOwnNetwork)
     ASSERT_TRUE(PutAddressIntoMessage(Dialled("*31#"), ownNetwork, cursor));
     EXPECT_EQ(cursor.Remaining(), 0u);
     const std::array<std::uint8_t, sizeof(MessageAddress)> expected {
-        0x06, 0x01, // own MCC 262
-        77, 0, // own MNC
+        0x06, 0x01,             // own MCC 262
+        77, 0,                  // own MNC
         0xE0, 0xFF, 0xFF, 0x00, // SSI 0xFFFFE0
-        4, 0xA3, 0x1B, // four digits: * 3, 1 #
+        4, 0xA3, 0x1B,          // four digits: * 3, 1 #
     };
     EXPECT_EQ(bytes, expected);
 }

@@ -13,14 +13,14 @@ namespace {
 
 // Task bodies are plain functions, so the fixture's state is global.
 struct Probe {
-    std::atomic<int> hp{0};
-    std::atomic<int> mp{0};
-    std::atomic<int> lp{0};
+    std::atomic<int> hp { 0 };
+    std::atomic<int> mp { 0 };
+    std::atomic<int> lp { 0 };
     std::mutex m;
     std::condition_variable cv;
     bool blockMp = false;
     bool mpBlocked = false;
-    std::atomic<bool> mpFinished{false};
+    std::atomic<bool> mpFinished { false };
     std::uint64_t hpRunTicks = 0;
     CManualClock* clock = nullptr;
 } g_probe;
@@ -46,7 +46,10 @@ void ProbeMp(void*)
     g_probe.mpFinished = true;
 }
 
-void ProbeLp(void*) { ++g_probe.lp; }
+void ProbeLp(void*)
+{
+    ++g_probe.lp;
+}
 
 class SchedulerTest : public ::testing::Test {
 protected:
@@ -92,7 +95,7 @@ protected:
     }
 
     CManualTimerSource timers;
-    CTaskScheduler scheduler{SchedulerTasks{&ProbeHp, &ProbeMp, &ProbeLp}};
+    CTaskScheduler scheduler { SchedulerTasks { &ProbeHp, &ProbeMp, &ProbeLp } };
 };
 
 TEST_F(SchedulerTest, TickAdvancesPerRunAndLowRunsEverySecondMediumRun)
@@ -136,7 +139,7 @@ TEST_F(SchedulerTest, StopDuringARunReturnsAfterTheRunAndNothingRunsAfterwards)
     BlockMp();
     timers.Advance(kSchedulerPeriodMs);
     WaitMpBlocked();
-    std::atomic<bool> finishedWhenStopReturned{false};
+    std::atomic<bool> finishedWhenStopReturned { false };
     std::thread stopper([&] {
         scheduler.Stop();
         finishedWhenStopReturned = g_probe.mpFinished.load();
@@ -185,10 +188,10 @@ TEST_F(SchedulerTest, StatisticsWindowsCloseAtTheirLengthAndPeaksReset)
 TEST(SchedulerStart, FirstPeriodIsMeasuredFromTheStart)
 {
     CManualClock clock;
-    clock.AdvanceCounter(123456789);  // a counter far from 0 when the scheduler starts
+    clock.AdvanceCounter(123456789); // a counter far from 0 when the scheduler starts
     SetPlatformClock(&clock);
     CManualTimerSource timers;
-    CTaskScheduler scheduler{SchedulerTasks{&ProbeHp, &ProbeMp, &ProbeLp}};
+    CTaskScheduler scheduler { SchedulerTasks { &ProbeHp, &ProbeMp, &ProbeLp } };
     scheduler.Start(timers, 0);
     clock.AdvanceCounter(50000);
     timers.Advance(kSchedulerPeriodMs);
@@ -201,7 +204,7 @@ TEST(SchedulerStart, FirstPeriodIsMeasuredFromTheStart)
 TEST(MsTick, ElapsedAcrossTheWrap)
 {
     const std::uint32_t now = GetMsTick();
-    AdvanceMsTick(0xFFFFFFFFu - now - 2);  // tick is now 2^32 - 3
+    AdvanceMsTick(0xFFFFFFFFu - now - 2); // tick is now 2^32 - 3
     const std::uint32_t earlier = GetMsTick();
     AdvanceMsTick(10);
     EXPECT_EQ(GetMsTick(), 7u);
@@ -216,4 +219,4 @@ TEST(PerformanceCounter, FrequencyAndConversion)
     EXPECT_EQ(PerformanceTicksToMicroseconds(0xFFFFFFFFu), 429496729u);
 }
 
-}  // namespace
+} // namespace

@@ -18,8 +18,8 @@ struct Agreement {
     int equal = 0;
 };
 struct EncoderAgreement {
-    Agreement lsp; // per split
-    Agreement lag; // per subframe, as the coded index
+    Agreement lsp;  // per split
+    Agreement lag;  // per subframe, as the coded index
     Agreement code; // index, sign and shift together
     Agreement gain;
 };

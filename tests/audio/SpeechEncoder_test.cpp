@@ -416,7 +416,7 @@ TEST(SpeechEncoder, GainRatioOfOverflowingSums)
     struct Case {
         const char* name;
         std::int16_t x, y; // constant vectors, except as noted
-        bool alternating; // x and y alternate in sign
+        bool alternating;  // x and y alternate in sign
         std::int16_t pitch, code;
     } cases[] = {
         { "yy overflows, x small", 44, 6007, false, 29, 29 },

@@ -46,7 +46,7 @@ TEST(SpeechFrameFormat, BitsAreMostSignificantFirstInParameterOrder)
 {
     SpeechParameters p {};
     p[1] = 0x80; // top bit of the first LSP index: serial bit 1
-    p[23] = 1; // last bit of the last gain index: serial bit 137
+    p[23] = 1;   // last bit of the last gain index: serial bit 137
     SpeechFrame frame = SpeechPackSerial(SpeechParametersToSerial(p));
     SpeechFrame want {};
     want[0] = 0x80;
@@ -181,7 +181,7 @@ TEST(SpeechParameterModel, CodeIndexZeroPlacesFourAlternatingPulses)
     CodeVector(s, { static_cast<std::uint16_t>(31 | (7 << 5)), 1, 1 }, c);
     EXPECT_EQ(c[59], 4096); // p1 = 8 * 7 + 2 + 1, weight -1, negated
     EXPECT_EQ(c[5], -4096); // p2 = 4 + 1
-    EXPECT_EQ(c[7], 4096); // p3 = 6 + 1
+    EXPECT_EQ(c[7], 4096);  // p3 = 6 + 1
     EXPECT_EQ(c[63 - 60], 0);
 }
 
@@ -228,7 +228,8 @@ TEST(SpeechDecoder, BadFrameAfterResetRepeatsTheZeroFrameAtLag19)
 // that nothing reads outside the excitation history).
 TEST(SpeechDecoder, ParameterWordsBeyondTheirWidthsDecodeAsTheirFields)
 {
-    const int widths[kSpeechParameters] = { 1, 8, 9, 9, 8, 14, 1, 1, 6, 5, 14, 1, 1, 6, 5, 14, 1, 1, 6, 5, 14, 1, 1, 6 };
+    const int widths[kSpeechParameters]
+        = { 1, 8, 9, 9, 8, 14, 1, 1, 6, 5, 14, 1, 1, 6, 5, 14, 1, 1, 6, 5, 14, 1, 1, 6 };
     std::mt19937 random(20090219);
     for (int run = 0; run < 50; run++) {
         auto wide = std::make_unique<SpeechDecoderState>();

@@ -108,8 +108,8 @@ TEST_F(OmTerminalTest, PinAttempts)
     };
     const Case cases[] = {
         { 1234, "1234", true },
-        { 1234, "0000001234", true }, // leading zeros up to ten characters
-        { 1234, "00000012345", true }, // the digit after the tenth is ignored
+        { 1234, "0000001234", true },   // leading zeros up to ten characters
+        { 1234, "00000012345", true },  // the digit after the tenth is ignored
         { 1234, "00000001234", false }, // the first ten read 123
         { 1234, "12345", false },
         { 1234, "1234 ", false },
@@ -423,9 +423,9 @@ TEST(OmLoginGuardTest, TheCeilingCountsComparedWrongPinsOfAllAddressesInTheWindo
 {
     struct Case {
         const char* name;
-        std::uint32_t compared; // wrong PINs spread over ten addresses, 1 s apart
+        std::uint32_t compared;   // wrong PINs spread over ten addresses, 1 s apart
         std::uint32_t uncompared; // then these, answered without a comparison
-        std::uint32_t laterMs; // then the clock moves on by this
+        std::uint32_t laterMs;    // then the clock moves on by this
         bool reached;
     };
     const Case cases[] = {

@@ -24,7 +24,7 @@ std::string Contents(const std::string& path)
 
 bool Exists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -47,7 +47,7 @@ TEST_F(AtomicFileTest, CommitReplacesTheFileWithMode0600)
     ASSERT_TRUE(writer.Write("new", 3));
     ASSERT_TRUE(writer.Commit());
     EXPECT_EQ(Contents("Config.txt"), "new");
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat("Config.txt", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

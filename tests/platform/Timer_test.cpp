@@ -30,7 +30,7 @@ TEST(ManualTimerSource, FiresInDeadlineOrderAndKillStopsEvents)
     CManualTimerSource timers;
     Recorder rec;
     rec.source = &timers;
-    Tagged periodic{&rec, 1}, shot{&rec, 2}, killed{&rec, 3};
+    Tagged periodic { &rec, 1 }, shot { &rec, 2 }, killed { &rec, 3 };
 
     EXPECT_EQ(timers.SetOneShot(10, &Record, &shot), 0u) << "arming before Start fails";
     ASSERT_TRUE(timers.Start());
@@ -40,11 +40,11 @@ TEST(ManualTimerSource, FiresInDeadlineOrderAndKillStopsEvents)
     const std::uint32_t k = timers.SetOneShot(7, &Record, &killed);
     timers.Kill(k);
     timers.Advance(15);
-    const std::vector<std::pair<std::uint64_t, int>> expected{{5, 1}, {10, 1}, {12, 2}, {15, 1}};
+    const std::vector<std::pair<std::uint64_t, int>> expected { { 5, 1 }, { 10, 1 }, { 12, 2 }, { 15, 1 } };
     EXPECT_EQ(rec.fired, expected);
 
     timers.Kill(p);
-    timers.Kill(p);  // a stale id is harmless
+    timers.Kill(p); // a stale id is harmless
     rec.fired.clear();
     timers.Advance(100);
     EXPECT_TRUE(rec.fired.empty());
@@ -76,7 +76,8 @@ TEST(TimerThread, DeliversPeriodicAndOneShotEvents)
     ASSERT_NE(timers.SetOneShot(2, onShot, &count), 0u);
     {
         std::unique_lock<std::mutex> l(count.m);
-        ASSERT_TRUE(count.cv.wait_for(l, std::chrono::seconds(10), [&] { return count.periodic >= 5 && count.shots == 1; }));
+        ASSERT_TRUE(
+            count.cv.wait_for(l, std::chrono::seconds(10), [&] { return count.periodic >= 5 && count.shots == 1; }));
     }
     timers.Kill(id);
     timers.Stop();
@@ -90,7 +91,7 @@ TEST(ManualTimerSource, ArmedEventsOutlastAStop)
     CManualTimerSource timers;
     Recorder rec;
     rec.source = &timers;
-    Tagged shot{&rec, 1}, later{&rec, 2};
+    Tagged shot { &rec, 1 }, later { &rec, 2 };
     ASSERT_TRUE(timers.Start());
     ASSERT_NE(timers.SetOneShot(50, &Record, &shot), 0u);
     ASSERT_NE(timers.SetOneShot(500, &Record, &later), 0u);
@@ -101,7 +102,7 @@ TEST(ManualTimerSource, ArmedEventsOutlastAStop)
     ASSERT_TRUE(timers.Start());
     timers.Advance(1);
     timers.Advance(400);
-    const std::vector<std::pair<std::uint64_t, int>> expected{{110, 1}, {500, 2}};
+    const std::vector<std::pair<std::uint64_t, int>> expected { { 110, 1 }, { 500, 2 } };
     EXPECT_EQ(rec.fired, expected);
 }
 
@@ -127,4 +128,4 @@ TEST(TimerThread, ArmedEventsOutlastAStop)
     EXPECT_TRUE(shot.cv.wait_for(l, std::chrono::seconds(10), [&] { return shot.fired; }));
 }
 
-}  // namespace
+} // namespace

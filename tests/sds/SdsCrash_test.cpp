@@ -18,9 +18,9 @@ namespace {
 
 // What the child tells the parent, one pipe write each (atomic).
 struct Note {
-    std::uint32_t kind; // 0 begin, 1 stored
+    std::uint32_t kind;  // 0 begin, 1 stored
     std::int32_t record; // -1 for a begun add: the store chooses it
-    std::uint32_t tag; // 0 for a delete
+    std::uint32_t tag;   // 0 for a delete
 };
 
 struct KillPoint {

@@ -85,7 +85,7 @@ protected:
 
 TEST_F(SdsExportsTest, EveryResultOfTheTables)
 {
-    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 9, 2)); // item 1: SDS-TL to the own identity, consumed report wanted
+    g_library.sds.OnSdsTlReceived(SdsTlFrom(500, 9, 2));   // item 1: SDS-TL to the own identity, consumed report wanted
     g_library.sds.OnStatusSdsReceived(StatusFrom(501, 3)); // item 2: status
     ASSERT_EQ(InboxInUse(), 2);
 

@@ -330,7 +330,7 @@ TEST(SdsExpiry, CarriesAcrossDaysMonthsAndYears)
         { 1, { 20091231, 86399 }, { 20100101, 9 } },
         { 24, { 20000228, 100 }, { 20000229, 100 } }, // divisible by 400: leap
         { 24, { 21000228, 100 }, { 21000301, 100 } }, // by 100 only: not leap
-        { 29, { 20090130, 0 }, { 20090209, 0 } }, // ten days over a month end
+        { 29, { 20090130, 0 }, { 20090209, 0 } },     // ten days over a month end
         { 30, { 20080220, 50000 }, { 20080303, 50000 } },
         { 0, { 20090228, 86000 }, { 20090228, 86000 } },
         { 31, { 20090228, 86000 }, { 20090228, 86000 } },
@@ -380,12 +380,12 @@ struct FailCase {
     bool durable;
 };
 constexpr FailCase kFailCases[] = {
-    { SdsWriteStep::FileSync, false }, // before the slot is touched
-    { SdsWriteStep::JournalFirstHalf, false }, // the slot's old contents still there
+    { SdsWriteStep::FileSync, false },          // before the slot is touched
+    { SdsWriteStep::JournalFirstHalf, false },  // the slot's old contents still there
     { SdsWriteStep::JournalSecondHalf, false }, // a torn slot
-    { SdsWriteStep::JournalSync, false }, // the slot is written all the same
-    { SdsWriteStep::RecordFirstHalf, true }, // the file's record untouched
-    { SdsWriteStep::RecordSecondHalf, true }, // the file's record torn
+    { SdsWriteStep::JournalSync, false },       // the slot is written all the same
+    { SdsWriteStep::RecordFirstHalf, true },    // the file's record untouched
+    { SdsWriteStep::RecordSecondHalf, true },   // the file's record torn
 };
 
 class SdsStoreFailureTest : public SdsStoreTest {

@@ -44,15 +44,14 @@ protected:
             s.GetScript().assignedMnc = 1;
             s.GetScript().assignedMcc = 262;
             sds = std::make_unique<gwsim::CSdsNetwork>(s);
-            sds->terminal = {1001, 1, 262};
+            sds->terminal = { 1001, 1, 262 };
             calls = std::make_unique<gwsim::CCallNetwork>(s);
             return 0;
         });
         char gateway[64];
         std::snprintf(gateway, sizeof(gateway), "72/0/127.%03u.%03u.001/simulator\r\n", (address >> 16) & 0xFF,
-                      (address >> 8) & 0xFF);
-        WriteText(dir / "Config.txt",
-                  std::string("71/IDPROMPT/-\r\n71/USERNO/0001001\r\n71/PIN/4711\r\n") + gateway);
+            (address >> 8) & 0xFF);
+        WriteText(dir / "Config.txt", std::string("71/IDPROMPT/-\r\n71/USERNO/0001001\r\n71/PIN/4711\r\n") + gateway);
         CTestDatabase(dir / "SDSLocation.db").CreateFromSchema();
     }
 
@@ -69,7 +68,7 @@ protected:
     {
         WriteText(dir / "SDSConfig.ini", "[General]\nWaitMessage=" + std::to_string(waitMessage) + "\n");
         return std::make_unique<CProgram>(
-            std::vector<std::string> {"--dir", dir.Path().string(), "--config", dir / "SDSConfig.ini"});
+            std::vector<std::string> { "--dir", dir.Path().string(), "--config", dir / "SDSConfig.ini" });
     }
 
     bool WaitForRegistrations(std::size_t n)
@@ -83,11 +82,11 @@ protected:
     bool Barrier(std::uint16_t callId)
     {
         sim.With([this, callId](gwsim::CGatewaySimulator&) {
-            calls->OfferIndividualCall(callId, {5005, 1, 262}, true, false);
+            calls->OfferIndividualCall(callId, { 5005, 1, 262 }, true, false);
             return 0;
         });
-        return sim.WaitFor([this, callId](gwsim::CGatewaySimulator&) { return calls->Count(21) >= callId - 900u; },
-                           kWaitMs);
+        return sim.WaitFor(
+            [this, callId](gwsim::CGatewaySimulator&) { return calls->Count(21) >= callId - 900u; }, kWaitMs);
     }
 
     bool WaitForRows(std::size_t texts, std::size_t places)
@@ -116,9 +115,9 @@ TEST_F(VelquistEndToEnd, MessagesReachTheDatabaseAndNoneIsLostAcrossARestart)
     ASSERT_TRUE(first->Running());
     ASSERT_TRUE(WaitForRegistrations(1));
     sim.With([this](gwsim::CGatewaySimulator&) {
-        sds->SdsTl({2001, 1, 262}, 130, 1, 0, Text("first text"));
-        sds->SdsTl({2002, 1, 262}, 130, 2, 0, Text("K\xF6ln"));
-        sds->SdsTl({3001, 1, 262}, 131, 3, 0, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x12, 0x34});
+        sds->SdsTl({ 2001, 1, 262 }, 130, 1, 0, Text("first text"));
+        sds->SdsTl({ 2002, 1, 262 }, 130, 2, 0, Text("K\xF6ln"));
+        sds->SdsTl({ 3001, 1, 262 }, 131, 3, 0, { 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x12, 0x34 });
         return 0;
     });
     ASSERT_TRUE(Barrier(901));
@@ -132,9 +131,9 @@ TEST_F(VelquistEndToEnd, MessagesReachTheDatabaseAndNoneIsLostAcrossARestart)
     ASSERT_TRUE(WaitForRows(2, 1));
     ASSERT_TRUE(WaitForRegistrations(2));
     sim.With([this](gwsim::CGatewaySimulator&) {
-        sds->Sds({2003, 1, 262}, 130, Text("third text"));
-        sds->SdsTl({3002, 1, 262}, 131, 4, 0, {0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-        sds->Status({2004, 1, 262}, 0x8001);
+        sds->Sds({ 2003, 1, 262 }, 130, Text("third text"));
+        sds->SdsTl({ 3002, 1, 262 }, 131, 4, 0, { 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0 });
+        sds->Status({ 2004, 1, 262 }, 0x8001);
         return 0;
     });
     ASSERT_TRUE(WaitForRows(3, 2));
@@ -144,20 +143,20 @@ TEST_F(VelquistEndToEnd, MessagesReachTheDatabaseAndNoneIsLostAcrossARestart)
     CTestDatabase db(dir / "SDSLocation.db");
     const auto texts = db.Rows("SELECT message, fromwho FROM messq ORDER BY fromwho");
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0], (std::vector<std::string> {"first text", "2001"}));
-    EXPECT_EQ(texts[1], (std::vector<std::string> {"K\xC3\xB6ln", "2002"})) << "Latin-1 stored as UTF-8";
-    EXPECT_EQ(texts[2], (std::vector<std::string> {"third text", "2003"}));
+    EXPECT_EQ(texts[0], (std::vector<std::string> { "first text", "2001" }));
+    EXPECT_EQ(texts[1], (std::vector<std::string> { "K\xC3\xB6ln", "2002" })) << "Latin-1 stored as UTF-8";
+    EXPECT_EQ(texts[2], (std::vector<std::string> { "third text", "2003" }));
     const auto places = db.Rows("SELECT PDU_type, time_elapsed, fromwho FROM locations ORDER BY fromwho");
     ASSERT_EQ(places.size(), 2u);
-    EXPECT_EQ(places[0], (std::vector<std::string> {"0", "1", "3001"}));
-    EXPECT_EQ(places[1], (std::vector<std::string> {"1", "0", "3002"}));
+    EXPECT_EQ(places[0], (std::vector<std::string> { "0", "1", "3001" }));
+    EXPECT_EQ(places[1], (std::vector<std::string> { "1", "0", "3002" }));
     EXPECT_EQ(sim.With([](gwsim::CGatewaySimulator& s) { return s.CountOfType(2); }), 2u);
 
     const std::string log = ReadWholeFile(dir / "Velquist.log.txt");
-    for (const char* line : {"Thread create", "Return value startup:0", "Korvalden Started", "Thread destroy"})
+    for (const char* line : { "Thread create", "Return value startup:0", "Korvalden Started", "Thread destroy" })
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
-}  // namespace
+} // namespace
 
 #endif

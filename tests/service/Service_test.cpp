@@ -182,7 +182,8 @@ TEST_F(ServiceTest, ADatabaseMadeOrReplacedLaterIsUsedByTheNextPass)
     };
     EXPECT_EQ(Run(), 0) << err.str();
     EXPECT_TRUE(inbox.Numbers().empty()) << Log();
-    EXPECT_EQ(CTestDatabase(db).Rows("SELECT message FROM messq"), (std::vector<std::vector<std::string>> { { "second" } }));
+    EXPECT_EQ(
+        CTestDatabase(db).Rows("SELECT message FROM messq"), (std::vector<std::vector<std::string>> { { "second" } }));
 }
 
 TEST_F(ServiceTest, ALibraryThatDoesNotStartEndsTheServiceWithAFailure)

@@ -122,14 +122,14 @@ struct InsertFailureCase {
     const char* name;
     const char* siteSql = ""; // run before the passes: the site's schema or damage
     FileDamage damage = FileDamage::None;
-    const char* holdSql = ""; // run on another connection held open through the first pass
-    int writeFault = 0; // every file write fails with this during the first pass
+    const char* holdSql = "";            // run on another connection held open through the first pass
+    int writeFault = 0;                  // every file write fails with this during the first pass
     std::vector<std::int32_t> kept = {}; // left in the inbox by the first pass
-    unsigned rejected = 0; // deleted unstored by the first pass
-    const char* logged = ""; // a tail of a first-pass log line
-    unsigned sqlErrors = 1; // "SQL Error:" lines of the first pass
-    const char* repairSql = ""; // run before the second pass, which runs without hold or fault
-    Rows messages = {}; // after the second pass
+    unsigned rejected = 0;               // deleted unstored by the first pass
+    const char* logged = "";             // a tail of a first-pass log line
+    unsigned sqlErrors = 1;              // "SQL Error:" lines of the first pass
+    const char* repairSql = "";          // run before the second pass, which runs without hold or fault
+    Rows messages = {};                  // after the second pass
     std::size_t locations = 1;
 };
 

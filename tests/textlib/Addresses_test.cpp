@@ -44,7 +44,7 @@ TEST(IpAddressText, FormatAndParse)
         { "010.0 0.001.002", false, 0 },
         { "010.000.001.+02", false, 0 },
         { "010.000.001.256", false, 0 },
-        { "010.000.001.", true, 0x0A000100 }, // empty last group
+        { "010.000.001.", true, 0x0A000100 },  // empty last group
         { "010.000.001.2", true, 0x0A000102 }, // short last group
         { "010.000.001.02", true, 0x0A000102 },
         { "010.000.001.0025", true, 0x0A000102 }, // the 16th character is not read

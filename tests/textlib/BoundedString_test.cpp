@@ -7,8 +7,7 @@
 
 namespace {
 
-template <std::uint16_t N>
-std::string Text(const CBoundedString<N>& s)
+template <std::uint16_t N> std::string Text(const CBoundedString<N>& s)
 {
     return std::string(s.View());
 }
@@ -31,14 +30,14 @@ TEST(BoundedString, CutsAtCapacity)
     chain += "abcdefghij";
     CBoundedString<8> fromLonger(CBoundedString<32>("0123456789abcdef"));
     const Case cases[] = {
-        {"assign 30 into 24", Text(assigned), "abcdefghijklmnopqrstuvwx"},
-        {"plus on full left", Text(full + "xyz"), "abcd"},
-        {"plus bounded", Text(CBoundedString<6>("abc") + CBoundedString<16>("defghij")), "abcdef"},
-        {"append char into last place", Text(oneFree), "abcx"},
-        {"append char on full", Text(fullAppend), "abcd"},
-        {"chain of appends", Text(chain), "0123456789abcdef"},
-        {"from longer capacity", Text(fromLonger), "01234567"},
-        {"null C string", Text(CBoundedString<8>(static_cast<const char*>(nullptr))), ""},
+        { "assign 30 into 24", Text(assigned), "abcdefghijklmnopqrstuvwx" },
+        { "plus on full left", Text(full + "xyz"), "abcd" },
+        { "plus bounded", Text(CBoundedString<6>("abc") + CBoundedString<16>("defghij")), "abcdef" },
+        { "append char into last place", Text(oneFree), "abcx" },
+        { "append char on full", Text(fullAppend), "abcd" },
+        { "chain of appends", Text(chain), "0123456789abcdef" },
+        { "from longer capacity", Text(fromLonger), "01234567" },
+        { "null C string", Text(CBoundedString<8>(static_cast<const char*>(nullptr))), "" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.result, c.expected) << c.name;
@@ -55,15 +54,15 @@ TEST(BoundedString, Comparisons)
         bool ends;
     };
     const Case cases[] = {
-        {"", "", true, true, true},
-        {"abc", "", false, true, true},
-        {"", "x", false, true, false},
-        {"abc", "abcd", false, true, false},
-        {"abc", "abcdef", false, true, false},
-        {"abc", "abd", false, false, false},
-        {"abc", "abc", true, true, true},
-        {"abc", "bc", false, false, true},
-        {"abc", "xabc", false, false, false},
+        { "", "", true, true, true },
+        { "abc", "", false, true, true },
+        { "", "x", false, true, false },
+        { "abc", "abcd", false, true, false },
+        { "abc", "abcdef", false, true, false },
+        { "abc", "abd", false, false, false },
+        { "abc", "abc", true, true, true },
+        { "abc", "bc", false, false, true },
+        { "abc", "xabc", false, false, false },
     };
     for (const Case& c : cases) {
         const CBoundedString<16> s(c.text);
@@ -88,12 +87,12 @@ TEST(BoundedString, MidAndInsert)
         const char* expected;
     };
     const Case cases[] = {
-        {"into room", "abc", 1, "XY", "aXYbc"},
-        {"into full", "abcdefghijklmnop", 1, "XY", "aXYbcdefghijklmn"},
-        {"at end", "abc", 3, "XY", "abcXY"},
-        {"past length", "abc", 4, "XY", "abc"},
-        {"past capacity", "abc", 17, "XY", "abc"},
-        {"near the end of a nearly full one", "abcdefghijklmno", 15, "XYZ", "abcdefghijklmnoX"},
+        { "into room", "abc", 1, "XY", "aXYbc" },
+        { "into full", "abcdefghijklmnop", 1, "XY", "aXYbcdefghijklmn" },
+        { "at end", "abc", 3, "XY", "abcXY" },
+        { "past length", "abc", 4, "XY", "abc" },
+        { "past capacity", "abc", 17, "XY", "abc" },
+        { "near the end of a nearly full one", "abcdefghijklmno", 15, "XYZ", "abcdefghijklmnoX" },
     };
     for (const Case& c : cases) {
         CBoundedString<16> s(c.initial);
@@ -114,7 +113,7 @@ TEST(BoundedString, LayoutAndIndexing)
     s[1] = 'X';
     EXPECT_EQ(Text(s), "aXc");
     EXPECT_EQ(static_cast<char>(s[2]), 'c');
-    s[40] = 'Z';  // dropped: outside the object
+    s[40] = 'Z'; // dropped: outside the object
     EXPECT_EQ(Text(s), "aXc");
 }
 
@@ -126,7 +125,7 @@ TEST(BoundedString, WrongCapacityWordNeverWritesOutside)
         char guard[16];
     } g;
     std::memset(g.guard, 0x5A, sizeof(g.guard));
-    const std::uint16_t words[2] = {0xFFFF, 0xFFFF};
+    const std::uint16_t words[2] = { 0xFFFF, 0xFFFF };
     std::memcpy(static_cast<void*>(&g.text), words, sizeof(words));
     EXPECT_EQ(g.text.Capacity(), 8);
     EXPECT_EQ(g.text.Length(), 8);
@@ -139,4 +138,4 @@ TEST(BoundedString, WrongCapacityWordNeverWritesOutside)
         EXPECT_EQ(c, 0x5A);
 }
 
-}  // namespace
+} // namespace

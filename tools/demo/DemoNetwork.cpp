@@ -24,12 +24,15 @@
 
 namespace {
 
-std::atomic<bool> g_stop {false};
-void OnSignal(int) { g_stop = true; }
+std::atomic<bool> g_stop { false };
+void OnSignal(int)
+{
+    g_stop = true;
+}
 
 std::vector<std::uint8_t> Text(const std::string& latin1)
 {
-    const std::string bytes = "\x01" + latin1;  // the text coding byte before the characters
+    const std::string bytes = "\x01" + latin1; // the text coding byte before the characters
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
@@ -56,7 +59,7 @@ std::vector<std::uint8_t> LipReport(double latitude, double longitude, unsigned 
     return data;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -83,7 +86,7 @@ int main(int argc, char** argv)
     script.node.nodeDescription = "Demo node";
     script.node.longUserNumber = 1001;
     gwsim::CSdsNetwork sds(sim);
-    sds.terminal = {1001, 1, 262};
+    sds.terminal = { 1001, 1, 262 };
     gwsim::CCallNetwork calls(sim);
     calls.terminal = { 1001, 1, 262 };
     gwsim::CVoiceNetwork voice(sim, calls);
@@ -113,13 +116,16 @@ int main(int argc, char** argv)
     while (!g_stop) {
         if (!sent && sim.CountOfType(77) > 0) {
             std::printf("network: terminal registered; sending messages\n");
-            sds.SdsTl({2001, 1, 262}, 130, 1, 2, Text("Hello from radio 2001"));
-            sds.SdsTl({2002, 1, 262}, 130, 2, 0, Text("Gr\xFC\xDF" "e aus K\xF6ln, 23 \xB0" "C"));
-            sds.Sds({2003, 1, 262}, 130, Text("Patrol 7 on its way"));
-            sds.SdsTl({3001, 1, 262}, 131, 3, 0, LipReport(52.5200, 13.4050, 12, 3));
-            sds.SdsTl({3002, 1, 262}, 131, 4, 0, LipReport(48.1372, 11.5756, 0, 0));
-            sds.SdsTl({3003, 1, 262}, 131, 5, 0, LipReport(53.5511, 9.9937, 40, 9));
-            sds.Status({2004, 1, 262}, 0x8002);
+            sds.SdsTl({ 2001, 1, 262 }, 130, 1, 2, Text("Hello from radio 2001"));
+            sds.SdsTl({ 2002, 1, 262 }, 130, 2, 0,
+                Text("Gr\xFC\xDF"
+                     "e aus K\xF6ln, 23 \xB0"
+                     "C"));
+            sds.Sds({ 2003, 1, 262 }, 130, Text("Patrol 7 on its way"));
+            sds.SdsTl({ 3001, 1, 262 }, 131, 3, 0, LipReport(52.5200, 13.4050, 12, 3));
+            sds.SdsTl({ 3002, 1, 262 }, 131, 4, 0, LipReport(48.1372, 11.5756, 0, 0));
+            sds.SdsTl({ 3003, 1, 262 }, 131, 5, 0, LipReport(53.5511, 9.9937, 40, 9));
+            sds.Status({ 2004, 1, 262 }, 0x8002);
             sent = true;
         }
         if (!playing && !frames.empty() && calls.BoundCall(0)) {

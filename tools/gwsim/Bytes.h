@@ -48,7 +48,8 @@ inline std::string UnusedBytesProblem(
     const std::vector<std::uint8_t>& p, std::initializer_list<std::pair<std::size_t, std::size_t>> used)
 {
     for (std::size_t i = 0; i < p.size(); ++i) {
-        const bool inUse = std::any_of(used.begin(), used.end(), [i](const auto& u) { return i >= u.first && i < u.second; });
+        const bool inUse
+            = std::any_of(used.begin(), used.end(), [i](const auto& u) { return i >= u.first && i < u.second; });
         if (!inUse && p[i] != 0)
             return "byte " + std::to_string(i) + " = " + std::to_string(p[i]) + ", not zero";
     }

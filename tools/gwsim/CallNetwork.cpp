@@ -17,18 +17,22 @@ void PutTsi(std::vector<std::uint8_t>& p, std::size_t at, const Tsi& t)
 
 Tsi GetTsi(const std::vector<std::uint8_t>& p, std::size_t at)
 {
-    return Tsi {GetU32(p, at + 4), GetU16(p, at + 2), GetU16(p, at)};
+    return Tsi { GetU32(p, at + 4), GetU16(p, at + 2), GetU16(p, at) };
 }
 
-bool IsLive(std::uint16_t id) { return id >= 1 && id <= 16383; }
+bool IsLive(std::uint16_t id)
+{
+    return id >= 1 && id <= 16383;
+}
 
 // The call messages a terminal sends about a call it knows; the gateway has
 // checked their sizes before a handler sees them.
-constexpr std::uint16_t kCallMessages[] = {21, 22, 25, 31, 32, 89};
+constexpr std::uint16_t kCallMessages[] = { 21, 22, 25, 31, 32, 89 };
 
 } // namespace
 
-CCallNetwork::CCallNetwork(CGatewaySimulator& sim) : m_sim(sim)
+CCallNetwork::CCallNetwork(CGatewaySimulator& sim)
+    : m_sim(sim)
 {
     sim.OnFrame(23, [this](CGatewaySimulator&, const Frame& f) { OnSetup(f); });
     for (const std::uint16_t type : kCallMessages)
@@ -46,12 +50,13 @@ void CCallNetwork::OnChannel(const Frame& f)
     const std::uint32_t ref = GetU32(p, 4);
     const auto v = m_voice.find(id);
     if (v == m_voice.end()) {
-        m_sim.ReportViolation("channel assignment for call " + std::to_string(id) + " the network never gave a voice reference");
+        m_sim.ReportViolation(
+            "channel assignment for call " + std::to_string(id) + " the network never gave a voice reference");
         return;
     }
     if (ref != 0 && ref != v->second)
         m_sim.ReportViolation("channel assignment for call " + std::to_string(id) + " with voice reference "
-                              + std::to_string(ref) + ", given " + std::to_string(v->second));
+            + std::to_string(ref) + ", given " + std::to_string(v->second));
     // The gateway switches a channel's speech to one call at a time: a channel
     // is freed before it is bound again, freed only for the call it carries,
     // and never bound to a call that has ended.
@@ -63,11 +68,11 @@ void CCallNetwork::OnChannel(const Frame& f)
             m_sim.ReportViolation(which + " bound to released call " + std::to_string(id));
         if (bound != m_channels.end() && bound->second != id)
             m_sim.ReportViolation(which + " bound to call " + std::to_string(id) + " while bound to call "
-                                  + std::to_string(bound->second));
+                + std::to_string(bound->second));
         m_channels[channel] = id;
     } else if (bound == m_channels.end() || bound->second != id) {
         m_sim.ReportViolation(which + " freed for call " + std::to_string(id) + ", bound to "
-                              + (bound == m_channels.end() ? std::string("no call") : "call " + std::to_string(bound->second)));
+            + (bound == m_channels.end() ? std::string("no call") : "call " + std::to_string(bound->second)));
     } else {
         m_channels.erase(bound);
     }
@@ -90,13 +95,13 @@ void CCallNetwork::OnSetup(const Frame& f)
     const std::uint32_t mark = GetU32(p, 84);
     if (mark > 1 || (mark == 1 && (comm != 0 || duplex != 0 || hook != 0)))
         m_sim.ReportViolation("set-up type-4 mark " + std::to_string(mark));
-    m_sim.ReportProblem("outgoing set-up", UnusedBytesProblem(p, {{4, 12}, {20, 24}, {32, 64}, {84, 88}}));
+    m_sim.ReportProblem("outgoing set-up", UnusedBytesProblem(p, { { 4, 12 }, { 20, 24 }, { 32, 64 }, { 84, 88 } }));
     m_sim.ReportProblem("set-up called party", AddressProblem(p, 40, 48));
     const std::uint16_t id = m_nextId++;
     m_live[id] = duplex == 0;
     m_offeredHook.erase(id);
     m_offeredGroup.erase(id);
-    m_setups.push_back({id, hook, duplex != 0, comm, GetU32(p, 32), GetTsi(p, 40)});
+    m_setups.push_back({ id, hook, duplex != 0, comm, GetU32(p, 32), GetTsi(p, 40) });
     if (!behaviour.connectOutgoing)
         return;
     Proceeding(id);
@@ -120,7 +125,7 @@ void CCallNetwork::OnCallFrame(const Frame& f)
             m_sim.ReportViolation("acknowledge 21 for an outgoing call");
         if (p[4] != (simplex ? 0 : 1))
             m_sim.ReportViolation("acknowledge 21 duplex byte " + std::to_string(p[4]));
-        m_sim.ReportProblem("incoming call acknowledge", UnusedBytesProblem(p, {{0, 2}, {4, 5}}));
+        m_sim.ReportProblem("incoming call acknowledge", UnusedBytesProblem(p, { { 0, 2 }, { 4, 5 } }));
         // Only a call with hook signalling waits for the called user, so only
         // it is acknowledged, once; a direct call is through-connected at
         // once, and a group call is in progress when it is offered.
@@ -128,7 +133,8 @@ void CCallNetwork::OnCallFrame(const Frame& f)
             m_sim.ReportViolation("acknowledge 21 for group call " + std::to_string(id));
         } else if (const auto o = m_offeredHook.find(id); o != m_offeredHook.end()) {
             if (!o->second)
-                m_sim.ReportViolation("acknowledge 21 for call " + std::to_string(id) + " offered without hook signalling");
+                m_sim.ReportViolation(
+                    "acknowledge 21 for call " + std::to_string(id) + " offered without hook signalling");
             else if (!m_acknowledged.insert(id).second)
                 m_sim.ReportViolation("second acknowledge 21 for call " + std::to_string(id));
         }
@@ -138,7 +144,7 @@ void CCallNetwork::OnCallFrame(const Frame& f)
             m_sim.ReportViolation("connect 22 for an outgoing call");
         if (p[4] > 1 || p[8] != (simplex ? 0 : 1))
             m_sim.ReportViolation("connect 22 hook " + std::to_string(p[4]) + " duplex " + std::to_string(p[8]));
-        m_sim.ReportProblem("incoming call connect", UnusedBytesProblem(p, {{0, 2}, {4, 5}, {8, 9}}));
+        m_sim.ReportProblem("incoming call connect", UnusedBytesProblem(p, { { 0, 2 }, { 4, 5 }, { 8, 9 } }));
         // The connect repeats the hook method of the offer; with hook
         // signalling it follows the acknowledge. A group call is not connected.
         if (m_offeredGroup.count(id) != 0) {
@@ -146,13 +152,13 @@ void CCallNetwork::OnCallFrame(const Frame& f)
         } else if (const auto o = m_offeredHook.find(id); o != m_offeredHook.end()) {
             if (p[4] != (o->second ? 1 : 0))
                 m_sim.ReportViolation("connect 22 hook " + std::to_string(p[4]) + " for call " + std::to_string(id)
-                                      + " offered with hook method " + (o->second ? "1" : "0"));
+                    + " offered with hook method " + (o->second ? "1" : "0"));
             else if (o->second && m_acknowledged.count(id) == 0)
                 m_sim.ReportViolation("connect 22 before the acknowledge 21 of call " + std::to_string(id));
         }
         break;
     case 89:
-        m_sim.ReportProblem("second-table refusal", UnusedBytesProblem(p, {{164, 167}}));
+        m_sim.ReportProblem("second-table refusal", UnusedBytesProblem(p, { { 164, 167 } }));
         if ((p[166] & ~0x78) != 0)
             m_sim.ReportViolation("second-table refusal flags");
         break;
@@ -162,9 +168,10 @@ void CCallNetwork::OnCallFrame(const Frame& f)
         if ((GetU32(p, 48) & 1) != 0) {
             if (GetU16(p, 60) != id || (p[62] & ~0x78) != 0)
                 m_sim.ReportViolation("extended disconnect fields");
-            m_sim.ReportProblem("extended disconnect", UnusedBytesProblem(p, {{0, 2}, {4, 5}, {48, 49}, {60, 63}}));
+            m_sim.ReportProblem(
+                "extended disconnect", UnusedBytesProblem(p, { { 0, 2 }, { 4, 5 }, { 48, 49 }, { 60, 63 } }));
         } else {
-            m_sim.ReportProblem("disconnect", UnusedBytesProblem(p, {{0, 2}, {4, 5}}));
+            m_sim.ReportProblem("disconnect", UnusedBytesProblem(p, { { 0, 2 }, { 4, 5 } }));
         }
         if (behaviour.releaseOnDisconnect) {
             m_live.erase(id);
@@ -175,7 +182,7 @@ void CCallNetwork::OnCallFrame(const Frame& f)
         if (!simplex)
             m_sim.ReportViolation("transmission cease for a duplex call");
         m_terminalHolds.erase(id);
-        m_sim.ReportProblem("transmission cease", UnusedBytesProblem(p, {{0, 2}}));
+        m_sim.ReportProblem("transmission cease", UnusedBytesProblem(p, { { 0, 2 } }));
         if (behaviour.answerCeases)
             TransmissionCeased(id);
         break;
@@ -187,9 +194,9 @@ void CCallNetwork::OnCallFrame(const Frame& f)
         // A terminal that holds the transmission has nothing to demand; it
         // ceases it first.
         if (m_terminalHolds.count(id) != 0)
-            m_sim.ReportViolation("transmission demand for call " + std::to_string(id)
-                                  + " while the terminal holds the transmission");
-        m_sim.ReportProblem("transmission demand", UnusedBytesProblem(p, {{0, 2}, {4, 8}}));
+            m_sim.ReportViolation(
+                "transmission demand for call " + std::to_string(id) + " while the terminal holds the transmission");
+        m_sim.ReportProblem("transmission demand", UnusedBytesProblem(p, { { 0, 2 }, { 4, 8 } }));
         if (behaviour.grantDemands)
             TransmissionGranted(id, behaviour.demandGrant, terminal);
         break;
@@ -221,8 +228,8 @@ void CCallNetwork::OnDgna(const Frame& f)
     if (command >= 2 && (parameter == 0 || parameter > 6))
         m_sim.ReportViolation(
             "DGNA parameter " + std::to_string(parameter) + " for command " + std::to_string(command));
-    m_sim.ReportProblem(
-        "DGNA request", UnusedBytesProblem(p, {{0, 27}, {28, 30}, {32, 32 + 8 * groups}, {352, 352 + 16 * groups}}));
+    m_sim.ReportProblem("DGNA request",
+        UnusedBytesProblem(p, { { 0, 27 }, { 28, 30 }, { 32, 32 + 8 * groups }, { 352, 352 + 16 * groups } }));
     m_sim.ReportProblem("DGNA target", AddressProblem(p, 0, 8));
     for (std::size_t j = 0; j < groups; ++j)
         m_sim.ReportProblem("DGNA group", AddressProblem(p, 32 + 8 * j, 352 + 16 * j));
@@ -242,7 +249,7 @@ void CCallNetwork::OnEnableDisable(const Frame& f)
         m_sim.ReportViolation("malformed enable/disable request");
         return;
     }
-    m_sim.ReportProblem("enable/disable request", UnusedBytesProblem(p, {{0, 27}, {42, 43}}));
+    m_sim.ReportProblem("enable/disable request", UnusedBytesProblem(p, { { 0, 27 }, { 42, 43 } }));
     m_sim.ReportProblem("enable/disable target", AddressProblem(p, 0, 8));
     if (!behaviour.answerCommands)
         return;
@@ -363,8 +370,8 @@ void CCallNetwork::TransmissionCeased(std::uint16_t id)
     Send(27, p);
 }
 
-void CCallNetwork::TransmissionGranted(std::uint16_t id, std::uint32_t grant, const Tsi& requester,
-                                       std::optional<Tsi> transmitter)
+void CCallNetwork::TransmissionGranted(
+    std::uint16_t id, std::uint32_t grant, const Tsi& requester, std::optional<Tsi> transmitter)
 {
     std::vector<std::uint8_t> p(52);
     PutU16(p, 0, id);
@@ -374,8 +381,8 @@ void CCallNetwork::TransmissionGranted(std::uint16_t id, std::uint32_t grant, co
         PutTsi(p, 20, *transmitter);
     }
     PutTsi(p, 44, requester);
-    NoteGrant(id, grant == 0 && requester.ssi == terminal.ssi && requester.mnc == terminal.mnc
-                      && requester.mcc == terminal.mcc);
+    NoteGrant(id,
+        grant == 0 && requester.ssi == terminal.ssi && requester.mnc == terminal.mnc && requester.mcc == terminal.mcc);
     Send(28, p);
 }
 

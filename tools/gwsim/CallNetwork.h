@@ -56,14 +56,14 @@ public:
     void Release(std::uint16_t id, std::uint8_t cause);
     void Information(std::uint16_t id, std::uint32_t callStatus);
     void TransmissionCeased(std::uint16_t id);
-    void TransmissionGranted(std::uint16_t id, std::uint32_t grant, const Tsi& requester,
-                             std::optional<Tsi> transmitter = std::nullopt);
+    void TransmissionGranted(
+        std::uint16_t id, std::uint32_t grant, const Tsi& requester, std::optional<Tsi> transmitter = std::nullopt);
     void OtherCall(std::uint16_t id);
     void OtherCallReleased(std::uint16_t id);
 
     // What the library asked for.
     struct SetupSeen {
-        std::uint16_t id;  // the id the network gave it
+        std::uint16_t id; // the id the network gave it
         std::uint32_t hookMethod;
         bool duplex;
         std::uint32_t communicationType;
@@ -93,16 +93,16 @@ private:
 
     CGatewaySimulator& m_sim;
     std::uint16_t m_nextId = 100;
-    std::map<std::uint16_t, bool> m_live;  // call id -> simplex
-    std::set<std::uint16_t> m_incoming;  // call ids the network offered
-    std::map<std::uint16_t, std::uint32_t> m_voice;  // call id -> voice reference given
+    std::map<std::uint16_t, bool> m_live;           // call id -> simplex
+    std::set<std::uint16_t> m_incoming;             // call ids the network offered
+    std::map<std::uint16_t, std::uint32_t> m_voice; // call id -> voice reference given
     std::vector<SetupSeen> m_setups;
     std::map<std::uint16_t, std::size_t> m_counts;
-    std::map<std::uint16_t, bool> m_offeredHook;  // incoming individual call -> offered with hook signalling
-    std::set<std::uint16_t> m_offeredGroup;  // incoming group calls
-    std::set<std::uint16_t> m_acknowledged;  // incoming individual calls answered with 21
-    std::map<std::uint8_t, std::uint16_t> m_channels;  // audio channel -> the call bound to it
-    std::set<std::uint16_t> m_terminalHolds;  // calls whose transmission the terminal holds
+    std::map<std::uint16_t, bool> m_offeredHook;      // incoming individual call -> offered with hook signalling
+    std::set<std::uint16_t> m_offeredGroup;           // incoming group calls
+    std::set<std::uint16_t> m_acknowledged;           // incoming individual calls answered with 21
+    std::map<std::uint8_t, std::uint16_t> m_channels; // audio channel -> the call bound to it
+    std::set<std::uint16_t> m_terminalHolds;          // calls whose transmission the terminal holds
 };
 
 } // namespace gwsim

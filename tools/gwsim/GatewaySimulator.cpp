@@ -55,9 +55,29 @@ struct ClientMessage {
     std::size_t length;
 };
 constexpr ClientMessage kClientMessages[] = {
-    { 1, 1072 }, { 2, 12 }, { 11, 16 }, { 21, 40 }, { 22, 60 }, { 23, 116 }, { 25, 68 }, { 31, 24 }, { 32, 36 },
-    { 33, 40 }, { 41, 296 }, { 43, 344 }, { 45, 344 }, { 49, 44 }, { 61, 8 }, { 63, 8 }, { 65, 44 }, { 73, 996 },
-    { 77, 1 }, { 79, 4 }, { 80, 0 }, { 81, 1 }, { 89, 1520 },
+    { 1, 1072 },
+    { 2, 12 },
+    { 11, 16 },
+    { 21, 40 },
+    { 22, 60 },
+    { 23, 116 },
+    { 25, 68 },
+    { 31, 24 },
+    { 32, 36 },
+    { 33, 40 },
+    { 41, 296 },
+    { 43, 344 },
+    { 45, 344 },
+    { 49, 44 },
+    { 61, 8 },
+    { 63, 8 },
+    { 65, 44 },
+    { 73, 996 },
+    { 77, 1 },
+    { 79, 4 },
+    { 80, 0 },
+    { 81, 1 },
+    { 89, 1520 },
 };
 
 const ClientMessage* FindClientMessage(std::uint16_t type)
@@ -344,8 +364,9 @@ bool CGatewaySimulator::Read(Connection& c)
                 // Every register data awaits its acknowledgement; a client
                 // that leaves before it leaves the download half done.
                 if (!c.awaitedAcks.empty())
-                    Violation(c, "closed by the client with " + std::to_string(c.awaitedAcks.size())
-                        + " register data unacknowledged");
+                    Violation(c,
+                        "closed by the client with " + std::to_string(c.awaitedAcks.size())
+                            + " register data unacknowledged");
                 Log("connection " + std::to_string(c.id) + " closed by the client");
                 Drop(c);
             }
@@ -420,7 +441,8 @@ bool CGatewaySimulator::Admit(Connection& c, const Frame& f)
         return false;
     }
     if (form != nullptr && form->length != 0 && p.size() != form->length) {
-        Violation(c, Label(f.type) + " of " + std::to_string(p.size()) + " bytes, expected " + std::to_string(form->length));
+        Violation(
+            c, Label(f.type) + " of " + std::to_string(p.size()) + " bytes, expected " + std::to_string(form->length));
         return false;
     }
     if (const auto phase = RequiredPhase(f.type); phase && c.phase != *phase) {
@@ -444,14 +466,16 @@ bool CGatewaySimulator::Admit(Connection& c, const Frame& f)
             Violation(c, "deregistration word at 8 not zero");
         else if (c.tsiAssigned
             && (GetU16(p, 0) != c.assignedMcc || GetU16(p, 2) != c.assignedMnc || GetU32(p, 4) != c.assignedSsi))
-            Violation(c, "deregistration of " + std::to_string(GetU32(p, 4)) + "/" + std::to_string(GetU16(p, 2)) + "/"
-                + std::to_string(GetU16(p, 0)) + ", not the assigned TSI " + std::to_string(c.assignedSsi));
+            Violation(c,
+                "deregistration of " + std::to_string(GetU32(p, 4)) + "/" + std::to_string(GetU16(p, 2)) + "/"
+                    + std::to_string(GetU16(p, 0)) + ", not the assigned TSI " + std::to_string(c.assignedSsi));
         break;
     case 63:
         if (p[1] != 0)
             Violation(c, "channel assignment byte 1 not zero");
         if (p[0] >= c.granted)
-            Violation(c, "channel assignment of channel " + std::to_string(p[0]) + ", granted " + std::to_string(c.granted));
+            Violation(
+                c, "channel assignment of channel " + std::to_string(p[0]) + ", granted " + std::to_string(c.granted));
         if (GetU16(p, 2) == 0)
             Violation(c, "channel assignment for call id 0");
         break;
@@ -551,8 +575,8 @@ const CGatewaySimulator::Delivered* CGatewaySimulator::FindAnswered(Connection& 
             return &*it;
     }
     const std::string head = std::string(names.answer) + " for reference " + std::to_string(reference);
-    Violation(c, referenced ? head + " not sent to " + names.party
-                            : head + ", which names no " + names.answered + " delivered");
+    Violation(c,
+        referenced ? head + " not sent to " + names.party : head + ", which names no " + names.answered + " delivered");
     return nullptr;
 }
 
@@ -568,7 +592,8 @@ void CGatewaySimulator::CheckSdsTlReport(Connection& c, const Frame& f)
     if (d == nullptr)
         return;
     if (p[36] != d->protocol)
-        Violation(c, "SDS-TL report protocol " + std::to_string(p[36]) + ", delivered with " + std::to_string(d->protocol));
+        Violation(
+            c, "SDS-TL report protocol " + std::to_string(p[36]) + ", delivered with " + std::to_string(d->protocol));
     const std::uint32_t status = GetU32(p, 80);
     const bool delivery = d->request == 1 || d->request == 3, consumed = d->request == 2 || d->request == 3;
     if (status == 0 && !delivery && !consumed)
@@ -576,7 +601,8 @@ void CGatewaySimulator::CheckSdsTlReport(Connection& c, const Frame& f)
     else if (status == 2 && !consumed)
         Violation(c, "consumed report for reference " + reference + ", which asked for no consumed report");
     else if (status != 0 && status != 2 && !d->toOwn)
-        Violation(c, "report " + std::to_string(status) + " for reference " + reference + ", not addressed to the terminal");
+        Violation(
+            c, "report " + std::to_string(status) + " for reference " + reference + ", not addressed to the terminal");
 }
 
 // An acknowledgement answers a report the network delivered and asked to be
@@ -585,13 +611,16 @@ void CGatewaySimulator::CheckReportAck(Connection& c, const Frame& f)
 {
     const auto& p = f.payload;
     const std::string reference = std::to_string(p[37]);
-    const Delivered* d = FindAnswered(c, m_reports, p[37], f, { "report acknowledgement", "report", "the reporting party" });
+    const Delivered* d
+        = FindAnswered(c, m_reports, p[37], f, { "report acknowledgement", "report", "the reporting party" });
     if (d == nullptr)
         return;
     if (d->request == 0)
         Violation(c, "report acknowledgement for reference " + reference + ", whose report asked for none");
     if (p[36] != d->protocol)
-        Violation(c, "report acknowledgement protocol " + std::to_string(p[36]) + ", reported with " + std::to_string(d->protocol));
+        Violation(c,
+            "report acknowledgement protocol " + std::to_string(p[36]) + ", reported with "
+                + std::to_string(d->protocol));
 }
 
 // Payloads shorter than the fields read hold zeros there.

@@ -242,7 +242,7 @@ private:
         std::vector<std::uint8_t> party; // 24 bytes, as the payload held it
         std::uint8_t protocol = 0;
         std::uint32_t request = 0; // 44: the report request; 46: the acknowledgement mark
-        bool toOwn = false; // 44: addressed to the connection's own TSI
+        bool toOwn = false;        // 44: addressed to the connection's own TSI
     };
     std::vector<Delivered> m_sdsTl;
     std::vector<Delivered> m_reports;

@@ -29,8 +29,8 @@ Bytes RegisterDataPayload(RegisterKind kind, const Bytes& data);
 
 struct RegisterSize {
     std::uint32_t organizations = 0; // at most 1,000
-    std::uint32_t profiles = 0; // at most 2,000
-    std::uint32_t ssis = 0; // at most 10,000
+    std::uint32_t profiles = 0;      // at most 2,000
+    std::uint32_t ssis = 0;          // at most 10,000
 };
 
 // The SSI, user number and host part that GeneratedRegister gives SSI i.

@@ -26,11 +26,12 @@ void PutData(std::vector<std::uint8_t>& p, std::size_t bitsAt, std::size_t dataA
 
 // The SDS messages a terminal sends; the gateway has checked their sizes
 // before a handler sees them.
-constexpr std::uint16_t kSdsMessages[] = {33, 41, 43, 45, 49};
+constexpr std::uint16_t kSdsMessages[] = { 33, 41, 43, 45, 49 };
 
 } // namespace
 
-CSdsNetwork::CSdsNetwork(CGatewaySimulator& sim) : m_sim(sim)
+CSdsNetwork::CSdsNetwork(CGatewaySimulator& sim)
+    : m_sim(sim)
 {
     for (const std::uint16_t type : kSdsMessages)
         sim.OnFrame(type, [this](CGatewaySimulator&, const Frame& f) { Check(f); });
@@ -52,14 +53,14 @@ void CSdsNetwork::Check(const Frame& f)
     const auto data = [&p](std::size_t bitsAt) { return (GetU16(p, bitsAt) + 7u) / 8u; };
     switch (f.type) {
     case 33:
-        m_sim.ReportProblem(what, UnusedBytesProblem(p, {{0, 24}, {36, 38}}));
+        m_sim.ReportProblem(what, UnusedBytesProblem(p, { { 0, 24 }, { 36, 38 } }));
         break;
     case 41:
         if (p[36] > 127)
             m_sim.ReportViolation(what + ": protocol identifier " + std::to_string(p[36]) + " above 127");
         if (GetU16(p, 38) > 2039)
             m_sim.ReportViolation(what + ": " + std::to_string(GetU16(p, 38)) + " bits");
-        m_sim.ReportProblem(what, UnusedBytesProblem(p, {{0, 24}, {36, 37}, {38, 40 + data(38)}}));
+        m_sim.ReportProblem(what, UnusedBytesProblem(p, { { 0, 24 }, { 36, 37 }, { 38, 40 + data(38) } }));
         break;
     case 43:
         if (p[36] < 128)
@@ -68,15 +69,16 @@ void CSdsNetwork::Check(const Frame& f)
             m_sim.ReportViolation(what + ": " + std::to_string(GetU16(p, 86)) + " bits");
         if (GetU32(p, 44) != 1 || GetU32(p, 40) > 3)
             m_sim.ReportViolation("malformed SDS-TL");
-        m_sim.ReportProblem(what, UnusedBytesProblem(p, {{0, 24}, {36, 37}, {40, 48}, {84, 85}, {86, 88 + data(86)}}));
+        m_sim.ReportProblem(
+            what, UnusedBytesProblem(p, { { 0, 24 }, { 36, 37 }, { 40, 48 }, { 84, 85 }, { 86, 88 + data(86) } }));
         break;
     case 45:
         if (GetU32(p, 80) > 255)
             m_sim.ReportViolation(what + ": delivery status " + std::to_string(GetU32(p, 80)));
-        m_sim.ReportProblem(what, UnusedBytesProblem(p, {{0, 24}, {36, 37}, {72, 73}, {80, 81}}));
+        m_sim.ReportProblem(what, UnusedBytesProblem(p, { { 0, 24 }, { 36, 37 }, { 72, 73 }, { 80, 81 } }));
         break;
     case 49:
-        m_sim.ReportProblem(what, UnusedBytesProblem(p, {{0, 24}, {36, 38}}));
+        m_sim.ReportProblem(what, UnusedBytesProblem(p, { { 0, 24 }, { 36, 38 } }));
         break;
     default:
         break;
@@ -109,7 +111,7 @@ void CSdsNetwork::Sds(const Tsi& from, std::uint8_t protocol, const std::vector<
 }
 
 void CSdsNetwork::SdsTl(const Tsi& from, std::uint8_t protocol, std::uint8_t reference, std::uint32_t reportRequest,
-                        const std::vector<std::uint8_t>& data)
+    const std::vector<std::uint8_t>& data)
 {
     std::vector<std::uint8_t> p(82);
     PutParty(p, 0, from);

@@ -29,7 +29,7 @@ public:
     void Sds(const Tsi& from, std::uint8_t protocol, const std::vector<std::uint8_t>& data);
     // reportRequest: 1 delivery, 2 consumed, 3 both.
     void SdsTl(const Tsi& from, std::uint8_t protocol, std::uint8_t reference, std::uint32_t reportRequest,
-               const std::vector<std::uint8_t>& data);
+        const std::vector<std::uint8_t>& data);
 
     // Frames of the terminal's SDS messages, as received.
     std::size_t Count(std::uint16_t type) const;

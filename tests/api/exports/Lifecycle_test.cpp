@@ -14,10 +14,10 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <thread>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -31,11 +31,17 @@ int CountEntries(const char* folder)
         if (e->d_name[0] != '.')
             ++n;
     closedir(dir);
-    return n - 1;  // the directory stream itself holds one descriptor while counting fds
+    return n - 1; // the directory stream itself holds one descriptor while counting fds
 }
 
-int ThreadCount() { return CountEntries("/proc/self/task") + 1; }
-int FdCount() { return CountEntries("/proc/self/fd"); }
+int ThreadCount()
+{
+    return CountEntries("/proc/self/task") + 1;
+}
+int FdCount()
+{
+    return CountEntries("/proc/self/fd");
+}
 
 using LibraryTest = CLibraryFolderTest;
 
@@ -43,7 +49,7 @@ TEST_F(LibraryTest, StartsOnceAndStopsAgain)
 {
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
     EXPECT_EQ(KorvaldenApiStartup(20090219), -5);
-    struct stat st {};
+    struct stat st { };
     EXPECT_EQ(stat("Data", &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     KorvaldenApiShutdown();
@@ -137,18 +143,18 @@ TEST(Version, RecordBytes)
     unsigned char bytes[sizeof(KorvaldenApiVersionRecord)];
     std::memset(bytes, 0xEE, sizeof(bytes));
     ASSERT_EQ(KorvaldenApiGetVersion2(reinterpret_cast<KorvaldenApiVersionRecord*>(bytes)), 0);
-    const unsigned char head[] = {0x6B, 0x8D, 0x32, 0x01, 64, 0, 15, 0};  // 20090219, capacity 64, length 15
+    const unsigned char head[] = { 0x6B, 0x8D, 0x32, 0x01, 64, 0, 15, 0 }; // 20090219, capacity 64, length 15
     EXPECT_EQ(std::memcmp(bytes, head, sizeof(head)), 0);
     EXPECT_EQ(std::memcmp(bytes + 8, "7.30 2009-02-19", 15), 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 TEST_F(LibraryTest, TwoThreadsStartingAtOnceStartOnce)
 {
-    std::atomic<int> results[2] = {{99}, {99}};
+    std::atomic<int> results[2] = { { 99 }, { 99 } };
     std::thread a([&] { results[0] = KorvaldenApiStartup(20090219); });
     std::thread b([&] { results[1] = KorvaldenApiStartup(20090219); });
     a.join();
@@ -157,4 +163,4 @@ TEST_F(LibraryTest, TwoThreadsStartingAtOnceStartOnce)
     EXPECT_EQ(std::max(results[0].load(), results[1].load()), 0);
 }
 
-}  // namespace
+} // namespace

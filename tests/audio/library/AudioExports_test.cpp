@@ -71,8 +71,8 @@ using Export = std::function<std::int32_t(std::int32_t)>;
 struct ExportCase {
     const char* name;
     Export call;
-    std::int32_t notStarted; // no table and so no active call
-    std::int32_t inSetUp; // the call's id still 0
+    std::int32_t notStarted;         // no table and so no active call
+    std::int32_t inSetUp;            // the call's id still 0
     std::int32_t activeWithoutTable; // an active call after the shut-down of the channels
 };
 

@@ -21,7 +21,7 @@ TEST(CellRestrictions, NodesAreBitsOneTo255AndBitZeroIsTheActiveFlag)
 {
     ProfileRecord profile {};
     profile.cellMap[7] = 0x80000000u; // node 255
-    profile.cellMap[0] = 0x1u; // active, no node
+    profile.cellMap[0] = 0x1u;        // active, no node
     CCellRestrictionsModel model(profile, true);
     EXPECT_EQ(CCellRestrictionsModel::NodeText(1), "001");
     EXPECT_EQ(CCellRestrictionsModel::NodeText(CCellRestrictionsModel::kNodeRows), "255") << "255 is the last row";

@@ -15,8 +15,7 @@ namespace {
 
 // A copy of a packed record's field: the comparisons take references, which a
 // packed field cannot give.
-template <class T>
-T ValueOf(T value)
+template <class T> T ValueOf(T value)
 {
     return value;
 }

@@ -13,8 +13,8 @@
 #include <string>
 
 struct ChildResult {
-    int exitCode = -1; // -1: it did not exit normally
-    int signal = 0; // the signal that ended it, if one did
+    int exitCode = -1;  // -1: it did not exit normally
+    int signal = 0;     // the signal that ended it, if one did
     std::string report; // what the step wrote with ChildReport
     std::string stderrText;
 };

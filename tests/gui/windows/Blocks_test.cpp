@@ -725,8 +725,8 @@ TEST(AnchorSizer, EachAnchorKeepsItsEdgesWhenTheAreaGrows)
         { 208, { 50, 40, 130, 20 } }, // grows in width
         { 160, { 80, 60, 100, 20 } }, // keeps the bottom-right corner
         { 144, { 80, 40, 100, 20 } }, // keeps the right
-        { 96, { 50, 60, 100, 20 } }, // keeps the bottom
-        { 80, { 50, 40, 100, 20 } }, // left and top: stays
+        { 96, { 50, 60, 100, 20 } },  // keeps the bottom
+        { 80, { 50, 40, 100, 20 } },  // left and top: stays
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CAnchorSizer::Place(place, c.anchors, design, grown), c.expected) << c.anchors;

@@ -29,7 +29,7 @@ inline bool Checked(wxWindow* holder, int row, int column, int gridId = 1063)
 }
 
 enum class ClickAt {
-    Box, // the middle of a check cell's box
+    Box,    // the middle of a check cell's box
     Beside, // the cell's right end, away from any box
 };
 

@@ -293,7 +293,7 @@ struct ModeCase {
     const char* identityLabel;
     bool tsiShown;
     bool identityEnabled; // the shown identity fields
-    bool editable; // the checked edits and descriptions
+    bool editable;        // the checked edits and descriptions
     bool radiosEnabled;
     bool addressShown; // address control, else the read-only address text
 };

@@ -346,7 +346,7 @@ TEST_F(PagesOverTcp, ChangeLinesReachTheGatewayAndTheirUpdatesComeBack)
     using namespace gwsim;
     Bytes organization = OrganizationRecordBytes(1, "Harbour");
     organization[36] = 0x0F; // SSIs 0 to 3,855
-    organization[58] = 20; // profiles 0 to 20
+    organization[58] = 20;   // profiles 0 to 20
     Bytes own = SsiRecordBytes(3003, SSI_KIND_APPLICATION, 5, 0, 0, "Operator");
     own[18] = 2; // may change the register
     const std::vector<Bytes> download {

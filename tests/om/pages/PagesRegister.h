@@ -26,7 +26,7 @@ constexpr std::uint32_t kGroup = 4001;
 constexpr std::uint32_t kApplication = 5001;
 constexpr std::uint32_t kDialIn = 6001;
 constexpr std::uint32_t kEmergency = 7001;
-constexpr std::uint32_t kOrphan = 8001; // its profile's home organization is not configured
+constexpr std::uint32_t kOrphan = 8001;      // its profile's home organization is not configured
 constexpr std::uint32_t kGroupAbsent = 4999; // attached, but not in the register
 
 inline void Put(std::uint8_t type, std::uint32_t key, const CRecordBytes& record)

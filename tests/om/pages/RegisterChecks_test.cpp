@@ -172,7 +172,7 @@ TEST(FlagMask16, ParseAndFormat)
         { "+---------------", true, 0x8000 }, { "----------------", true, 0 }, { "---------------+", true, 0x0001 },
         { "++++++++++++++++", true, 0xFFFF }, { "+-+-+-+-+-+-+-+-", true, 0xAAAA }, { "+-------------- ", false, 0 },
         { "+------X--------", false, 0 }, { "+--------------", false, 0 }, // only 15 characters
-        { "----------------+", true, 0 }, // characters after the 16th are not read
+        { "----------------+", true, 0 },                                  // characters after the 16th are not read
     };
     for (const Case& c : cases) {
         std::uint16_t mask = 0x1234;

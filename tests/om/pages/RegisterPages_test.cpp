@@ -84,15 +84,15 @@ TEST(RegisterCheck, FindsOneInconsistencyOfEachKind)
     reg.AddProfile(7);
     reg.profiles[7].number = 70;
     reg.AddSsi(0, 3003, SSI_KIND_MOBILE, 5, 1234567, 0x11);
-    reg.AddSsi(1, 4001, SSI_KIND_GROUP, 2000); // no such profile number
+    reg.AddSsi(1, 4001, SSI_KIND_GROUP, 2000);    // no such profile number
     reg.AddSsi(2, 5001, SSI_KIND_APPLICATION, 6); // profile 6 not in use
     reg.AddSsi(3, 6001, SSI_KIND_DIAL_IN, 5, 2000002);
     reg.AddSsi(4, 7001, SSI_KIND_EMERGENCY, 5);
-    reg.AddSsi(5, 8001, 3, 5); // a kind counted only as a record
-    reg.ssiIndex[42] = 0; // slot 0 holds another SSI
+    reg.AddSsi(5, 8001, 3, 5);    // a kind counted only as a record
+    reg.ssiIndex[42] = 0;         // slot 0 holds another SSI
     reg.userNumberIndex[999] = 3; // slot 3 holds another user number
     reg.ipHostIndex[0xFFFFF] = 7; // slot 7 is not in use
-    reg.ssiIndex[43] = 12345; // no record: neither counted nor checked
+    reg.ssiIndex[43] = 12345;     // no record: neither counted nor checked
     reg.userNumberIndex[1000] = 10000;
 
     OmReply reply;

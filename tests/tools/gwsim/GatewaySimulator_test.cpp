@@ -69,7 +69,10 @@ public:
 
 // Every case table below names its cases; a failure prints that name.
 template <typename Case>
-    requires requires(const Case& c) { std::string_view(c.name); }
+requires requires(const Case& c)
+{
+    std::string_view(c.name);
+}
 void PrintTo(const Case& c, std::ostream* out)
 {
     *out << c.name;
@@ -243,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Simulator, RefusedForm,
         ValueCase { "SdsStatusOfAnotherSize", 33, Sized(41), "type 33 of 41 bytes, expected 40" },
         ValueCase { "ChannelAssignmentOfAnotherSize", 63, Sized(9), "AudioChannelAssign of 9 bytes, expected 8" },
         ValueCase { "OmCommandEmpty", 80, { 0, 0, 0, 0 }, "OM command text empty or with a zero byte" },
-        ValueCase { "OmCommandWithAZeroByte", 80, { 3, 0, 0, 0, '2', 0, '1' }, "OM command text empty or with a zero byte" }),
+        ValueCase {
+            "OmCommandWithAZeroByte", 80, { 3, 0, 0, 0, '2', 0, '1' }, "OM command text empty or with a zero byte" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Forms a gateway refuses after what went before -------------------------
@@ -460,10 +464,10 @@ std::function<void(SimulatorChecks&)> ReportAsking(std::uint32_t acknowledge, bo
 }
 
 INSTANTIATE_TEST_SUITE_P(Sds, RefusedSequence,
-    ::testing::Values(
-        SequenceCase { "ReportsTheSdsTlAskedFor", SdsTlAsking(3),
-            { { 45, Report(kSender, 130, 7, 0) }, { 45, Report(kSender, 130, 7, 2) } }, nullptr },
-        SequenceCase { "DeliveryReportForAConsumedRequest", SdsTlAsking(2), { { 45, Report(kSender, 130, 7, 0) } }, nullptr },
+    ::testing::Values(SequenceCase { "ReportsTheSdsTlAskedFor", SdsTlAsking(3),
+                          { { 45, Report(kSender, 130, 7, 0) }, { 45, Report(kSender, 130, 7, 2) } }, nullptr },
+        SequenceCase {
+            "DeliveryReportForAConsumedRequest", SdsTlAsking(2), { { 45, Report(kSender, 130, 7, 0) } }, nullptr },
         SequenceCase { "ReportOfAnSdsTlNeverDelivered", {}, { { 45, Report(kSender, 130, 7, 0) } },
             "SDS-TL report for reference 7, which names no SDS-TL delivered" },
         SequenceCase { "ReportToAnotherParty", SdsTlAsking(1), { { 45, Report(kOther, 130, 7, 0) } },
@@ -475,8 +479,8 @@ INSTANTIATE_TEST_SUITE_P(Sds, RefusedSequence,
         SequenceCase { "ConsumedReportNotAskedFor", SdsTlAsking(1), { { 45, Report(kSender, 130, 7, 2) } },
             "consumed report for reference 7, which asked for no consumed report" },
         SequenceCase { "OtherReportOfTheOwnSdsTl", SdsTlAsking(0), { { 45, Report(kSender, 130, 7, 5) } }, nullptr },
-        SequenceCase { "OtherReportOfAnotherTerminalsSdsTl", SdsTlAsking(3, kOther), { { 45, Report(kSender, 130, 7, 5) } },
-            "report 5 for reference 7, not addressed to the terminal" },
+        SequenceCase { "OtherReportOfAnotherTerminalsSdsTl", SdsTlAsking(3, kOther),
+            { { 45, Report(kSender, 130, 7, 5) } }, "report 5 for reference 7, not addressed to the terminal" },
         SequenceCase { "ReportToTheAlternativeSource",
             [](SimulatorChecks& t) {
                 Bytes p(86, 0);
@@ -491,8 +495,8 @@ INSTANTIATE_TEST_SUITE_P(Sds, RefusedSequence,
             },
             { { 45, Report(kOther, 130, 7, 0) } }, nullptr },
         SequenceCase { "AcknowledgementAskedFor", ReportAsking(1), { { 49, ReportAck(kSender, 130, 9) } }, nullptr },
-        SequenceCase { "AcknowledgementToTheAlternativeParty", ReportAsking(1, true), { { 49, ReportAck(kOther, 130, 9) } },
-            nullptr },
+        SequenceCase { "AcknowledgementToTheAlternativeParty", ReportAsking(1, true),
+            { { 49, ReportAck(kOther, 130, 9) } }, nullptr },
         SequenceCase { "AcknowledgementOfAReportNeverDelivered", {}, { { 49, ReportAck(kSender, 130, 9) } },
             "report acknowledgement for reference 9, which names no report delivered" },
         SequenceCase { "AcknowledgementNotAskedFor", ReportAsking(0), { { 49, ReportAck(kSender, 130, 9) } },
@@ -504,8 +508,7 @@ INSTANTIATE_TEST_SUITE_P(Sds, RefusedSequence,
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Simulator, RefusedSequence,
-    ::testing::Values(
-        SequenceCase { "Deregistration", {}, { { 2, OwnDeregistration() } }, nullptr },
+    ::testing::Values(SequenceCase { "Deregistration", {}, { { 2, OwnDeregistration() } }, nullptr },
         SequenceCase { "StatusAfterTheDeregistration", {}, { { 2, OwnDeregistration() }, { 33, Sized(40) } },
             "type 33 after the deregistration" },
         SequenceCase { "CommandAfterTheDeregistration", {}, { { 2, OwnDeregistration() }, { 80, { 1, 0, 0, 0, 'x' } } },
@@ -530,7 +533,8 @@ TEST_F(SimulatorChecks, FormsAreCheckedWithoutANetwork)
     plain.GetScript().testTypes = { 200 };
     ASSERT_NO_FATAL_FAILURE(c.Deliver(200, { 1 }));
     EXPECT_THAT(plain.Violations(),
-        ElementsAre(HasSubstr("type 41 of 295 bytes, expected 296"), HasSubstr("type 200 is not a message a client sends")));
+        ElementsAre(
+            HasSubstr("type 41 of 295 bytes, expected 296"), HasSubstr("type 200 is not a message a client sends")));
 }
 
 TEST_F(SimulatorChecks, BuiltInDownloadIsSentOnlyForAWellFormedRequest)
@@ -575,7 +579,7 @@ struct AckCase {
     std::vector<std::uint8_t> sentKinds;
     std::vector<Bytes> answers;
     std::vector<const char*> violations; // one per faulty answer (and for the close), in order
-    bool closeAfter = false; // the client closes after its answers
+    bool closeAfter = false;             // the client closes after its answers
 };
 
 class AckMatching : public SimulatorChecks, public ::testing::WithParamInterface<AckCase> { };
@@ -616,8 +620,8 @@ INSTANTIATE_TEST_SUITE_P(Simulator, AckMatching,
         AckCase { "CloseWithAllAnswered", { 1, 2 }, { { 1, 0, 0, 0 }, { 2, 0, 0, 0 } }, {}, true },
         AckCase { "CloseWithOneUnanswered", { 1, 2 }, { { 1, 0, 0, 0 } },
             { "closed by the client with 1 register data unacknowledged" }, true },
-        AckCase { "CloseWithNoneAnswered", { 1, 1, 3 }, {}, { "closed by the client with 3 register data unacknowledged" },
-            true }),
+        AckCase { "CloseWithNoneAnswered", { 1, 1, 3 }, {},
+            { "closed by the client with 3 register data unacknowledged" }, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimulatorChecks, RegisterDataIsAwaitedHoweverItIsWritten)
