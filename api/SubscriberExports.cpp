@@ -5,70 +5,43 @@
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
-#include "api/ResultCodes.h"
+#include "api/SubscriberResultCodes.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterLookups.h"
 
-namespace {
-
-// The six record and key lookups answer alike.
-constexpr ResultCode<RegisterLookupResult> kLookupCodes[] = {
-    { RegisterLookupResult::Ok, 0 },
-    { RegisterLookupResult::BadArgument, -1 },
-    { RegisterLookupResult::NotDownloaded, -2 },
-    { RegisterLookupResult::NotStored, -3 },
-    { RegisterLookupResult::NoRegistration, -4 },
-};
-
-constexpr ResultCode<RegisterCommandResult> kCommandCodes[] = {
-    { RegisterCommandResult::Queued, 0 },
-    { RegisterCommandResult::TooShort, -1 },
-    { RegisterCommandResult::NotDownloaded, -2 },
-    { RegisterCommandResult::QueueFull, -3 },
-};
-
-constexpr ResultCode<RegisterCursorResult> kCursorCodes[] = {
-    { RegisterCursorResult::Ok, 0 },
-    { RegisterCursorResult::NotDownloaded, -2 },
-    { RegisterCursorResult::End, -3 },
-    { RegisterCursorResult::ReloadNeeded, -4 },
-};
-
-} // namespace
-
 extern "C" KORVALDEN_API std::int32_t SubscriberGetOrganizationRecord1(std::uint32_t number, OrganizationRecord* record)
 {
-    return CodeOf(kLookupCodes, RegisterGetOrganizationRecord(g_library.reg.Register(), number, record));
+    return CodeOf(kSubscriberLookupCodes, RegisterGetOrganizationRecord(g_library.reg.Register(), number, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetProfileRecord1(std::uint32_t number, ProfileRecord* record)
 {
-    return CodeOf(kLookupCodes, RegisterGetProfileRecord(g_library.reg.Register(), number, record));
+    return CodeOf(kSubscriberLookupCodes, RegisterGetProfileRecord(g_library.reg.Register(), number, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiRecord1(std::uint32_t ssi, SsiRecord* record)
 {
-    return CodeOf(kLookupCodes, RegisterGetSsiRecord(g_library.reg.Register(), ssi, record));
+    return CodeOf(kSubscriberLookupCodes, RegisterGetSsiRecord(g_library.reg.Register(), ssi, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetRegistrationRecord1(std::uint32_t ssi, RegistrationRecord* record)
 {
-    return CodeOf(kLookupCodes, RegisterGetRegistrationRecord(g_library.reg.Register(), ssi, record));
+    return CodeOf(kSubscriberLookupCodes, RegisterGetRegistrationRecord(g_library.reg.Register(), ssi, record));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiFromUserNo(std::uint32_t userNumber, std::uint32_t* ssi)
 {
-    return CodeOf(kLookupCodes, RegisterGetSsiFromUserNo(g_library.reg.Register(), userNumber, ssi));
+    return CodeOf(kSubscriberLookupCodes, RegisterGetSsiFromUserNo(g_library.reg.Register(), userNumber, ssi));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetSsiFromIpAddr(std::uint32_t ipAddress, std::uint32_t* ssi)
 {
-    return CodeOf(kLookupCodes, RegisterGetSsiFromIpAddr(g_library.reg.Register(), ipAddress, ssi));
+    return CodeOf(kSubscriberLookupCodes, RegisterGetSsiFromIpAddr(g_library.reg.Register(), ipAddress, ssi));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberInitDownload(void)
 {
-    return CodeOf(kCursorCodes, g_library.reg.Download().InitApiDownload());
+    return CodeOf(kSubscriberCursorCodes, g_library.reg.Download().InitApiDownload());
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* recordType, std::uint32_t* key)
@@ -84,7 +57,7 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetNextDownload(std::uint32_t* r
         *recordType = type;
         *key = k;
     }
-    return CodeOf(kCursorCodes, result);
+    return CodeOf(kSubscriberCursorCodes, result);
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(
@@ -103,7 +76,7 @@ extern "C" KORVALDEN_API std::int32_t SubscriberGetUpdate(
         *action = act;
         *key = k;
     }
-    return CodeOf(kCursorCodes, result);
+    return CodeOf(kSubscriberCursorCodes, result);
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberSendCommand(SubscriberCommandText line)
@@ -116,7 +89,7 @@ extern "C" KORVALDEN_API std::int32_t SubscriberSendCommand(SubscriberCommandTex
         return -1;
     CBoundedString<128> text;
     text.Append(line.text, line.length);
-    return CodeOf(kCommandCodes, g_library.reg.Download().SendCommand(text));
+    return CodeOf(kSubscriberCommandCodes, g_library.reg.Download().SendCommand(text));
 }
 
 extern "C" KORVALDEN_API std::int32_t SubscriberOpenGuiWindow(void)

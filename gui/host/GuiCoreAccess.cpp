@@ -10,7 +10,7 @@
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
 #include "api/Log.h"
-#include "api/ResultCodes.h"
+#include "api/SubscriberResultCodes.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterLookups.h"
 #include "gui/host/GuiHost.h"
@@ -34,32 +34,17 @@ void GuiRequestRegisterReload(std::uint8_t value)
         g_library.reg.Download().TakeReloadRequest();
 }
 
-constexpr ResultCode<RegisterCommandResult> kCommandCodes[] = {
-    { RegisterCommandResult::Queued, 0 },
-    { RegisterCommandResult::TooShort, -1 },
-    { RegisterCommandResult::NotDownloaded, -2 },
-    { RegisterCommandResult::QueueFull, -3 },
-};
-
 std::int32_t GuiSendCommand(const char* text)
 {
     CBoundedString<128> line;
     if (text != nullptr)
         line.Append(text, strnlen(text, kCommandCapacity));
-    return CodeOf(kCommandCodes, g_library.reg.Download().SendCommand(line));
+    return CodeOf(kSubscriberCommandCodes, g_library.reg.Download().SendCommand(line));
 }
-
-// The windows' register readers answer as the subscriber exports do.
-constexpr ResultCode<RegisterCursorResult> kCursorCodes[] = {
-    { RegisterCursorResult::Ok, 0 },
-    { RegisterCursorResult::NotDownloaded, -2 },
-    { RegisterCursorResult::End, -3 },
-    { RegisterCursorResult::ReloadNeeded, -4 },
-};
 
 std::int32_t GuiInitDownload()
 {
-    return CodeOf(kCursorCodes, g_library.reg.Download().InitGuiDownload());
+    return CodeOf(kSubscriberCursorCodes, g_library.reg.Download().InitGuiDownload());
 }
 
 std::int32_t GuiGetNextDownload(std::uint32_t* recordType, std::uint32_t* key)
@@ -71,7 +56,7 @@ std::int32_t GuiGetNextDownload(std::uint32_t* recordType, std::uint32_t* key)
         *recordType = type;
     if (key != nullptr)
         *key = k;
-    return CodeOf(kCursorCodes, result);
+    return CodeOf(kSubscriberCursorCodes, result);
 }
 
 std::int32_t GuiGetUpdate(std::uint32_t* recordType, std::uint32_t* action, std::uint32_t* key)
@@ -86,17 +71,8 @@ std::int32_t GuiGetUpdate(std::uint32_t* recordType, std::uint32_t* action, std:
         *action = act;
     if (key != nullptr)
         *key = k;
-    return CodeOf(kCursorCodes, result);
+    return CodeOf(kSubscriberCursorCodes, result);
 }
-
-// The windows' lookups answer as the subscriber exports do.
-constexpr ResultCode<RegisterLookupResult> kLookupCodes[] = {
-    { RegisterLookupResult::Ok, 0 },
-    { RegisterLookupResult::BadArgument, -1 },
-    { RegisterLookupResult::NotDownloaded, -2 },
-    { RegisterLookupResult::NotStored, -3 },
-    { RegisterLookupResult::NoRegistration, -4 },
-};
 
 std::int32_t GuiGetSsiRecordByUserNo(std::uint32_t userNumber, SsiRecord* record)
 {
@@ -104,7 +80,7 @@ std::int32_t GuiGetSsiRecordByUserNo(std::uint32_t userNumber, SsiRecord* record
     RegisterLookupResult found = RegisterGetSsiFromUserNo(g_library.reg.Register(), userNumber, &ssi);
     if (found == RegisterLookupResult::Ok)
         found = RegisterGetSsiRecord(g_library.reg.Register(), ssi, record);
-    return CodeOf(kLookupCodes, found);
+    return CodeOf(kSubscriberLookupCodes, found);
 }
 
 std::int32_t GuiGetSsiRecordByIpAddr(std::uint32_t address, SsiRecord* record)
@@ -113,7 +89,7 @@ std::int32_t GuiGetSsiRecordByIpAddr(std::uint32_t address, SsiRecord* record)
     RegisterLookupResult found = RegisterGetSsiFromIpAddr(g_library.reg.Register(), address, &ssi);
     if (found == RegisterLookupResult::Ok)
         found = RegisterGetSsiRecord(g_library.reg.Register(), ssi, record);
-    return CodeOf(kLookupCodes, found);
+    return CodeOf(kSubscriberLookupCodes, found);
 }
 
 std::int32_t GuiGetHomeProfileCount(std::uint32_t organization)
