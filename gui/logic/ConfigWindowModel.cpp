@@ -1,7 +1,6 @@
 #include "gui/logic/ConfigWindowModel.h"
 
-#include <algorithm>
-
+#include "gui/logic/ConnectionState.h"
 #include "textlib/Addresses.h"
 
 namespace {
@@ -38,15 +37,7 @@ std::uint32_t FieldValue(const ConfigEdit& edit)
 
 std::string ConfigWindowTitle(const KorvaldenApiUserInformation* user)
 {
-    static const std::string kTitle = "Configuration";
-    if (user == nullptr)
-        return kTitle;
-    const TetraAddress& number = user->longUserNumber;
-    std::string text(
-        number.u.dialled.digits, std::min<std::size_t>(number.u.dialled.count, sizeof number.u.dialled.digits));
-    if (text.empty())
-        text = "SSI: " + std::to_string(user->ownSsi);
-    return text + " - " + kTitle;
+    return OwnIdentityWindowTitle(user, "Configuration");
 }
 
 CConfigWindowModel::CConfigWindowModel(ILocalConfiguration& store, std::uint32_t accessLevel)

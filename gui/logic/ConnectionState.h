@@ -1,8 +1,11 @@
-// The connection state the windows are told, and the rule that tells them
-// only of a change.
+// The connection state the windows are told, the rule that tells them only
+// of a change, and the titles that name the own identity.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "api/KorvaldenApi.h"
 
 enum class ConnectionState : std::uint32_t {
     Unknown = 0, // nothing told yet
@@ -32,3 +35,7 @@ public:
 private:
     ConnectionState m_told = ConnectionState::Unknown;
 };
+
+// "<long user number or SSI: n> - <name>", or the name alone without user
+// information (null).
+std::string OwnIdentityWindowTitle(const KorvaldenApiUserInformation* user, const std::string& name);

@@ -1,18 +1,8 @@
 #include "gui/logic/SubscriberWindowModel.h"
 
-#include <algorithm>
-
 std::string SubscriberWindowTitle(const KorvaldenApiUserInformation* user)
 {
-    static const std::string kTitle = "Subscriber Register";
-    if (user == nullptr)
-        return kTitle;
-    const TetraAddress& number = user->longUserNumber;
-    std::string text(
-        number.u.dialled.digits, std::min<std::size_t>(number.u.dialled.count, sizeof number.u.dialled.digits));
-    if (text.empty())
-        text = "SSI: " + std::to_string(user->ownSsi);
-    return text + " - " + kTitle;
+    return OwnIdentityWindowTitle(user, "Subscriber Register");
 }
 
 CSubscriberWindowModel::CSubscriberWindowModel(
