@@ -4,6 +4,7 @@
 // shows a line again.
 #include "api/CommandSecrets.h"
 #include "api/register/RegisterDownload.h"
+#include "om/OmPeerText.h"
 #include "om/pages/OmPages.h"
 #include "textlib/DateTime.h"
 
@@ -18,7 +19,7 @@ void COmTerminal::Cmd51GatewayCommand()
         // The label and the line go in one after the other: a line may use all
         // 128 characters, more than a 128-character string holds with the label.
         m_reply += "API command:  ";
-        OmAppendLine(m_reply, MaskCommandSecrets(queue.LastLine()));
+        OmAppendLine(m_reply, OmPeerText(MaskCommandSecrets(queue.LastLine())));
         OmAppendLine(m_reply, CBoundedString<128>("Date/Time..:  ") + FormatPackedDateTime(queue.LastLineTime()));
     } else if (line.Length() > 3 && line.StartsWith("51/")) {
         const CBoundedString<128> text = line.Mid(3, kOmLineCapacity);

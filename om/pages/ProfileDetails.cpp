@@ -17,7 +17,7 @@ constexpr const char* kGroupRestrictionNames[4] = { "None", "Dial-in check", "Al
 
 Line Description(const ProfileRecord& profile)
 {
-    return Line(RecordText(profile.description));
+    return Line(OmRecordText(profile.description));
 }
 
 void AppendPermissionPage(CSubscriberRegister& library, OmReply& reply, std::uint32_t number, const char* title,
@@ -66,7 +66,7 @@ void COmTerminal::ShowAssociatedOrganizations(std::uint32_t profile)
         const OrganizationRecord* o = reg.organizations.Find(number);
         OmAppendLine(m_reply,
             Line(FormatUIntZeroPadded(i, 2)) + ":  " + FormatUIntZeroPadded(number, 3) + "  "
-                + PadRight(o != nullptr ? Line(RecordText(o->description)) : Line("[Not setup]"), 24));
+                + PadRight(o != nullptr ? Line(OmRecordText(o->description)) : Line("[Not setup]"), 24));
     }
 }
 
@@ -121,7 +121,7 @@ void COmTerminal::ShowGroupRestrictions(std::uint32_t profile)
         if (slot >= 0) {
             const SsiRecord& record = reg.subscribers.Slot(static_cast<std::uint32_t>(slot));
             description
-                = record.kind == SSI_KIND_GROUP ? Line(RecordText(record.description)) : Line("--- Invalid Kind ---");
+                = record.kind == SSI_KIND_GROUP ? Line(OmRecordText(record.description)) : Line("--- Invalid Kind ---");
         }
         OmAppendLine(m_reply,
             Line(FormatUIntZeroPadded(i, 2)) + ":  " + FormatUIntRightAligned(number, 7) + "  "

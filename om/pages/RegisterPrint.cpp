@@ -1,7 +1,8 @@
 // The pages of one register record or one list line: organizations,
 // profiles, and an SSI's record, registration, attached groups and group
-// include table. Every text field of a record is read through RecordText:
-// its length word is the gateway's and may claim more than the field holds.
+// include table. Every text field of a record is read through OmRecordText:
+// its length word is the gateway's and may claim more than the field holds,
+// and its bytes may be any.
 #include "om/pages/RegisterPrint.h"
 
 #include "om/pages/OmPages.h"
@@ -116,7 +117,7 @@ bool AppendRegistrationHead(OmReply& reply, const SsiRecord& record, const Regis
 {
     OmAppendLine(
         reply, Label("User Number........:  ") + (record.userNumber != 0 ? FormatUInt(record.userNumber) : ""));
-    OmAppendLine(reply, Label("Description........:  ") + RecordText(record.description));
+    OmAppendLine(reply, Label("Description........:  ") + OmRecordText(record.description));
     OmAppendLine(reply, Label("Registration Status:  ") + RegistrationStateText(registration.state));
     return registration.state != 0;
 }
@@ -205,7 +206,7 @@ void OmAppendOrganizationPage(OmReply& reply, const CSubscriberRegister& reg, st
     auto plain = [](std::uint32_t v) { return FormatUInt(v); };
     auto address = [base](std::uint32_t host) { return FormatIpAddressPadded(base | host); };
     OmAppendLine(reply, Label("*************** Organization=") + FormatUIntZeroPadded(number, 3) + " ****************");
-    OmAppendLine(reply, Label("Description...........:  ") + TrimRight(Line(RecordText(record->description))));
+    OmAppendLine(reply, Label("Description...........:  ") + TrimRight(Line(OmRecordText(record->description))));
     OmAppendLine(reply, Label("API Profile range.....:  ") + Range(record->profileLow, record->profileHigh, zero4));
     OmAppendLine(reply, Label("API SSI range.........:  ") + Range(record->ssiLow, record->ssiHigh, zero8));
     OmAppendLine(
@@ -223,7 +224,7 @@ void OmAppendOrganizationListLine(OmReply& reply, const CSubscriberRegister& reg
     OmAppendLine(reply,
         Line(FormatUIntZeroPadded(number, 3)) + "  " + FormatUIntRightAligned(reg.organizations.HomeProfiles(number), 4)
             + "  " + FormatUIntRightAligned(reg.organizations.AssociatedProfiles(number), 4) + "  "
-            + PadRight(Line(RecordText(record.description)), 24));
+            + PadRight(Line(OmRecordText(record.description)), 24));
 }
 
 // ---- Profiles ---------------------------------------------------------------------
@@ -241,7 +242,7 @@ void OmAppendProfilePage(OmReply& reply, const CSubscriberRegister& reg, std::ui
     static constexpr const char* kGroupRestrictions[4] = { "None", "Dial-in check", "All check", "--- Invalid ---" };
 
     OmAppendLine(reply, Label("***************** Profile=") + FormatUIntZeroPadded(number, 4) + " ******************");
-    OmAppendLine(reply, Label("Description..........:  ") + TrimRight(Line(RecordText(p.description))));
+    OmAppendLine(reply, Label("Description..........:  ") + TrimRight(Line(OmRecordText(p.description))));
     OmAppendLine(reply, Label("Home Organization No.:  ") + FormatUIntZeroPadded(p.homeOrganization, 3));
     OmAppendLine(reply, Label("Assoc. Organizations.:  ") + FormatYesNo((p.flags >> 2) & 1));
     OmAppendLine(reply, Label("SSI Calls allowed....:  ") + FormatYesNo(p.flags & 1));
@@ -293,7 +294,7 @@ void OmAppendProfileListLine(OmReply& reply, const CSubscriberRegister& reg, std
 {
     const ProfileRecord& p = reg.profiles.Slot(number);
     Line line = Line(FormatUIntZeroPadded(number, 4)) + ":  " + FormatUIntRightAligned(reg.profiles.SsiUsers(number), 5)
-        + "  " + PadRight(Line(RecordText(p.description)), 24) + "  " + FormatUIntZeroPadded(p.homeOrganization, 3)
+        + "  " + PadRight(Line(OmRecordText(p.description)), 24) + "  " + FormatUIntZeroPadded(p.homeOrganization, 3)
         + "  " + PadRight(Line(FormatWildcardNumber(p.shortNumberFormat)), 7);
     for (const std::uint16_t gateway : { p.voiceGateway1, p.voiceGateway2, p.packetDataGateway1, p.packetDataGateway2 })
         line = line + "  " + (gateway != 0 ? Line(FormatUIntZeroPadded(gateway, 3)) : Line("   "));
@@ -322,18 +323,18 @@ void OmAppendSsiPage(OmReply& reply, const CSubscriberRegister& reg, std::uint32
     if (organization == 0)
         organizationName = "[All Organizations]";
     else if (const OrganizationRecord* o = reg.organizations.Find(organization))
-        organizationName = RecordText(o->description);
+        organizationName = OmRecordText(o->description);
     else
         organizationName = "[Not setup!]";
 
     OmAppendLine(reply, Label("*************** SSI=") + FormatUIntZeroPadded(r.ssi, 8) + " ***************");
     OmAppendLine(reply, Label("SSI kind..........:  ") + NameOf(kSsiKindNames, kind, "???"));
-    OmAppendLine(reply, Label("Description.......:  ") + RecordText(r.description));
+    OmAppendLine(reply, Label("Description.......:  ") + OmRecordText(r.description));
     OmAppendLine(
         reply, Label("Organization......:  ") + FormatUIntZeroPadded(organization, 3) + "=" + organizationName);
     OmAppendLine(reply,
         Label("Profile...........:  ") + FormatUIntZeroPadded(r.profile, 4) + "="
-            + RecordText(OmProfileAt(reg, r.profile).description));
+            + OmRecordText(OmProfileAt(reg, r.profile).description));
     OmAppendLine(reply, Label("User Number.......:  ") + (r.userNumber != 0 ? FormatUInt(r.userNumber) : ""));
     if (is({ M }))
         OmAppendLine(reply, Label("IP Address........:  ") + (r.ipHost != 0 ? Address(base, r.ipHost) : Line()));
@@ -347,7 +348,7 @@ void OmAppendSsiPage(OmReply& reply, const CSubscriberRegister& reg, std::uint32
     }
     OmAppendLine(reply, Label("Blocked...........:  ") + FormatYesNo(r.blocked));
     if (is({ G })) {
-        OmAppendLine(reply, Label("Group Text........:  ") + RecordText(r.groupText));
+        OmAppendLine(reply, Label("Group Text........:  ") + OmRecordText(r.groupText));
         OmAppendLine(reply, Label("Group Table active:  ") + FormatYesNo(r.flags & 1));
     }
     if (is({ A, D })) {
@@ -433,7 +434,7 @@ void OmAppendAttachedGroupsPage(OmReply& reply, const CSubscriberRegister& reg, 
             line = line
                 + (groupRecord.userNumber != 0 ? Line(FormatUIntRightAligned(groupRecord.userNumber, 7))
                                                : Line("       "))
-                + "  " + PadRight(Line(RecordText(groupRecord.description)), 24);
+                + "  " + PadRight(Line(OmRecordText(groupRecord.description)), 24);
         } else {
             line = line + PadRight(Line("--- Not Setup ---"), 33);
         }
@@ -455,7 +456,7 @@ void OmAppendGroupIncludeTablePage(OmReply& reply, const CSubscriberRegister& re
     OmAppendLine(reply, "*********** Group Include Table ************");
     OmAppendLine(reply, Label("SSI...........:  ") + PadRight(Line(FormatUIntZeroPadded(r.ssi, 8)), 27));
     OmAppendLine(reply, Label("User Number...:  ") + PadRight(Line(FormatUInt(r.userNumber)), 27));
-    OmAppendLine(reply, Label("Description...:  ") + PadRight(Line(RecordText(r.description)), 27));
+    OmAppendLine(reply, Label("Description...:  ") + PadRight(Line(OmRecordText(r.description)), 27));
     OmAppendLine(reply, Label("Table active..:  ") + PadRight(Line(FormatYesNo(r.flags & 1)), 27));
     OmAppendLine(reply, "Pos  Number   Kind  Description             ");
     OmAppendLine(reply, "---  -------  ----  ------------------------");
@@ -468,7 +469,7 @@ void OmAppendGroupIncludeTablePage(OmReply& reply, const CSubscriberRegister& re
         if (slot >= 0) {
             const SsiRecord& member = reg.subscribers.Slot(static_cast<std::uint32_t>(slot));
             line = line + NameOf(kIncludeKindNames, member.kind, "????") + "  "
-                + PadRight(Line(RecordText(member.description)), 24);
+                + PadRight(Line(OmRecordText(member.description)), 24);
         } else {
             line = line + PadRight(Line("--- Not setup ---"), 30);
         }
@@ -490,7 +491,7 @@ void OmAppendSsiListLine(OmReply& reply, const CSubscriberRegister& reg, std::ui
     const std::uint32_t organization = OrganizationOf(reg, r);
     OmAppendLine(reply,
         Line(FormatUIntZeroPadded(r.ssi, 8)) + "  " + NameOf(kSsiListKindNames, r.kind, "???   ") + "  "
-            + (r.blocked != 0 ? "B" : " ") + "  " + PadRight(Line(RecordText(r.description)), 24) + "  "
+            + (r.blocked != 0 ? "B" : " ") + "  " + PadRight(Line(OmRecordText(r.description)), 24) + "  "
             + (organization != 0 ? Line(FormatUIntRightAligned(organization, 3)) : Line("All")) + "  "
             + FormatUIntRightAligned(r.profile, 4) + "  "
             + (r.userNumber != 0 ? Line(FormatUIntRightAligned(r.userNumber, 7)) : Line("       ")) + "  "

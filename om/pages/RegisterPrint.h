@@ -5,8 +5,17 @@
 
 #include <cstdint>
 
+#include "api/register/RegisterRecords.h"
 #include "api/register/RegisterTables.h"
+#include "om/OmPeerText.h"
 #include "om/OmTerminal.h"
+
+// A text field of a record as the pages print it: at most the field's own
+// characters (the length word is the gateway's), control bytes as blanks.
+template <typename Field> auto OmRecordText(const Field& field)
+{
+    return OmPeerText(RecordText(field));
+}
 
 // '+' for a set bit and '-' for a clear one, bit 15 first. Parsing reads
 // exactly the first 16 characters (the caller passes a field of that

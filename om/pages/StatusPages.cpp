@@ -11,6 +11,7 @@
 #include "api/Scheduler.h"
 #include "api/Startup.h"
 #include "api/link/GatewayLink.h"
+#include "om/OmPeerText.h"
 #include "om/pages/OmPages.h"
 #include "textlib/Addresses.h"
 #include "textlib/DateTime.h"
@@ -161,10 +162,10 @@ void COmTerminal::Cmd01Gateways()
         value("Description....:  ", entry.description);
         OmAppendLine(m_reply, "Node:");
         connectedValue("Node Number....:  ", NodeText(state));
-        connectedValue("Description....:  ", state.nodeDescription);
+        connectedValue("Description....:  ", OmPeerText(state.nodeDescription));
         OmAppendLine(m_reply, "Subscriber:");
         connectedValue("User Number....:  ", UserNumberText(state.longUserNumber));
-        connectedValue("Description....:  ", state.userDescription);
+        connectedValue("Description....:  ", OmPeerText(state.userDescription));
         connectedValue("ASSI...........:  ", FormatUInt(state.ownTsi.u.tsi.ssi));
         connectedValue("TSI............:  ", TsiText(state.ownTsi));
         OmAppendLine(m_reply, "System:");
