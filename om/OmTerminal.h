@@ -31,7 +31,9 @@ constexpr std::uint8_t kOmTypeOfService = 0x38;
 // not logged in are closed. Past kOmAllWrongPinLimit wrong PINs of all
 // addresses together within the window, no PIN is compared until the window
 // moves on. A connection that has not logged in within kOmLoginTimeoutMs is
-// closed, and that counts as one wrong PIN of its address.
+// closed, and that counts as one wrong PIN of its address; one that closes
+// before that counts nothing. The last kOmKnownAddresses addresses that gave
+// the right PIN pass the ceiling and a full table, with their own limits.
 constexpr std::uint32_t kOmConnectionWrongPinLimit = 5;
 constexpr std::uint32_t kOmAddressWrongPinLimit = 10;
 constexpr std::uint32_t kOmAllWrongPinLimit = 100;
@@ -39,6 +41,7 @@ constexpr std::uint32_t kOmAddressWindowMs = 10 * 60 * 1000;
 constexpr std::uint32_t kOmAddressBlockMs = 10 * 60 * 1000;
 constexpr std::uint32_t kOmLoginTimeoutMs = 60 * 1000;
 constexpr std::size_t kOmTrackedAddresses = 32;
+constexpr std::size_t kOmKnownAddresses = 32;
 
 using OmLine = CBoundedString<kOmLineCapacity>;
 using OmReply = CBoundedString<kOmReplyCapacity>;
@@ -68,21 +71,36 @@ struct OmSlot {
 // that may still try a PIN; while none can, a new address is refused as a
 // blocked one is. Beside the table, the compared wrong PINs of all addresses
 // together, for the ceiling.
+//
+// Addresses that gave the right PIN since the library started are known: the
+// most recent kOmKnownAddresses keep their entries in a table of their own,
+// so that neither guessing from elsewhere (the ceiling, a full table) nor a
+// storm of connections locks the operator out, while their own limits hold.
 class COmLoginGuard {
 public:
     bool IsBlocked(std::uint32_t address, std::uint32_t nowMs) const;
-    // Takes a place in the table for a new connection from the address,
-    // held until its login times out. False while the address is blocked or
-    // the table has no room.
+    // Takes a place in the table for a new connection from the address, held
+    // until Release (or until its login would have timed out). False while
+    // the address is blocked or the table has no room.
     bool Admit(std::uint32_t address, std::uint32_t nowMs);
+    // A connection let in is gone or has logged in: it tries no more PINs.
+    // An entry left with nothing to remember holds no place.
+    void Release(std::uint32_t address, std::uint32_t nowMs);
     // The compared wrong PINs of all addresses within the window reached the
-    // ceiling: no attempt is compared now.
+    // ceiling.
     bool CeilingReached(std::uint32_t nowMs) const;
+    // A PIN from the address is compared now: the ceiling is not reached, or
+    // the address is known.
+    bool MayCompare(std::uint32_t address, std::uint32_t nowMs) const;
     // Counts a wrong PIN against the address, and towards the ceiling when
     // it was compared. True when the address is blocked by it, or cannot be
     // tracked (the table has no room), so that its connections go.
     bool RecordWrongPin(std::uint32_t address, std::uint32_t nowMs, bool compared = true);
-    void RecordLogin(std::uint32_t address);
+    // The right PIN: the address's failures are forgiven and it is known.
+    void RecordLogin(std::uint32_t address, std::uint32_t nowMs);
+    bool IsKnown(std::uint32_t address) const;
+    // Entries of addresses that are not known.
+    std::size_t TrackedAddresses() const;
 
 private:
     struct Entry {
@@ -95,17 +113,27 @@ private:
         std::uint32_t lastFailureMs = 0;
         bool blocked = false;
         std::uint32_t blockedSinceMs = 0;
-        bool admitted = false;
+        // Connections let in that have neither logged in nor gone.
+        std::uint32_t pending = 0;
         std::uint32_t admittedMs = 0;
+        // Known entries: the login order, the oldest first out.
+        std::uint32_t loginOrder = 0;
     };
-    int IndexOf(std::uint32_t address) const;
+    using Table = std::array<Entry, kOmTrackedAddresses>;
+    using KnownTable = std::array<Entry, kOmKnownAddresses>;
+
+    template <typename Entries> static int IndexIn(const Entries& entries, std::uint32_t address);
+    Entry* Find(std::uint32_t address);
+    const Entry* Find(std::uint32_t address) const;
     // The address's entry, made when missing; nullptr when there is no room.
     Entry* FindOrMake(std::uint32_t address, std::uint32_t nowMs);
     static bool BlockRunning(const Entry& entry, std::uint32_t nowMs);
     static bool CanMakeRoom(const Entry& entry, std::uint32_t nowMs);
     void NoteFull(bool full);
 
-    std::array<Entry, kOmTrackedAddresses> m_entries {};
+    Table m_entries {};
+    KnownTable m_known {};
+    std::uint32_t m_loginCount = 0;
     // The last compared wrong PINs of all addresses, a ring as above.
     std::array<std::uint32_t, kOmAllWrongPinLimit> m_all {};
     std::uint32_t m_allCount = 0;
@@ -134,6 +162,9 @@ public:
     std::uint32_t AcceptedAt() const { return m_acceptedMs; }
     std::uint32_t WrongPins() const { return m_wrongPins; }
     std::uint32_t AddWrongPin() { return ++m_wrongPins; }
+    // The connection holds a place in the login guard's table.
+    bool HoldsGuardPlace() const { return m_holdsGuardPlace; }
+    void SetHoldsGuardPlace(bool holds) { m_holdsGuardPlace = holds; }
 
 private:
     ITcpServerTransport* m_transport = nullptr;
@@ -144,6 +175,7 @@ private:
     std::uint32_t m_lastActivity = 0;
     std::uint32_t m_acceptedMs = 0;
     std::uint32_t m_wrongPins = 0;
+    bool m_holdsGuardPlace = false;
 };
 
 class COmTcpServer {
@@ -159,6 +191,10 @@ public:
     int Accept(std::uint32_t nowMs);
     void KeepAlive(std::uint32_t nowMs);
     void CloseAll();
+    // Gives the guard back the place of a client that has logged in, and of
+    // every client that is gone.
+    void ReleaseGuardPlace(std::size_t index, std::uint32_t nowMs);
+    void ReleaseClosedGuardPlaces(std::uint32_t nowMs);
 
     COmTcpClient& Client(std::size_t index) { return m_clients[index]; }
     const COmTcpClient& Client(std::size_t index) const { return m_clients[index]; }

@@ -395,7 +395,7 @@ TEST(OmLoginGuardTest, LoginForgetsFailuresAndFullTableKeepsBlocks)
     COmLoginGuard guard;
     for (int i = 0; i < 9; ++i)
         guard.RecordWrongPin(1, 0);
-    guard.RecordLogin(1);
+    guard.RecordLogin(1, 0);
     EXPECT_FALSE(guard.RecordWrongPin(1, 0));
 
     for (int i = 0; i < 10; ++i)
@@ -479,6 +479,46 @@ TEST(OmLoginGuardTest, ATableFullOfRecentFailuresRefusesNewAddressesAndForgetsNo
     EXPECT_TRUE(guard.Admit(4000, later + kOmLoginTimeoutMs));
     SetLogObserver(nullptr, nullptr);
     EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(OmLoginGuardTest, AConnectionThatGoesWithoutAWrongPinLeavesNoEntry)
+{
+    COmLoginGuard guard;
+    ASSERT_TRUE(guard.Admit(1, 0));
+    ASSERT_TRUE(guard.Admit(1, 0));
+    guard.Release(1, 5);
+    EXPECT_EQ(guard.TrackedAddresses(), 1u) << "the second connection still holds the place";
+    guard.Release(1, 6);
+    EXPECT_EQ(guard.TrackedAddresses(), 0u);
+    guard.Release(1, 7);
+
+    ASSERT_TRUE(guard.Admit(2, 10));
+    guard.RecordWrongPin(2, 11);
+    guard.Release(2, 12);
+    EXPECT_EQ(guard.TrackedAddresses(), 1u) << "a wrong PIN is remembered for the window";
+}
+
+TEST(OmLoginGuardTest, TheLastAddressesThatLoggedInAreKnownAndKeepTheirBlocks)
+{
+    COmLoginGuard guard;
+    for (std::uint32_t address = 1; address <= kOmKnownAddresses + 1; ++address)
+        guard.RecordLogin(address, 0);
+    EXPECT_FALSE(guard.IsKnown(1));
+    for (std::uint32_t address = 2; address <= kOmKnownAddresses + 1; ++address)
+        EXPECT_TRUE(guard.IsKnown(address)) << address;
+    guard.RecordLogin(2, 0);
+    guard.RecordLogin(100, 0);
+    EXPECT_TRUE(guard.IsKnown(2)) << "a new login keeps an address";
+    EXPECT_FALSE(guard.IsKnown(3));
+
+    for (std::uint32_t i = 0; i < kOmAddressWrongPinLimit; ++i)
+        guard.RecordWrongPin(4, 0);
+    ASSERT_TRUE(guard.IsBlocked(4, 0));
+    for (std::uint32_t address = 200; address < 200 + kOmKnownAddresses; ++address)
+        guard.RecordLogin(address, 1);
+    EXPECT_FALSE(guard.IsKnown(4));
+    EXPECT_TRUE(guard.IsBlocked(4, 1)) << "pushed out of the known addresses, the block stays";
+    EXPECT_EQ(guard.TrackedAddresses(), 1u);
 }
 
 TEST_F(OmTerminalTest, RandomBytesNeverCrashOrLogIn)
