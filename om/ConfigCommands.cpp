@@ -6,6 +6,7 @@
 
 #include "api/Address.h"
 #include "api/ApiConfig.h"
+#include "om/OmGroups.h"
 #include "om/OmTerminal.h"
 #include "om/pages/OmForms.h"
 #include "textlib/Addresses.h"
@@ -94,42 +95,42 @@ constexpr auto kGatewayForms = std::array {
 
 } // namespace
 
-void COmTerminal::Cmd70ConfigFile()
+void OmCmd70ConfigFile(COmSession& session)
 {
-    CApiConfig& config = m_context.config;
+    CApiConfig& config = session.Context().config;
     OmFormValues values;
-    const OmForm* form = OmReadLine(kFileForms, m_commandLine, values);
+    const OmForm* form = OmReadLine(kFileForms, session.CommandLine(), values);
     if (form == nullptr) {
-        ReplyInvalidParameter();
+        session.ReplyInvalidParameter();
         return;
     }
     switch (static_cast<FileForm>(form->action)) {
     case FileForm::Show:
-        AppendLine(m_reply, "********* Configuration file *********");
-        AppendLine(m_reply,
+        AppendLine(session.Reply(), "********* Configuration file *********");
+        AppendLine(session.Reply(),
             CBoundedString<128>("Last save status...:  ") + (config.GetLastSaveStatus() == 0 ? "Ok" : "Error"));
-        AppendLine(m_reply, CBoundedString<128>("Last save date/time:  ") + config.GetLastSaveTime());
+        AppendLine(session.Reply(), CBoundedString<128>("Last save date/time:  ") + config.GetLastSaveTime());
         break;
     case FileForm::Save:
         config.RaiseSaveRequest();
-        m_reply = "Config.txt file save requested\r";
+        session.Reply() = "Config.txt file save requested\r";
         break;
     }
 }
 
-void COmTerminal::Cmd71CommonConfig()
+void OmCmd71CommonConfig(COmSession& session)
 {
-    CApiConfig& config = m_context.config;
+    CApiConfig& config = session.Context().config;
     OmFormValues values;
-    const OmForm* form = OmReadLine(kCommonForms, m_commandLine, values);
+    const OmForm* form = OmReadLine(kCommonForms, session.CommandLine(), values);
     if (form == nullptr) {
-        ReplyInvalidParameter();
+        session.ReplyInvalidParameter();
         return;
     }
     const auto& field = values.field;
     switch (static_cast<CommonForm>(form->action)) {
     case CommonForm::Show:
-        ShowCommonConfig();
+        OmShowCommonConfig(session);
         return;
     case CommonForm::IdentityPrompt:
         config.SetIdentityPrompt(field[0] == 1);
@@ -158,67 +159,68 @@ void COmTerminal::Cmd71CommonConfig()
         break;
     }
     config.RaiseSaveRequest();
-    ShowCommonConfig();
+    OmShowCommonConfig(session);
 }
 
-void COmTerminal::ShowCommonConfig()
+void OmShowCommonConfig(COmSession& session)
 {
-    const ApiConfigValues values = m_context.config.Values();
-    AppendLine(m_reply, "********* 71 Common Configuration *********");
-    AppendLine(m_reply, CBoundedString<128>("Prompt User for ID..:  ") + FormatYesNo(values.identityPrompt ? 1 : 0));
+    const ApiConfigValues values = session.Context().config.Values();
+    AppendLine(session.Reply(), "********* 71 Common Configuration *********");
+    AppendLine(
+        session.Reply(), CBoundedString<128>("Prompt User for ID..:  ") + FormatYesNo(values.identityPrompt ? 1 : 0));
     if (!values.identityIsTsi)
-        AppendLine(m_reply, CBoundedString<128>("ID [User Number]....:  ") + FormatUInt(values.userNumber));
+        AppendLine(session.Reply(), CBoundedString<128>("ID [User Number]....:  ") + FormatUInt(values.userNumber));
     else
-        AppendLine(m_reply,
+        AppendLine(session.Reply(),
             CBoundedString<128>("ID [TSI]............:  ") + FormatUIntZeroPadded(values.mcc, 4) + ":"
                 + FormatUIntZeroPadded(values.mnc, 5) + ":" + FormatUIntZeroPadded(values.ssi, 8));
     const char* pin = values.pin == kPinEnteredAtRunTime ? "User prompted" : values.pin > kMaxPin ? "None" : kPinMask;
-    AppendLine(m_reply, CBoundedString<128>("PIN Code............:  ") + pin);
-    AppendLine(m_reply, CBoundedString<128>("OM TCP Port.........:  ") + FormatUInt(values.omPort));
-    AppendLine(m_reply, CBoundedString<128>("OM PIN Code.........:  ") + (values.omPin == 0 ? "0" : kPinMask));
+    AppendLine(session.Reply(), CBoundedString<128>("PIN Code............:  ") + pin);
+    AppendLine(session.Reply(), CBoundedString<128>("OM TCP Port.........:  ") + FormatUInt(values.omPort));
+    AppendLine(session.Reply(), CBoundedString<128>("OM PIN Code.........:  ") + (values.omPin == 0 ? "0" : kPinMask));
 }
 
-void COmTerminal::Cmd72Gateways()
+void OmCmd72Gateways(COmSession& session)
 {
-    CApiConfig& config = m_context.config;
+    CApiConfig& config = session.Context().config;
     OmFormValues values;
-    const OmForm* form = OmReadLine(kGatewayForms, m_commandLine, values);
+    const OmForm* form = OmReadLine(kGatewayForms, session.CommandLine(), values);
     if (form == nullptr) {
-        ReplyInvalidParameter();
+        session.ReplyInvalidParameter();
         return;
     }
     const auto action = static_cast<GatewayForm>(form->action);
     if (action == GatewayForm::Show) {
-        ShowGatewayConfig();
+        OmShowGatewayConfig(session);
         return;
     }
     const std::uint32_t index = values.field[0];
     GatewayEntry entry = config.GetGateway(index);
     if (action == GatewayForm::Set) {
         entry.ipv4 = values.field[1];
-        entry.description = m_commandLine.Mid(21, 24);
+        entry.description = session.CommandLine().Mid(21, 24);
     } else {
         entry.ipv4 = 0;
         entry.description.Clear();
     }
     config.SetGateway(index, entry);
     config.RaiseSaveRequest();
-    ShowGatewayConfig();
+    OmShowGatewayConfig(session);
 }
 
-void COmTerminal::ShowGatewayConfig()
+void OmShowGatewayConfig(COmSession& session)
 {
-    AppendLine(m_reply, "********* 72 Gateway Configuration **********");
-    AppendLine(m_reply, "GW  IP Address       Description             ");
-    AppendLine(m_reply, "--  ---------------  ------------------------");
+    AppendLine(session.Reply(), "********* 72 Gateway Configuration **********");
+    AppendLine(session.Reply(), "GW  IP Address       Description             ");
+    AppendLine(session.Reply(), "--  ---------------  ------------------------");
     for (std::uint32_t n = 0; n < kGatewayCount; ++n) {
-        const GatewayEntry entry = m_context.config.GetGateway(n);
+        const GatewayEntry entry = session.Context().config.GetGateway(n);
         CBoundedString<128> text = FormatUInt(n);
         text += ":  ";
         if (entry.ipv4 != 0)
             text = text + FormatIpAddressPadded(entry.ipv4) + "  ";
         else
             text += "                 ";
-        AppendLine(m_reply, text + PadRight(entry.description, 24));
+        AppendLine(session.Reply(), text + PadRight(entry.description, 24));
     }
 }

@@ -1,5 +1,7 @@
 #include "om/OmTerminal.h"
 
+#include "om/OmSession.h"
+
 #include "api/ApiConfig.h"
 #include "api/Log.h"
 #include "api/Scheduler.h"
@@ -493,12 +495,22 @@ void COmTerminal::SendReply(const OmReply& reply, std::uint32_t slot)
         m_server.Client(slot).Send(reply);
 }
 
-void COmTerminal::ForgetCommandLine()
+COmSession COmTerminal::Session()
+{
+    return COmSession(m_context, m_server, m_currentSlot, CurrentSlotRecord(), m_commandLine, m_reply);
+}
+
+void COmSession::ForgetCommandLine()
 {
     // A copy of an empty text of the same capacity writes all its bytes;
     // Clear would only reset the length.
-    m_commandLine = OmLine();
-    CurrentSlotRecord().line = OmLine();
+    m_line = OmLine();
+    m_slotRecord.line = OmLine();
+}
+
+CSubscriberRegister& COmSession::Register() const
+{
+    return m_context.reg.Register();
 }
 
 void COmTerminal::ResetSlotLine(std::uint32_t slot)
@@ -525,13 +537,14 @@ void COmTerminal::Dispatch()
         m_closeAfterReply = true;
         return;
     }
+    COmSession session = Session();
     if (m_commandLine.Length() >= 2 && OmIsDigit(m_commandLine[0]) && OmIsDigit(m_commandLine[1])) {
         const std::uint32_t group
             = static_cast<std::uint32_t>((m_commandLine[0] - '0') * 10 + (m_commandLine[1] - '0'));
-        (this->*OmFindGroupHandler(group))();
+        OmFindGroupHandler(group)(session);
         return;
     }
-    ReplyInvalidCommand();
+    session.ReplyInvalidCommand();
 }
 
 void COmTerminal::Login()
@@ -584,26 +597,4 @@ void COmTerminal::CloseSilentClients(std::uint32_t nowMs)
         if (m_server.LoginGuard().RecordWrongPin(address, nowMs, false))
             CloseUnauthenticated(address, kOmClientCount);
     }
-}
-
-void COmTerminal::ReplyInvalidCommand()
-{
-    m_reply = "Invalid command";
-}
-void COmTerminal::ReplyUnimplementedCommand()
-{
-    m_reply = "Unimplemented command";
-}
-void COmTerminal::ReplyInvalidParameter()
-{
-    m_reply = "Invalid parameter";
-}
-void COmTerminal::ReplyQueued(bool queued)
-{
-    m_reply = queued ? "Command sent to Gateway" : "Error: Output Queue full!";
-}
-
-CSubscriberRegister& COmTerminal::Register() const
-{
-    return m_context.reg.Register();
 }

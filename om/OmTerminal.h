@@ -210,12 +210,7 @@ private:
     COmLoginGuard m_loginGuard;
 };
 
-class COmTerminal;
-using OmGroupHandler = void (COmTerminal::*)();
-
-// The handler of a two-digit command group; ReplyUnimplementedCommand for a
-// group that has none yet.
-OmGroupHandler OmFindGroupHandler(std::uint32_t group);
+class COmSession;
 
 class COmTerminal {
 public:
@@ -239,83 +234,16 @@ public:
     // Ends a reply in CR LF without letting it grow past its capacity.
     static void TerminateReply(OmReply& reply);
 
-    void ReplyInvalidCommand();
-    void ReplyUnimplementedCommand();
-    void ReplyInvalidParameter();
-    void ReplyQueued(bool queued);
-
-    // Command groups (the dispatch table is in OmDispatch.cpp).
-    void Cmd00System();
-    void Cmd01Gateways();
-    void Cmd09AddressTest();
-    void Cmd20Register();
-    void Cmd21Profiles();
-    void Cmd22Ssis();
-    void Cmd23UserNumbers();
-    void Cmd24IpAddresses();
-    void Cmd26Organizations();
-    void Cmd30ApiCommands();
-    void Cmd51GatewayCommand();
-    void Cmd66Performance();
-    void ShowCpuPerformance();
-    void Cmd70ConfigFile();
-    void Cmd71CommonConfig();
-    void Cmd72Gateways();
-    void ShowCommonConfig();
-    void ShowGatewayConfig();
-
-    // Register print pages. The organization and profile pages and lists set
-    // their cursor of the current slot first; the SSI pages take a subscriber
-    // index (a slot of the SSI table).
-    void ShowOrganization(std::uint32_t number);
-    void ListOrganizations(std::uint32_t start, std::uint32_t lines);
-    void ShowProfile(std::uint32_t number);
-    void ListProfiles(std::uint32_t start, std::uint32_t lines);
-    void ShowSsi(std::uint32_t subscriber);
-    void ShowRegistration(std::uint32_t subscriber);
-    void ShowAttachedGroups(std::uint32_t subscriber);
-    void ShowGroupIncludeTable(std::uint32_t subscriber);
-    void PrintSsiListHeader();
-    void PrintSsiListLine(std::uint32_t subscriber);
-
-    // Look-up and list pages by key; each stores its key in its cursor first.
-    void ShowSsiBySsi(std::uint32_t ssi);
-    void ShowRegistrationBySsi(std::uint32_t ssi);
-    void ShowAttachedGroupsBySsi(std::uint32_t ssi);
-    void ListSsis(std::uint32_t start, std::uint32_t lines);
-    void ShowUserNumber(std::uint32_t number);
-    void ListUserNumbers(std::uint32_t start, std::uint32_t lines);
-    void ShowIpAddress(std::uint32_t host);
-    void ListIpAddresses(std::uint32_t start, std::uint32_t lines);
-
-    // Profile detail pages; they replace the reply and check nothing.
-    void ShowAssociatedOrganizations(std::uint32_t profile);
-    void ShowServiceRestrictions(std::uint32_t profile);
-    void ShowMobileServicePermissions(std::uint32_t profile);
-    void ShowApplicationServicePermissions(std::uint32_t profile);
-    void ShowDialInServicePermissions(std::uint32_t profile);
-    void ShowGroupRestrictions(std::uint32_t profile);
-    void ShowRadioCellPermission(std::uint32_t profile);
-
-    // Local checks of register changes: true (with the refusal as the reply)
-    // when the line must not go on.
-    bool CheckChangesPermitted();
-    bool CheckProfileConfigured(std::uint32_t profile);
-    bool CheckOwnOrganizationProfile(std::uint32_t profile);
-    bool CheckOwnOrganizationSsi(std::uint32_t ssi);
-
     std::uint32_t CurrentSlot() const { return m_currentSlot; }
     void SetCurrentSlot(std::uint32_t slot) { m_currentSlot = slot; }
     const OmLine& CommandLine() const { return m_commandLine; }
     void SetCommandLine(const OmLine& line) { m_commandLine = line; }
-    // Zeroes every byte of the command line and of the current slot's line
-    // buffer, for a line that carries a PIN or key material.
-    void ForgetCommandLine();
     OmReply& Reply() { return m_reply; }
     const OmReply& Reply() const { return m_reply; }
     const OmContext& Context() const { return m_context; }
-    // The register the pages show, built at its first use.
-    CSubscriberRegister& Register() const;
+    // The session of the current slot's command line, as Dispatch hands it
+    // to the line's command group.
+    COmSession Session();
     OmSlot& Slot(std::size_t index) { return m_slots[index]; }
     OmSlot& CurrentSlotRecord() { return m_slots[m_currentSlot < kOmSlotCount ? m_currentSlot : kOmSlotCount - 1]; }
     COmTcpServer& Server() { return m_server; }

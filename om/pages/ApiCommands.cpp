@@ -7,6 +7,7 @@
 
 #include "api/KorvaldenApi.h"
 #include "om/OmContext.h"
+#include "om/OmGroups.h"
 #include "om/pages/OmForms.h"
 #include "om/pages/OmPages.h"
 #include "textlib/Addresses.h"
@@ -100,108 +101,108 @@ constexpr auto kApiForms = std::array {
 
 } // namespace
 
-void COmTerminal::Cmd30ApiCommands()
+void OmCmd30ApiCommands(COmSession& session)
 {
     OmFormValues values;
-    const OmForm* form = OmReadLine(kApiForms, m_commandLine, values);
+    const OmForm* form = OmReadLine(kApiForms, session.CommandLine(), values);
     if (form == nullptr) {
-        ReplyInvalidParameter();
+        session.ReplyInvalidParameter();
         return;
     }
     const auto which = static_cast<ApiForm>(form->action);
     if (which == ApiForm::Title) {
-        m_reply = "API Commands\r";
+        session.Reply() = "API Commands\r";
         return;
     }
     // The form is recognised first: a line of Config.txt runs before the
     // library is started and calls no export.
-    if (m_currentSlot >= kOmClientCount)
+    if (session.SlotNumber() >= kOmClientCount)
         return;
 
     const std::uint32_t n = values.field[0];
-    const OmApiCalls& api = m_context.api;
+    const OmApiCalls& api = session.Context().api;
     std::int32_t result = 0;
     std::uint32_t type = 0, action = 0, key = 0, ssi = 0;
     switch (which) {
     case ApiForm::Title:
         break;
     case ApiForm::ConfigGui:
-        AppendResult(m_reply, api.configOpenGuiWindow());
+        AppendResult(session.Reply(), api.configOpenGuiWindow());
         break;
     case ApiForm::SubscriberGui:
-        AppendResult(m_reply, api.subscriberOpenGuiWindow());
+        AppendResult(session.Reply(), api.subscriberOpenGuiWindow());
         break;
     case ApiForm::DownloadInit:
-        AppendResult(m_reply, api.subscriberInitDownload());
+        AppendResult(session.Reply(), api.subscriberInitDownload());
         break;
     case ApiForm::DownloadNext:
         result = api.subscriberGetNextDownload(&type, &key);
-        AppendResult(m_reply, result);
+        AppendResult(session.Reply(), result);
         if (result == 0) {
-            AppendValue(m_reply, "Kind..:  ", type);
-            AppendValue(m_reply, "Number:  ", key);
+            AppendValue(session.Reply(), "Kind..:  ", type);
+            AppendValue(session.Reply(), "Number:  ", key);
         }
         break;
     case ApiForm::Update:
         result = api.subscriberGetUpdate(&type, &action, &key);
-        AppendResult(m_reply, result);
+        AppendResult(session.Reply(), result);
         if (result == 0) {
-            AppendValue(m_reply, "Kind..:  ", type);
-            AppendValue(m_reply, "Action:  ", action);
-            AppendValue(m_reply, "Number:  ", key);
+            AppendValue(session.Reply(), "Kind..:  ", type);
+            AppendValue(session.Reply(), "Action:  ", action);
+            AppendValue(session.Reply(), "Number:  ", key);
         }
         break;
     case ApiForm::UserNumber:
         result = api.subscriberGetSsiFromUserNo(n, &ssi);
-        AppendResult(m_reply, result);
+        AppendResult(session.Reply(), result);
         if (result == 0)
-            AppendSsiLine(m_reply, ssi);
+            AppendSsiLine(session.Reply(), ssi);
         break;
     case ApiForm::IpAddress:
         result = api.subscriberGetSsiFromIpAddr(n, &ssi);
-        AppendResult(m_reply, result);
+        AppendResult(session.Reply(), result);
         if (result == 0)
-            AppendSsiLine(m_reply, ssi);
+            AppendSsiLine(session.Reply(), ssi);
         break;
     case ApiForm::Organization: {
         OrganizationRecord record {};
         result = api.subscriberGetOrganizationRecord(n, &record);
-        AppendResult(m_reply, result);
+        AppendResult(session.Reply(), result);
         if (result == 0)
-            AppendRecordDump(m_reply, &record);
+            AppendRecordDump(session.Reply(), &record);
         break;
     }
     case ApiForm::Profile: {
         ProfileRecord record {};
         result = api.subscriberGetProfileRecord(n, &record);
-        AppendResult(m_reply, result);
+        AppendResult(session.Reply(), result);
         if (result == 0)
-            AppendRecordDump(m_reply, &record);
+            AppendRecordDump(session.Reply(), &record);
         break;
     }
     case ApiForm::Ssi: {
         SsiRecord record {};
         result = api.subscriberGetSsiRecord(n, &record);
-        AppendResult(m_reply, result);
+        AppendResult(session.Reply(), result);
         if (result == 0)
-            AppendRecordDump(m_reply, &record, kSsiPinOffset, kSsiPinSize);
+            AppendRecordDump(session.Reply(), &record, kSsiPinOffset, kSsiPinSize);
         break;
     }
     case ApiForm::Registration: {
         RegistrationRecord record {};
         result = api.subscriberGetRegistrationRecord(n, &record);
-        AppendResult(m_reply, result);
+        AppendResult(session.Reply(), result);
         if (result == 0)
-            AppendRecordDump(m_reply, &record);
+            AppendRecordDump(session.Reply(), &record);
         break;
     }
     case ApiForm::Command: {
-        const OmLine text = m_commandLine.Mid(14, kOmLineCapacity);
+        const OmLine text = session.CommandLine().Mid(14, kOmLineCapacity);
         SubscriberCommandText command {};
         command.capacity = kOmLineCapacity;
         command.length = text.Length();
         std::memcpy(command.text, text.Data(), text.Length());
-        AppendResult(m_reply, api.subscriberSendCommand(command));
+        AppendResult(session.Reply(), api.subscriberSendCommand(command));
         break;
     }
     }

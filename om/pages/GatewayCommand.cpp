@@ -4,23 +4,25 @@
 // shows a line again.
 #include "api/CommandSecrets.h"
 #include "api/register/RegisterDownload.h"
+#include "om/OmGroups.h"
 #include "om/OmPeerText.h"
 #include "om/pages/OmPages.h"
 #include "textlib/DateTime.h"
 
-void COmTerminal::Cmd51GatewayCommand()
+void OmCmd51GatewayCommand(COmSession& session)
 {
-    const OmLine& line = m_commandLine;
+    const OmLine& line = session.CommandLine();
     if (line == "51") {
-        m_reply = "Application Gateway Subscriber commands";
+        session.Reply() = "Application Gateway Subscriber commands";
     } else if (line == "51/D") {
-        const COmCommandQueue& queue = m_context.reg.Download().Commands();
-        OmAppendLine(m_reply, "********** Last Command to Gateway **********");
+        const COmCommandQueue& queue = session.Context().reg.Download().Commands();
+        OmAppendLine(session.Reply(), "********** Last Command to Gateway **********");
         // The label and the line go in one after the other: a line may use all
         // 128 characters, more than a 128-character string holds with the label.
-        m_reply += "API command:  ";
-        OmAppendLine(m_reply, OmPeerText(MaskCommandSecrets(queue.LastLine())));
-        OmAppendLine(m_reply, CBoundedString<128>("Date/Time..:  ") + FormatPackedDateTime(queue.LastLineTime()));
+        session.Reply() += "API command:  ";
+        OmAppendLine(session.Reply(), OmPeerText(MaskCommandSecrets(queue.LastLine())));
+        OmAppendLine(
+            session.Reply(), CBoundedString<128>("Date/Time..:  ") + FormatPackedDateTime(queue.LastLineTime()));
     } else if (line.Length() > 3 && line.StartsWith("51/")) {
         const CBoundedString<128> text = line.Mid(3, kOmLineCapacity);
         // A control character would end or spoil the gateway's text.
@@ -28,12 +30,12 @@ void COmTerminal::Cmd51GatewayCommand()
         for (const char c : text.View())
             printable = printable && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
         if (printable)
-            ReplyQueued(m_context.reg.Download().Commands().Put(text));
+            session.ReplyQueued(session.Context().reg.Download().Commands().Put(text));
         else
-            ReplyInvalidParameter();
+            session.ReplyInvalidParameter();
         if (!(MaskCommandSecrets(text) == text))
-            ForgetCommandLine();
+            session.ForgetCommandLine();
     } else {
-        ReplyInvalidParameter();
+        session.ReplyInvalidParameter();
     }
 }

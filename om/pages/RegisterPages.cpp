@@ -5,6 +5,7 @@
 #include "api/ApiState.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterTables.h"
+#include "om/OmGroups.h"
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterWalk.h"
 #include "textlib/Addresses.h"
@@ -192,58 +193,58 @@ RegisterCheckCounts OmCheckLibraryRegister(CSubscriberRegister& library, OmReply
     return OmCheckRegister(view, reply, &access);
 }
 
-void COmTerminal::Cmd20Register()
+void OmCmd20Register(COmSession& session)
 {
-    const OmLine& line = m_commandLine;
+    const OmLine& line = session.CommandLine();
     if (line == "20") {
-        const bool downloaded = m_context.state.IsRegisterDownloaded();
+        const bool downloaded = session.Context().state.IsRegisterDownloaded();
         std::uint32_t organizations = 0, profiles = 0;
         SubscriberCounters counters;
         {
-            const COmRegisterAccess access { Register() };
+            const COmRegisterAccess access { session.Register() };
             const CSubscriberRegister& reg = access.Register();
             organizations = reg.organizations.Count();
             profiles = reg.profiles.Count();
             counters = reg.subscribers.Counters();
         }
-        OmAppendLine(m_reply, "*** Subscriber Register ***");
-        OmAppendLine(m_reply, CBoundedString<128>("Download completed:  ") + FormatYesNo(downloaded ? 1 : 0));
-        OmAppendLine(m_reply, "Registers:");
-        AppendSummaryValue(m_reply, "Organizations.....:  ", organizations);
-        AppendSummaryValue(m_reply, "Profiles..........:  ", profiles);
-        AppendSummaryValue(m_reply, "Subscribers.......:  ", counters.ssiRecords);
-        OmAppendLine(m_reply, "Indexes:");
-        AppendSummaryValue(m_reply, "SSI...............:  ", counters.byKind);
-        AppendSummaryValue(m_reply, "User Numbers......:  ", counters.userNumbers);
-        AppendSummaryValue(m_reply, "IP Addresses......:  ", counters.ipHosts);
-        OmAppendLine(m_reply, "SSI Kinds:");
-        AppendSummaryValue(m_reply, "Mobile............:  ", counters.mobile);
-        AppendSummaryValue(m_reply, "Group.............:  ", counters.group);
-        AppendSummaryValue(m_reply, "Application.......:  ", counters.application);
-        AppendSummaryValue(m_reply, "Dial-In...........:  ", counters.dialIn);
-        AppendSummaryValue(m_reply, "Emergency.........:  ", counters.emergency);
+        OmAppendLine(session.Reply(), "*** Subscriber Register ***");
+        OmAppendLine(session.Reply(), CBoundedString<128>("Download completed:  ") + FormatYesNo(downloaded ? 1 : 0));
+        OmAppendLine(session.Reply(), "Registers:");
+        AppendSummaryValue(session.Reply(), "Organizations.....:  ", organizations);
+        AppendSummaryValue(session.Reply(), "Profiles..........:  ", profiles);
+        AppendSummaryValue(session.Reply(), "Subscribers.......:  ", counters.ssiRecords);
+        OmAppendLine(session.Reply(), "Indexes:");
+        AppendSummaryValue(session.Reply(), "SSI...............:  ", counters.byKind);
+        AppendSummaryValue(session.Reply(), "User Numbers......:  ", counters.userNumbers);
+        AppendSummaryValue(session.Reply(), "IP Addresses......:  ", counters.ipHosts);
+        OmAppendLine(session.Reply(), "SSI Kinds:");
+        AppendSummaryValue(session.Reply(), "Mobile............:  ", counters.mobile);
+        AppendSummaryValue(session.Reply(), "Group.............:  ", counters.group);
+        AppendSummaryValue(session.Reply(), "Application.......:  ", counters.application);
+        AppendSummaryValue(session.Reply(), "Dial-In...........:  ", counters.dialIn);
+        AppendSummaryValue(session.Reply(), "Emergency.........:  ", counters.emergency);
     } else if (line == "20/RELOAD") {
-        if (m_currentSlot < kOmClientCount)
-            m_context.reg.Download().RequestReload();
-        m_reply = "Subscriber Register reload from Gateway requested!";
+        if (session.SlotNumber() < kOmClientCount)
+            session.Context().reg.Download().RequestReload();
+        session.Reply() = "Subscriber Register reload from Gateway requested!";
     } else if (line == "20/CHECK") {
-        m_reply = "***** Subscriber Register *****\r";
-        OmCheckLibraryRegister(Register(), m_reply);
+        session.Reply() = "***** Subscriber Register *****\r";
+        OmCheckLibraryRegister(session.Register(), session.Reply());
     } else if (line == "20/QUE") {
-        CRegisterDownload& download = m_context.reg.Download();
+        CRegisterDownload& download = session.Context().reg.Download();
         const CRegisterDownload::RingPositions ring = download.GetRingPositions();
-        m_reply = "** Subscriber Queues **\r";
-        OmAppendLine(m_reply, "Gateway in:");
-        AppendPosition(m_reply, "Input Index.....:", download.Messages().WriteIndex());
-        AppendPosition(m_reply, "Output Index....:", download.Messages().ReadIndex());
-        OmAppendLine(m_reply, "API/GUI out:");
-        AppendPosition(m_reply, "Input Index.....:", ring.write);
-        AppendPosition(m_reply, "API Output Index:", ring.api);
-        AppendPosition(m_reply, "GUI Output Index:", ring.gui);
-        OmAppendLine(m_reply, "Command out:");
-        AppendPosition(m_reply, "Input Index.....:", download.Commands().WriteIndex());
-        AppendPosition(m_reply, "Output Index....:", download.Commands().ReadIndex());
+        session.Reply() = "** Subscriber Queues **\r";
+        OmAppendLine(session.Reply(), "Gateway in:");
+        AppendPosition(session.Reply(), "Input Index.....:", download.Messages().WriteIndex());
+        AppendPosition(session.Reply(), "Output Index....:", download.Messages().ReadIndex());
+        OmAppendLine(session.Reply(), "API/GUI out:");
+        AppendPosition(session.Reply(), "Input Index.....:", ring.write);
+        AppendPosition(session.Reply(), "API Output Index:", ring.api);
+        AppendPosition(session.Reply(), "GUI Output Index:", ring.gui);
+        OmAppendLine(session.Reply(), "Command out:");
+        AppendPosition(session.Reply(), "Input Index.....:", download.Commands().WriteIndex());
+        AppendPosition(session.Reply(), "Output Index....:", download.Commands().ReadIndex());
     } else {
-        ReplyInvalidParameter();
+        session.ReplyInvalidParameter();
     }
 }

@@ -4,6 +4,7 @@
 // its length word is the gateway's and may claim more than the field holds,
 // and its bytes may be any.
 #include "om/pages/RegisterPrint.h"
+#include "om/OmGroups.h"
 
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterAccess.h"
@@ -500,87 +501,88 @@ void OmAppendSsiListLine(OmReply& reply, const CSubscriberRegister& reg, std::ui
 
 // ---- Members -------------------------------------------------------------------------------
 
-void COmTerminal::ShowOrganization(std::uint32_t number)
+void OmShowOrganization(COmSession& session, std::uint32_t number)
 {
-    CurrentSlotRecord().cursors[OmSlot::Organization] = number;
-    const COmRegisterAccess access { Register() };
-    OmAppendOrganizationPage(m_reply, access.Register(), access.State().networkBase, number);
+    session.Slot().cursors[OmSlot::Organization] = number;
+    const COmRegisterAccess access { session.Register() };
+    OmAppendOrganizationPage(session.Reply(), access.Register(), access.State().networkBase, number);
 }
 
-void COmTerminal::ListOrganizations(std::uint32_t start, std::uint32_t lines)
+void OmListOrganizations(COmSession& session, std::uint32_t start, std::uint32_t lines)
 {
-    CurrentSlotRecord().cursors[OmSlot::Organization] = start;
-    OmAppendLine(m_reply, Label("*********** Organization: ") + FormatUIntZeroPadded(start, 3) + " ***********");
-    OmAppendLine(m_reply, "No   Home  Ass   Description             ");
-    OmAppendLine(m_reply, "---  ----  ----  ------------------------");
-    const COmRegisterAccess access { Register() };
+    session.Slot().cursors[OmSlot::Organization] = start;
+    OmAppendLine(
+        session.Reply(), Label("*********** Organization: ") + FormatUIntZeroPadded(start, 3) + " ***********");
+    OmAppendLine(session.Reply(), "No   Home  Ass   Description             ");
+    OmAppendLine(session.Reply(), "---  ----  ----  ------------------------");
+    const COmRegisterAccess access { session.Register() };
     const CSubscriberRegister& reg = access.Register();
     std::uint32_t written = 0;
     for (std::uint32_t o = start; o < kOrganizationCount && written < lines; ++o) {
         if (reg.organizations.Slot(o).inUse == 0)
             continue;
-        OmAppendOrganizationListLine(m_reply, reg, o);
+        OmAppendOrganizationListLine(session.Reply(), reg, o);
         ++written;
     }
 }
 
-void COmTerminal::ShowProfile(std::uint32_t number)
+void OmShowProfile(COmSession& session, std::uint32_t number)
 {
-    CurrentSlotRecord().cursors[OmSlot::Profile] = number;
-    const COmRegisterAccess access { Register() };
-    OmAppendProfilePage(m_reply, access.Register(), number);
+    session.Slot().cursors[OmSlot::Profile] = number;
+    const COmRegisterAccess access { session.Register() };
+    OmAppendProfilePage(session.Reply(), access.Register(), number);
 }
 
-void COmTerminal::ListProfiles(std::uint32_t start, std::uint32_t lines)
+void OmListProfiles(COmSession& session, std::uint32_t start, std::uint32_t lines)
 {
-    CurrentSlotRecord().cursors[OmSlot::Profile] = start;
-    OmAppendLine(m_reply,
+    session.Slot().cursors[OmSlot::Profile] = start;
+    OmAppendLine(session.Reply(),
         Label("**************************** Profile: ") + FormatUIntZeroPadded(start, 4)
             + " *****************************");
-    OmAppendLine(m_reply, "Prof   SSI    Description               Org  ShortNo  VG1  VG2  PG1  PG2");
-    OmAppendLine(m_reply, "-----  -----  ------------------------  ---  -------  ---  ---  ---  ---");
-    const COmRegisterAccess access { Register() };
+    OmAppendLine(session.Reply(), "Prof   SSI    Description               Org  ShortNo  VG1  VG2  PG1  PG2");
+    OmAppendLine(session.Reply(), "-----  -----  ------------------------  ---  -------  ---  ---  ---  ---");
+    const COmRegisterAccess access { session.Register() };
     const CSubscriberRegister& reg = access.Register();
     std::uint32_t written = 0;
     for (std::uint32_t p = start; p < kProfileCount && written < lines; ++p) {
         if (reg.profiles.Slot(p).inUse == 0)
             continue;
-        OmAppendProfileListLine(m_reply, reg, p);
+        OmAppendProfileListLine(session.Reply(), reg, p);
         ++written;
     }
 }
 
-void COmTerminal::ShowSsi(std::uint32_t subscriber)
+void OmShowSsi(COmSession& session, std::uint32_t subscriber)
 {
-    const COmRegisterAccess access { Register() };
-    OmAppendSsiPage(m_reply, access.Register(), access.State().networkBase, subscriber);
+    const COmRegisterAccess access { session.Register() };
+    OmAppendSsiPage(session.Reply(), access.Register(), access.State().networkBase, subscriber);
 }
 
-void COmTerminal::ShowRegistration(std::uint32_t subscriber)
+void OmShowRegistration(COmSession& session, std::uint32_t subscriber)
 {
-    const COmRegisterAccess access { Register() };
-    OmAppendRegistrationPage(m_reply, access.Register(), subscriber);
+    const COmRegisterAccess access { session.Register() };
+    OmAppendRegistrationPage(session.Reply(), access.Register(), subscriber);
 }
 
-void COmTerminal::ShowAttachedGroups(std::uint32_t subscriber)
+void OmShowAttachedGroups(COmSession& session, std::uint32_t subscriber)
 {
-    const COmRegisterAccess access { Register() };
-    OmAppendAttachedGroupsPage(m_reply, access.Register(), subscriber);
+    const COmRegisterAccess access { session.Register() };
+    OmAppendAttachedGroupsPage(session.Reply(), access.Register(), subscriber);
 }
 
-void COmTerminal::ShowGroupIncludeTable(std::uint32_t subscriber)
+void OmShowGroupIncludeTable(COmSession& session, std::uint32_t subscriber)
 {
-    const COmRegisterAccess access { Register() };
-    OmAppendGroupIncludeTablePage(m_reply, access.Register(), subscriber);
+    const COmRegisterAccess access { session.Register() };
+    OmAppendGroupIncludeTablePage(session.Reply(), access.Register(), subscriber);
 }
 
-void COmTerminal::PrintSsiListHeader()
+void OmPrintSsiListHeader(COmSession& session)
 {
-    OmAppendSsiListHeader(m_reply);
+    OmAppendSsiListHeader(session.Reply());
 }
 
-void COmTerminal::PrintSsiListLine(std::uint32_t subscriber)
+void OmPrintSsiListLine(COmSession& session, std::uint32_t subscriber)
 {
-    const COmRegisterAccess access { Register() };
-    OmAppendSsiListLine(m_reply, access.Register(), access.State().networkBase, subscriber);
+    const COmRegisterAccess access { session.Register() };
+    OmAppendSsiListLine(session.Reply(), access.Register(), access.State().networkBase, subscriber);
 }

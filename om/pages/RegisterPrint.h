@@ -1,6 +1,6 @@
 // The register print pages as functions of a register the caller holds
-// under its read lock (COmRegisterAccess), so that the walks and the member
-// pages of COmTerminal share them without taking the lock twice.
+// under its read lock (COmRegisterAccess), so that the walks and the session
+// pages of om/OmGroups.h share them without taking the lock twice.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "api/Scheduler.h"
 #include "api/Startup.h"
 #include "api/link/GatewayLink.h"
+#include "om/OmGroups.h"
 #include "om/OmPeerText.h"
 #include "om/pages/OmPages.h"
 #include "textlib/Addresses.h"
@@ -94,26 +95,26 @@ CBoundedString<32> OmGatewayListStatusText(std::uint32_t status)
 
 // ---- Group 00 --------------------------------------------------------------
 
-void COmTerminal::Cmd00System()
+void OmCmd00System(COmSession& session)
 {
-    const OmLine& line = m_commandLine;
+    const OmLine& line = session.CommandLine();
     if (line == "00") {
-        m_reply = OmBuildBanner(m_context);
+        session.Reply() = OmBuildBanner(session.Context());
     } else if (line == "00/A") {
-        OmAppendLine(m_reply, "************* Versions *************");
+        OmAppendLine(session.Reply(), "************* Versions *************");
         for (const auto& module : kModuleVersions)
-            OmAppendLine(m_reply, CBoundedString<128>(module.label) + module.version);
-        OmAppendLine(m_reply, Labelled("KorvaldenApi.h...:  ", FormatDateNumber(kApiVersionNumber)));
-        OmAppendLine(m_reply, Labelled("Node L3 Messages.:  ", FormatUInt(kNodeL3Messages)));
+            OmAppendLine(session.Reply(), CBoundedString<128>(module.label) + module.version);
+        OmAppendLine(session.Reply(), Labelled("KorvaldenApi.h...:  ", FormatDateNumber(kApiVersionNumber)));
+        OmAppendLine(session.Reply(), Labelled("Node L3 Messages.:  ", FormatUInt(kNodeL3Messages)));
     } else if (line == "00/C") {
-        OmAppendLine(m_reply, "******** API DLL Compiler Options ********");
-        OmAppendLine(m_reply, Labelled("Voice Streams max...........:  ", FormatUInt(kOmVoiceStreamsMax)));
+        OmAppendLine(session.Reply(), "******** API DLL Compiler Options ********");
+        OmAppendLine(session.Reply(), Labelled("Voice Streams max...........:  ", FormatUInt(kOmVoiceStreamsMax)));
     } else if (line == "00/OM") {
-        m_reply = "********* OM TCP Connections *********\r";
-        OmAppendLine(m_reply, "No.   State      Remote IP            ");
-        OmAppendLine(m_reply, "----  ---------  ---------------------");
+        session.Reply() = "********* OM TCP Connections *********\r";
+        OmAppendLine(session.Reply(), "No.   State      Remote IP            ");
+        OmAppendLine(session.Reply(), "----  ---------  ---------------------");
         for (std::uint32_t i = 0; i < kOmClientCount; ++i) {
-            const COmTcpClient& client = m_server.Client(i);
+            const COmTcpClient& client = session.Server().Client(i);
             CBoundedString<128> text = CBoundedString<128>("OM") + FormatUInt(i) + ":  ";
             if (client.IsConnected()) {
                 text += "Connected  ";
@@ -123,117 +124,118 @@ void COmTerminal::Cmd00System()
             } else {
                 text += "                                ";
             }
-            OmAppendLine(m_reply, text);
+            OmAppendLine(session.Reply(), text);
         }
     } else {
-        ReplyInvalidParameter();
+        session.ReplyInvalidParameter();
     }
 }
 
 // ---- Group 01 --------------------------------------------------------------
 
-void COmTerminal::Cmd01Gateways()
+void OmCmd01Gateways(COmSession& session)
 {
-    const OmLine& line = m_commandLine;
+    const OmLine& line = session.CommandLine();
     if (line == "01") {
-        const bool connected = OmGatewayConnected(m_context);
-        const ApiStateValues state = m_context.state.Snapshot();
-        CGatewayLink& link = m_context.link;
+        const bool connected = OmGatewayConnected(session.Context());
+        const ApiStateValues state = session.Context().state.Snapshot();
+        CGatewayLink& link = session.Context().link;
         // With no current gateway the number reads 0, and so do the address
         // and description: entry 0's.
-        const std::uint32_t linkCurrent = m_context.sender.CurrentGateway();
+        const std::uint32_t linkCurrent = session.Context().sender.CurrentGateway();
         const std::uint32_t current = linkCurrent < kGatewayCount ? linkCurrent : 0;
-        const GatewayEntry entry = m_context.config.GetGateway(current);
-        auto value = [this](const char* label, const CBoundedString<128>& text) {
-            OmAppendLine(m_reply, CBoundedString<128>(label) + PadRight(text, 27));
+        const GatewayEntry entry = session.Context().config.GetGateway(current);
+        auto value = [&session](const char* label, const CBoundedString<128>& text) {
+            OmAppendLine(session.Reply(), CBoundedString<128>(label) + PadRight(text, 27));
         };
         auto connectedValue = [&](const char* label, const CBoundedString<128>& text) {
             value(label, connected ? text : CBoundedString<128>());
         };
-        OmAppendLine(m_reply, "********* Gateway Connection Status *********");
-        value("ID.............:  ", OmIdentityText(m_context));
+        OmAppendLine(session.Reply(), "********* Gateway Connection Status *********");
+        value("ID.............:  ", OmIdentityText(session.Context()));
         value("Gateway select.:  ", link.GetForcedGateway() == kAutomaticGateway ? "Auto" : "Forced");
         value("State..........:  ", connected ? "Connected" : "Searching");
         connectedValue("Subscr. Reg. DL:  ", state.registerDownloaded ? "Ok" : "In progress");
         connectedValue("Connected since:  ", link.ConnectTime());
-        OmAppendLine(m_reply, "List:");
+        OmAppendLine(session.Reply(), "List:");
         value("Gateway Number.:  ", FormatUInt(current));
         value("IP Address/Port:  ", CBoundedString<128>(FormatIpAddress(entry.ipv4)) + ":" + FormatUInt(entry.port));
         value("Description....:  ", entry.description);
-        OmAppendLine(m_reply, "Node:");
+        OmAppendLine(session.Reply(), "Node:");
         connectedValue("Node Number....:  ", NodeText(state));
         connectedValue("Description....:  ", OmPeerText(state.nodeDescription));
-        OmAppendLine(m_reply, "Subscriber:");
+        OmAppendLine(session.Reply(), "Subscriber:");
         connectedValue("User Number....:  ", UserNumberText(state.longUserNumber));
         connectedValue("Description....:  ", OmPeerText(state.userDescription));
         connectedValue("ASSI...........:  ", FormatUInt(state.ownTsi.u.tsi.ssi));
         connectedValue("TSI............:  ", TsiText(state.ownTsi));
-        OmAppendLine(m_reply, "System:");
+        OmAppendLine(session.Reply(), "System:");
         connectedValue("Mobile IP Addr.:  ",
             CBoundedString<128>(FormatIpAddressPadded(state.networkBaseAddress)) + "/"
                 + FormatUInt(state.networkPrefixBits));
     } else if (line == "01/L") {
-        OmAppendLine(m_reply, "***************************** Gateway Status ******************************");
-        OmAppendLine(m_reply, "GW  IP Address       Description               Status                      ");
-        OmAppendLine(m_reply, "--  ---------------  ------------------------  ----------------------------");
-        const auto status = m_context.gatewayStatus.Snapshot();
+        OmAppendLine(session.Reply(), "***************************** Gateway Status ******************************");
+        OmAppendLine(session.Reply(), "GW  IP Address       Description               Status                      ");
+        OmAppendLine(session.Reply(), "--  ---------------  ------------------------  ----------------------------");
+        const auto status = session.Context().gatewayStatus.Snapshot();
         for (std::uint32_t n = 0; n < kGatewayCount; ++n) {
-            const GatewayEntry entry = m_context.config.GetGateway(n);
+            const GatewayEntry entry = session.Context().config.GetGateway(n);
             if (entry.ipv4 == 0)
                 continue;
-            OmAppendLine(m_reply,
+            OmAppendLine(session.Reply(),
                 CBoundedString<128>(FormatUInt(n)) + ":  " + FormatIpAddressPadded(entry.ipv4) + "  "
                     + PadRight(entry.description, 24) + "  " + PadRight(OmGatewayListStatusText(status[n]), 28));
         }
     } else if (line == "01/C") {
-        m_context.gatewayStatus.ResetNotConnected();
-        m_reply = "Gateway errors cleared!";
+        session.Context().gatewayStatus.ResetNotConnected();
+        session.Reply() = "Gateway errors cleared!";
     } else if (line == "01/+") {
-        m_context.linkCopy.RaiseReconnectRequest();
-        m_reply = "Gateway reconnect requested!";
+        session.Context().linkCopy.RaiseReconnectRequest();
+        session.Reply() = "Gateway reconnect requested!";
     } else if (line == "01/A") {
-        m_context.link.SetForcedGateway(kAutomaticGateway);
-        m_reply = "Gateway select:  Auto";
+        session.Context().link.SetForcedGateway(kAutomaticGateway);
+        session.Reply() = "Gateway select:  Auto";
     } else if (line.Length() == 4 && line.StartsWith("01/") && OmIsDigit(line[3])) {
-        m_context.link.SetForcedGateway(static_cast<std::int16_t>(line[3] - '0'));
-        m_reply = CBoundedString<128>("Gateway select:  ") + line.Mid(3, 1) + " Forced";
+        session.Context().link.SetForcedGateway(static_cast<std::int16_t>(line[3] - '0'));
+        session.Reply() = CBoundedString<128>("Gateway select:  ") + line.Mid(3, 1) + " Forced";
     } else {
-        ReplyInvalidParameter();
+        session.ReplyInvalidParameter();
     }
 }
 
 // ---- Group 09 --------------------------------------------------------------
 
-void COmTerminal::Cmd09AddressTest()
+void OmCmd09AddressTest(COmSession& session)
 {
-    if (m_commandLine != "09") {
-        ReplyInvalidParameter();
+    if (session.CommandLine() != "09") {
+        session.ReplyInvalidParameter();
         return;
     }
-    OmAppendLine(m_reply, FormatIpAddressPadded(kOmTestAddress));
-    OmAppendLine(m_reply, FormatIpAddress(kOmTestAddress));
+    OmAppendLine(session.Reply(), FormatIpAddressPadded(kOmTestAddress));
+    OmAppendLine(session.Reply(), FormatIpAddress(kOmTestAddress));
 }
 
 // ---- Group 66 --------------------------------------------------------------
 
-void COmTerminal::Cmd66Performance()
+void OmCmd66Performance(COmSession& session)
 {
-    const OmLine& line = m_commandLine;
+    const OmLine& line = session.CommandLine();
     if (line == "66") {
-        ShowCpuPerformance();
+        OmShowCpuPerformance(session);
     } else if (line == "66/C") {
-        if (m_currentSlot < kOmClientCount)
-            m_context.scheduler.ResetMaxima();
-        ShowCpuPerformance();
+        if (session.SlotNumber() < kOmClientCount)
+            session.Context().scheduler.ResetMaxima();
+        OmShowCpuPerformance(session);
     } else if (line == "66/T") {
         OmAppendLine(
-            m_reply, CBoundedString<128>("1msec. Timer:  ") + FormatUIntZeroPadded(GetMsTick(), 10) + " msec.");
+            session.Reply(), CBoundedString<128>("1msec. Timer:  ") + FormatUIntZeroPadded(GetMsTick(), 10) + " msec.");
     } else if (line == "66/Q") {
-        OmAppendLine(m_reply, Labelled("QPC Counter..:  ", FormatUIntZeroPadded(GetPerformanceCount(), 10)));
+        OmAppendLine(session.Reply(), Labelled("QPC Counter..:  ", FormatUIntZeroPadded(GetPerformanceCount(), 10)));
         const auto hertz = static_cast<std::uint32_t>(PerformanceCounterFrequency() * 1000000.0);
-        OmAppendLine(m_reply, CBoundedString<128>("QPC Frequency:  ") + FormatUIntFixedPoint(hertz, 10, 6) + "MHz");
+        OmAppendLine(
+            session.Reply(), CBoundedString<128>("QPC Frequency:  ") + FormatUIntFixedPoint(hertz, 10, 6) + "MHz");
     } else {
-        ReplyInvalidParameter();
+        session.ReplyInvalidParameter();
     }
 }
 
@@ -248,9 +250,9 @@ void OmAppendCpuPage(OmReply& reply, const CTaskStatistics& hp, const CTaskStati
     AppendSeries(reply, "LP Task load [10ms]:", lp.RunTime(), false);
 }
 
-void COmTerminal::ShowCpuPerformance()
+void OmShowCpuPerformance(COmSession& session)
 {
-    const CTaskScheduler& scheduler = m_context.scheduler;
-    m_reply.Clear();
-    OmAppendCpuPage(m_reply, scheduler.Hp(), scheduler.Mp(), scheduler.Lp());
+    const CTaskScheduler& scheduler = session.Context().scheduler;
+    session.Reply().Clear();
+    OmAppendCpuPage(session.Reply(), scheduler.Hp(), scheduler.Mp(), scheduler.Lp());
 }

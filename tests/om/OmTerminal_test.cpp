@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "api/Log.h"
 #include "api/Scheduler.h"
+#include "om/OmGroups.h"
 #include "tests/om/FakeTransport.h"
 #include "tests/om/OmObjects.h"
 #include "tests/om/TestSupport.h"
@@ -89,14 +91,27 @@ TEST_F(OmTerminalTest, GenericRepliesOfTheDispatcher)
 
 TEST_F(OmTerminalTest, EveryUnbuiltGroupIsUnimplemented)
 {
-    for (std::uint32_t group = 0; group < 100; ++group) {
-        const OmGroupHandler handler = OmFindGroupHandler(group);
-        ASSERT_NE(handler, nullptr) << group;
+    const std::map<std::uint32_t, OmGroupFunction> built {
+        { 0, &OmCmd00System },
+        { 1, &OmCmd01Gateways },
+        { 9, &OmCmd09AddressTest },
+        { 20, &OmCmd20Register },
+        { 21, &OmCmd21Profiles },
+        { 22, &OmCmd22Ssis },
+        { 23, &OmCmd23UserNumbers },
+        { 24, &OmCmd24IpAddresses },
+        { 26, &OmCmd26Organizations },
+        { 30, &OmCmd30ApiCommands },
+        { 51, &OmCmd51GatewayCommand },
+        { 66, &OmCmd66Performance },
+        { 70, &OmCmd70ConfigFile },
+        { 71, &OmCmd71CommonConfig },
+        { 72, &OmCmd72Gateways },
+    };
+    for (std::uint32_t group = 0; group <= 100; ++group) {
+        const auto found = built.find(group);
+        EXPECT_EQ(OmFindGroupHandler(group), found != built.end() ? found->second : &OmReplyUnimplemented) << group;
     }
-    EXPECT_EQ(OmFindGroupHandler(100), &COmTerminal::ReplyUnimplementedCommand);
-    EXPECT_EQ(OmFindGroupHandler(70), &COmTerminal::Cmd70ConfigFile);
-    EXPECT_EQ(OmFindGroupHandler(71), &COmTerminal::Cmd71CommonConfig);
-    EXPECT_EQ(OmFindGroupHandler(72), &COmTerminal::Cmd72Gateways);
 }
 
 TEST_F(OmTerminalTest, PinAttempts)
