@@ -2,19 +2,43 @@
 // queue, and the page of the last line any producer put there. The gateway
 // checks the text; the terminal only hides the secrets it may carry when it
 // shows a line again.
+#include <array>
+
 #include "api/CommandSecrets.h"
 #include "api/register/RegisterDownload.h"
 #include "om/OmGroups.h"
 #include "om/OmPeerText.h"
+#include "om/pages/OmForms.h"
 #include "om/pages/OmPages.h"
 #include "textlib/DateTime.h"
 
+namespace {
+
+enum class GatewayCommandForm : std::uint8_t { Title, LastCommand, Queue };
+
+constexpr auto kGatewayCommandForms = std::array {
+    OmLiteralForm("51", OmActionOf(GatewayCommandForm::Title)),
+    OmLiteralForm("51/D", OmActionOf(GatewayCommandForm::LastCommand)),
+    OmPrefixForm("51/", 4, kOmLineCapacity, OmActionOf(GatewayCommandForm::Queue)),
+};
+
+} // namespace
+
 void OmCmd51GatewayCommand(COmSession& session)
 {
+    OmFormValues values;
+    const OmForm* form = OmReadLine(kGatewayCommandForms, session.CommandLine(), values);
+    if (form == nullptr) {
+        session.ReplyInvalidParameter();
+        return;
+    }
     const OmLine& line = session.CommandLine();
-    if (line == "51") {
+    switch (static_cast<GatewayCommandForm>(form->action)) {
+    case GatewayCommandForm::Title: {
         session.Reply() = "Application Gateway Subscriber commands";
-    } else if (line == "51/D") {
+        break;
+    }
+    case GatewayCommandForm::LastCommand: {
         const COmCommandQueue& queue = session.Context().reg.Download().Commands();
         OmAppendLine(session.Reply(), "********** Last Command to Gateway **********");
         // The label and the line go in one after the other: a line may use all
@@ -23,7 +47,9 @@ void OmCmd51GatewayCommand(COmSession& session)
         OmAppendLine(session.Reply(), OmPeerText(MaskCommandSecrets(queue.LastLine())));
         OmAppendLine(
             session.Reply(), CBoundedString<128>("Date/Time..:  ") + FormatPackedDateTime(queue.LastLineTime()));
-    } else if (line.Length() > 3 && line.StartsWith("51/")) {
+        break;
+    }
+    case GatewayCommandForm::Queue: {
         const CBoundedString<128> text = line.Mid(3, kOmLineCapacity);
         // A control character would end or spoil the gateway's text.
         bool printable = true;
@@ -35,7 +61,7 @@ void OmCmd51GatewayCommand(COmSession& session)
             session.ReplyInvalidParameter();
         if (!(MaskCommandSecrets(text) == text))
             session.ForgetCommandLine();
-    } else {
-        session.ReplyInvalidParameter();
+        break;
+    }
     }
 }

@@ -1,11 +1,14 @@
 // Group 20: the register's counters, the reload request, the consistency
 // check of the tables against their indexes, and the queue positions.
+#include <array>
+
 #include <cstring>
 
 #include "api/ApiState.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterTables.h"
 #include "om/OmGroups.h"
+#include "om/pages/OmForms.h"
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterWalk.h"
 #include "textlib/Addresses.h"
@@ -193,10 +196,29 @@ RegisterCheckCounts OmCheckLibraryRegister(CSubscriberRegister& library, OmReply
     return OmCheckRegister(view, reply, &access);
 }
 
+namespace {
+
+enum class RegisterForm : std::uint8_t { Summary, Reload, Check, Queues };
+
+constexpr auto kRegisterForms = std::array {
+    OmLiteralForm("20", OmActionOf(RegisterForm::Summary)),
+    OmLiteralForm("20/RELOAD", OmActionOf(RegisterForm::Reload)),
+    OmLiteralForm("20/CHECK", OmActionOf(RegisterForm::Check)),
+    OmLiteralForm("20/QUE", OmActionOf(RegisterForm::Queues)),
+};
+
+} // namespace
+
 void OmCmd20Register(COmSession& session)
 {
-    const OmLine& line = session.CommandLine();
-    if (line == "20") {
+    OmFormValues values;
+    const OmForm* form = OmReadLine(kRegisterForms, session.CommandLine(), values);
+    if (form == nullptr) {
+        session.ReplyInvalidParameter();
+        return;
+    }
+    switch (static_cast<RegisterForm>(form->action)) {
+    case RegisterForm::Summary: {
         const bool downloaded = session.Context().state.IsRegisterDownloaded();
         std::uint32_t organizations = 0, profiles = 0;
         SubscriberCounters counters;
@@ -223,14 +245,20 @@ void OmCmd20Register(COmSession& session)
         AppendSummaryValue(session.Reply(), "Application.......:  ", counters.application);
         AppendSummaryValue(session.Reply(), "Dial-In...........:  ", counters.dialIn);
         AppendSummaryValue(session.Reply(), "Emergency.........:  ", counters.emergency);
-    } else if (line == "20/RELOAD") {
+        break;
+    }
+    case RegisterForm::Reload: {
         if (session.SlotNumber() < kOmClientCount)
             session.Context().reg.Download().RequestReload();
         session.Reply() = "Subscriber Register reload from Gateway requested!";
-    } else if (line == "20/CHECK") {
+        break;
+    }
+    case RegisterForm::Check: {
         session.Reply() = "***** Subscriber Register *****\r";
         OmCheckLibraryRegister(session.Register(), session.Reply());
-    } else if (line == "20/QUE") {
+        break;
+    }
+    case RegisterForm::Queues: {
         CRegisterDownload& download = session.Context().reg.Download();
         const CRegisterDownload::RingPositions ring = download.GetRingPositions();
         session.Reply() = "** Subscriber Queues **\r";
@@ -244,7 +272,7 @@ void OmCmd20Register(COmSession& session)
         OmAppendLine(session.Reply(), "Command out:");
         AppendPosition(session.Reply(), "Input Index.....:", download.Commands().WriteIndex());
         AppendPosition(session.Reply(), "Output Index....:", download.Commands().ReadIndex());
-    } else {
-        session.ReplyInvalidParameter();
+        break;
+    }
     }
 }

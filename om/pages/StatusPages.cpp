@@ -3,6 +3,8 @@
 // The link, the state and the scheduler write what these pages read from
 // other threads; each value is read through its owner's getter, so a page
 // may mix values from before and after a change but never a torn one.
+#include <array>
+
 #include "api/Address.h"
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
@@ -13,6 +15,7 @@
 #include "api/link/GatewayLink.h"
 #include "om/OmGroups.h"
 #include "om/OmPeerText.h"
+#include "om/pages/OmForms.h"
 #include "om/pages/OmPages.h"
 #include "textlib/Addresses.h"
 #include "textlib/DateTime.h"
@@ -95,21 +98,46 @@ CBoundedString<32> OmGatewayListStatusText(std::uint32_t status)
 
 // ---- Group 00 --------------------------------------------------------------
 
+namespace {
+
+enum class SystemForm : std::uint8_t { Banner, Versions, Options, Connections };
+
+constexpr auto kSystemForms = std::array {
+    OmLiteralForm("00", OmActionOf(SystemForm::Banner)),
+    OmLiteralForm("00/A", OmActionOf(SystemForm::Versions)),
+    OmLiteralForm("00/C", OmActionOf(SystemForm::Options)),
+    OmLiteralForm("00/OM", OmActionOf(SystemForm::Connections)),
+};
+
+} // namespace
+
 void OmCmd00System(COmSession& session)
 {
-    const OmLine& line = session.CommandLine();
-    if (line == "00") {
+    OmFormValues values;
+    const OmForm* form = OmReadLine(kSystemForms, session.CommandLine(), values);
+    if (form == nullptr) {
+        session.ReplyInvalidParameter();
+        return;
+    }
+    switch (static_cast<SystemForm>(form->action)) {
+    case SystemForm::Banner: {
         session.Reply() = OmBuildBanner(session.Context());
-    } else if (line == "00/A") {
+        break;
+    }
+    case SystemForm::Versions: {
         OmAppendLine(session.Reply(), "************* Versions *************");
         for (const auto& module : kModuleVersions)
             OmAppendLine(session.Reply(), CBoundedString<128>(module.label) + module.version);
         OmAppendLine(session.Reply(), Labelled("KorvaldenApi.h...:  ", FormatDateNumber(kApiVersionNumber)));
         OmAppendLine(session.Reply(), Labelled("Node L3 Messages.:  ", FormatUInt(kNodeL3Messages)));
-    } else if (line == "00/C") {
+        break;
+    }
+    case SystemForm::Options: {
         OmAppendLine(session.Reply(), "******** API DLL Compiler Options ********");
         OmAppendLine(session.Reply(), Labelled("Voice Streams max...........:  ", FormatUInt(kOmVoiceStreamsMax)));
-    } else if (line == "00/OM") {
+        break;
+    }
+    case SystemForm::Connections: {
         session.Reply() = "********* OM TCP Connections *********\r";
         OmAppendLine(session.Reply(), "No.   State      Remote IP            ");
         OmAppendLine(session.Reply(), "----  ---------  ---------------------");
@@ -126,17 +154,39 @@ void OmCmd00System(COmSession& session)
             }
             OmAppendLine(session.Reply(), text);
         }
-    } else {
-        session.ReplyInvalidParameter();
+        break;
+    }
     }
 }
 
 // ---- Group 01 --------------------------------------------------------------
 
+namespace {
+
+enum class GatewaysForm : std::uint8_t { Status, List, ClearErrors, Reconnect, Automatic, Forced };
+
+constexpr auto kGatewaysForms = std::array {
+    OmLiteralForm("01", OmActionOf(GatewaysForm::Status)),
+    OmLiteralForm("01/L", OmActionOf(GatewaysForm::List)),
+    OmLiteralForm("01/C", OmActionOf(GatewaysForm::ClearErrors)),
+    OmLiteralForm("01/+", OmActionOf(GatewaysForm::Reconnect)),
+    OmLiteralForm("01/A", OmActionOf(GatewaysForm::Automatic)),
+    OmPrefixForm("01/", 4, 4, OmActionOf(GatewaysForm::Forced), OmDecimalField(3, 1, 0, 9)),
+};
+
+} // namespace
+
 void OmCmd01Gateways(COmSession& session)
 {
+    OmFormValues values;
+    const OmForm* form = OmReadLine(kGatewaysForms, session.CommandLine(), values);
+    if (form == nullptr) {
+        session.ReplyInvalidParameter();
+        return;
+    }
     const OmLine& line = session.CommandLine();
-    if (line == "01") {
+    switch (static_cast<GatewaysForm>(form->action)) {
+    case GatewaysForm::Status: {
         const bool connected = OmGatewayConnected(session.Context());
         const ApiStateValues state = session.Context().state.Snapshot();
         CGatewayLink& link = session.Context().link;
@@ -173,7 +223,9 @@ void OmCmd01Gateways(COmSession& session)
         connectedValue("Mobile IP Addr.:  ",
             CBoundedString<128>(FormatIpAddressPadded(state.networkBaseAddress)) + "/"
                 + FormatUInt(state.networkPrefixBits));
-    } else if (line == "01/L") {
+        break;
+    }
+    case GatewaysForm::List: {
         OmAppendLine(session.Reply(), "***************************** Gateway Status ******************************");
         OmAppendLine(session.Reply(), "GW  IP Address       Description               Status                      ");
         OmAppendLine(session.Reply(), "--  ---------------  ------------------------  ----------------------------");
@@ -186,28 +238,43 @@ void OmCmd01Gateways(COmSession& session)
                 CBoundedString<128>(FormatUInt(n)) + ":  " + FormatIpAddressPadded(entry.ipv4) + "  "
                     + PadRight(entry.description, 24) + "  " + PadRight(OmGatewayListStatusText(status[n]), 28));
         }
-    } else if (line == "01/C") {
+        break;
+    }
+    case GatewaysForm::ClearErrors: {
         session.Context().gatewayStatus.ResetNotConnected();
         session.Reply() = "Gateway errors cleared!";
-    } else if (line == "01/+") {
+        break;
+    }
+    case GatewaysForm::Reconnect: {
         session.Context().linkCopy.RaiseReconnectRequest();
         session.Reply() = "Gateway reconnect requested!";
-    } else if (line == "01/A") {
+        break;
+    }
+    case GatewaysForm::Automatic: {
         session.Context().link.SetForcedGateway(kAutomaticGateway);
         session.Reply() = "Gateway select:  Auto";
-    } else if (line.Length() == 4 && line.StartsWith("01/") && OmIsDigit(line[3])) {
-        session.Context().link.SetForcedGateway(static_cast<std::int16_t>(line[3] - '0'));
+        break;
+    }
+    case GatewaysForm::Forced: {
+        session.Context().link.SetForcedGateway(static_cast<std::int16_t>(values.field[0]));
         session.Reply() = CBoundedString<128>("Gateway select:  ") + line.Mid(3, 1) + " Forced";
-    } else {
-        session.ReplyInvalidParameter();
+        break;
+    }
     }
 }
 
 // ---- Group 09 --------------------------------------------------------------
 
+namespace {
+
+constexpr auto kAddressTestForms = std::array { OmLiteralForm("09", 0) };
+
+} // namespace
+
 void OmCmd09AddressTest(COmSession& session)
 {
-    if (session.CommandLine() != "09") {
+    OmFormValues values;
+    if (OmReadLine(kAddressTestForms, session.CommandLine(), values) == nullptr) {
         session.ReplyInvalidParameter();
         return;
     }
@@ -217,25 +284,50 @@ void OmCmd09AddressTest(COmSession& session)
 
 // ---- Group 66 --------------------------------------------------------------
 
+namespace {
+
+enum class PerformanceForm : std::uint8_t { Cpu, ClearPeaks, Tick, Counter };
+
+constexpr auto kPerformanceForms = std::array {
+    OmLiteralForm("66", OmActionOf(PerformanceForm::Cpu)),
+    OmLiteralForm("66/C", OmActionOf(PerformanceForm::ClearPeaks)),
+    OmLiteralForm("66/T", OmActionOf(PerformanceForm::Tick)),
+    OmLiteralForm("66/Q", OmActionOf(PerformanceForm::Counter)),
+};
+
+} // namespace
+
 void OmCmd66Performance(COmSession& session)
 {
-    const OmLine& line = session.CommandLine();
-    if (line == "66") {
+    OmFormValues values;
+    const OmForm* form = OmReadLine(kPerformanceForms, session.CommandLine(), values);
+    if (form == nullptr) {
+        session.ReplyInvalidParameter();
+        return;
+    }
+    switch (static_cast<PerformanceForm>(form->action)) {
+    case PerformanceForm::Cpu: {
         OmShowCpuPerformance(session);
-    } else if (line == "66/C") {
+        break;
+    }
+    case PerformanceForm::ClearPeaks: {
         if (session.SlotNumber() < kOmClientCount)
             session.Context().scheduler.ResetMaxima();
         OmShowCpuPerformance(session);
-    } else if (line == "66/T") {
+        break;
+    }
+    case PerformanceForm::Tick: {
         OmAppendLine(
             session.Reply(), CBoundedString<128>("1msec. Timer:  ") + FormatUIntZeroPadded(GetMsTick(), 10) + " msec.");
-    } else if (line == "66/Q") {
+        break;
+    }
+    case PerformanceForm::Counter: {
         OmAppendLine(session.Reply(), Labelled("QPC Counter..:  ", FormatUIntZeroPadded(GetPerformanceCount(), 10)));
         const auto hertz = static_cast<std::uint32_t>(PerformanceCounterFrequency() * 1000000.0);
         OmAppendLine(
             session.Reply(), CBoundedString<128>("QPC Frequency:  ") + FormatUIntFixedPoint(hertz, 10, 6) + "MHz");
-    } else {
-        session.ReplyInvalidParameter();
+        break;
+    }
     }
 }
 
