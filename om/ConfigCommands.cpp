@@ -97,6 +97,7 @@ constexpr auto kGatewayForms = std::array {
 
 void OmCmd70ConfigFile(COmSession& session)
 {
+    OmReply& reply = session.Reply();
     CApiConfig& config = session.Context().config;
     OmFormValues values;
     const OmForm* form = OmReadLine(kFileForms, session.CommandLine(), values);
@@ -106,14 +107,14 @@ void OmCmd70ConfigFile(COmSession& session)
     }
     switch (static_cast<FileForm>(form->action)) {
     case FileForm::Show:
-        AppendLine(session.Reply(), "********* Configuration file *********");
-        AppendLine(session.Reply(),
-            CBoundedString<128>("Last save status...:  ") + (config.GetLastSaveStatus() == 0 ? "Ok" : "Error"));
-        AppendLine(session.Reply(), CBoundedString<128>("Last save date/time:  ") + config.GetLastSaveTime());
+        AppendLine(reply, "********* Configuration file *********");
+        AppendLine(
+            reply, CBoundedString<128>("Last save status...:  ") + (config.GetLastSaveStatus() == 0 ? "Ok" : "Error"));
+        AppendLine(reply, CBoundedString<128>("Last save date/time:  ") + config.GetLastSaveTime());
         break;
     case FileForm::Save:
         config.RaiseSaveRequest();
-        session.Reply() = "Config.txt file save requested\r";
+        reply = "Config.txt file save requested\r";
         break;
     }
 }
@@ -164,20 +165,20 @@ void OmCmd71CommonConfig(COmSession& session)
 
 void OmShowCommonConfig(COmSession& session)
 {
+    OmReply& reply = session.Reply();
     const ApiConfigValues values = session.Context().config.Values();
-    AppendLine(session.Reply(), "********* 71 Common Configuration *********");
-    AppendLine(
-        session.Reply(), CBoundedString<128>("Prompt User for ID..:  ") + FormatYesNo(values.identityPrompt ? 1 : 0));
+    AppendLine(reply, "********* 71 Common Configuration *********");
+    AppendLine(reply, CBoundedString<128>("Prompt User for ID..:  ") + FormatYesNo(values.identityPrompt ? 1 : 0));
     if (!values.identityIsTsi)
-        AppendLine(session.Reply(), CBoundedString<128>("ID [User Number]....:  ") + FormatUInt(values.userNumber));
+        AppendLine(reply, CBoundedString<128>("ID [User Number]....:  ") + FormatUInt(values.userNumber));
     else
-        AppendLine(session.Reply(),
+        AppendLine(reply,
             CBoundedString<128>("ID [TSI]............:  ") + FormatUIntZeroPadded(values.mcc, 4) + ":"
                 + FormatUIntZeroPadded(values.mnc, 5) + ":" + FormatUIntZeroPadded(values.ssi, 8));
     const char* pin = values.pin == kPinEnteredAtRunTime ? "User prompted" : values.pin > kMaxPin ? "None" : kPinMask;
-    AppendLine(session.Reply(), CBoundedString<128>("PIN Code............:  ") + pin);
-    AppendLine(session.Reply(), CBoundedString<128>("OM TCP Port.........:  ") + FormatUInt(values.omPort));
-    AppendLine(session.Reply(), CBoundedString<128>("OM PIN Code.........:  ") + (values.omPin == 0 ? "0" : kPinMask));
+    AppendLine(reply, CBoundedString<128>("PIN Code............:  ") + pin);
+    AppendLine(reply, CBoundedString<128>("OM TCP Port.........:  ") + FormatUInt(values.omPort));
+    AppendLine(reply, CBoundedString<128>("OM PIN Code.........:  ") + (values.omPin == 0 ? "0" : kPinMask));
 }
 
 void OmCmd72Gateways(COmSession& session)
@@ -210,9 +211,10 @@ void OmCmd72Gateways(COmSession& session)
 
 void OmShowGatewayConfig(COmSession& session)
 {
-    AppendLine(session.Reply(), "********* 72 Gateway Configuration **********");
-    AppendLine(session.Reply(), "GW  IP Address       Description             ");
-    AppendLine(session.Reply(), "--  ---------------  ------------------------");
+    OmReply& reply = session.Reply();
+    AppendLine(reply, "********* 72 Gateway Configuration **********");
+    AppendLine(reply, "GW  IP Address       Description             ");
+    AppendLine(reply, "--  ---------------  ------------------------");
     for (std::uint32_t n = 0; n < kGatewayCount; ++n) {
         const GatewayEntry entry = session.Context().config.GetGateway(n);
         CBoundedString<128> text = FormatUInt(n);
@@ -221,6 +223,6 @@ void OmShowGatewayConfig(COmSession& session)
             text = text + FormatIpAddressPadded(entry.ipv4) + "  ";
         else
             text += "                 ";
-        AppendLine(session.Reply(), text + PadRight(entry.description, 24));
+        AppendLine(reply, text + PadRight(entry.description, 24));
     }
 }

@@ -103,6 +103,7 @@ constexpr auto kApiForms = std::array {
 
 void OmCmd30ApiCommands(COmSession& session)
 {
+    OmReply& reply = session.Reply();
     OmFormValues values;
     const OmForm* form = OmReadLine(kApiForms, session.CommandLine(), values);
     if (form == nullptr) {
@@ -111,7 +112,7 @@ void OmCmd30ApiCommands(COmSession& session)
     }
     const auto which = static_cast<ApiForm>(form->action);
     if (which == ApiForm::Title) {
-        session.Reply() = "API Commands\r";
+        reply = "API Commands\r";
         return;
     }
     // The form is recognised first: a line of Config.txt runs before the
@@ -127,73 +128,73 @@ void OmCmd30ApiCommands(COmSession& session)
     case ApiForm::Title:
         break;
     case ApiForm::ConfigGui:
-        AppendResult(session.Reply(), api.configOpenGuiWindow());
+        AppendResult(reply, api.configOpenGuiWindow());
         break;
     case ApiForm::SubscriberGui:
-        AppendResult(session.Reply(), api.subscriberOpenGuiWindow());
+        AppendResult(reply, api.subscriberOpenGuiWindow());
         break;
     case ApiForm::DownloadInit:
-        AppendResult(session.Reply(), api.subscriberInitDownload());
+        AppendResult(reply, api.subscriberInitDownload());
         break;
     case ApiForm::DownloadNext:
         result = api.subscriberGetNextDownload(&type, &key);
-        AppendResult(session.Reply(), result);
+        AppendResult(reply, result);
         if (result == 0) {
-            AppendValue(session.Reply(), "Kind..:  ", type);
-            AppendValue(session.Reply(), "Number:  ", key);
+            AppendValue(reply, "Kind..:  ", type);
+            AppendValue(reply, "Number:  ", key);
         }
         break;
     case ApiForm::Update:
         result = api.subscriberGetUpdate(&type, &action, &key);
-        AppendResult(session.Reply(), result);
+        AppendResult(reply, result);
         if (result == 0) {
-            AppendValue(session.Reply(), "Kind..:  ", type);
-            AppendValue(session.Reply(), "Action:  ", action);
-            AppendValue(session.Reply(), "Number:  ", key);
+            AppendValue(reply, "Kind..:  ", type);
+            AppendValue(reply, "Action:  ", action);
+            AppendValue(reply, "Number:  ", key);
         }
         break;
     case ApiForm::UserNumber:
         result = api.subscriberGetSsiFromUserNo(n, &ssi);
-        AppendResult(session.Reply(), result);
+        AppendResult(reply, result);
         if (result == 0)
-            AppendSsiLine(session.Reply(), ssi);
+            AppendSsiLine(reply, ssi);
         break;
     case ApiForm::IpAddress:
         result = api.subscriberGetSsiFromIpAddr(n, &ssi);
-        AppendResult(session.Reply(), result);
+        AppendResult(reply, result);
         if (result == 0)
-            AppendSsiLine(session.Reply(), ssi);
+            AppendSsiLine(reply, ssi);
         break;
     case ApiForm::Organization: {
         OrganizationRecord record {};
         result = api.subscriberGetOrganizationRecord(n, &record);
-        AppendResult(session.Reply(), result);
+        AppendResult(reply, result);
         if (result == 0)
-            AppendRecordDump(session.Reply(), &record);
+            AppendRecordDump(reply, &record);
         break;
     }
     case ApiForm::Profile: {
         ProfileRecord record {};
         result = api.subscriberGetProfileRecord(n, &record);
-        AppendResult(session.Reply(), result);
+        AppendResult(reply, result);
         if (result == 0)
-            AppendRecordDump(session.Reply(), &record);
+            AppendRecordDump(reply, &record);
         break;
     }
     case ApiForm::Ssi: {
         SsiRecord record {};
         result = api.subscriberGetSsiRecord(n, &record);
-        AppendResult(session.Reply(), result);
+        AppendResult(reply, result);
         if (result == 0)
-            AppendRecordDump(session.Reply(), &record, kSsiPinOffset, kSsiPinSize);
+            AppendRecordDump(reply, &record, kSsiPinOffset, kSsiPinSize);
         break;
     }
     case ApiForm::Registration: {
         RegistrationRecord record {};
         result = api.subscriberGetRegistrationRecord(n, &record);
-        AppendResult(session.Reply(), result);
+        AppendResult(reply, result);
         if (result == 0)
-            AppendRecordDump(session.Reply(), &record);
+            AppendRecordDump(reply, &record);
         break;
     }
     case ApiForm::Command: {
@@ -202,7 +203,7 @@ void OmCmd30ApiCommands(COmSession& session)
         command.capacity = kOmLineCapacity;
         command.length = text.Length();
         std::memcpy(command.text, text.Data(), text.Length());
-        AppendResult(session.Reply(), api.subscriberSendCommand(command));
+        AppendResult(reply, api.subscriberSendCommand(command));
         break;
     }
     }

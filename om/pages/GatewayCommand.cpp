@@ -26,6 +26,7 @@ constexpr auto kGatewayCommandForms = std::array {
 
 void OmCmd51GatewayCommand(COmSession& session)
 {
+    OmReply& reply = session.Reply();
     OmFormValues values;
     const OmForm* form = OmReadLine(kGatewayCommandForms, session.CommandLine(), values);
     if (form == nullptr) {
@@ -35,18 +36,17 @@ void OmCmd51GatewayCommand(COmSession& session)
     const OmLine& line = session.CommandLine();
     switch (static_cast<GatewayCommandForm>(form->action)) {
     case GatewayCommandForm::Title: {
-        session.Reply() = "Application Gateway Subscriber commands";
+        reply = "Application Gateway Subscriber commands";
         break;
     }
     case GatewayCommandForm::LastCommand: {
         const COmCommandQueue& queue = session.Context().reg.Download().Commands();
-        OmAppendLine(session.Reply(), "********** Last Command to Gateway **********");
+        OmAppendLine(reply, "********** Last Command to Gateway **********");
         // The label and the line go in one after the other: a line may use all
         // 128 characters, more than a 128-character string holds with the label.
-        session.Reply() += "API command:  ";
-        OmAppendLine(session.Reply(), OmPeerText(MaskCommandSecrets(queue.LastLine())));
-        OmAppendLine(
-            session.Reply(), CBoundedString<128>("Date/Time..:  ") + FormatPackedDateTime(queue.LastLineTime()));
+        reply += "API command:  ";
+        OmAppendLine(reply, OmPeerText(MaskCommandSecrets(queue.LastLine())));
+        OmAppendLine(reply, CBoundedString<128>("Date/Time..:  ") + FormatPackedDateTime(queue.LastLineTime()));
         break;
     }
     case GatewayCommandForm::Queue: {

@@ -49,23 +49,24 @@ void AppendPermissionPage(CSubscriberRegister& library, OmReply& reply, std::uin
 
 void OmShowAssociatedOrganizations(COmSession& session, std::uint32_t profile)
 {
-    session.Reply().Clear();
+    OmReply& reply = session.Reply();
+    reply.Clear();
     const COmRegisterAccess access { session.Register() };
     const CSubscriberRegister& reg = access.Register();
     const ProfileRecord& p = OmProfileAt(reg, profile);
-    OmAppendLine(session.Reply(), "**** Associated Organizations ****");
-    OmAppendLine(session.Reply(), Line("Profile.:  ") + FormatUIntZeroPadded(profile, 4));
-    OmAppendLine(session.Reply(), Line("Descr...:  ") + Description(p));
-    OmAppendLine(session.Reply(), Line("Home Org:  ") + FormatUIntZeroPadded(p.homeOrganization, 3));
-    OmAppendLine(session.Reply(), Line("Enabled :  ") + FormatYesNo((p.flags >> 2) & 1));
-    OmAppendLine(session.Reply(), "Pos  Org  Description             ");
-    OmAppendLine(session.Reply(), "---  ---  ------------------------");
+    OmAppendLine(reply, "**** Associated Organizations ****");
+    OmAppendLine(reply, Line("Profile.:  ") + FormatUIntZeroPadded(profile, 4));
+    OmAppendLine(reply, Line("Descr...:  ") + Description(p));
+    OmAppendLine(reply, Line("Home Org:  ") + FormatUIntZeroPadded(p.homeOrganization, 3));
+    OmAppendLine(reply, Line("Enabled :  ") + FormatYesNo((p.flags >> 2) & 1));
+    OmAppendLine(reply, "Pos  Org  Description             ");
+    OmAppendLine(reply, "---  ---  ------------------------");
     for (std::uint32_t i = 0; i < 16; ++i) {
         const std::uint32_t number = p.associatedOrganizations[i];
         if (number < 1 || number >= kOrganizationCount)
             continue;
         const OrganizationRecord* o = reg.organizations.Find(number);
-        OmAppendLine(session.Reply(),
+        OmAppendLine(reply,
             Line(FormatUIntZeroPadded(i, 2)) + ":  " + FormatUIntZeroPadded(number, 3) + "  "
                 + PadRight(o != nullptr ? Line(OmRecordText(o->description)) : Line("[Not setup]"), 24));
     }
@@ -73,13 +74,14 @@ void OmShowAssociatedOrganizations(COmSession& session, std::uint32_t profile)
 
 void OmShowServiceRestrictions(COmSession& session, std::uint32_t profile)
 {
-    session.Reply().Clear();
+    OmReply& reply = session.Reply();
+    reply.Clear();
     const COmRegisterAccess access { session.Register() };
     const ProfileRecord& p = OmProfileAt(access.Register(), profile);
-    OmAppendLine(session.Reply(), "******** Service Restrictions *********");
-    OmAppendLine(session.Reply(), Line("Profile.....:  ") + FormatUInt(profile));
-    OmAppendLine(session.Reply(), Line("Descr.......:  ") + Description(p));
-    OmAppendLine(session.Reply(), Line("Restrictions:  ") + FormatYesNo((p.flags >> 6) & 1));
+    OmAppendLine(reply, "******** Service Restrictions *********");
+    OmAppendLine(reply, Line("Profile.....:  ") + FormatUInt(profile));
+    OmAppendLine(reply, Line("Descr.......:  ") + Description(p));
+    OmAppendLine(reply, Line("Restrictions:  ") + FormatYesNo((p.flags >> 6) & 1));
 }
 
 void OmShowMobileServicePermissions(COmSession& session, std::uint32_t profile)
@@ -105,17 +107,17 @@ void OmShowDialInServicePermissions(COmSession& session, std::uint32_t profile)
 
 void OmShowGroupRestrictions(COmSession& session, std::uint32_t profile)
 {
-    session.Reply().Clear();
+    OmReply& reply = session.Reply();
+    reply.Clear();
     const COmRegisterAccess access { session.Register() };
     const CSubscriberRegister& reg = access.Register();
     const ProfileRecord& p = OmProfileAt(reg, profile);
-    OmAppendLine(session.Reply(), "************** Group Restrictions **************");
-    OmAppendLine(session.Reply(), Line("Profile....:  ") + PadRight(Line(FormatUInt(profile)), 34));
-    OmAppendLine(session.Reply(), Line("Description:  ") + PadRight(Description(p), 34));
-    OmAppendLine(
-        session.Reply(), Line("Restriction:  ") + PadRight(Line(kGroupRestrictionNames[(p.flags >> 4) & 3]), 34));
-    OmAppendLine(session.Reply(), "Pos  Number   Description               PTT  SDS");
-    OmAppendLine(session.Reply(), "---  -------  ------------------------  ---  ---");
+    OmAppendLine(reply, "************** Group Restrictions **************");
+    OmAppendLine(reply, Line("Profile....:  ") + PadRight(Line(FormatUInt(profile)), 34));
+    OmAppendLine(reply, Line("Description:  ") + PadRight(Description(p), 34));
+    OmAppendLine(reply, Line("Restriction:  ") + PadRight(Line(kGroupRestrictionNames[(p.flags >> 4) & 3]), 34));
+    OmAppendLine(reply, "Pos  Number   Description               PTT  SDS");
+    OmAppendLine(reply, "---  -------  ------------------------  ---  ---");
     for (std::uint32_t i = 0; i < 16; ++i) {
         const std::uint32_t entry = p.groupPermissions[i];
         const std::uint32_t number = entry & 0xFFFFFF;
@@ -128,7 +130,7 @@ void OmShowGroupRestrictions(COmSession& session, std::uint32_t profile)
             description
                 = record.kind == SSI_KIND_GROUP ? Line(OmRecordText(record.description)) : Line("--- Invalid Kind ---");
         }
-        OmAppendLine(session.Reply(),
+        OmAppendLine(reply,
             Line(FormatUIntZeroPadded(i, 2)) + ":  " + FormatUIntRightAligned(number, 7) + "  "
                 + PadRight(description, 24) + "  " + FormatYesNo(((entry >> 31) & 1) == 0 ? 1 : 0) + "  "
                 + FormatYesNo(((entry >> 30) & 1) == 0 ? 1 : 0));
@@ -137,15 +139,15 @@ void OmShowGroupRestrictions(COmSession& session, std::uint32_t profile)
 
 void OmShowRadioCellPermission(COmSession& session, std::uint32_t profile)
 {
-    session.Reply().Clear();
+    OmReply& reply = session.Reply();
+    reply.Clear();
     const COmRegisterAccess access { session.Register() };
     const ProfileRecord& p = OmProfileAt(access.Register(), profile);
-    OmAppendLine(session.Reply(), "****************** Radio Cell Permission *******************");
-    OmAppendLine(
-        session.Reply(), Line("Profile ") + FormatUIntZeroPadded(profile, 4) + ":  " + PadRight(Description(p), 45));
-    OmAppendLine(session.Reply(), Line("Restrictions:  ") + PadRight(Line(FormatYesNo(p.cellMap[0] & 1)), 45));
-    OmAppendLine(session.Reply(), "Node  0123456789 0123456789 0123456789 0123456789 0123456789");
-    OmAppendLine(session.Reply(), "----  ---------- ---------- ---------- ---------- ----------");
+    OmAppendLine(reply, "****************** Radio Cell Permission *******************");
+    OmAppendLine(reply, Line("Profile ") + FormatUIntZeroPadded(profile, 4) + ":  " + PadRight(Description(p), 45));
+    OmAppendLine(reply, Line("Restrictions:  ") + PadRight(Line(FormatYesNo(p.cellMap[0] & 1)), 45));
+    OmAppendLine(reply, "Node  0123456789 0123456789 0123456789 0123456789 0123456789");
+    OmAppendLine(reply, "----  ---------- ---------- ---------- ---------- ----------");
     // Bit 0 is the restrictions switch of the line above: node 0 shows a blank.
     Line row;
     for (std::uint32_t node = 0; node < 256; ++node) {
@@ -156,7 +158,7 @@ void OmShowRadioCellPermission(COmSession& session, std::uint32_t profile)
         const bool permitted = ((p.cellMap[node / 32] >> (node % 32)) & 1) != 0;
         row.AppendChar(node == 0 ? ' ' : (permitted ? '+' : '-'));
         if (node % 50 == 49)
-            OmAppendLine(session.Reply(), row);
+            OmAppendLine(reply, row);
     }
-    OmAppendLine(session.Reply(), PadRight(row, 60));
+    OmAppendLine(reply, PadRight(row, 60));
 }

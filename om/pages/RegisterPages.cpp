@@ -211,6 +211,7 @@ constexpr auto kRegisterForms = std::array {
 
 void OmCmd20Register(COmSession& session)
 {
+    OmReply& reply = session.Reply();
     OmFormValues values;
     const OmForm* form = OmReadLine(kRegisterForms, session.CommandLine(), values);
     if (form == nullptr) {
@@ -229,49 +230,49 @@ void OmCmd20Register(COmSession& session)
             profiles = reg.profiles.Count();
             counters = reg.subscribers.Counters();
         }
-        OmAppendLine(session.Reply(), "*** Subscriber Register ***");
-        OmAppendLine(session.Reply(), CBoundedString<128>("Download completed:  ") + FormatYesNo(downloaded ? 1 : 0));
-        OmAppendLine(session.Reply(), "Registers:");
-        AppendSummaryValue(session.Reply(), "Organizations.....:  ", organizations);
-        AppendSummaryValue(session.Reply(), "Profiles..........:  ", profiles);
-        AppendSummaryValue(session.Reply(), "Subscribers.......:  ", counters.ssiRecords);
-        OmAppendLine(session.Reply(), "Indexes:");
-        AppendSummaryValue(session.Reply(), "SSI...............:  ", counters.byKind);
-        AppendSummaryValue(session.Reply(), "User Numbers......:  ", counters.userNumbers);
-        AppendSummaryValue(session.Reply(), "IP Addresses......:  ", counters.ipHosts);
-        OmAppendLine(session.Reply(), "SSI Kinds:");
-        AppendSummaryValue(session.Reply(), "Mobile............:  ", counters.mobile);
-        AppendSummaryValue(session.Reply(), "Group.............:  ", counters.group);
-        AppendSummaryValue(session.Reply(), "Application.......:  ", counters.application);
-        AppendSummaryValue(session.Reply(), "Dial-In...........:  ", counters.dialIn);
-        AppendSummaryValue(session.Reply(), "Emergency.........:  ", counters.emergency);
+        OmAppendLine(reply, "*** Subscriber Register ***");
+        OmAppendLine(reply, CBoundedString<128>("Download completed:  ") + FormatYesNo(downloaded ? 1 : 0));
+        OmAppendLine(reply, "Registers:");
+        AppendSummaryValue(reply, "Organizations.....:  ", organizations);
+        AppendSummaryValue(reply, "Profiles..........:  ", profiles);
+        AppendSummaryValue(reply, "Subscribers.......:  ", counters.ssiRecords);
+        OmAppendLine(reply, "Indexes:");
+        AppendSummaryValue(reply, "SSI...............:  ", counters.byKind);
+        AppendSummaryValue(reply, "User Numbers......:  ", counters.userNumbers);
+        AppendSummaryValue(reply, "IP Addresses......:  ", counters.ipHosts);
+        OmAppendLine(reply, "SSI Kinds:");
+        AppendSummaryValue(reply, "Mobile............:  ", counters.mobile);
+        AppendSummaryValue(reply, "Group.............:  ", counters.group);
+        AppendSummaryValue(reply, "Application.......:  ", counters.application);
+        AppendSummaryValue(reply, "Dial-In...........:  ", counters.dialIn);
+        AppendSummaryValue(reply, "Emergency.........:  ", counters.emergency);
         break;
     }
     case RegisterForm::Reload: {
         if (session.SlotNumber() < kOmClientCount)
             session.Context().reg.Download().RequestReload();
-        session.Reply() = "Subscriber Register reload from Gateway requested!";
+        reply = "Subscriber Register reload from Gateway requested!";
         break;
     }
     case RegisterForm::Check: {
-        session.Reply() = "***** Subscriber Register *****\r";
-        OmCheckLibraryRegister(session.Register(), session.Reply());
+        reply = "***** Subscriber Register *****\r";
+        OmCheckLibraryRegister(session.Register(), reply);
         break;
     }
     case RegisterForm::Queues: {
         CRegisterDownload& download = session.Context().reg.Download();
         const CRegisterDownload::RingPositions ring = download.GetRingPositions();
-        session.Reply() = "** Subscriber Queues **\r";
-        OmAppendLine(session.Reply(), "Gateway in:");
-        AppendPosition(session.Reply(), "Input Index.....:", download.Messages().WriteIndex());
-        AppendPosition(session.Reply(), "Output Index....:", download.Messages().ReadIndex());
-        OmAppendLine(session.Reply(), "API/GUI out:");
-        AppendPosition(session.Reply(), "Input Index.....:", ring.write);
-        AppendPosition(session.Reply(), "API Output Index:", ring.api);
-        AppendPosition(session.Reply(), "GUI Output Index:", ring.gui);
-        OmAppendLine(session.Reply(), "Command out:");
-        AppendPosition(session.Reply(), "Input Index.....:", download.Commands().WriteIndex());
-        AppendPosition(session.Reply(), "Output Index....:", download.Commands().ReadIndex());
+        reply = "** Subscriber Queues **\r";
+        OmAppendLine(reply, "Gateway in:");
+        AppendPosition(reply, "Input Index.....:", download.Messages().WriteIndex());
+        AppendPosition(reply, "Output Index....:", download.Messages().ReadIndex());
+        OmAppendLine(reply, "API/GUI out:");
+        AppendPosition(reply, "Input Index.....:", ring.write);
+        AppendPosition(reply, "API Output Index:", ring.api);
+        AppendPosition(reply, "GUI Output Index:", ring.gui);
+        OmAppendLine(reply, "Command out:");
+        AppendPosition(reply, "Input Index.....:", download.Commands().WriteIndex());
+        AppendPosition(reply, "Output Index....:", download.Commands().ReadIndex());
         break;
     }
     }

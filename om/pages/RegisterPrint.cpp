@@ -510,18 +510,18 @@ void OmShowOrganization(COmSession& session, std::uint32_t number)
 
 void OmListOrganizations(COmSession& session, std::uint32_t start, std::uint32_t lines)
 {
+    OmReply& reply = session.Reply();
     session.Slot().cursors[OmSlot::Organization] = start;
-    OmAppendLine(
-        session.Reply(), Label("*********** Organization: ") + FormatUIntZeroPadded(start, 3) + " ***********");
-    OmAppendLine(session.Reply(), "No   Home  Ass   Description             ");
-    OmAppendLine(session.Reply(), "---  ----  ----  ------------------------");
+    OmAppendLine(reply, Label("*********** Organization: ") + FormatUIntZeroPadded(start, 3) + " ***********");
+    OmAppendLine(reply, "No   Home  Ass   Description             ");
+    OmAppendLine(reply, "---  ----  ----  ------------------------");
     const COmRegisterAccess access { session.Register() };
     const CSubscriberRegister& reg = access.Register();
     std::uint32_t written = 0;
     for (std::uint32_t o = start; o < kOrganizationCount && written < lines; ++o) {
         if (reg.organizations.Slot(o).inUse == 0)
             continue;
-        OmAppendOrganizationListLine(session.Reply(), reg, o);
+        OmAppendOrganizationListLine(reply, reg, o);
         ++written;
     }
 }
@@ -535,19 +535,20 @@ void OmShowProfile(COmSession& session, std::uint32_t number)
 
 void OmListProfiles(COmSession& session, std::uint32_t start, std::uint32_t lines)
 {
+    OmReply& reply = session.Reply();
     session.Slot().cursors[OmSlot::Profile] = start;
-    OmAppendLine(session.Reply(),
+    OmAppendLine(reply,
         Label("**************************** Profile: ") + FormatUIntZeroPadded(start, 4)
             + " *****************************");
-    OmAppendLine(session.Reply(), "Prof   SSI    Description               Org  ShortNo  VG1  VG2  PG1  PG2");
-    OmAppendLine(session.Reply(), "-----  -----  ------------------------  ---  -------  ---  ---  ---  ---");
+    OmAppendLine(reply, "Prof   SSI    Description               Org  ShortNo  VG1  VG2  PG1  PG2");
+    OmAppendLine(reply, "-----  -----  ------------------------  ---  -------  ---  ---  ---  ---");
     const COmRegisterAccess access { session.Register() };
     const CSubscriberRegister& reg = access.Register();
     std::uint32_t written = 0;
     for (std::uint32_t p = start; p < kProfileCount && written < lines; ++p) {
         if (reg.profiles.Slot(p).inUse == 0)
             continue;
-        OmAppendProfileListLine(session.Reply(), reg, p);
+        OmAppendProfileListLine(reply, reg, p);
         ++written;
     }
 }

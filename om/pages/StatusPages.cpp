@@ -113,6 +113,7 @@ constexpr auto kSystemForms = std::array {
 
 void OmCmd00System(COmSession& session)
 {
+    OmReply& reply = session.Reply();
     OmFormValues values;
     const OmForm* form = OmReadLine(kSystemForms, session.CommandLine(), values);
     if (form == nullptr) {
@@ -121,26 +122,26 @@ void OmCmd00System(COmSession& session)
     }
     switch (static_cast<SystemForm>(form->action)) {
     case SystemForm::Banner: {
-        session.Reply() = OmBuildBanner(session.Context());
+        reply = OmBuildBanner(session.Context());
         break;
     }
     case SystemForm::Versions: {
-        OmAppendLine(session.Reply(), "************* Versions *************");
+        OmAppendLine(reply, "************* Versions *************");
         for (const auto& module : kModuleVersions)
-            OmAppendLine(session.Reply(), CBoundedString<128>(module.label) + module.version);
-        OmAppendLine(session.Reply(), Labelled("KorvaldenApi.h...:  ", FormatDateNumber(kApiVersionNumber)));
-        OmAppendLine(session.Reply(), Labelled("Node L3 Messages.:  ", FormatUInt(kNodeL3Messages)));
+            OmAppendLine(reply, CBoundedString<128>(module.label) + module.version);
+        OmAppendLine(reply, Labelled("KorvaldenApi.h...:  ", FormatDateNumber(kApiVersionNumber)));
+        OmAppendLine(reply, Labelled("Node L3 Messages.:  ", FormatUInt(kNodeL3Messages)));
         break;
     }
     case SystemForm::Options: {
-        OmAppendLine(session.Reply(), "******** API DLL Compiler Options ********");
-        OmAppendLine(session.Reply(), Labelled("Voice Streams max...........:  ", FormatUInt(kOmVoiceStreamsMax)));
+        OmAppendLine(reply, "******** API DLL Compiler Options ********");
+        OmAppendLine(reply, Labelled("Voice Streams max...........:  ", FormatUInt(kOmVoiceStreamsMax)));
         break;
     }
     case SystemForm::Connections: {
-        session.Reply() = "********* OM TCP Connections *********\r";
-        OmAppendLine(session.Reply(), "No.   State      Remote IP            ");
-        OmAppendLine(session.Reply(), "----  ---------  ---------------------");
+        reply = "********* OM TCP Connections *********\r";
+        OmAppendLine(reply, "No.   State      Remote IP            ");
+        OmAppendLine(reply, "----  ---------  ---------------------");
         for (std::uint32_t i = 0; i < kOmClientCount; ++i) {
             const COmTcpClient& client = session.Server().Client(i);
             CBoundedString<128> text = CBoundedString<128>("OM") + FormatUInt(i) + ":  ";
@@ -152,7 +153,7 @@ void OmCmd00System(COmSession& session)
             } else {
                 text += "                                ";
             }
-            OmAppendLine(session.Reply(), text);
+            OmAppendLine(reply, text);
         }
         break;
     }
@@ -178,6 +179,7 @@ constexpr auto kGatewaysForms = std::array {
 
 void OmCmd01Gateways(COmSession& session)
 {
+    OmReply& reply = session.Reply();
     OmFormValues values;
     const OmForm* form = OmReadLine(kGatewaysForms, session.CommandLine(), values);
     if (form == nullptr) {
@@ -195,46 +197,46 @@ void OmCmd01Gateways(COmSession& session)
         const std::uint32_t linkCurrent = session.Context().sender.CurrentGateway();
         const std::uint32_t current = linkCurrent < kGatewayCount ? linkCurrent : 0;
         const GatewayEntry entry = session.Context().config.GetGateway(current);
-        auto value = [&session](const char* label, const CBoundedString<128>& text) {
-            OmAppendLine(session.Reply(), CBoundedString<128>(label) + PadRight(text, 27));
+        auto value = [&reply](const char* label, const CBoundedString<128>& text) {
+            OmAppendLine(reply, CBoundedString<128>(label) + PadRight(text, 27));
         };
         auto connectedValue = [&](const char* label, const CBoundedString<128>& text) {
             value(label, connected ? text : CBoundedString<128>());
         };
-        OmAppendLine(session.Reply(), "********* Gateway Connection Status *********");
+        OmAppendLine(reply, "********* Gateway Connection Status *********");
         value("ID.............:  ", OmIdentityText(session.Context()));
         value("Gateway select.:  ", link.GetForcedGateway() == kAutomaticGateway ? "Auto" : "Forced");
         value("State..........:  ", connected ? "Connected" : "Searching");
         connectedValue("Subscr. Reg. DL:  ", state.registerDownloaded ? "Ok" : "In progress");
         connectedValue("Connected since:  ", link.ConnectTime());
-        OmAppendLine(session.Reply(), "List:");
+        OmAppendLine(reply, "List:");
         value("Gateway Number.:  ", FormatUInt(current));
         value("IP Address/Port:  ", CBoundedString<128>(FormatIpAddress(entry.ipv4)) + ":" + FormatUInt(entry.port));
         value("Description....:  ", entry.description);
-        OmAppendLine(session.Reply(), "Node:");
+        OmAppendLine(reply, "Node:");
         connectedValue("Node Number....:  ", NodeText(state));
         connectedValue("Description....:  ", OmPeerText(state.nodeDescription));
-        OmAppendLine(session.Reply(), "Subscriber:");
+        OmAppendLine(reply, "Subscriber:");
         connectedValue("User Number....:  ", UserNumberText(state.longUserNumber));
         connectedValue("Description....:  ", OmPeerText(state.userDescription));
         connectedValue("ASSI...........:  ", FormatUInt(state.ownTsi.u.tsi.ssi));
         connectedValue("TSI............:  ", TsiText(state.ownTsi));
-        OmAppendLine(session.Reply(), "System:");
+        OmAppendLine(reply, "System:");
         connectedValue("Mobile IP Addr.:  ",
             CBoundedString<128>(FormatIpAddressPadded(state.networkBaseAddress)) + "/"
                 + FormatUInt(state.networkPrefixBits));
         break;
     }
     case GatewaysForm::List: {
-        OmAppendLine(session.Reply(), "***************************** Gateway Status ******************************");
-        OmAppendLine(session.Reply(), "GW  IP Address       Description               Status                      ");
-        OmAppendLine(session.Reply(), "--  ---------------  ------------------------  ----------------------------");
+        OmAppendLine(reply, "***************************** Gateway Status ******************************");
+        OmAppendLine(reply, "GW  IP Address       Description               Status                      ");
+        OmAppendLine(reply, "--  ---------------  ------------------------  ----------------------------");
         const auto status = session.Context().gatewayStatus.Snapshot();
         for (std::uint32_t n = 0; n < kGatewayCount; ++n) {
             const GatewayEntry entry = session.Context().config.GetGateway(n);
             if (entry.ipv4 == 0)
                 continue;
-            OmAppendLine(session.Reply(),
+            OmAppendLine(reply,
                 CBoundedString<128>(FormatUInt(n)) + ":  " + FormatIpAddressPadded(entry.ipv4) + "  "
                     + PadRight(entry.description, 24) + "  " + PadRight(OmGatewayListStatusText(status[n]), 28));
         }
@@ -242,22 +244,22 @@ void OmCmd01Gateways(COmSession& session)
     }
     case GatewaysForm::ClearErrors: {
         session.Context().gatewayStatus.ResetNotConnected();
-        session.Reply() = "Gateway errors cleared!";
+        reply = "Gateway errors cleared!";
         break;
     }
     case GatewaysForm::Reconnect: {
         session.Context().linkCopy.RaiseReconnectRequest();
-        session.Reply() = "Gateway reconnect requested!";
+        reply = "Gateway reconnect requested!";
         break;
     }
     case GatewaysForm::Automatic: {
         session.Context().link.SetForcedGateway(kAutomaticGateway);
-        session.Reply() = "Gateway select:  Auto";
+        reply = "Gateway select:  Auto";
         break;
     }
     case GatewaysForm::Forced: {
         session.Context().link.SetForcedGateway(static_cast<std::int16_t>(values.field[0]));
-        session.Reply() = CBoundedString<128>("Gateway select:  ") + line.Mid(3, 1) + " Forced";
+        reply = CBoundedString<128>("Gateway select:  ") + line.Mid(3, 1) + " Forced";
         break;
     }
     }
