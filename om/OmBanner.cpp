@@ -4,6 +4,7 @@
 #include "api/GatewayStatus.h"
 #include "api/Startup.h"
 #include "api/link/GatewayPorts.h"
+#include "om/OmPeerText.h"
 #include "om/OmTerminal.h"
 #include "textlib/Addresses.h"
 #include "textlib/Numbers.h"
@@ -39,11 +40,11 @@ CBoundedString<1024> OmBuildBanner(const OmContext& context)
         const ApiStateValues state = context.state.Snapshot();
         line(CBoundedString<128>("Gateway Node:  ") + FormatUIntZeroPadded(state.nodeNumber, 3) + " [BSC"
             + FormatUInt(state.bscIndex + 1u) + "]");
-        line(CBoundedString<128>("Node Descr..:  ") + state.nodeDescription);
+        line(CBoundedString<128>("Node Descr..:  ") + OmPeerText(state.nodeDescription));
         PackedDialDigits digits {};
         TetraAddressToDialDigits(&digits, state.longUserNumber);
         line(CBoundedString<128>("User Number.:  ") + FormatDialString(digits));
-        line(CBoundedString<128>("User Descr..:  ") + state.userDescription);
+        line(CBoundedString<128>("User Descr..:  ") + OmPeerText(state.userDescription));
         line(CBoundedString<128>("ASSI........:  ") + FormatUInt(state.ownTsi.u.tsi.ssi));
         line(CBoundedString<128>("TSI.........:  ") + FormatUInt(state.ownTsi.u.tsi.mcc) + ":"
             + FormatUInt(state.ownTsi.u.tsi.mnc) + ":" + FormatUInt(state.ownTsi.u.tsi.ssi));

@@ -1,47 +1,47 @@
 // The command groups of the terminal, by their two-digit number. A group
 // that is not listed answers "Unimplemented command". A new group is one
-// handler member of COmTerminal (it reads CommandLine() and builds Reply())
-// and one line below.
+// function over the session (it reads CommandLine() and builds Reply(),
+// its forms a table of om/pages/OmForms.h) and one line below.
 #include <array>
 
-#include "om/OmTerminal.h"
+#include "om/OmGroups.h"
 
 namespace {
 
 struct OmGroupEntry {
     std::uint8_t group;
-    OmGroupHandler handler;
+    OmGroupFunction handler;
 };
 
 constexpr OmGroupEntry kOmCommandGroups[] = {
-    { 0, &COmTerminal::Cmd00System },
-    { 1, &COmTerminal::Cmd01Gateways },
-    { 9, &COmTerminal::Cmd09AddressTest },
-    { 20, &COmTerminal::Cmd20Register },
-    { 21, &COmTerminal::Cmd21Profiles },
-    { 22, &COmTerminal::Cmd22Ssis },
-    { 23, &COmTerminal::Cmd23UserNumbers },
-    { 24, &COmTerminal::Cmd24IpAddresses },
-    { 26, &COmTerminal::Cmd26Organizations },
-    { 30, &COmTerminal::Cmd30ApiCommands },
-    { 51, &COmTerminal::Cmd51GatewayCommand },
-    { 66, &COmTerminal::Cmd66Performance },
-    { 70, &COmTerminal::Cmd70ConfigFile },
-    { 71, &COmTerminal::Cmd71CommonConfig },
-    { 72, &COmTerminal::Cmd72Gateways },
+    { 0, &OmCmd00System },
+    { 1, &OmCmd01Gateways },
+    { 9, &OmCmd09AddressTest },
+    { 20, &OmCmd20Register },
+    { 21, &OmCmd21Profiles },
+    { 22, &OmCmd22Ssis },
+    { 23, &OmCmd23UserNumbers },
+    { 24, &OmCmd24IpAddresses },
+    { 26, &OmCmd26Organizations },
+    { 30, &OmCmd30ApiCommands },
+    { 51, &OmCmd51GatewayCommand },
+    { 66, &OmCmd66Performance },
+    { 70, &OmCmd70ConfigFile },
+    { 71, &OmCmd71CommonConfig },
+    { 72, &OmCmd72Gateways },
 };
 
-constexpr std::array<OmGroupHandler, 100> BuildGroupTable()
+constexpr std::array<OmGroupFunction, 100> BuildGroupTable()
 {
-    std::array<OmGroupHandler, 100> table {};
+    std::array<OmGroupFunction, 100> table {};
     for (auto& handler : table)
-        handler = &COmTerminal::ReplyUnimplementedCommand;
+        handler = &OmReplyUnimplemented;
     for (const auto& entry : kOmCommandGroups)
         table[entry.group] = entry.handler;
     return table;
 }
 
-constexpr std::array<OmGroupHandler, 100> kOmGroupTable = BuildGroupTable();
+constexpr std::array<OmGroupFunction, 100> kOmGroupTable = BuildGroupTable();
 
 constexpr bool GroupsAreDistinctAndInRange()
 {
@@ -58,7 +58,12 @@ static_assert(GroupsAreDistinctAndInRange(), "each command group has one handler
 
 } // namespace
 
-OmGroupHandler OmFindGroupHandler(std::uint32_t group)
+void OmReplyUnimplemented(COmSession& session)
 {
-    return group < kOmGroupTable.size() ? kOmGroupTable[group] : &COmTerminal::ReplyUnimplementedCommand;
+    session.ReplyUnimplementedCommand();
+}
+
+OmGroupFunction OmFindGroupHandler(std::uint32_t group)
+{
+    return group < kOmGroupTable.size() ? kOmGroupTable[group] : &OmReplyUnimplemented;
 }

@@ -1,5 +1,7 @@
 #include "om/OmTerminal.h"
 
+#include "om/OmSession.h"
+
 #include "api/ApiConfig.h"
 #include "api/Log.h"
 #include "api/Scheduler.h"
@@ -43,22 +45,49 @@ bool COmLoginGuard::CanMakeRoom(const Entry& entry, std::uint32_t nowMs)
         return false;
     if (entry.count > 0 && nowMs - entry.lastFailureMs < kOmAddressWindowMs)
         return false;
-    // A connection let in may still send a PIN until its login times out.
-    return !entry.admitted || nowMs - entry.admittedMs >= kOmLoginTimeoutMs;
+    // A connection let in may still send a PIN until it goes or its login
+    // times out.
+    return entry.pending == 0 || nowMs - entry.admittedMs >= kOmLoginTimeoutMs;
 }
 
-int COmLoginGuard::IndexOf(std::uint32_t address) const
+template <typename Entries> int COmLoginGuard::IndexIn(const Entries& entries, std::uint32_t address)
 {
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].used && m_entries[i].address == address)
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].used && entries[i].address == address)
             return static_cast<int>(i);
     return -1;
 }
 
+const COmLoginGuard::Entry* COmLoginGuard::Find(std::uint32_t address) const
+{
+    if (const int known = IndexIn(m_known, address); known >= 0)
+        return &m_known[static_cast<std::size_t>(known)];
+    const int index = IndexIn(m_entries, address);
+    return index >= 0 ? &m_entries[static_cast<std::size_t>(index)] : nullptr;
+}
+
+COmLoginGuard::Entry* COmLoginGuard::Find(std::uint32_t address)
+{
+    return const_cast<Entry*>(static_cast<const COmLoginGuard*>(this)->Find(address));
+}
+
+bool COmLoginGuard::IsKnown(std::uint32_t address) const
+{
+    return IndexIn(m_known, address) >= 0;
+}
+
+std::size_t COmLoginGuard::TrackedAddresses() const
+{
+    std::size_t count = 0;
+    for (const Entry& entry : m_entries)
+        count += entry.used ? 1 : 0;
+    return count;
+}
+
 bool COmLoginGuard::IsBlocked(std::uint32_t address, std::uint32_t nowMs) const
 {
-    const int index = IndexOf(address);
-    return index >= 0 && BlockRunning(m_entries[static_cast<std::size_t>(index)], nowMs);
+    const Entry* entry = Find(address);
+    return entry != nullptr && BlockRunning(*entry, nowMs);
 }
 
 void COmLoginGuard::NoteFull(bool full)
@@ -70,9 +99,8 @@ void COmLoginGuard::NoteFull(bool full)
 
 COmLoginGuard::Entry* COmLoginGuard::FindOrMake(std::uint32_t address, std::uint32_t nowMs)
 {
-    const int index = IndexOf(address);
-    if (index >= 0)
-        return &m_entries[static_cast<std::size_t>(index)];
+    if (Entry* found = Find(address))
+        return found;
     // A free entry, else the one idle longest of those that can make room.
     // Failures within the window are never forgotten.
     Entry* victim = nullptr;
@@ -102,14 +130,33 @@ bool COmLoginGuard::Admit(std::uint32_t address, std::uint32_t nowMs)
     Entry* entry = FindOrMake(address, nowMs);
     if (entry == nullptr)
         return false;
-    entry->admitted = true;
+    // Places of connections whose login has timed out are gone by now.
+    if (nowMs - entry->admittedMs >= kOmLoginTimeoutMs)
+        entry->pending = 0;
+    ++entry->pending;
     entry->admittedMs = nowMs;
     return true;
+}
+
+void COmLoginGuard::Release(std::uint32_t address, std::uint32_t nowMs)
+{
+    Entry* entry = Find(address);
+    if (entry == nullptr || entry->pending == 0)
+        return;
+    --entry->pending;
+    // A connection that came and went without a wrong PIN leaves nothing.
+    if (IndexIn(m_known, address) < 0 && entry->pending == 0 && CanMakeRoom(*entry, nowMs))
+        *entry = Entry {};
 }
 
 bool COmLoginGuard::CeilingReached(std::uint32_t nowMs) const
 {
     return m_allCount == kOmAllWrongPinLimit && nowMs - m_all[m_allNext] < kOmAddressWindowMs;
+}
+
+bool COmLoginGuard::MayCompare(std::uint32_t address, std::uint32_t nowMs) const
+{
+    return IsKnown(address) || !CeilingReached(nowMs);
 }
 
 bool COmLoginGuard::RecordWrongPin(std::uint32_t address, std::uint32_t nowMs, bool compared)
@@ -140,11 +187,45 @@ bool COmLoginGuard::RecordWrongPin(std::uint32_t address, std::uint32_t nowMs, b
     return true;
 }
 
-void COmLoginGuard::RecordLogin(std::uint32_t address)
+void COmLoginGuard::RecordLogin(std::uint32_t address, std::uint32_t nowMs)
 {
-    const int index = IndexOf(address);
-    if (index >= 0 && !m_entries[static_cast<std::size_t>(index)].blocked)
-        m_entries[static_cast<std::size_t>(index)] = Entry {};
+    Entry* entry = Find(address);
+    if (entry != nullptr && BlockRunning(*entry, nowMs))
+        return;
+    // The failures are forgiven; the connections still open stay counted.
+    const std::uint32_t pending = entry != nullptr ? entry->pending : 0;
+    const std::uint32_t admittedMs = entry != nullptr ? entry->admittedMs : 0;
+    Entry* known = nullptr;
+    if (const int index = IndexIn(m_known, address); index >= 0) {
+        known = &m_known[static_cast<std::size_t>(index)];
+    } else {
+        if (entry != nullptr)
+            *entry = Entry {};
+        // A free place, else the one that logged in longest ago. Its history
+        // goes back to the table when there is room for it; only an
+        // operator who has the PIN can push an address out.
+        known = &m_known[0];
+        for (auto& candidate : m_known) {
+            if (!candidate.used) {
+                known = &candidate;
+                break;
+            }
+            if (candidate.loginOrder < known->loginOrder)
+                known = &candidate;
+        }
+        if (known->used && !CanMakeRoom(*known, nowMs)) {
+            const Entry evicted = *known;
+            *known = Entry {};
+            if (Entry* place = FindOrMake(evicted.address, nowMs))
+                *place = evicted;
+        }
+    }
+    *known = Entry {};
+    known->used = true;
+    known->address = address;
+    known->pending = pending;
+    known->admittedMs = admittedMs;
+    known->loginOrder = ++m_loginCount;
 }
 
 // ---- Client records ------------------------------------------------------
@@ -255,6 +336,7 @@ int COmTcpServer::Accept(std::uint32_t nowMs)
             return -1;
         }
         m_clients[i].Attach(*m_transport, peer, nowMs);
+        m_clients[i].SetHoldsGuardPlace(true);
         return static_cast<int>(i);
     }
     m_transport->Send(peer.socket, kAllInUse, sizeof(kAllInUse) - 1);
@@ -268,10 +350,27 @@ void COmTcpServer::KeepAlive(std::uint32_t nowMs)
         client.KeepAlive(nowMs);
 }
 
+void COmTcpServer::ReleaseGuardPlace(std::size_t index, std::uint32_t nowMs)
+{
+    COmTcpClient& client = m_clients[index];
+    if (!client.HoldsGuardPlace())
+        return;
+    client.SetHoldsGuardPlace(false);
+    m_loginGuard.Release(client.RemoteAddress(), nowMs);
+}
+
+void COmTcpServer::ReleaseClosedGuardPlaces(std::uint32_t nowMs)
+{
+    for (std::size_t i = 0; i < kOmClientCount; ++i)
+        if (!m_clients[i].IsConnected())
+            ReleaseGuardPlace(i, nowMs);
+}
+
 void COmTcpServer::CloseAll()
 {
     for (auto& client : m_clients)
         client.Close();
+    ReleaseClosedGuardPlaces(GetMsTick());
     if (m_listener != kNoTcpServerSocket)
         m_transport->Close(m_listener);
     m_listener = kNoTcpServerSocket;
@@ -308,6 +407,8 @@ void COmTerminal::Poll()
         m_currentSlot = slot;
         ReceiveSlot();
     }
+    // Whatever closed a client in this pass, its place is free for the next.
+    m_server.ReleaseClosedGuardPlaces(GetMsTick());
 }
 
 void COmTerminal::Welcome(std::size_t client)
@@ -320,6 +421,7 @@ void COmTerminal::Welcome(std::size_t client)
         text += kPinPrompt;
     } else {
         m_slots[client].pinAccepted = true;
+        m_server.ReleaseGuardPlace(client, GetMsTick());
     }
     m_server.Client(client).Send(text);
     ResetSlotLine(static_cast<std::uint32_t>(client));
@@ -393,12 +495,22 @@ void COmTerminal::SendReply(const OmReply& reply, std::uint32_t slot)
         m_server.Client(slot).Send(reply);
 }
 
-void COmTerminal::ForgetCommandLine()
+COmSession COmTerminal::Session()
+{
+    return COmSession(m_context, m_server, m_currentSlot, CurrentSlotRecord(), m_commandLine, m_reply);
+}
+
+void COmSession::ForgetCommandLine()
 {
     // A copy of an empty text of the same capacity writes all its bytes;
     // Clear would only reset the length.
-    m_commandLine = OmLine();
-    CurrentSlotRecord().line = OmLine();
+    m_line = OmLine();
+    m_slotRecord.line = OmLine();
+}
+
+CSubscriberRegister& COmSession::Register() const
+{
+    return m_context.reg.Register();
 }
 
 void COmTerminal::ResetSlotLine(std::uint32_t slot)
@@ -425,13 +537,14 @@ void COmTerminal::Dispatch()
         m_closeAfterReply = true;
         return;
     }
+    COmSession session = Session();
     if (m_commandLine.Length() >= 2 && OmIsDigit(m_commandLine[0]) && OmIsDigit(m_commandLine[1])) {
         const std::uint32_t group
             = static_cast<std::uint32_t>((m_commandLine[0] - '0') * 10 + (m_commandLine[1] - '0'));
-        (this->*OmFindGroupHandler(group))();
+        OmFindGroupHandler(group)(session);
         return;
     }
-    ReplyInvalidCommand();
+    session.ReplyInvalidCommand();
 }
 
 void COmTerminal::Login()
@@ -446,11 +559,12 @@ void COmTerminal::Login()
         m_closeAfterReply = true;
         return;
     }
-    const bool compare = !guard.CeilingReached(now);
+    const bool compare = guard.MayCompare(address, now);
     std::uint32_t pin = 0;
     if (compare && ParseUInt32(m_commandLine.Mid(0, 10), &pin) && pin == m_context.config.GetOmPin()) {
         m_slots[m_currentSlot].pinAccepted = true;
-        guard.RecordLogin(address);
+        guard.RecordLogin(address, now);
+        m_server.ReleaseGuardPlace(m_currentSlot, now);
         m_reply = kPinWelcome;
         return;
     }
@@ -483,26 +597,4 @@ void COmTerminal::CloseSilentClients(std::uint32_t nowMs)
         if (m_server.LoginGuard().RecordWrongPin(address, nowMs, false))
             CloseUnauthenticated(address, kOmClientCount);
     }
-}
-
-void COmTerminal::ReplyInvalidCommand()
-{
-    m_reply = "Invalid command";
-}
-void COmTerminal::ReplyUnimplementedCommand()
-{
-    m_reply = "Unimplemented command";
-}
-void COmTerminal::ReplyInvalidParameter()
-{
-    m_reply = "Invalid parameter";
-}
-void COmTerminal::ReplyQueued(bool queued)
-{
-    m_reply = queued ? "Command sent to Gateway" : "Error: Output Queue full!";
-}
-
-CSubscriberRegister& COmTerminal::Register() const
-{
-    return m_context.reg.Register();
 }

@@ -31,7 +31,9 @@ constexpr std::uint8_t kOmTypeOfService = 0x38;
 // not logged in are closed. Past kOmAllWrongPinLimit wrong PINs of all
 // addresses together within the window, no PIN is compared until the window
 // moves on. A connection that has not logged in within kOmLoginTimeoutMs is
-// closed, and that counts as one wrong PIN of its address.
+// closed, and that counts as one wrong PIN of its address; one that closes
+// before that counts nothing. The last kOmKnownAddresses addresses that gave
+// the right PIN pass the ceiling and a full table, with their own limits.
 constexpr std::uint32_t kOmConnectionWrongPinLimit = 5;
 constexpr std::uint32_t kOmAddressWrongPinLimit = 10;
 constexpr std::uint32_t kOmAllWrongPinLimit = 100;
@@ -39,6 +41,7 @@ constexpr std::uint32_t kOmAddressWindowMs = 10 * 60 * 1000;
 constexpr std::uint32_t kOmAddressBlockMs = 10 * 60 * 1000;
 constexpr std::uint32_t kOmLoginTimeoutMs = 60 * 1000;
 constexpr std::size_t kOmTrackedAddresses = 32;
+constexpr std::size_t kOmKnownAddresses = 32;
 
 using OmLine = CBoundedString<kOmLineCapacity>;
 using OmReply = CBoundedString<kOmReplyCapacity>;
@@ -68,21 +71,36 @@ struct OmSlot {
 // that may still try a PIN; while none can, a new address is refused as a
 // blocked one is. Beside the table, the compared wrong PINs of all addresses
 // together, for the ceiling.
+//
+// Addresses that gave the right PIN since the library started are known: the
+// most recent kOmKnownAddresses keep their entries in a table of their own,
+// so that neither guessing from elsewhere (the ceiling, a full table) nor a
+// storm of connections locks the operator out, while their own limits hold.
 class COmLoginGuard {
 public:
     bool IsBlocked(std::uint32_t address, std::uint32_t nowMs) const;
-    // Takes a place in the table for a new connection from the address,
-    // held until its login times out. False while the address is blocked or
-    // the table has no room.
+    // Takes a place in the table for a new connection from the address, held
+    // until Release (or until its login would have timed out). False while
+    // the address is blocked or the table has no room.
     bool Admit(std::uint32_t address, std::uint32_t nowMs);
+    // A connection let in is gone or has logged in: it tries no more PINs.
+    // An entry left with nothing to remember holds no place.
+    void Release(std::uint32_t address, std::uint32_t nowMs);
     // The compared wrong PINs of all addresses within the window reached the
-    // ceiling: no attempt is compared now.
+    // ceiling.
     bool CeilingReached(std::uint32_t nowMs) const;
+    // A PIN from the address is compared now: the ceiling is not reached, or
+    // the address is known.
+    bool MayCompare(std::uint32_t address, std::uint32_t nowMs) const;
     // Counts a wrong PIN against the address, and towards the ceiling when
     // it was compared. True when the address is blocked by it, or cannot be
     // tracked (the table has no room), so that its connections go.
     bool RecordWrongPin(std::uint32_t address, std::uint32_t nowMs, bool compared = true);
-    void RecordLogin(std::uint32_t address);
+    // The right PIN: the address's failures are forgiven and it is known.
+    void RecordLogin(std::uint32_t address, std::uint32_t nowMs);
+    bool IsKnown(std::uint32_t address) const;
+    // Entries of addresses that are not known.
+    std::size_t TrackedAddresses() const;
 
 private:
     struct Entry {
@@ -95,17 +113,27 @@ private:
         std::uint32_t lastFailureMs = 0;
         bool blocked = false;
         std::uint32_t blockedSinceMs = 0;
-        bool admitted = false;
+        // Connections let in that have neither logged in nor gone.
+        std::uint32_t pending = 0;
         std::uint32_t admittedMs = 0;
+        // Known entries: the login order, the oldest first out.
+        std::uint32_t loginOrder = 0;
     };
-    int IndexOf(std::uint32_t address) const;
+    using Table = std::array<Entry, kOmTrackedAddresses>;
+    using KnownTable = std::array<Entry, kOmKnownAddresses>;
+
+    template <typename Entries> static int IndexIn(const Entries& entries, std::uint32_t address);
+    Entry* Find(std::uint32_t address);
+    const Entry* Find(std::uint32_t address) const;
     // The address's entry, made when missing; nullptr when there is no room.
     Entry* FindOrMake(std::uint32_t address, std::uint32_t nowMs);
     static bool BlockRunning(const Entry& entry, std::uint32_t nowMs);
     static bool CanMakeRoom(const Entry& entry, std::uint32_t nowMs);
     void NoteFull(bool full);
 
-    std::array<Entry, kOmTrackedAddresses> m_entries {};
+    Table m_entries {};
+    KnownTable m_known {};
+    std::uint32_t m_loginCount = 0;
     // The last compared wrong PINs of all addresses, a ring as above.
     std::array<std::uint32_t, kOmAllWrongPinLimit> m_all {};
     std::uint32_t m_allCount = 0;
@@ -134,6 +162,9 @@ public:
     std::uint32_t AcceptedAt() const { return m_acceptedMs; }
     std::uint32_t WrongPins() const { return m_wrongPins; }
     std::uint32_t AddWrongPin() { return ++m_wrongPins; }
+    // The connection holds a place in the login guard's table.
+    bool HoldsGuardPlace() const { return m_holdsGuardPlace; }
+    void SetHoldsGuardPlace(bool holds) { m_holdsGuardPlace = holds; }
 
 private:
     ITcpServerTransport* m_transport = nullptr;
@@ -144,6 +175,7 @@ private:
     std::uint32_t m_lastActivity = 0;
     std::uint32_t m_acceptedMs = 0;
     std::uint32_t m_wrongPins = 0;
+    bool m_holdsGuardPlace = false;
 };
 
 class COmTcpServer {
@@ -159,6 +191,10 @@ public:
     int Accept(std::uint32_t nowMs);
     void KeepAlive(std::uint32_t nowMs);
     void CloseAll();
+    // Gives the guard back the place of a client that has logged in, and of
+    // every client that is gone.
+    void ReleaseGuardPlace(std::size_t index, std::uint32_t nowMs);
+    void ReleaseClosedGuardPlaces(std::uint32_t nowMs);
 
     COmTcpClient& Client(std::size_t index) { return m_clients[index]; }
     const COmTcpClient& Client(std::size_t index) const { return m_clients[index]; }
@@ -174,12 +210,7 @@ private:
     COmLoginGuard m_loginGuard;
 };
 
-class COmTerminal;
-using OmGroupHandler = void (COmTerminal::*)();
-
-// The handler of a two-digit command group; ReplyUnimplementedCommand for a
-// group that has none yet.
-OmGroupHandler OmFindGroupHandler(std::uint32_t group);
+class COmSession;
 
 class COmTerminal {
 public:
@@ -203,83 +234,16 @@ public:
     // Ends a reply in CR LF without letting it grow past its capacity.
     static void TerminateReply(OmReply& reply);
 
-    void ReplyInvalidCommand();
-    void ReplyUnimplementedCommand();
-    void ReplyInvalidParameter();
-    void ReplyQueued(bool queued);
-
-    // Command groups (the dispatch table is in OmDispatch.cpp).
-    void Cmd00System();
-    void Cmd01Gateways();
-    void Cmd09AddressTest();
-    void Cmd20Register();
-    void Cmd21Profiles();
-    void Cmd22Ssis();
-    void Cmd23UserNumbers();
-    void Cmd24IpAddresses();
-    void Cmd26Organizations();
-    void Cmd30ApiCommands();
-    void Cmd51GatewayCommand();
-    void Cmd66Performance();
-    void ShowCpuPerformance();
-    void Cmd70ConfigFile();
-    void Cmd71CommonConfig();
-    void Cmd72Gateways();
-    void ShowCommonConfig();
-    void ShowGatewayConfig();
-
-    // Register print pages. The organization and profile pages and lists set
-    // their cursor of the current slot first; the SSI pages take a subscriber
-    // index (a slot of the SSI table).
-    void ShowOrganization(std::uint32_t number);
-    void ListOrganizations(std::uint32_t start, std::uint32_t lines);
-    void ShowProfile(std::uint32_t number);
-    void ListProfiles(std::uint32_t start, std::uint32_t lines);
-    void ShowSsi(std::uint32_t subscriber);
-    void ShowRegistration(std::uint32_t subscriber);
-    void ShowAttachedGroups(std::uint32_t subscriber);
-    void ShowGroupIncludeTable(std::uint32_t subscriber);
-    void PrintSsiListHeader();
-    void PrintSsiListLine(std::uint32_t subscriber);
-
-    // Look-up and list pages by key; each stores its key in its cursor first.
-    void ShowSsiBySsi(std::uint32_t ssi);
-    void ShowRegistrationBySsi(std::uint32_t ssi);
-    void ShowAttachedGroupsBySsi(std::uint32_t ssi);
-    void ListSsis(std::uint32_t start, std::uint32_t lines);
-    void ShowUserNumber(std::uint32_t number);
-    void ListUserNumbers(std::uint32_t start, std::uint32_t lines);
-    void ShowIpAddress(std::uint32_t host);
-    void ListIpAddresses(std::uint32_t start, std::uint32_t lines);
-
-    // Profile detail pages; they replace the reply and check nothing.
-    void ShowAssociatedOrganizations(std::uint32_t profile);
-    void ShowServiceRestrictions(std::uint32_t profile);
-    void ShowMobileServicePermissions(std::uint32_t profile);
-    void ShowApplicationServicePermissions(std::uint32_t profile);
-    void ShowDialInServicePermissions(std::uint32_t profile);
-    void ShowGroupRestrictions(std::uint32_t profile);
-    void ShowRadioCellPermission(std::uint32_t profile);
-
-    // Local checks of register changes: true (with the refusal as the reply)
-    // when the line must not go on.
-    bool CheckChangesPermitted();
-    bool CheckProfileConfigured(std::uint32_t profile);
-    bool CheckOwnOrganizationProfile(std::uint32_t profile);
-    bool CheckOwnOrganizationSsi(std::uint32_t ssi);
-
     std::uint32_t CurrentSlot() const { return m_currentSlot; }
     void SetCurrentSlot(std::uint32_t slot) { m_currentSlot = slot; }
     const OmLine& CommandLine() const { return m_commandLine; }
     void SetCommandLine(const OmLine& line) { m_commandLine = line; }
-    // Zeroes every byte of the command line and of the current slot's line
-    // buffer, for a line that carries a PIN or key material.
-    void ForgetCommandLine();
     OmReply& Reply() { return m_reply; }
     const OmReply& Reply() const { return m_reply; }
     const OmContext& Context() const { return m_context; }
-    // The register the pages show, built at its first use.
-    CSubscriberRegister& Register() const;
+    // The session of the current slot's command line, as Dispatch hands it
+    // to the line's command group.
+    COmSession Session();
     OmSlot& Slot(std::size_t index) { return m_slots[index]; }
     OmSlot& CurrentSlotRecord() { return m_slots[m_currentSlot < kOmSlotCount ? m_currentSlot : kOmSlotCount - 1]; }
     COmTcpServer& Server() { return m_server; }

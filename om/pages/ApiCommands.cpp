@@ -1,10 +1,14 @@
 // Group 30: the library's own configuration-window and register exports,
-// called as an application would and their results printed.
+// called as an application would and their results printed; its forms are
+// a table (om/pages/OmForms.h).
+#include <array>
 #include <cstddef>
 #include <cstring>
 
 #include "api/KorvaldenApi.h"
 #include "om/OmContext.h"
+#include "om/OmGroups.h"
+#include "om/pages/OmForms.h"
 #include "om/pages/OmPages.h"
 #include "textlib/Addresses.h"
 #include "textlib/Numbers.h"
@@ -57,153 +61,150 @@ void AppendSsiLine(OmReply& reply, std::uint32_t ssi)
     OmAppendLine(reply, CBoundedString<128>("SSI...:  ") + FormatUIntZeroPadded(ssi, 8));
 }
 
+enum class ApiForm : std::uint8_t {
+    Title,
+    ConfigGui,
+    SubscriberGui,
+    DownloadInit,
+    DownloadNext,
+    Update,
+    UserNumber,
+    IpAddress,
+    Organization,
+    Profile,
+    Ssi,
+    Registration,
+    Command,
+};
+
+constexpr std::uint8_t Act(ApiForm form)
+{
+    return OmActionOf(form);
+}
+
+constexpr auto kApiForms = std::array {
+    OmLiteralForm("30", Act(ApiForm::Title)),
+    OmLiteralForm("30/CONFIG/GUI", Act(ApiForm::ConfigGui)),
+    OmLiteralForm("30/SUBSCR/GUI", Act(ApiForm::SubscriberGui)),
+    OmLiteralForm("30/SUBSCR/DLINIT", Act(ApiForm::DownloadInit)),
+    OmLiteralForm("30/SUBSCR/DLNEXT", Act(ApiForm::DownloadNext)),
+    OmLiteralForm("30/SUBSCR/UPDATE", Act(ApiForm::Update)),
+    OmPrefixForm("30/SUBSCR/USERNO/", 24, 24, Act(ApiForm::UserNumber), OmDecimalField(17, 7, 1, kMaxUserNumberField)),
+    OmPrefixForm("30/SUBSCR/IPADDR/", 32, 32, Act(ApiForm::IpAddress), OmIpField(17)),
+    OmPrefixForm("30/SUBSCR/ORG1/", 18, 18, Act(ApiForm::Organization), OmDecimalField(15, 3, 0, 999)),
+    OmPrefixForm("30/SUBSCR/PROF1/", 20, 20, Act(ApiForm::Profile), OmDecimalField(16, 4, 0, 1999)),
+    OmPrefixForm("30/SUBSCR/SSI1/", 23, 23, Act(ApiForm::Ssi), OmDecimalField(15, 8, 0, kMaxSsiRecordKey)),
+    OmPrefixForm("30/SUBSCR/REG1/", 23, 23, Act(ApiForm::Registration), OmDecimalField(15, 8, 1, kMaxRegistrationKey)),
+    // The command text (from 14) goes to the export as it stands.
+    OmPrefixForm("30/SUBSCR/CMD/", 15, kOmLineCapacity, Act(ApiForm::Command)),
+};
+
 } // namespace
 
-void COmTerminal::Cmd30ApiCommands()
+void OmCmd30ApiCommands(COmSession& session)
 {
-    const OmLine& line = m_commandLine;
-    const std::uint16_t length = line.Length();
-    std::uint32_t n = 0;
-
-    if (line == "30") {
-        m_reply = "API Commands\r";
+    OmReply& reply = session.Reply();
+    OmFormValues values;
+    const OmForm* form = OmReadLine(kApiForms, session.CommandLine(), values);
+    if (form == nullptr) {
+        session.ReplyInvalidParameter();
         return;
     }
-    // Recognise the form first: a line of Config.txt runs before the
+    const auto which = static_cast<ApiForm>(form->action);
+    if (which == ApiForm::Title) {
+        reply = "API Commands\r";
+        return;
+    }
+    // The form is recognised first: a line of Config.txt runs before the
     // library is started and calls no export.
-    enum class Form {
-        None,
-        ConfigGui,
-        SubscriberGui,
-        DownloadInit,
-        DownloadNext,
-        Update,
-        UserNumber,
-        IpAddress,
-        Organization,
-        Profile,
-        Ssi,
-        Registration,
-        Command,
-    };
-    Form form = Form::None;
-    if (line == "30/CONFIG/GUI")
-        form = Form::ConfigGui;
-    else if (line == "30/SUBSCR/GUI")
-        form = Form::SubscriberGui;
-    else if (line == "30/SUBSCR/DLINIT")
-        form = Form::DownloadInit;
-    else if (line == "30/SUBSCR/DLNEXT")
-        form = Form::DownloadNext;
-    else if (line == "30/SUBSCR/UPDATE")
-        form = Form::Update;
-    else if (length == 24 && line.StartsWith("30/SUBSCR/USERNO/")
-        && OmNumberField(line, 17, 7, 1, kMaxUserNumberField, n))
-        form = Form::UserNumber;
-    else if (length == 32 && line.StartsWith("30/SUBSCR/IPADDR/") && ParseIpAddressPadded(line.Mid(17, 15), &n))
-        form = Form::IpAddress;
-    else if (length == 18 && line.StartsWith("30/SUBSCR/ORG1/") && OmNumberField(line, 15, 3, 0, 999, n))
-        form = Form::Organization;
-    else if (length == 20 && line.StartsWith("30/SUBSCR/PROF1/") && OmNumberField(line, 16, 4, 0, 1999, n))
-        form = Form::Profile;
-    else if (length == 23 && line.StartsWith("30/SUBSCR/SSI1/") && OmNumberField(line, 15, 8, 0, kMaxSsiRecordKey, n))
-        form = Form::Ssi;
-    else if (length == 23 && line.StartsWith("30/SUBSCR/REG1/")
-        && OmNumberField(line, 15, 8, 1, kMaxRegistrationKey, n))
-        form = Form::Registration;
-    else if (length >= 15 && line.StartsWith("30/SUBSCR/CMD/"))
-        form = Form::Command;
-    if (form == Form::None) {
-        ReplyInvalidParameter();
-        return;
-    }
-    if (m_currentSlot >= kOmClientCount)
+    if (session.SlotNumber() >= kOmClientCount)
         return;
 
-    const OmApiCalls& api = m_context.api;
+    const std::uint32_t n = values.field[0];
+    const OmApiCalls& api = session.Context().api;
     std::int32_t result = 0;
     std::uint32_t type = 0, action = 0, key = 0, ssi = 0;
-    switch (form) {
-    case Form::ConfigGui:
-        AppendResult(m_reply, api.configOpenGuiWindow());
+    switch (which) {
+    case ApiForm::Title:
         break;
-    case Form::SubscriberGui:
-        AppendResult(m_reply, api.subscriberOpenGuiWindow());
+    case ApiForm::ConfigGui:
+        AppendResult(reply, api.configOpenGuiWindow());
         break;
-    case Form::DownloadInit:
-        AppendResult(m_reply, api.subscriberInitDownload());
+    case ApiForm::SubscriberGui:
+        AppendResult(reply, api.subscriberOpenGuiWindow());
         break;
-    case Form::DownloadNext:
+    case ApiForm::DownloadInit:
+        AppendResult(reply, api.subscriberInitDownload());
+        break;
+    case ApiForm::DownloadNext:
         result = api.subscriberGetNextDownload(&type, &key);
-        AppendResult(m_reply, result);
+        AppendResult(reply, result);
         if (result == 0) {
-            AppendValue(m_reply, "Kind..:  ", type);
-            AppendValue(m_reply, "Number:  ", key);
+            AppendValue(reply, "Kind..:  ", type);
+            AppendValue(reply, "Number:  ", key);
         }
         break;
-    case Form::Update:
+    case ApiForm::Update:
         result = api.subscriberGetUpdate(&type, &action, &key);
-        AppendResult(m_reply, result);
+        AppendResult(reply, result);
         if (result == 0) {
-            AppendValue(m_reply, "Kind..:  ", type);
-            AppendValue(m_reply, "Action:  ", action);
-            AppendValue(m_reply, "Number:  ", key);
+            AppendValue(reply, "Kind..:  ", type);
+            AppendValue(reply, "Action:  ", action);
+            AppendValue(reply, "Number:  ", key);
         }
         break;
-    case Form::UserNumber:
+    case ApiForm::UserNumber:
         result = api.subscriberGetSsiFromUserNo(n, &ssi);
-        AppendResult(m_reply, result);
+        AppendResult(reply, result);
         if (result == 0)
-            AppendSsiLine(m_reply, ssi);
+            AppendSsiLine(reply, ssi);
         break;
-    case Form::IpAddress:
+    case ApiForm::IpAddress:
         result = api.subscriberGetSsiFromIpAddr(n, &ssi);
-        AppendResult(m_reply, result);
+        AppendResult(reply, result);
         if (result == 0)
-            AppendSsiLine(m_reply, ssi);
+            AppendSsiLine(reply, ssi);
         break;
-    case Form::Organization: {
+    case ApiForm::Organization: {
         OrganizationRecord record {};
         result = api.subscriberGetOrganizationRecord(n, &record);
-        AppendResult(m_reply, result);
+        AppendResult(reply, result);
         if (result == 0)
-            AppendRecordDump(m_reply, &record);
+            AppendRecordDump(reply, &record);
         break;
     }
-    case Form::Profile: {
+    case ApiForm::Profile: {
         ProfileRecord record {};
         result = api.subscriberGetProfileRecord(n, &record);
-        AppendResult(m_reply, result);
+        AppendResult(reply, result);
         if (result == 0)
-            AppendRecordDump(m_reply, &record);
+            AppendRecordDump(reply, &record);
         break;
     }
-    case Form::Ssi: {
+    case ApiForm::Ssi: {
         SsiRecord record {};
         result = api.subscriberGetSsiRecord(n, &record);
-        AppendResult(m_reply, result);
+        AppendResult(reply, result);
         if (result == 0)
-            AppendRecordDump(m_reply, &record, kSsiPinOffset, kSsiPinSize);
+            AppendRecordDump(reply, &record, kSsiPinOffset, kSsiPinSize);
         break;
     }
-    case Form::Registration: {
+    case ApiForm::Registration: {
         RegistrationRecord record {};
         result = api.subscriberGetRegistrationRecord(n, &record);
-        AppendResult(m_reply, result);
+        AppendResult(reply, result);
         if (result == 0)
-            AppendRecordDump(m_reply, &record);
+            AppendRecordDump(reply, &record);
         break;
     }
-    case Form::Command: {
-        const OmLine text = line.Mid(14, kOmLineCapacity);
+    case ApiForm::Command: {
+        const OmLine text = session.CommandLine().Mid(14, kOmLineCapacity);
         SubscriberCommandText command {};
         command.capacity = kOmLineCapacity;
         command.length = text.Length();
         std::memcpy(command.text, text.Data(), text.Length());
-        AppendResult(m_reply, api.subscriberSendCommand(command));
+        AppendResult(reply, api.subscriberSendCommand(command));
         break;
     }
-    case Form::None:
-        break;
     }
 }

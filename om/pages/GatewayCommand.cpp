@@ -2,37 +2,66 @@
 // queue, and the page of the last line any producer put there. The gateway
 // checks the text; the terminal only hides the secrets it may carry when it
 // shows a line again.
+#include <array>
+
 #include "api/CommandSecrets.h"
 #include "api/register/RegisterDownload.h"
+#include "om/OmGroups.h"
+#include "om/OmPeerText.h"
+#include "om/pages/OmForms.h"
 #include "om/pages/OmPages.h"
 #include "textlib/DateTime.h"
 
-void COmTerminal::Cmd51GatewayCommand()
+namespace {
+
+enum class GatewayCommandForm : std::uint8_t { Title, LastCommand, Queue };
+
+constexpr auto kGatewayCommandForms = std::array {
+    OmLiteralForm("51", OmActionOf(GatewayCommandForm::Title)),
+    OmLiteralForm("51/D", OmActionOf(GatewayCommandForm::LastCommand)),
+    OmPrefixForm("51/", 4, kOmLineCapacity, OmActionOf(GatewayCommandForm::Queue)),
+};
+
+} // namespace
+
+void OmCmd51GatewayCommand(COmSession& session)
 {
-    const OmLine& line = m_commandLine;
-    if (line == "51") {
-        m_reply = "Application Gateway Subscriber commands";
-    } else if (line == "51/D") {
-        const COmCommandQueue& queue = m_context.reg.Download().Commands();
-        OmAppendLine(m_reply, "********** Last Command to Gateway **********");
+    OmReply& reply = session.Reply();
+    OmFormValues values;
+    const OmForm* form = OmReadLine(kGatewayCommandForms, session.CommandLine(), values);
+    if (form == nullptr) {
+        session.ReplyInvalidParameter();
+        return;
+    }
+    const OmLine& line = session.CommandLine();
+    switch (static_cast<GatewayCommandForm>(form->action)) {
+    case GatewayCommandForm::Title: {
+        reply = "Application Gateway Subscriber commands";
+        break;
+    }
+    case GatewayCommandForm::LastCommand: {
+        const COmCommandQueue& queue = session.Context().reg.Download().Commands();
+        OmAppendLine(reply, "********** Last Command to Gateway **********");
         // The label and the line go in one after the other: a line may use all
         // 128 characters, more than a 128-character string holds with the label.
-        m_reply += "API command:  ";
-        OmAppendLine(m_reply, MaskCommandSecrets(queue.LastLine()));
-        OmAppendLine(m_reply, CBoundedString<128>("Date/Time..:  ") + FormatPackedDateTime(queue.LastLineTime()));
-    } else if (line.Length() > 3 && line.StartsWith("51/")) {
+        reply += "API command:  ";
+        OmAppendLine(reply, OmPeerText(MaskCommandSecrets(queue.LastLine())));
+        OmAppendLine(reply, CBoundedString<128>("Date/Time..:  ") + FormatPackedDateTime(queue.LastLineTime()));
+        break;
+    }
+    case GatewayCommandForm::Queue: {
         const CBoundedString<128> text = line.Mid(3, kOmLineCapacity);
         // A control character would end or spoil the gateway's text.
         bool printable = true;
         for (const char c : text.View())
             printable = printable && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
         if (printable)
-            ReplyQueued(m_context.reg.Download().Commands().Put(text));
+            session.ReplyQueued(session.Context().reg.Download().Commands().Put(text));
         else
-            ReplyInvalidParameter();
+            session.ReplyInvalidParameter();
         if (!(MaskCommandSecrets(text) == text))
-            ForgetCommandLine();
-    } else {
-        ReplyInvalidParameter();
+            session.ForgetCommandLine();
+        break;
+    }
     }
 }

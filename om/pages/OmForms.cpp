@@ -26,7 +26,7 @@ bool OmFormFits(const OmForm& form, const OmLine& line)
             return false;
     }
     for (const std::uint16_t slash : form.slashes)
-        if (slash != 0 && (slash >= length || line[slash] != '/'))
+        if (slash != 0 && (slash >= length || line[slash] != form.separator))
             return false;
     return true;
 }
@@ -158,4 +158,12 @@ int OmReadFormFields(const OmForm& form, const OmLine& line, OmFormValues& value
     if (form.rule != nullptr && !form.rule(values))
         return form.fieldCount;
     return -1;
+}
+
+const OmForm* OmReadLine(std::span<const OmForm> forms, const OmLine& line, OmFormValues& values)
+{
+    const OmForm* form = OmRecognizeForm(forms, line);
+    if (form == nullptr || OmReadFormFields(*form, line, values) >= 0)
+        return nullptr;
+    return form;
 }

@@ -64,8 +64,9 @@ struct OmForm {
     bool keywordAtEnd = false;
     const char* keyword2 = nullptr; // a second keyword at its own offset
     std::uint16_t keyword2Offset = 0;
-    // Offsets of fixed '/' characters; 0 marks an unused place.
+    // Offsets of the fixed separator characters; 0 marks an unused place.
     std::array<std::uint16_t, kOmFormSlashes> slashes {};
+    char separator = '/';
     std::uint8_t fieldCount = 0;
     std::array<OmField, kOmFormFields> fields {};
     const char* checks = "";
@@ -89,6 +90,9 @@ bool OmFormFits(const OmForm& form, const OmLine& line);
 const OmForm* OmRecognizeForm(std::span<const OmForm> forms, const OmLine& line);
 // Reads every field in order; the index of the first that fails, or -1.
 int OmReadFormFields(const OmForm& form, const OmLine& line, OmFormValues& values);
+// The form of the line with its fields read, or nullptr when no form fits
+// or a field fails (the groups answer "Invalid parameter" then).
+const OmForm* OmReadLine(std::span<const OmForm> forms, const OmLine& line, OmFormValues& values);
 
 // Builders for the tables.
 constexpr OmField OmDecimalField(std::uint16_t offset, std::uint16_t width, std::uint32_t low, std::uint32_t high)
@@ -133,6 +137,47 @@ constexpr OmField OmWidthField(std::uint16_t offset, std::uint16_t width, OmFiel
     field.width = width;
     field.parser = parser;
     return field;
+}
+
+// The action number of a group's own action enumeration.
+template <typename Action> constexpr std::uint8_t OmActionOf(Action action)
+{
+    return static_cast<std::uint8_t>(action);
+}
+
+constexpr std::uint16_t OmTextLength(const char* text)
+{
+    std::uint16_t size = 0;
+    while (text[size] != '\0')
+        ++size;
+    return size;
+}
+
+// A line equal to the text.
+constexpr OmForm OmLiteralForm(const char* line, std::uint8_t action)
+{
+    OmForm form;
+    form.minLength = form.maxLength = OmTextLength(line);
+    form.keyword = line;
+    form.action = action;
+    return form;
+}
+
+// A line of minLength to maxLength characters that starts with the keyword,
+// with its fields.
+template <typename... Fields>
+constexpr OmForm OmPrefixForm(
+    const char* keyword, std::uint16_t minLength, std::uint16_t maxLength, std::uint8_t action, Fields... fields)
+{
+    OmForm form;
+    form.minLength = minLength;
+    form.maxLength = maxLength;
+    form.keyword = keyword;
+    form.action = action;
+    std::uint8_t n = 0;
+    ((form.fields[n++] = fields), ...);
+    form.fieldCount = n;
+    return form;
 }
 
 // A sign field: '+' reads as 1, '-' as 0.

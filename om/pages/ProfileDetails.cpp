@@ -2,6 +2,7 @@
 // restrictions and permissions, group restrictions and the radio cell map.
 // They read the record of any number below 2,000, configured or not; the
 // forms that call them check what they need first.
+#include "om/OmGroups.h"
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterAccess.h"
 #include "om/pages/RegisterPrint.h"
@@ -17,7 +18,7 @@ constexpr const char* kGroupRestrictionNames[4] = { "None", "Dial-in check", "Al
 
 Line Description(const ProfileRecord& profile)
 {
-    return Line(RecordText(profile.description));
+    return Line(OmRecordText(profile.description));
 }
 
 void AppendPermissionPage(CSubscriberRegister& library, OmReply& reply, std::uint32_t number, const char* title,
@@ -46,71 +47,77 @@ void AppendPermissionPage(CSubscriberRegister& library, OmReply& reply, std::uin
 
 } // namespace
 
-void COmTerminal::ShowAssociatedOrganizations(std::uint32_t profile)
+void OmShowAssociatedOrganizations(COmSession& session, std::uint32_t profile)
 {
-    m_reply.Clear();
-    const COmRegisterAccess access { Register() };
+    OmReply& reply = session.Reply();
+    reply.Clear();
+    const COmRegisterAccess access { session.Register() };
     const CSubscriberRegister& reg = access.Register();
     const ProfileRecord& p = OmProfileAt(reg, profile);
-    OmAppendLine(m_reply, "**** Associated Organizations ****");
-    OmAppendLine(m_reply, Line("Profile.:  ") + FormatUIntZeroPadded(profile, 4));
-    OmAppendLine(m_reply, Line("Descr...:  ") + Description(p));
-    OmAppendLine(m_reply, Line("Home Org:  ") + FormatUIntZeroPadded(p.homeOrganization, 3));
-    OmAppendLine(m_reply, Line("Enabled :  ") + FormatYesNo((p.flags >> 2) & 1));
-    OmAppendLine(m_reply, "Pos  Org  Description             ");
-    OmAppendLine(m_reply, "---  ---  ------------------------");
+    OmAppendLine(reply, "**** Associated Organizations ****");
+    OmAppendLine(reply, Line("Profile.:  ") + FormatUIntZeroPadded(profile, 4));
+    OmAppendLine(reply, Line("Descr...:  ") + Description(p));
+    OmAppendLine(reply, Line("Home Org:  ") + FormatUIntZeroPadded(p.homeOrganization, 3));
+    OmAppendLine(reply, Line("Enabled :  ") + FormatYesNo((p.flags >> 2) & 1));
+    OmAppendLine(reply, "Pos  Org  Description             ");
+    OmAppendLine(reply, "---  ---  ------------------------");
     for (std::uint32_t i = 0; i < 16; ++i) {
         const std::uint32_t number = p.associatedOrganizations[i];
         if (number < 1 || number >= kOrganizationCount)
             continue;
         const OrganizationRecord* o = reg.organizations.Find(number);
-        OmAppendLine(m_reply,
+        OmAppendLine(reply,
             Line(FormatUIntZeroPadded(i, 2)) + ":  " + FormatUIntZeroPadded(number, 3) + "  "
-                + PadRight(o != nullptr ? Line(RecordText(o->description)) : Line("[Not setup]"), 24));
+                + PadRight(o != nullptr ? Line(OmRecordText(o->description)) : Line("[Not setup]"), 24));
     }
 }
 
-void COmTerminal::ShowServiceRestrictions(std::uint32_t profile)
+void OmShowServiceRestrictions(COmSession& session, std::uint32_t profile)
 {
-    m_reply.Clear();
-    const COmRegisterAccess access { Register() };
+    OmReply& reply = session.Reply();
+    reply.Clear();
+    const COmRegisterAccess access { session.Register() };
     const ProfileRecord& p = OmProfileAt(access.Register(), profile);
-    OmAppendLine(m_reply, "******** Service Restrictions *********");
-    OmAppendLine(m_reply, Line("Profile.....:  ") + FormatUInt(profile));
-    OmAppendLine(m_reply, Line("Descr.......:  ") + Description(p));
-    OmAppendLine(m_reply, Line("Restrictions:  ") + FormatYesNo((p.flags >> 6) & 1));
+    OmAppendLine(reply, "******** Service Restrictions *********");
+    OmAppendLine(reply, Line("Profile.....:  ") + FormatUInt(profile));
+    OmAppendLine(reply, Line("Descr.......:  ") + Description(p));
+    OmAppendLine(reply, Line("Restrictions:  ") + FormatYesNo((p.flags >> 6) & 1));
 }
 
-void COmTerminal::ShowMobileServicePermissions(std::uint32_t profile)
+void OmShowMobileServicePermissions(COmSession& session, std::uint32_t profile)
 {
-    AppendPermissionPage(Register(), m_reply, profile, "************ Mobile SSI Service Permissions ************",
-        &ProfileRecord::mobileServiceRestrictions, MobileServicePermissionText);
+    AppendPermissionPage(session.Register(), session.Reply(), profile,
+        "************ Mobile SSI Service Permissions ************", &ProfileRecord::mobileServiceRestrictions,
+        MobileServicePermissionText);
 }
 
-void COmTerminal::ShowApplicationServicePermissions(std::uint32_t profile)
+void OmShowApplicationServicePermissions(COmSession& session, std::uint32_t profile)
 {
-    AppendPermissionPage(Register(), m_reply, profile, "********* Application SSI Service Permissions **********",
-        &ProfileRecord::applicationServiceRestrictions, ApplicationServicePermissionText);
+    AppendPermissionPage(session.Register(), session.Reply(), profile,
+        "********* Application SSI Service Permissions **********", &ProfileRecord::applicationServiceRestrictions,
+        ApplicationServicePermissionText);
 }
 
-void COmTerminal::ShowDialInServicePermissions(std::uint32_t profile)
+void OmShowDialInServicePermissions(COmSession& session, std::uint32_t profile)
 {
-    AppendPermissionPage(Register(), m_reply, profile, "*********** Dial-In SSI Service Permissions ************",
-        &ProfileRecord::dialInServiceRestrictions, DialInServicePermissionText);
+    AppendPermissionPage(session.Register(), session.Reply(), profile,
+        "*********** Dial-In SSI Service Permissions ************", &ProfileRecord::dialInServiceRestrictions,
+        DialInServicePermissionText);
 }
 
-void COmTerminal::ShowGroupRestrictions(std::uint32_t profile)
+void OmShowGroupRestrictions(COmSession& session, std::uint32_t profile)
 {
-    m_reply.Clear();
-    const COmRegisterAccess access { Register() };
+    OmReply& reply = session.Reply();
+    reply.Clear();
+    const COmRegisterAccess access { session.Register() };
     const CSubscriberRegister& reg = access.Register();
     const ProfileRecord& p = OmProfileAt(reg, profile);
-    OmAppendLine(m_reply, "************** Group Restrictions **************");
-    OmAppendLine(m_reply, Line("Profile....:  ") + PadRight(Line(FormatUInt(profile)), 34));
-    OmAppendLine(m_reply, Line("Description:  ") + PadRight(Description(p), 34));
-    OmAppendLine(m_reply, Line("Restriction:  ") + PadRight(Line(kGroupRestrictionNames[(p.flags >> 4) & 3]), 34));
-    OmAppendLine(m_reply, "Pos  Number   Description               PTT  SDS");
-    OmAppendLine(m_reply, "---  -------  ------------------------  ---  ---");
+    OmAppendLine(reply, "************** Group Restrictions **************");
+    OmAppendLine(reply, Line("Profile....:  ") + PadRight(Line(FormatUInt(profile)), 34));
+    OmAppendLine(reply, Line("Description:  ") + PadRight(Description(p), 34));
+    OmAppendLine(reply, Line("Restriction:  ") + PadRight(Line(kGroupRestrictionNames[(p.flags >> 4) & 3]), 34));
+    OmAppendLine(reply, "Pos  Number   Description               PTT  SDS");
+    OmAppendLine(reply, "---  -------  ------------------------  ---  ---");
     for (std::uint32_t i = 0; i < 16; ++i) {
         const std::uint32_t entry = p.groupPermissions[i];
         const std::uint32_t number = entry & 0xFFFFFF;
@@ -121,25 +128,26 @@ void COmTerminal::ShowGroupRestrictions(std::uint32_t profile)
         if (slot >= 0) {
             const SsiRecord& record = reg.subscribers.Slot(static_cast<std::uint32_t>(slot));
             description
-                = record.kind == SSI_KIND_GROUP ? Line(RecordText(record.description)) : Line("--- Invalid Kind ---");
+                = record.kind == SSI_KIND_GROUP ? Line(OmRecordText(record.description)) : Line("--- Invalid Kind ---");
         }
-        OmAppendLine(m_reply,
+        OmAppendLine(reply,
             Line(FormatUIntZeroPadded(i, 2)) + ":  " + FormatUIntRightAligned(number, 7) + "  "
                 + PadRight(description, 24) + "  " + FormatYesNo(((entry >> 31) & 1) == 0 ? 1 : 0) + "  "
                 + FormatYesNo(((entry >> 30) & 1) == 0 ? 1 : 0));
     }
 }
 
-void COmTerminal::ShowRadioCellPermission(std::uint32_t profile)
+void OmShowRadioCellPermission(COmSession& session, std::uint32_t profile)
 {
-    m_reply.Clear();
-    const COmRegisterAccess access { Register() };
+    OmReply& reply = session.Reply();
+    reply.Clear();
+    const COmRegisterAccess access { session.Register() };
     const ProfileRecord& p = OmProfileAt(access.Register(), profile);
-    OmAppendLine(m_reply, "****************** Radio Cell Permission *******************");
-    OmAppendLine(m_reply, Line("Profile ") + FormatUIntZeroPadded(profile, 4) + ":  " + PadRight(Description(p), 45));
-    OmAppendLine(m_reply, Line("Restrictions:  ") + PadRight(Line(FormatYesNo(p.cellMap[0] & 1)), 45));
-    OmAppendLine(m_reply, "Node  0123456789 0123456789 0123456789 0123456789 0123456789");
-    OmAppendLine(m_reply, "----  ---------- ---------- ---------- ---------- ----------");
+    OmAppendLine(reply, "****************** Radio Cell Permission *******************");
+    OmAppendLine(reply, Line("Profile ") + FormatUIntZeroPadded(profile, 4) + ":  " + PadRight(Description(p), 45));
+    OmAppendLine(reply, Line("Restrictions:  ") + PadRight(Line(FormatYesNo(p.cellMap[0] & 1)), 45));
+    OmAppendLine(reply, "Node  0123456789 0123456789 0123456789 0123456789 0123456789");
+    OmAppendLine(reply, "----  ---------- ---------- ---------- ---------- ----------");
     // Bit 0 is the restrictions switch of the line above: node 0 shows a blank.
     Line row;
     for (std::uint32_t node = 0; node < 256; ++node) {
@@ -150,7 +158,7 @@ void COmTerminal::ShowRadioCellPermission(std::uint32_t profile)
         const bool permitted = ((p.cellMap[node / 32] >> (node % 32)) & 1) != 0;
         row.AppendChar(node == 0 ? ' ' : (permitted ? '+' : '-'));
         if (node % 50 == 49)
-            OmAppendLine(m_reply, row);
+            OmAppendLine(reply, row);
     }
-    OmAppendLine(m_reply, PadRight(row, 60));
+    OmAppendLine(reply, PadRight(row, 60));
 }

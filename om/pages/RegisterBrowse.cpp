@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "om/OmGroups.h"
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterChangeForms.h"
 #include "om/pages/RegisterGroups.h"
@@ -163,19 +164,19 @@ static_assert(LengthsFitTheLine(kProfileForms) && LengthsFitTheLine(kSsiForms) &
     && LengthsFitTheLine(kAddressForms) && LengthsFitTheLine(kOrganizationForms));
 
 const OmRegisterGroup kProfiles { { OmKeyPresence::Profile, 0, kProfileCount - 1 }, OmSlot::Profile, false, true,
-    &COmTerminal::ShowProfile, &COmTerminal::ListProfiles, "No Profiles present!", "Last Profile reached!",
-    "First Profile reached!", kProfileForms };
-const OmRegisterGroup kSsis { { OmKeyPresence::Ssi, 1, kMaxSsi }, OmSlot::Ssi, false, true, &COmTerminal::ShowSsiBySsi,
-    &COmTerminal::ListSsis, "No SSI present!", "Last SSI reached!", "First SSI reached!", kSsiForms };
+    &OmShowProfile, &OmListProfiles, "No Profiles present!", "Last Profile reached!", "First Profile reached!",
+    kProfileForms };
+const OmRegisterGroup kSsis { { OmKeyPresence::Ssi, 1, kMaxSsi }, OmSlot::Ssi, false, true, &OmShowSsiBySsi,
+    &OmListSsis, "No SSI present!", "Last SSI reached!", "First SSI reached!", kSsiForms };
 const OmRegisterGroup kUserNumbers { { OmKeyPresence::UserNumber, 1, kMaxUserNumber }, OmSlot::UserNumber, false, false,
-    &COmTerminal::ShowUserNumber, &COmTerminal::ListUserNumbers, "No User Numbers present!",
-    "Last User Number reached!", "First User Number reached!", kUserNumberForms };
+    &OmShowUserNumber, &OmListUserNumbers, "No User Numbers present!", "Last User Number reached!",
+    "First User Number reached!", kUserNumberForms };
 const OmRegisterGroup kAddresses { { OmKeyPresence::IpHost, 1, kMaxIpHost }, OmSlot::IpHostPart, true, false,
-    &COmTerminal::ShowIpAddress, &COmTerminal::ListIpAddresses, "No IP Addresses present!", "Last IP Address reached!",
+    &OmShowIpAddress, &OmListIpAddresses, "No IP Addresses present!", "Last IP Address reached!",
     "First IP Address reached!", kAddressForms };
 const OmRegisterGroup kOrganizations { { OmKeyPresence::Organization, 0, kOrganizationCount - 1 }, OmSlot::Organization,
-    false, false, &COmTerminal::ShowOrganization, &COmTerminal::ListOrganizations, "No Organizations present!",
-    "Last Organization reached!", "First Organization reached!", kOrganizationForms };
+    false, false, &OmShowOrganization, &OmListOrganizations, "No Organizations present!", "Last Organization reached!",
+    "First Organization reached!", kOrganizationForms };
 
 // The first present key from `from` towards `to`, or kOmNoKey.
 std::uint32_t FirstPresent(CSubscriberRegister& library, OmKeyPresence presence, std::uint32_t from, std::uint32_t to)
@@ -213,46 +214,46 @@ std::uint32_t SkipStart(
     return at != kOmNoKey ? at : space.floor;
 }
 
-void Show(COmTerminal& terminal, const OmRegisterGroup& group, std::uint32_t key)
+void Show(COmSession& session, const OmRegisterGroup& group, std::uint32_t key)
 {
-    (terminal.*group.show)(key);
+    group.show(session, key);
 }
 
-void List(COmTerminal& terminal, const OmRegisterGroup& group, std::uint32_t start, std::uint32_t lines)
+void List(COmSession& session, const OmRegisterGroup& group, std::uint32_t start, std::uint32_t lines)
 {
-    (terminal.*group.list)(start, lines);
+    group.list(session, start, lines);
 }
 
-void ShowFound(COmTerminal& terminal, const OmRegisterGroup& group, std::uint32_t key, const char* missing)
+void ShowFound(COmSession& session, const OmRegisterGroup& group, std::uint32_t key, const char* missing)
 {
     if (key == kOmNoKey)
-        terminal.Reply() = missing;
+        session.Reply() = missing;
     else
-        Show(terminal, group, key);
+        Show(session, group, key);
 }
 
-void RunAction(COmTerminal& terminal, const OmRegisterGroup& group, const OmForm& form, const OmRegisterFormValues& v)
+void RunAction(COmSession& session, const OmRegisterGroup& group, const OmForm& form, const OmRegisterFormValues& v)
 {
     const OmKeySpace& space = group.space;
-    const std::uint32_t cursor = terminal.CurrentSlotRecord().cursors[group.cursor];
+    const std::uint32_t cursor = session.Slot().cursors[group.cursor];
     const std::uint32_t field = v.values.field[0];
     const auto action = static_cast<OmRegisterAction>(form.action);
     std::uint32_t key = 0;
     if ((action == OmRegisterAction::ShowKey || action == OmRegisterAction::SkipList)
-        && !OmTypedKey(terminal.Register(), group, field, key)) {
-        terminal.ReplyInvalidParameter();
+        && !OmTypedKey(session.Register(), group, field, key)) {
+        session.ReplyInvalidParameter();
         return;
     }
     switch (action) {
     case OmRegisterAction::ShowCursor:
-        Show(terminal, group, cursor);
+        Show(session, group, cursor);
         break;
     case OmRegisterAction::First:
-        ShowFound(terminal, group, FirstPresent(terminal.Register(), space.presence, 0, space.top), group.noneText);
+        ShowFound(session, group, FirstPresent(session.Register(), space.presence, 0, space.top), group.noneText);
         break;
     case OmRegisterAction::Next:
-        ShowFound(terminal, group,
-            cursor < space.top ? FirstPresent(terminal.Register(), space.presence, cursor + 1, space.top) : kOmNoKey,
+        ShowFound(session, group,
+            cursor < space.top ? FirstPresent(session.Register(), space.presence, cursor + 1, space.top) : kOmNoKey,
             group.lastText);
         break;
     case OmRegisterAction::Previous: {
@@ -260,62 +261,62 @@ void RunAction(COmTerminal& terminal, const OmRegisterGroup& group, const OmForm
         if (cursor > space.floor) {
             const std::uint32_t from = std::min(cursor - 1, space.top);
             if (from >= space.floor)
-                found = FirstPresent(terminal.Register(), space.presence, from, space.floor);
+                found = FirstPresent(session.Register(), space.presence, from, space.floor);
         }
-        ShowFound(terminal, group, found, group.firstText);
+        ShowFound(session, group, found, group.firstText);
         break;
     }
     case OmRegisterAction::ShowKey:
-        Show(terminal, group, key);
+        Show(session, group, key);
         break;
     case OmRegisterAction::ShowRegistration:
-        terminal.ShowRegistrationBySsi(field);
+        OmShowRegistrationBySsi(session, field);
         break;
     case OmRegisterAction::ShowAttachedGroups:
-        terminal.ShowAttachedGroupsBySsi(field);
+        OmShowAttachedGroupsBySsi(session, field);
         break;
     case OmRegisterAction::List:
-        List(terminal, group, cursor, kPageLines);
+        List(session, group, cursor, kPageLines);
         break;
     case OmRegisterAction::ListFirst:
-        List(terminal, group, 0, kPageLines);
+        List(session, group, 0, kPageLines);
         break;
     case OmRegisterAction::ListNext:
-        List(terminal, group, SkipStart(terminal.Register(), space, cursor, true, kPageLines), kPageLines);
+        List(session, group, SkipStart(session.Register(), space, cursor, true, kPageLines), kPageLines);
         break;
     case OmRegisterAction::ListPrevious:
-        List(terminal, group, SkipStart(terminal.Register(), space, cursor, false, kPageLines), kPageLines);
+        List(session, group, SkipStart(session.Register(), space, cursor, false, kPageLines), kPageLines);
         break;
     case OmRegisterAction::SkipList:
-        List(terminal, group, SkipStart(terminal.Register(), space, key, v.values.field[1] == 1, v.values.field[2]),
+        List(session, group, SkipStart(session.Register(), space, key, v.values.field[1] == 1, v.values.field[2]),
             v.values.field[3]);
         break;
     case OmRegisterAction::AssociatedOrganizations:
-        terminal.ShowAssociatedOrganizations(field);
+        OmShowAssociatedOrganizations(session, field);
         break;
     case OmRegisterAction::ServiceRestrictions:
-        terminal.ShowServiceRestrictions(field);
+        OmShowServiceRestrictions(session, field);
         break;
     case OmRegisterAction::MobilePermissions:
-        terminal.ShowMobileServicePermissions(field);
+        OmShowMobileServicePermissions(session, field);
         break;
     case OmRegisterAction::ApplicationPermissions:
-        terminal.ShowApplicationServicePermissions(field);
+        OmShowApplicationServicePermissions(session, field);
         break;
     case OmRegisterAction::DialInPermissions:
-        terminal.ShowDialInServicePermissions(field);
+        OmShowDialInServicePermissions(session, field);
         break;
     case OmRegisterAction::GroupRestrictions:
-        terminal.ShowGroupRestrictions(field);
+        OmShowGroupRestrictions(session, field);
         break;
     case OmRegisterAction::RadioCellPermission:
-        terminal.ShowRadioCellPermission(field);
+        OmShowRadioCellPermission(session, field);
         break;
     case OmRegisterAction::GroupIncludeTable:
-        terminal.ShowGroupIncludeTable(static_cast<std::uint32_t>(v.subscriber));
+        OmShowGroupIncludeTable(session, static_cast<std::uint32_t>(v.subscriber));
         break;
     default:
-        OmRunChangeAction(terminal, form, v);
+        OmRunChangeAction(session, form, v);
         break;
     }
 }
@@ -371,21 +372,21 @@ bool OmTypedKey(CSubscriberRegister& library, const OmRegisterGroup& group, std:
 
 namespace {
 
-void RunLine(COmTerminal& terminal, const OmRegisterGroup& group)
+void RunLine(COmSession& session, const OmRegisterGroup& group)
 {
-    if (group.downloadGate && !OmReadRegisterState(terminal.Register()).downloaded) {
-        terminal.Reply() = "Subscriber Register download in progress!";
+    if (group.downloadGate && !OmReadRegisterState(session.Register()).downloaded) {
+        session.Reply() = "Subscriber Register download in progress!";
         return;
     }
-    const OmForm* form = OmRecognizeForm(group.forms, terminal.CommandLine());
+    const OmForm* form = OmRecognizeForm(group.forms, session.CommandLine());
     if (form == nullptr) {
-        terminal.ReplyInvalidParameter();
+        session.ReplyInvalidParameter();
         return;
     }
     OmRegisterFormValues values;
-    if (!OmRunRegisterFormChecks(terminal, *form, values))
+    if (!OmRunRegisterFormChecks(session, *form, values))
         return;
-    RunAction(terminal, group, *form, values);
+    RunAction(session, group, *form, values);
 }
 
 // A line with the keyword of a form that carries a PIN or key material,
@@ -404,11 +405,11 @@ bool CarriesSecret(const OmRegisterGroup& group, const OmLine& line)
 
 } // namespace
 
-void OmRunRegisterGroup(COmTerminal& terminal, const OmRegisterGroup& group)
+void OmRunRegisterGroup(COmSession& session, const OmRegisterGroup& group)
 {
-    RunLine(terminal, group);
-    if (CarriesSecret(group, terminal.CommandLine()))
-        terminal.ForgetCommandLine();
+    RunLine(session, group);
+    if (CarriesSecret(group, session.CommandLine()))
+        session.ForgetCommandLine();
 }
 
 // ---- Look-up and list pages ----------------------------------------------------
@@ -417,11 +418,11 @@ namespace {
 
 enum class SsiView { Record, Registration, AttachedGroups };
 
-void ShowBySsi(COmTerminal& terminal, std::uint32_t ssi, SsiView view)
+void ShowBySsi(COmSession& session, std::uint32_t ssi, SsiView view)
 {
-    terminal.CurrentSlotRecord().cursors[OmSlot::Ssi] = ssi;
-    OmReply& reply = terminal.Reply();
-    const COmRegisterAccess access { terminal.Register() };
+    session.Slot().cursors[OmSlot::Ssi] = ssi;
+    OmReply& reply = session.Reply();
+    const COmRegisterAccess access { session.Register() };
     const CSubscriberRegister& reg = access.Register();
     const int slot = OmSsiIndexEntry(reg, ssi);
     if (slot < 0) {
@@ -453,97 +454,100 @@ void ShowBySsi(COmTerminal& terminal, std::uint32_t ssi, SsiView view)
 
 } // namespace
 
-void COmTerminal::ShowSsiBySsi(std::uint32_t ssi)
+void OmShowSsiBySsi(COmSession& session, std::uint32_t ssi)
 {
-    ShowBySsi(*this, ssi, SsiView::Record);
+    ShowBySsi(session, ssi, SsiView::Record);
 }
 
-void COmTerminal::ShowRegistrationBySsi(std::uint32_t ssi)
+void OmShowRegistrationBySsi(COmSession& session, std::uint32_t ssi)
 {
-    ShowBySsi(*this, ssi, SsiView::Registration);
+    ShowBySsi(session, ssi, SsiView::Registration);
 }
 
-void COmTerminal::ShowAttachedGroupsBySsi(std::uint32_t ssi)
+void OmShowAttachedGroupsBySsi(COmSession& session, std::uint32_t ssi)
 {
-    ShowBySsi(*this, ssi, SsiView::AttachedGroups);
+    ShowBySsi(session, ssi, SsiView::AttachedGroups);
 }
 
-void COmTerminal::ShowUserNumber(std::uint32_t number)
+void OmShowUserNumber(COmSession& session, std::uint32_t number)
 {
-    CurrentSlotRecord().cursors[OmSlot::UserNumber] = number;
-    const COmRegisterAccess access { Register() };
+    session.Slot().cursors[OmSlot::UserNumber] = number;
+    const COmRegisterAccess access { session.Register() };
     const int slot = OmUserNumberIndexEntry(access.Register(), number);
     if (slot < 0)
-        m_reply = Line("User Number=") + FormatUInt(number) + " not setup!";
+        session.Reply() = Line("User Number=") + FormatUInt(number) + " not setup!";
     else
-        OmAppendSsiPage(m_reply, access.Register(), access.State().networkBase, static_cast<std::uint32_t>(slot));
+        OmAppendSsiPage(
+            session.Reply(), access.Register(), access.State().networkBase, static_cast<std::uint32_t>(slot));
 }
 
-void COmTerminal::ShowIpAddress(std::uint32_t host)
+void OmShowIpAddress(COmSession& session, std::uint32_t host)
 {
-    CurrentSlotRecord().cursors[OmSlot::IpHostPart] = host;
-    const COmRegisterAccess access { Register() };
+    session.Slot().cursors[OmSlot::IpHostPart] = host;
+    const COmRegisterAccess access { session.Register() };
     const int slot = OmIpHostIndexEntry(access.Register(), host);
     if (slot < 0)
-        m_reply = Line("IP Address=") + FormatIpAddressPadded(access.State().networkBase | host) + " not setup!";
+        session.Reply()
+            = Line("IP Address=") + FormatIpAddressPadded(access.State().networkBase | host) + " not setup!";
     else
-        OmAppendSsiPage(m_reply, access.Register(), access.State().networkBase, static_cast<std::uint32_t>(slot));
+        OmAppendSsiPage(
+            session.Reply(), access.Register(), access.State().networkBase, static_cast<std::uint32_t>(slot));
 }
 
-void COmTerminal::ListSsis(std::uint32_t start, std::uint32_t lines)
+void OmListSsis(COmSession& session, std::uint32_t start, std::uint32_t lines)
 {
-    CurrentSlotRecord().cursors[OmSlot::Ssi] = start;
-    OmAppendLine(m_reply,
+    session.Slot().cursors[OmSlot::Ssi] = start;
+    OmAppendLine(session.Reply(),
         Line("********************************* SSI: ") + FormatUIntZeroPadded(start, 8)
             + " **********************************");
-    OmAppendSsiListHeader(m_reply);
-    AppendSsiList(Register(), m_reply, OmKeyPresence::Ssi, start, kMaxSsi, lines);
+    OmAppendSsiListHeader(session.Reply());
+    AppendSsiList(session.Register(), session.Reply(), OmKeyPresence::Ssi, start, kMaxSsi, lines);
 }
 
-void COmTerminal::ListUserNumbers(std::uint32_t start, std::uint32_t lines)
+void OmListUserNumbers(COmSession& session, std::uint32_t start, std::uint32_t lines)
 {
-    CurrentSlotRecord().cursors[OmSlot::UserNumber] = start;
-    OmAppendLine(m_reply,
+    session.Slot().cursors[OmSlot::UserNumber] = start;
+    OmAppendLine(session.Reply(),
         Line("****************************** User Number: ") + FormatUIntZeroPadded(start, 7)
             + " ******************************");
-    OmAppendSsiListHeader(m_reply);
-    AppendSsiList(Register(), m_reply, OmKeyPresence::UserNumber, start, kMaxUserNumber, lines);
+    OmAppendSsiListHeader(session.Reply());
+    AppendSsiList(session.Register(), session.Reply(), OmKeyPresence::UserNumber, start, kMaxUserNumber, lines);
 }
 
-void COmTerminal::ListIpAddresses(std::uint32_t start, std::uint32_t lines)
+void OmListIpAddresses(COmSession& session, std::uint32_t start, std::uint32_t lines)
 {
-    CurrentSlotRecord().cursors[OmSlot::IpHostPart] = start;
-    OmAppendLine(m_reply,
+    session.Slot().cursors[OmSlot::IpHostPart] = start;
+    OmAppendLine(session.Reply(),
         Line("****************************** IP: ")
-            + FormatIpAddressPadded(OmReadRegisterState(Register()).networkBase | start)
+            + FormatIpAddressPadded(OmReadRegisterState(session.Register()).networkBase | start)
             + " *******************************");
-    OmAppendSsiListHeader(m_reply);
-    AppendSsiList(Register(), m_reply, OmKeyPresence::IpHost, start, kMaxIpHost, lines);
+    OmAppendSsiListHeader(session.Reply());
+    AppendSsiList(session.Register(), session.Reply(), OmKeyPresence::IpHost, start, kMaxIpHost, lines);
 }
 
 // ---- The five groups ---------------------------------------------------------------
 
-void COmTerminal::Cmd21Profiles()
+void OmCmd21Profiles(COmSession& session)
 {
-    OmRunRegisterGroup(*this, kProfiles);
+    OmRunRegisterGroup(session, kProfiles);
 }
 
-void COmTerminal::Cmd22Ssis()
+void OmCmd22Ssis(COmSession& session)
 {
-    OmRunRegisterGroup(*this, kSsis);
+    OmRunRegisterGroup(session, kSsis);
 }
 
-void COmTerminal::Cmd23UserNumbers()
+void OmCmd23UserNumbers(COmSession& session)
 {
-    OmRunRegisterGroup(*this, kUserNumbers);
+    OmRunRegisterGroup(session, kUserNumbers);
 }
 
-void COmTerminal::Cmd24IpAddresses()
+void OmCmd24IpAddresses(COmSession& session)
 {
-    OmRunRegisterGroup(*this, kAddresses);
+    OmRunRegisterGroup(session, kAddresses);
 }
 
-void COmTerminal::Cmd26Organizations()
+void OmCmd26Organizations(COmSession& session)
 {
-    OmRunRegisterGroup(*this, kOrganizations);
+    OmRunRegisterGroup(session, kOrganizations);
 }

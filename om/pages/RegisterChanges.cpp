@@ -3,6 +3,7 @@
 // organizations, group permissions and include-table entries. Every line
 // that passes goes whole, as typed, into the gateway's command queue; the
 // gateway applies it and its update comes back to the register.
+#include "om/OmGroups.h"
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterGroups.h"
 #include "om/pages/RegisterPrint.h"
@@ -29,23 +30,23 @@ template <std::size_t N, typename T> bool Full(const T (&table)[N])
 // Null when the line may go on, else the refusal.
 using Refusal = const char*;
 
-Refusal ProfileAddOrDelete(COmTerminal& terminal, std::uint32_t profile, bool add)
+Refusal ProfileAddOrDelete(COmSession& session, std::uint32_t profile, bool add)
 {
     std::uint32_t home = 0;
     if (add) {
-        if (!OmOwnHomeOrganization(terminal.Register(), home))
+        if (!OmOwnHomeOrganization(session.Register(), home))
             return "Own Home Organization NOT setup!";
         bool configured = false;
         {
-            const COmRegisterAccess access { terminal.Register() };
+            const COmRegisterAccess access { session.Register() };
             configured = access.Register().profiles.Find(profile) != nullptr;
         }
         if (configured)
-            return terminal.CheckOwnOrganizationProfile(profile) ? "" : nullptr;
-    } else if (!OmOwnHomeOrganization(terminal.Register(), home)) {
+            return OmCheckOwnOrganizationProfile(session, profile) ? "" : nullptr;
+    } else if (!OmOwnHomeOrganization(session.Register(), home)) {
         return "Own Home Organization NOT setup!";
     }
-    const COmRegisterAccess access { terminal.Register() };
+    const COmRegisterAccess access { session.Register() };
     const CSubscriberRegister& reg = access.Register();
     const OrganizationRecord* organization = reg.organizations.Find(home);
     const bool inRange
@@ -106,7 +107,7 @@ std::uint8_t AddedKind(const OmForm& form, const OmFormValues& values)
 }
 
 // Adds an SSI, or replaces the settings of an SSI of the same kind.
-Refusal SsiAdd(COmTerminal& terminal, const OmForm& form, const OmFormValues& values)
+Refusal SsiAdd(COmSession& session, const OmForm& form, const OmFormValues& values)
 {
     const std::uint32_t ssi = values.field[0];
     const std::uint32_t profile = values.field[1];
@@ -116,14 +117,14 @@ Refusal SsiAdd(COmTerminal& terminal, const OmForm& form, const OmFormValues& va
     std::uint32_t host = 0;
     if (mobile) {
         // As in group 24: a host part the IP index cannot hold is refused.
-        host = values.field[3] & RegisterHostMask(OmReadRegisterState(terminal.Register()).prefixBits);
+        host = values.field[3] & RegisterHostMask(OmReadRegisterState(session.Register()).prefixBits);
         if (host > kMaxIpHost)
             return "Invalid parameter";
     }
     bool existing = false;
     SsiRecord record {};
     {
-        const COmRegisterAccess access { terminal.Register() };
+        const COmRegisterAccess access { session.Register() };
         const CSubscriberRegister& reg = access.Register();
         const int slot = OmSsiIndexEntry(reg, ssi);
         if (slot >= 0) {
@@ -142,11 +143,11 @@ Refusal SsiAdd(COmTerminal& terminal, const OmForm& form, const OmFormValues& va
             return "IP Address already used!";
     }
     std::uint32_t home = 0;
-    if (!OmOwnHomeOrganization(terminal.Register(), home))
+    if (!OmOwnHomeOrganization(session.Register(), home))
         return "Own Home Organization NOT setup!";
-    if (existing && terminal.CheckOwnOrganizationSsi(ssi))
+    if (existing && OmCheckOwnOrganizationSsi(session, ssi))
         return "";
-    const COmRegisterAccess access { terminal.Register() };
+    const COmRegisterAccess access { session.Register() };
     const OrganizationRecord* organization = access.Register().organizations.Find(home);
     if (organization == nullptr)
         return "Own Home Organization NOT setup!";
@@ -164,34 +165,34 @@ Refusal SsiAdd(COmTerminal& terminal, const OmForm& form, const OmFormValues& va
 
 } // namespace
 
-void OmRunChangeAction(COmTerminal& terminal, const OmForm& form, const OmRegisterFormValues& v)
+void OmRunChangeAction(COmSession& session, const OmForm& form, const OmRegisterFormValues& v)
 {
     const OmFormValues& values = v.values;
     Refusal refusal = nullptr;
     switch (static_cast<OmRegisterAction>(form.action)) {
     case OmRegisterAction::ProfileAdd:
-        refusal = ProfileAddOrDelete(terminal, values.field[0], true);
+        refusal = ProfileAddOrDelete(session, values.field[0], true);
         break;
     case OmRegisterAction::ProfileDelete:
-        refusal = ProfileAddOrDelete(terminal, values.field[0], false);
+        refusal = ProfileAddOrDelete(session, values.field[0], false);
         break;
     case OmRegisterAction::AssociatedOrganization:
-        refusal = AssociatedOrganization(terminal.Register(), values.field[0], values.field[1], values.field[2] == 1);
+        refusal = AssociatedOrganization(session.Register(), values.field[0], values.field[1], values.field[2] == 1);
         break;
     case OmRegisterAction::GroupPermissionAdd:
-        refusal = GroupPermission(terminal.Register(), values.field[0], values.field[1], true);
+        refusal = GroupPermission(session.Register(), values.field[0], values.field[1], true);
         break;
     case OmRegisterAction::GroupPermissionRemove:
-        refusal = GroupPermission(terminal.Register(), values.field[0], values.field[1], false);
+        refusal = GroupPermission(session.Register(), values.field[0], values.field[1], false);
         break;
     case OmRegisterAction::IncludeAdd:
-        refusal = IncludeEntry(terminal.Register(), v.subscriber, values.field[1], true);
+        refusal = IncludeEntry(session.Register(), v.subscriber, values.field[1], true);
         break;
     case OmRegisterAction::IncludeRemove:
-        refusal = IncludeEntry(terminal.Register(), v.subscriber, values.field[1], false);
+        refusal = IncludeEntry(session.Register(), v.subscriber, values.field[1], false);
         break;
     case OmRegisterAction::SsiAdd:
-        refusal = SsiAdd(terminal, form, values);
+        refusal = SsiAdd(session, form, values);
         break;
     default:
         break;
@@ -199,8 +200,8 @@ void OmRunChangeAction(COmTerminal& terminal, const OmForm& form, const OmRegist
     // An empty refusal: a check has put its own text into the reply.
     if (refusal != nullptr) {
         if (refusal[0] != '\0')
-            terminal.Reply() = refusal;
+            session.Reply() = refusal;
     } else {
-        terminal.ReplyQueued(OmQueueRegisterCommand(terminal.Context(), terminal.CommandLine()));
+        session.ReplyQueued(OmQueueRegisterCommand(session.Context(), session.CommandLine()));
     }
 }

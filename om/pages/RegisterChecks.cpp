@@ -2,6 +2,7 @@
 // library's own subscriber, which must carry the register-change right, and
 // changes only what belongs to its own home organization. They are an early
 // answer for the operator; the gateway decides again.
+#include "om/OmGroups.h"
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterGroups.h"
 #include "om/pages/RegisterPrint.h"
@@ -67,91 +68,91 @@ const char* CheckOwnOrganization(const COmRegisterAccess& access, bool targetIsS
     return nullptr;
 }
 
-bool Refuse(COmTerminal& terminal, const char* refusal)
+bool Refuse(COmSession& session, const char* refusal)
 {
     if (refusal == nullptr)
         return false;
-    terminal.Reply() = refusal;
+    session.Reply() = refusal;
     return true;
 }
 
 } // namespace
 
-bool COmTerminal::CheckChangesPermitted()
+bool OmCheckChangesPermitted(COmSession& session)
 {
-    const COmRegisterAccess access { Register() };
+    const COmRegisterAccess access { session.Register() };
     int own = -1;
     const char* refusal = OwnSubscriber(access, own);
     if (refusal == nullptr
         && (access.Register().subscribers.Slot(static_cast<std::uint32_t>(own)).flags & kMayChangeRegister) == 0)
         refusal = "Subscriber Register changes not permitted!";
-    return Refuse(*this, refusal);
+    return Refuse(session, refusal);
 }
 
-bool COmTerminal::CheckProfileConfigured(std::uint32_t profile)
+bool OmCheckProfileConfigured(COmSession& session, std::uint32_t profile)
 {
-    const COmRegisterAccess access { Register() };
-    return Refuse(*this, access.Register().profiles.Find(profile) == nullptr ? "Profile not configured!" : nullptr);
+    const COmRegisterAccess access { session.Register() };
+    return Refuse(session, access.Register().profiles.Find(profile) == nullptr ? "Profile not configured!" : nullptr);
 }
 
-bool COmTerminal::CheckOwnOrganizationProfile(std::uint32_t profile)
+bool OmCheckOwnOrganizationProfile(COmSession& session, std::uint32_t profile)
 {
-    const COmRegisterAccess access { Register() };
-    return Refuse(*this, CheckOwnOrganization(access, false, profile));
+    const COmRegisterAccess access { session.Register() };
+    return Refuse(session, CheckOwnOrganization(access, false, profile));
 }
 
-bool COmTerminal::CheckOwnOrganizationSsi(std::uint32_t ssi)
+bool OmCheckOwnOrganizationSsi(COmSession& session, std::uint32_t ssi)
 {
-    const COmRegisterAccess access { Register() };
-    return Refuse(*this, CheckOwnOrganization(access, true, ssi));
+    const COmRegisterAccess access { session.Register() };
+    return Refuse(session, CheckOwnOrganization(access, true, ssi));
 }
 
-bool OmRunRegisterFormChecks(COmTerminal& terminal, const OmForm& form, OmRegisterFormValues& v)
+bool OmRunRegisterFormChecks(COmSession& session, const OmForm& form, OmRegisterFormValues& v)
 {
     for (const char* check = form.checks; *check != '\0'; ++check) {
         switch (*check) {
         case 'P':
-            if (terminal.CheckChangesPermitted())
+            if (OmCheckChangesPermitted(session))
                 return false;
             break;
         case 'F': {
-            const int failed = OmReadFormFields(form, terminal.CommandLine(), v.values);
+            const int failed = OmReadFormFields(form, session.CommandLine(), v.values);
             if (failed >= 0) {
                 const char* text = form.fields[static_cast<std::size_t>(failed)].failure;
                 if (text != nullptr)
-                    terminal.Reply() = text;
+                    session.Reply() = text;
                 else
-                    terminal.ReplyInvalidParameter();
+                    session.ReplyInvalidParameter();
                 return false;
             }
             break;
         }
         case 'C':
-            if (terminal.CheckProfileConfigured(v.values.field[0]))
+            if (OmCheckProfileConfigured(session, v.values.field[0]))
                 return false;
             break;
         case 'X': {
-            const COmRegisterAccess access { terminal.Register() };
+            const COmRegisterAccess access { session.Register() };
             v.subscriber = OmSsiIndexEntry(access.Register(), v.values.field[0]);
             if (v.subscriber < 0) {
-                terminal.Reply() = "SSI not setup!";
+                session.Reply() = "SSI not setup!";
                 return false;
             }
             break;
         }
         case 'O':
-            if (form.key == OmFormKey::Ssi ? terminal.CheckOwnOrganizationSsi(v.values.field[0])
-                                           : terminal.CheckOwnOrganizationProfile(v.values.field[0]))
+            if (form.key == OmFormKey::Ssi ? OmCheckOwnOrganizationSsi(session, v.values.field[0])
+                                           : OmCheckOwnOrganizationProfile(session, v.values.field[0]))
                 return false;
             break;
         case 'K': {
             std::uint8_t kind = 0;
             if (v.subscriber >= 0) {
-                const COmRegisterAccess access { terminal.Register() };
+                const COmRegisterAccess access { session.Register() };
                 kind = access.Register().subscribers.Slot(static_cast<std::uint32_t>(v.subscriber)).kind;
             }
             if (kind >= 8 || (form.kinds & OmKindBit(kind)) == 0) {
-                terminal.Reply() = form.kindText != nullptr ? form.kindText : "Invalid parameter";
+                session.Reply() = form.kindText != nullptr ? form.kindText : "Invalid parameter";
                 return false;
             }
             break;

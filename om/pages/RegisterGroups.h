@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "om/OmTerminal.h"
+#include "om/OmSession.h"
 #include "om/pages/OmForms.h"
 #include "om/pages/RegisterWalk.h"
 
@@ -55,8 +55,8 @@ struct OmRegisterGroup {
     bool addressKey;
     // Lines wait for the register download to complete.
     bool downloadGate;
-    void (COmTerminal::*show)(std::uint32_t);
-    void (COmTerminal::*list)(std::uint32_t, std::uint32_t);
+    void (*show)(COmSession& session, std::uint32_t key);
+    void (*list)(COmSession& session, std::uint32_t start, std::uint32_t lines);
     const char* noneText;
     const char* lastText;
     const char* firstText;
@@ -71,14 +71,14 @@ struct OmRegisterFormValues {
 
 // Runs the form's check letters in order; false, with the refusal as the
 // reply, at the first that refuses.
-bool OmRunRegisterFormChecks(COmTerminal& terminal, const OmForm& form, OmRegisterFormValues& values);
+bool OmRunRegisterFormChecks(COmSession& session, const OmForm& form, OmRegisterFormValues& values);
 
 // Recognises the current line among the group's forms, checks it and runs
 // its browsing or view action.
-void OmRunRegisterGroup(COmTerminal& terminal, const OmRegisterGroup& group);
+void OmRunRegisterGroup(COmSession& session, const OmRegisterGroup& group);
 
 // The change actions: their own checks in order, then the queue.
-void OmRunChangeAction(COmTerminal& terminal, const OmForm& form, const OmRegisterFormValues& values);
+void OmRunChangeAction(COmSession& session, const OmForm& form, const OmRegisterFormValues& values);
 
 // The key a browsing form typed (field 0), as the group keys it; false for
 // an address whose host part lies beyond the IP index.

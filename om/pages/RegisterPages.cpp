@@ -1,10 +1,14 @@
 // Group 20: the register's counters, the reload request, the consistency
 // check of the tables against their indexes, and the queue positions.
+#include <array>
+
 #include <cstring>
 
 #include "api/ApiState.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterTables.h"
+#include "om/OmGroups.h"
+#include "om/pages/OmForms.h"
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterWalk.h"
 #include "textlib/Addresses.h"
@@ -192,58 +196,84 @@ RegisterCheckCounts OmCheckLibraryRegister(CSubscriberRegister& library, OmReply
     return OmCheckRegister(view, reply, &access);
 }
 
-void COmTerminal::Cmd20Register()
+namespace {
+
+enum class RegisterForm : std::uint8_t { Summary, Reload, Check, Queues };
+
+constexpr auto kRegisterForms = std::array {
+    OmLiteralForm("20", OmActionOf(RegisterForm::Summary)),
+    OmLiteralForm("20/RELOAD", OmActionOf(RegisterForm::Reload)),
+    OmLiteralForm("20/CHECK", OmActionOf(RegisterForm::Check)),
+    OmLiteralForm("20/QUE", OmActionOf(RegisterForm::Queues)),
+};
+
+} // namespace
+
+void OmCmd20Register(COmSession& session)
 {
-    const OmLine& line = m_commandLine;
-    if (line == "20") {
-        const bool downloaded = m_context.state.IsRegisterDownloaded();
+    OmReply& reply = session.Reply();
+    OmFormValues values;
+    const OmForm* form = OmReadLine(kRegisterForms, session.CommandLine(), values);
+    if (form == nullptr) {
+        session.ReplyInvalidParameter();
+        return;
+    }
+    switch (static_cast<RegisterForm>(form->action)) {
+    case RegisterForm::Summary: {
+        const bool downloaded = session.Context().state.IsRegisterDownloaded();
         std::uint32_t organizations = 0, profiles = 0;
         SubscriberCounters counters;
         {
-            const COmRegisterAccess access { Register() };
+            const COmRegisterAccess access { session.Register() };
             const CSubscriberRegister& reg = access.Register();
             organizations = reg.organizations.Count();
             profiles = reg.profiles.Count();
             counters = reg.subscribers.Counters();
         }
-        OmAppendLine(m_reply, "*** Subscriber Register ***");
-        OmAppendLine(m_reply, CBoundedString<128>("Download completed:  ") + FormatYesNo(downloaded ? 1 : 0));
-        OmAppendLine(m_reply, "Registers:");
-        AppendSummaryValue(m_reply, "Organizations.....:  ", organizations);
-        AppendSummaryValue(m_reply, "Profiles..........:  ", profiles);
-        AppendSummaryValue(m_reply, "Subscribers.......:  ", counters.ssiRecords);
-        OmAppendLine(m_reply, "Indexes:");
-        AppendSummaryValue(m_reply, "SSI...............:  ", counters.byKind);
-        AppendSummaryValue(m_reply, "User Numbers......:  ", counters.userNumbers);
-        AppendSummaryValue(m_reply, "IP Addresses......:  ", counters.ipHosts);
-        OmAppendLine(m_reply, "SSI Kinds:");
-        AppendSummaryValue(m_reply, "Mobile............:  ", counters.mobile);
-        AppendSummaryValue(m_reply, "Group.............:  ", counters.group);
-        AppendSummaryValue(m_reply, "Application.......:  ", counters.application);
-        AppendSummaryValue(m_reply, "Dial-In...........:  ", counters.dialIn);
-        AppendSummaryValue(m_reply, "Emergency.........:  ", counters.emergency);
-    } else if (line == "20/RELOAD") {
-        if (m_currentSlot < kOmClientCount)
-            m_context.reg.Download().RequestReload();
-        m_reply = "Subscriber Register reload from Gateway requested!";
-    } else if (line == "20/CHECK") {
-        m_reply = "***** Subscriber Register *****\r";
-        OmCheckLibraryRegister(Register(), m_reply);
-    } else if (line == "20/QUE") {
-        CRegisterDownload& download = m_context.reg.Download();
+        OmAppendLine(reply, "*** Subscriber Register ***");
+        OmAppendLine(reply, CBoundedString<128>("Download completed:  ") + FormatYesNo(downloaded ? 1 : 0));
+        OmAppendLine(reply, "Registers:");
+        AppendSummaryValue(reply, "Organizations.....:  ", organizations);
+        AppendSummaryValue(reply, "Profiles..........:  ", profiles);
+        AppendSummaryValue(reply, "Subscribers.......:  ", counters.ssiRecords);
+        OmAppendLine(reply, "Indexes:");
+        AppendSummaryValue(reply, "SSI...............:  ", counters.byKind);
+        AppendSummaryValue(reply, "User Numbers......:  ", counters.userNumbers);
+        AppendSummaryValue(reply, "IP Addresses......:  ", counters.ipHosts);
+        OmAppendLine(reply, "SSI Kinds:");
+        AppendSummaryValue(reply, "Mobile............:  ", counters.mobile);
+        AppendSummaryValue(reply, "Group.............:  ", counters.group);
+        AppendSummaryValue(reply, "Application.......:  ", counters.application);
+        AppendSummaryValue(reply, "Dial-In...........:  ", counters.dialIn);
+        AppendSummaryValue(reply, "Emergency.........:  ", counters.emergency);
+        break;
+    }
+    case RegisterForm::Reload: {
+        if (session.SlotNumber() < kOmClientCount)
+            session.Context().reg.Download().RequestReload();
+        reply = "Subscriber Register reload from Gateway requested!";
+        break;
+    }
+    case RegisterForm::Check: {
+        reply = "***** Subscriber Register *****\r";
+        OmCheckLibraryRegister(session.Register(), reply);
+        break;
+    }
+    case RegisterForm::Queues: {
+        CRegisterDownload& download = session.Context().reg.Download();
         const CRegisterDownload::RingPositions ring = download.GetRingPositions();
-        m_reply = "** Subscriber Queues **\r";
-        OmAppendLine(m_reply, "Gateway in:");
-        AppendPosition(m_reply, "Input Index.....:", download.Messages().WriteIndex());
-        AppendPosition(m_reply, "Output Index....:", download.Messages().ReadIndex());
-        OmAppendLine(m_reply, "API/GUI out:");
-        AppendPosition(m_reply, "Input Index.....:", ring.write);
-        AppendPosition(m_reply, "API Output Index:", ring.api);
-        AppendPosition(m_reply, "GUI Output Index:", ring.gui);
-        OmAppendLine(m_reply, "Command out:");
-        AppendPosition(m_reply, "Input Index.....:", download.Commands().WriteIndex());
-        AppendPosition(m_reply, "Output Index....:", download.Commands().ReadIndex());
-    } else {
-        ReplyInvalidParameter();
+        reply = "** Subscriber Queues **\r";
+        OmAppendLine(reply, "Gateway in:");
+        AppendPosition(reply, "Input Index.....:", download.Messages().WriteIndex());
+        AppendPosition(reply, "Output Index....:", download.Messages().ReadIndex());
+        OmAppendLine(reply, "API/GUI out:");
+        AppendPosition(reply, "Input Index.....:", ring.write);
+        AppendPosition(reply, "API Output Index:", ring.api);
+        AppendPosition(reply, "GUI Output Index:", ring.gui);
+        OmAppendLine(reply, "Command out:");
+        AppendPosition(reply, "Input Index.....:", download.Commands().WriteIndex());
+        AppendPosition(reply, "Output Index....:", download.Commands().ReadIndex());
+        break;
+    }
     }
 }

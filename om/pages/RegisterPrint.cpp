@@ -1,8 +1,10 @@
 // The pages of one register record or one list line: organizations,
 // profiles, and an SSI's record, registration, attached groups and group
-// include table. Every text field of a record is read through RecordText:
-// its length word is the gateway's and may claim more than the field holds.
+// include table. Every text field of a record is read through OmRecordText:
+// its length word is the gateway's and may claim more than the field holds,
+// and its bytes may be any.
 #include "om/pages/RegisterPrint.h"
+#include "om/OmGroups.h"
 
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterAccess.h"
@@ -116,7 +118,7 @@ bool AppendRegistrationHead(OmReply& reply, const SsiRecord& record, const Regis
 {
     OmAppendLine(
         reply, Label("User Number........:  ") + (record.userNumber != 0 ? FormatUInt(record.userNumber) : ""));
-    OmAppendLine(reply, Label("Description........:  ") + RecordText(record.description));
+    OmAppendLine(reply, Label("Description........:  ") + OmRecordText(record.description));
     OmAppendLine(reply, Label("Registration Status:  ") + RegistrationStateText(registration.state));
     return registration.state != 0;
 }
@@ -205,7 +207,7 @@ void OmAppendOrganizationPage(OmReply& reply, const CSubscriberRegister& reg, st
     auto plain = [](std::uint32_t v) { return FormatUInt(v); };
     auto address = [base](std::uint32_t host) { return FormatIpAddressPadded(base | host); };
     OmAppendLine(reply, Label("*************** Organization=") + FormatUIntZeroPadded(number, 3) + " ****************");
-    OmAppendLine(reply, Label("Description...........:  ") + TrimRight(Line(RecordText(record->description))));
+    OmAppendLine(reply, Label("Description...........:  ") + TrimRight(Line(OmRecordText(record->description))));
     OmAppendLine(reply, Label("API Profile range.....:  ") + Range(record->profileLow, record->profileHigh, zero4));
     OmAppendLine(reply, Label("API SSI range.........:  ") + Range(record->ssiLow, record->ssiHigh, zero8));
     OmAppendLine(
@@ -223,7 +225,7 @@ void OmAppendOrganizationListLine(OmReply& reply, const CSubscriberRegister& reg
     OmAppendLine(reply,
         Line(FormatUIntZeroPadded(number, 3)) + "  " + FormatUIntRightAligned(reg.organizations.HomeProfiles(number), 4)
             + "  " + FormatUIntRightAligned(reg.organizations.AssociatedProfiles(number), 4) + "  "
-            + PadRight(Line(RecordText(record.description)), 24));
+            + PadRight(Line(OmRecordText(record.description)), 24));
 }
 
 // ---- Profiles ---------------------------------------------------------------------
@@ -241,7 +243,7 @@ void OmAppendProfilePage(OmReply& reply, const CSubscriberRegister& reg, std::ui
     static constexpr const char* kGroupRestrictions[4] = { "None", "Dial-in check", "All check", "--- Invalid ---" };
 
     OmAppendLine(reply, Label("***************** Profile=") + FormatUIntZeroPadded(number, 4) + " ******************");
-    OmAppendLine(reply, Label("Description..........:  ") + TrimRight(Line(RecordText(p.description))));
+    OmAppendLine(reply, Label("Description..........:  ") + TrimRight(Line(OmRecordText(p.description))));
     OmAppendLine(reply, Label("Home Organization No.:  ") + FormatUIntZeroPadded(p.homeOrganization, 3));
     OmAppendLine(reply, Label("Assoc. Organizations.:  ") + FormatYesNo((p.flags >> 2) & 1));
     OmAppendLine(reply, Label("SSI Calls allowed....:  ") + FormatYesNo(p.flags & 1));
@@ -293,7 +295,7 @@ void OmAppendProfileListLine(OmReply& reply, const CSubscriberRegister& reg, std
 {
     const ProfileRecord& p = reg.profiles.Slot(number);
     Line line = Line(FormatUIntZeroPadded(number, 4)) + ":  " + FormatUIntRightAligned(reg.profiles.SsiUsers(number), 5)
-        + "  " + PadRight(Line(RecordText(p.description)), 24) + "  " + FormatUIntZeroPadded(p.homeOrganization, 3)
+        + "  " + PadRight(Line(OmRecordText(p.description)), 24) + "  " + FormatUIntZeroPadded(p.homeOrganization, 3)
         + "  " + PadRight(Line(FormatWildcardNumber(p.shortNumberFormat)), 7);
     for (const std::uint16_t gateway : { p.voiceGateway1, p.voiceGateway2, p.packetDataGateway1, p.packetDataGateway2 })
         line = line + "  " + (gateway != 0 ? Line(FormatUIntZeroPadded(gateway, 3)) : Line("   "));
@@ -322,18 +324,18 @@ void OmAppendSsiPage(OmReply& reply, const CSubscriberRegister& reg, std::uint32
     if (organization == 0)
         organizationName = "[All Organizations]";
     else if (const OrganizationRecord* o = reg.organizations.Find(organization))
-        organizationName = RecordText(o->description);
+        organizationName = OmRecordText(o->description);
     else
         organizationName = "[Not setup!]";
 
     OmAppendLine(reply, Label("*************** SSI=") + FormatUIntZeroPadded(r.ssi, 8) + " ***************");
     OmAppendLine(reply, Label("SSI kind..........:  ") + NameOf(kSsiKindNames, kind, "???"));
-    OmAppendLine(reply, Label("Description.......:  ") + RecordText(r.description));
+    OmAppendLine(reply, Label("Description.......:  ") + OmRecordText(r.description));
     OmAppendLine(
         reply, Label("Organization......:  ") + FormatUIntZeroPadded(organization, 3) + "=" + organizationName);
     OmAppendLine(reply,
         Label("Profile...........:  ") + FormatUIntZeroPadded(r.profile, 4) + "="
-            + RecordText(OmProfileAt(reg, r.profile).description));
+            + OmRecordText(OmProfileAt(reg, r.profile).description));
     OmAppendLine(reply, Label("User Number.......:  ") + (r.userNumber != 0 ? FormatUInt(r.userNumber) : ""));
     if (is({ M }))
         OmAppendLine(reply, Label("IP Address........:  ") + (r.ipHost != 0 ? Address(base, r.ipHost) : Line()));
@@ -347,7 +349,7 @@ void OmAppendSsiPage(OmReply& reply, const CSubscriberRegister& reg, std::uint32
     }
     OmAppendLine(reply, Label("Blocked...........:  ") + FormatYesNo(r.blocked));
     if (is({ G })) {
-        OmAppendLine(reply, Label("Group Text........:  ") + RecordText(r.groupText));
+        OmAppendLine(reply, Label("Group Text........:  ") + OmRecordText(r.groupText));
         OmAppendLine(reply, Label("Group Table active:  ") + FormatYesNo(r.flags & 1));
     }
     if (is({ A, D })) {
@@ -433,7 +435,7 @@ void OmAppendAttachedGroupsPage(OmReply& reply, const CSubscriberRegister& reg, 
             line = line
                 + (groupRecord.userNumber != 0 ? Line(FormatUIntRightAligned(groupRecord.userNumber, 7))
                                                : Line("       "))
-                + "  " + PadRight(Line(RecordText(groupRecord.description)), 24);
+                + "  " + PadRight(Line(OmRecordText(groupRecord.description)), 24);
         } else {
             line = line + PadRight(Line("--- Not Setup ---"), 33);
         }
@@ -455,7 +457,7 @@ void OmAppendGroupIncludeTablePage(OmReply& reply, const CSubscriberRegister& re
     OmAppendLine(reply, "*********** Group Include Table ************");
     OmAppendLine(reply, Label("SSI...........:  ") + PadRight(Line(FormatUIntZeroPadded(r.ssi, 8)), 27));
     OmAppendLine(reply, Label("User Number...:  ") + PadRight(Line(FormatUInt(r.userNumber)), 27));
-    OmAppendLine(reply, Label("Description...:  ") + PadRight(Line(RecordText(r.description)), 27));
+    OmAppendLine(reply, Label("Description...:  ") + PadRight(Line(OmRecordText(r.description)), 27));
     OmAppendLine(reply, Label("Table active..:  ") + PadRight(Line(FormatYesNo(r.flags & 1)), 27));
     OmAppendLine(reply, "Pos  Number   Kind  Description             ");
     OmAppendLine(reply, "---  -------  ----  ------------------------");
@@ -468,7 +470,7 @@ void OmAppendGroupIncludeTablePage(OmReply& reply, const CSubscriberRegister& re
         if (slot >= 0) {
             const SsiRecord& member = reg.subscribers.Slot(static_cast<std::uint32_t>(slot));
             line = line + NameOf(kIncludeKindNames, member.kind, "????") + "  "
-                + PadRight(Line(RecordText(member.description)), 24);
+                + PadRight(Line(OmRecordText(member.description)), 24);
         } else {
             line = line + PadRight(Line("--- Not setup ---"), 30);
         }
@@ -490,7 +492,7 @@ void OmAppendSsiListLine(OmReply& reply, const CSubscriberRegister& reg, std::ui
     const std::uint32_t organization = OrganizationOf(reg, r);
     OmAppendLine(reply,
         Line(FormatUIntZeroPadded(r.ssi, 8)) + "  " + NameOf(kSsiListKindNames, r.kind, "???   ") + "  "
-            + (r.blocked != 0 ? "B" : " ") + "  " + PadRight(Line(RecordText(r.description)), 24) + "  "
+            + (r.blocked != 0 ? "B" : " ") + "  " + PadRight(Line(OmRecordText(r.description)), 24) + "  "
             + (organization != 0 ? Line(FormatUIntRightAligned(organization, 3)) : Line("All")) + "  "
             + FormatUIntRightAligned(r.profile, 4) + "  "
             + (r.userNumber != 0 ? Line(FormatUIntRightAligned(r.userNumber, 7)) : Line("       ")) + "  "
@@ -499,87 +501,89 @@ void OmAppendSsiListLine(OmReply& reply, const CSubscriberRegister& reg, std::ui
 
 // ---- Members -------------------------------------------------------------------------------
 
-void COmTerminal::ShowOrganization(std::uint32_t number)
+void OmShowOrganization(COmSession& session, std::uint32_t number)
 {
-    CurrentSlotRecord().cursors[OmSlot::Organization] = number;
-    const COmRegisterAccess access { Register() };
-    OmAppendOrganizationPage(m_reply, access.Register(), access.State().networkBase, number);
+    session.Slot().cursors[OmSlot::Organization] = number;
+    const COmRegisterAccess access { session.Register() };
+    OmAppendOrganizationPage(session.Reply(), access.Register(), access.State().networkBase, number);
 }
 
-void COmTerminal::ListOrganizations(std::uint32_t start, std::uint32_t lines)
+void OmListOrganizations(COmSession& session, std::uint32_t start, std::uint32_t lines)
 {
-    CurrentSlotRecord().cursors[OmSlot::Organization] = start;
-    OmAppendLine(m_reply, Label("*********** Organization: ") + FormatUIntZeroPadded(start, 3) + " ***********");
-    OmAppendLine(m_reply, "No   Home  Ass   Description             ");
-    OmAppendLine(m_reply, "---  ----  ----  ------------------------");
-    const COmRegisterAccess access { Register() };
+    OmReply& reply = session.Reply();
+    session.Slot().cursors[OmSlot::Organization] = start;
+    OmAppendLine(reply, Label("*********** Organization: ") + FormatUIntZeroPadded(start, 3) + " ***********");
+    OmAppendLine(reply, "No   Home  Ass   Description             ");
+    OmAppendLine(reply, "---  ----  ----  ------------------------");
+    const COmRegisterAccess access { session.Register() };
     const CSubscriberRegister& reg = access.Register();
     std::uint32_t written = 0;
     for (std::uint32_t o = start; o < kOrganizationCount && written < lines; ++o) {
         if (reg.organizations.Slot(o).inUse == 0)
             continue;
-        OmAppendOrganizationListLine(m_reply, reg, o);
+        OmAppendOrganizationListLine(reply, reg, o);
         ++written;
     }
 }
 
-void COmTerminal::ShowProfile(std::uint32_t number)
+void OmShowProfile(COmSession& session, std::uint32_t number)
 {
-    CurrentSlotRecord().cursors[OmSlot::Profile] = number;
-    const COmRegisterAccess access { Register() };
-    OmAppendProfilePage(m_reply, access.Register(), number);
+    session.Slot().cursors[OmSlot::Profile] = number;
+    const COmRegisterAccess access { session.Register() };
+    OmAppendProfilePage(session.Reply(), access.Register(), number);
 }
 
-void COmTerminal::ListProfiles(std::uint32_t start, std::uint32_t lines)
+void OmListProfiles(COmSession& session, std::uint32_t start, std::uint32_t lines)
 {
-    CurrentSlotRecord().cursors[OmSlot::Profile] = start;
-    OmAppendLine(m_reply,
+    OmReply& reply = session.Reply();
+    session.Slot().cursors[OmSlot::Profile] = start;
+    OmAppendLine(reply,
         Label("**************************** Profile: ") + FormatUIntZeroPadded(start, 4)
             + " *****************************");
-    OmAppendLine(m_reply, "Prof   SSI    Description               Org  ShortNo  VG1  VG2  PG1  PG2");
-    OmAppendLine(m_reply, "-----  -----  ------------------------  ---  -------  ---  ---  ---  ---");
-    const COmRegisterAccess access { Register() };
+    OmAppendLine(reply, "Prof   SSI    Description               Org  ShortNo  VG1  VG2  PG1  PG2");
+    OmAppendLine(reply, "-----  -----  ------------------------  ---  -------  ---  ---  ---  ---");
+    const COmRegisterAccess access { session.Register() };
     const CSubscriberRegister& reg = access.Register();
     std::uint32_t written = 0;
     for (std::uint32_t p = start; p < kProfileCount && written < lines; ++p) {
         if (reg.profiles.Slot(p).inUse == 0)
             continue;
-        OmAppendProfileListLine(m_reply, reg, p);
+        OmAppendProfileListLine(reply, reg, p);
         ++written;
     }
 }
 
-void COmTerminal::ShowSsi(std::uint32_t subscriber)
+void OmShowSsi(COmSession& session, std::uint32_t subscriber)
 {
-    const COmRegisterAccess access { Register() };
-    OmAppendSsiPage(m_reply, access.Register(), access.State().networkBase, subscriber);
+    const COmRegisterAccess access { session.Register() };
+    OmAppendSsiPage(session.Reply(), access.Register(), access.State().networkBase, subscriber);
 }
 
-void COmTerminal::ShowRegistration(std::uint32_t subscriber)
+void OmShowRegistration(COmSession& session, std::uint32_t subscriber)
 {
-    const COmRegisterAccess access { Register() };
-    OmAppendRegistrationPage(m_reply, access.Register(), subscriber);
+    const COmRegisterAccess access { session.Register() };
+    OmAppendRegistrationPage(session.Reply(), access.Register(), subscriber);
 }
 
-void COmTerminal::ShowAttachedGroups(std::uint32_t subscriber)
+void OmShowAttachedGroups(COmSession& session, std::uint32_t subscriber)
 {
-    const COmRegisterAccess access { Register() };
-    OmAppendAttachedGroupsPage(m_reply, access.Register(), subscriber);
+    const COmRegisterAccess access { session.Register() };
+    OmAppendAttachedGroupsPage(session.Reply(), access.Register(), subscriber);
 }
 
-void COmTerminal::ShowGroupIncludeTable(std::uint32_t subscriber)
+void OmShowGroupIncludeTable(COmSession& session, std::uint32_t subscriber)
 {
-    const COmRegisterAccess access { Register() };
-    OmAppendGroupIncludeTablePage(m_reply, access.Register(), subscriber);
+    const COmRegisterAccess access { session.Register() };
+    OmAppendGroupIncludeTablePage(session.Reply(), access.Register(), subscriber);
 }
 
-void COmTerminal::PrintSsiListHeader()
+void OmPrintSsiListHeader(COmSession& session)
 {
-    OmAppendSsiListHeader(m_reply);
+    OmAppendSsiListHeader(session.Reply());
 }
 
-void COmTerminal::PrintSsiListLine(std::uint32_t subscriber)
+void OmPrintSsiListLine(COmSession& session, std::uint32_t subscriber)
 {
-    const COmRegisterAccess access { Register() };
-    OmAppendSsiListLine(m_reply, access.Register(), access.State().networkBase, subscriber);
+    const COmRegisterAccess access { session.Register() };
+    OmAppendSsiListLine(session.Reply(), access.Register(), access.State().networkBase, subscriber);
 }

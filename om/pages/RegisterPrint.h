@@ -1,12 +1,21 @@
 // The register print pages as functions of a register the caller holds
-// under its read lock (COmRegisterAccess), so that the walks and the member
-// pages of COmTerminal share them without taking the lock twice.
+// under its read lock (COmRegisterAccess), so that the walks and the session
+// pages of om/OmGroups.h share them without taking the lock twice.
 #pragma once
 
 #include <cstdint>
 
+#include "api/register/RegisterRecords.h"
 #include "api/register/RegisterTables.h"
+#include "om/OmPeerText.h"
 #include "om/OmTerminal.h"
+
+// A text field of a record as the pages print it: at most the field's own
+// characters (the length word is the gateway's), control bytes as blanks.
+template <typename Field> auto OmRecordText(const Field& field)
+{
+    return OmPeerText(RecordText(field));
+}
 
 // '+' for a set bit and '-' for a clear one, bit 15 first. Parsing reads
 // exactly the first 16 characters (the caller passes a field of that

@@ -3,6 +3,8 @@
 // The link, the state and the scheduler write what these pages read from
 // other threads; each value is read through its owner's getter, so a page
 // may mix values from before and after a change but never a torn one.
+#include <array>
+
 #include "api/Address.h"
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
@@ -11,6 +13,9 @@
 #include "api/Scheduler.h"
 #include "api/Startup.h"
 #include "api/link/GatewayLink.h"
+#include "om/OmGroups.h"
+#include "om/OmPeerText.h"
+#include "om/pages/OmForms.h"
 #include "om/pages/OmPages.h"
 #include "textlib/Addresses.h"
 #include "textlib/DateTime.h"
@@ -93,26 +98,52 @@ CBoundedString<32> OmGatewayListStatusText(std::uint32_t status)
 
 // ---- Group 00 --------------------------------------------------------------
 
-void COmTerminal::Cmd00System()
+namespace {
+
+enum class SystemForm : std::uint8_t { Banner, Versions, Options, Connections };
+
+constexpr auto kSystemForms = std::array {
+    OmLiteralForm("00", OmActionOf(SystemForm::Banner)),
+    OmLiteralForm("00/A", OmActionOf(SystemForm::Versions)),
+    OmLiteralForm("00/C", OmActionOf(SystemForm::Options)),
+    OmLiteralForm("00/OM", OmActionOf(SystemForm::Connections)),
+};
+
+} // namespace
+
+void OmCmd00System(COmSession& session)
 {
-    const OmLine& line = m_commandLine;
-    if (line == "00") {
-        m_reply = OmBuildBanner(m_context);
-    } else if (line == "00/A") {
-        OmAppendLine(m_reply, "************* Versions *************");
+    OmReply& reply = session.Reply();
+    OmFormValues values;
+    const OmForm* form = OmReadLine(kSystemForms, session.CommandLine(), values);
+    if (form == nullptr) {
+        session.ReplyInvalidParameter();
+        return;
+    }
+    switch (static_cast<SystemForm>(form->action)) {
+    case SystemForm::Banner: {
+        reply = OmBuildBanner(session.Context());
+        break;
+    }
+    case SystemForm::Versions: {
+        OmAppendLine(reply, "************* Versions *************");
         for (const auto& module : kModuleVersions)
-            OmAppendLine(m_reply, CBoundedString<128>(module.label) + module.version);
-        OmAppendLine(m_reply, Labelled("KorvaldenApi.h...:  ", FormatDateNumber(kApiVersionNumber)));
-        OmAppendLine(m_reply, Labelled("Node L3 Messages.:  ", FormatUInt(kNodeL3Messages)));
-    } else if (line == "00/C") {
-        OmAppendLine(m_reply, "******** API DLL Compiler Options ********");
-        OmAppendLine(m_reply, Labelled("Voice Streams max...........:  ", FormatUInt(kOmVoiceStreamsMax)));
-    } else if (line == "00/OM") {
-        m_reply = "********* OM TCP Connections *********\r";
-        OmAppendLine(m_reply, "No.   State      Remote IP            ");
-        OmAppendLine(m_reply, "----  ---------  ---------------------");
+            OmAppendLine(reply, CBoundedString<128>(module.label) + module.version);
+        OmAppendLine(reply, Labelled("KorvaldenApi.h...:  ", FormatDateNumber(kApiVersionNumber)));
+        OmAppendLine(reply, Labelled("Node L3 Messages.:  ", FormatUInt(kNodeL3Messages)));
+        break;
+    }
+    case SystemForm::Options: {
+        OmAppendLine(reply, "******** API DLL Compiler Options ********");
+        OmAppendLine(reply, Labelled("Voice Streams max...........:  ", FormatUInt(kOmVoiceStreamsMax)));
+        break;
+    }
+    case SystemForm::Connections: {
+        reply = "********* OM TCP Connections *********\r";
+        OmAppendLine(reply, "No.   State      Remote IP            ");
+        OmAppendLine(reply, "----  ---------  ---------------------");
         for (std::uint32_t i = 0; i < kOmClientCount; ++i) {
-            const COmTcpClient& client = m_server.Client(i);
+            const COmTcpClient& client = session.Server().Client(i);
             CBoundedString<128> text = CBoundedString<128>("OM") + FormatUInt(i) + ":  ";
             if (client.IsConnected()) {
                 text += "Connected  ";
@@ -122,117 +153,183 @@ void COmTerminal::Cmd00System()
             } else {
                 text += "                                ";
             }
-            OmAppendLine(m_reply, text);
+            OmAppendLine(reply, text);
         }
-    } else {
-        ReplyInvalidParameter();
+        break;
+    }
     }
 }
 
 // ---- Group 01 --------------------------------------------------------------
 
-void COmTerminal::Cmd01Gateways()
+namespace {
+
+enum class GatewaysForm : std::uint8_t { Status, List, ClearErrors, Reconnect, Automatic, Forced };
+
+constexpr auto kGatewaysForms = std::array {
+    OmLiteralForm("01", OmActionOf(GatewaysForm::Status)),
+    OmLiteralForm("01/L", OmActionOf(GatewaysForm::List)),
+    OmLiteralForm("01/C", OmActionOf(GatewaysForm::ClearErrors)),
+    OmLiteralForm("01/+", OmActionOf(GatewaysForm::Reconnect)),
+    OmLiteralForm("01/A", OmActionOf(GatewaysForm::Automatic)),
+    OmPrefixForm("01/", 4, 4, OmActionOf(GatewaysForm::Forced), OmDecimalField(3, 1, 0, 9)),
+};
+
+} // namespace
+
+void OmCmd01Gateways(COmSession& session)
 {
-    const OmLine& line = m_commandLine;
-    if (line == "01") {
-        const bool connected = OmGatewayConnected(m_context);
-        const ApiStateValues state = m_context.state.Snapshot();
-        CGatewayLink& link = m_context.link;
+    OmReply& reply = session.Reply();
+    OmFormValues values;
+    const OmForm* form = OmReadLine(kGatewaysForms, session.CommandLine(), values);
+    if (form == nullptr) {
+        session.ReplyInvalidParameter();
+        return;
+    }
+    const OmLine& line = session.CommandLine();
+    switch (static_cast<GatewaysForm>(form->action)) {
+    case GatewaysForm::Status: {
+        const bool connected = OmGatewayConnected(session.Context());
+        const ApiStateValues state = session.Context().state.Snapshot();
+        CGatewayLink& link = session.Context().link;
         // With no current gateway the number reads 0, and so do the address
         // and description: entry 0's.
-        const std::uint32_t linkCurrent = m_context.sender.CurrentGateway();
+        const std::uint32_t linkCurrent = session.Context().sender.CurrentGateway();
         const std::uint32_t current = linkCurrent < kGatewayCount ? linkCurrent : 0;
-        const GatewayEntry entry = m_context.config.GetGateway(current);
-        auto value = [this](const char* label, const CBoundedString<128>& text) {
-            OmAppendLine(m_reply, CBoundedString<128>(label) + PadRight(text, 27));
+        const GatewayEntry entry = session.Context().config.GetGateway(current);
+        auto value = [&reply](const char* label, const CBoundedString<128>& text) {
+            OmAppendLine(reply, CBoundedString<128>(label) + PadRight(text, 27));
         };
         auto connectedValue = [&](const char* label, const CBoundedString<128>& text) {
             value(label, connected ? text : CBoundedString<128>());
         };
-        OmAppendLine(m_reply, "********* Gateway Connection Status *********");
-        value("ID.............:  ", OmIdentityText(m_context));
+        OmAppendLine(reply, "********* Gateway Connection Status *********");
+        value("ID.............:  ", OmIdentityText(session.Context()));
         value("Gateway select.:  ", link.GetForcedGateway() == kAutomaticGateway ? "Auto" : "Forced");
         value("State..........:  ", connected ? "Connected" : "Searching");
         connectedValue("Subscr. Reg. DL:  ", state.registerDownloaded ? "Ok" : "In progress");
         connectedValue("Connected since:  ", link.ConnectTime());
-        OmAppendLine(m_reply, "List:");
+        OmAppendLine(reply, "List:");
         value("Gateway Number.:  ", FormatUInt(current));
         value("IP Address/Port:  ", CBoundedString<128>(FormatIpAddress(entry.ipv4)) + ":" + FormatUInt(entry.port));
         value("Description....:  ", entry.description);
-        OmAppendLine(m_reply, "Node:");
+        OmAppendLine(reply, "Node:");
         connectedValue("Node Number....:  ", NodeText(state));
-        connectedValue("Description....:  ", state.nodeDescription);
-        OmAppendLine(m_reply, "Subscriber:");
+        connectedValue("Description....:  ", OmPeerText(state.nodeDescription));
+        OmAppendLine(reply, "Subscriber:");
         connectedValue("User Number....:  ", UserNumberText(state.longUserNumber));
-        connectedValue("Description....:  ", state.userDescription);
+        connectedValue("Description....:  ", OmPeerText(state.userDescription));
         connectedValue("ASSI...........:  ", FormatUInt(state.ownTsi.u.tsi.ssi));
         connectedValue("TSI............:  ", TsiText(state.ownTsi));
-        OmAppendLine(m_reply, "System:");
+        OmAppendLine(reply, "System:");
         connectedValue("Mobile IP Addr.:  ",
             CBoundedString<128>(FormatIpAddressPadded(state.networkBaseAddress)) + "/"
                 + FormatUInt(state.networkPrefixBits));
-    } else if (line == "01/L") {
-        OmAppendLine(m_reply, "***************************** Gateway Status ******************************");
-        OmAppendLine(m_reply, "GW  IP Address       Description               Status                      ");
-        OmAppendLine(m_reply, "--  ---------------  ------------------------  ----------------------------");
-        const auto status = m_context.gatewayStatus.Snapshot();
+        break;
+    }
+    case GatewaysForm::List: {
+        OmAppendLine(reply, "***************************** Gateway Status ******************************");
+        OmAppendLine(reply, "GW  IP Address       Description               Status                      ");
+        OmAppendLine(reply, "--  ---------------  ------------------------  ----------------------------");
+        const auto status = session.Context().gatewayStatus.Snapshot();
         for (std::uint32_t n = 0; n < kGatewayCount; ++n) {
-            const GatewayEntry entry = m_context.config.GetGateway(n);
+            const GatewayEntry entry = session.Context().config.GetGateway(n);
             if (entry.ipv4 == 0)
                 continue;
-            OmAppendLine(m_reply,
+            OmAppendLine(reply,
                 CBoundedString<128>(FormatUInt(n)) + ":  " + FormatIpAddressPadded(entry.ipv4) + "  "
                     + PadRight(entry.description, 24) + "  " + PadRight(OmGatewayListStatusText(status[n]), 28));
         }
-    } else if (line == "01/C") {
-        m_context.gatewayStatus.ResetNotConnected();
-        m_reply = "Gateway errors cleared!";
-    } else if (line == "01/+") {
-        m_context.linkCopy.RaiseReconnectRequest();
-        m_reply = "Gateway reconnect requested!";
-    } else if (line == "01/A") {
-        m_context.link.SetForcedGateway(kAutomaticGateway);
-        m_reply = "Gateway select:  Auto";
-    } else if (line.Length() == 4 && line.StartsWith("01/") && OmIsDigit(line[3])) {
-        m_context.link.SetForcedGateway(static_cast<std::int16_t>(line[3] - '0'));
-        m_reply = CBoundedString<128>("Gateway select:  ") + line.Mid(3, 1) + " Forced";
-    } else {
-        ReplyInvalidParameter();
+        break;
+    }
+    case GatewaysForm::ClearErrors: {
+        session.Context().gatewayStatus.ResetNotConnected();
+        reply = "Gateway errors cleared!";
+        break;
+    }
+    case GatewaysForm::Reconnect: {
+        session.Context().linkCopy.RaiseReconnectRequest();
+        reply = "Gateway reconnect requested!";
+        break;
+    }
+    case GatewaysForm::Automatic: {
+        session.Context().link.SetForcedGateway(kAutomaticGateway);
+        reply = "Gateway select:  Auto";
+        break;
+    }
+    case GatewaysForm::Forced: {
+        session.Context().link.SetForcedGateway(static_cast<std::int16_t>(values.field[0]));
+        reply = CBoundedString<128>("Gateway select:  ") + line.Mid(3, 1) + " Forced";
+        break;
+    }
     }
 }
 
 // ---- Group 09 --------------------------------------------------------------
 
-void COmTerminal::Cmd09AddressTest()
+namespace {
+
+constexpr auto kAddressTestForms = std::array { OmLiteralForm("09", 0) };
+
+} // namespace
+
+void OmCmd09AddressTest(COmSession& session)
 {
-    if (m_commandLine != "09") {
-        ReplyInvalidParameter();
+    OmFormValues values;
+    if (OmReadLine(kAddressTestForms, session.CommandLine(), values) == nullptr) {
+        session.ReplyInvalidParameter();
         return;
     }
-    OmAppendLine(m_reply, FormatIpAddressPadded(kOmTestAddress));
-    OmAppendLine(m_reply, FormatIpAddress(kOmTestAddress));
+    OmAppendLine(session.Reply(), FormatIpAddressPadded(kOmTestAddress));
+    OmAppendLine(session.Reply(), FormatIpAddress(kOmTestAddress));
 }
 
 // ---- Group 66 --------------------------------------------------------------
 
-void COmTerminal::Cmd66Performance()
+namespace {
+
+enum class PerformanceForm : std::uint8_t { Cpu, ClearPeaks, Tick, Counter };
+
+constexpr auto kPerformanceForms = std::array {
+    OmLiteralForm("66", OmActionOf(PerformanceForm::Cpu)),
+    OmLiteralForm("66/C", OmActionOf(PerformanceForm::ClearPeaks)),
+    OmLiteralForm("66/T", OmActionOf(PerformanceForm::Tick)),
+    OmLiteralForm("66/Q", OmActionOf(PerformanceForm::Counter)),
+};
+
+} // namespace
+
+void OmCmd66Performance(COmSession& session)
 {
-    const OmLine& line = m_commandLine;
-    if (line == "66") {
-        ShowCpuPerformance();
-    } else if (line == "66/C") {
-        if (m_currentSlot < kOmClientCount)
-            m_context.scheduler.ResetMaxima();
-        ShowCpuPerformance();
-    } else if (line == "66/T") {
+    OmFormValues values;
+    const OmForm* form = OmReadLine(kPerformanceForms, session.CommandLine(), values);
+    if (form == nullptr) {
+        session.ReplyInvalidParameter();
+        return;
+    }
+    switch (static_cast<PerformanceForm>(form->action)) {
+    case PerformanceForm::Cpu: {
+        OmShowCpuPerformance(session);
+        break;
+    }
+    case PerformanceForm::ClearPeaks: {
+        if (session.SlotNumber() < kOmClientCount)
+            session.Context().scheduler.ResetMaxima();
+        OmShowCpuPerformance(session);
+        break;
+    }
+    case PerformanceForm::Tick: {
         OmAppendLine(
-            m_reply, CBoundedString<128>("1msec. Timer:  ") + FormatUIntZeroPadded(GetMsTick(), 10) + " msec.");
-    } else if (line == "66/Q") {
-        OmAppendLine(m_reply, Labelled("QPC Counter..:  ", FormatUIntZeroPadded(GetPerformanceCount(), 10)));
+            session.Reply(), CBoundedString<128>("1msec. Timer:  ") + FormatUIntZeroPadded(GetMsTick(), 10) + " msec.");
+        break;
+    }
+    case PerformanceForm::Counter: {
+        OmAppendLine(session.Reply(), Labelled("QPC Counter..:  ", FormatUIntZeroPadded(GetPerformanceCount(), 10)));
         const auto hertz = static_cast<std::uint32_t>(PerformanceCounterFrequency() * 1000000.0);
-        OmAppendLine(m_reply, CBoundedString<128>("QPC Frequency:  ") + FormatUIntFixedPoint(hertz, 10, 6) + "MHz");
-    } else {
-        ReplyInvalidParameter();
+        OmAppendLine(
+            session.Reply(), CBoundedString<128>("QPC Frequency:  ") + FormatUIntFixedPoint(hertz, 10, 6) + "MHz");
+        break;
+    }
     }
 }
 
@@ -247,9 +344,9 @@ void OmAppendCpuPage(OmReply& reply, const CTaskStatistics& hp, const CTaskStati
     AppendSeries(reply, "LP Task load [10ms]:", lp.RunTime(), false);
 }
 
-void COmTerminal::ShowCpuPerformance()
+void OmShowCpuPerformance(COmSession& session)
 {
-    const CTaskScheduler& scheduler = m_context.scheduler;
-    m_reply.Clear();
-    OmAppendCpuPage(m_reply, scheduler.Hp(), scheduler.Mp(), scheduler.Lp());
+    const CTaskScheduler& scheduler = session.Context().scheduler;
+    session.Reply().Clear();
+    OmAppendCpuPage(session.Reply(), scheduler.Hp(), scheduler.Mp(), scheduler.Lp());
 }

@@ -336,6 +336,117 @@ TEST_F(OmTcpTest, ClientsThatDoNotLogInWithinAMinuteAreClosed)
     EXPECT_TRUE(terminal.Server().Client(0).IsConnected());
 }
 
+// An operator's address that logged in once, then a ceiling and a full
+// table made by two seconds of wrong PINs from 48 other addresses: a new
+// address is refused, the operator's gets in at once.
+TEST_F(OmTcpTest, WrongPinsFromManyAddressesKeepAKnownAddressIn)
+{
+    constexpr std::uint32_t kOperator = 0x7F000002;
+    {
+        CTestClient first(port, kOperator);
+        ASSERT_EQ(PollUntil(first, Welcome()), Welcome());
+        first.Send("4711\r");
+        ASSERT_EQ(PollUntil(first, kLoggedIn), kLoggedIn);
+    }
+    std::size_t wrong = 0;
+    for (std::uint32_t i = 0; i < 48; ++i) {
+        CTestClient attacker(port, 0x7F000100u + i);
+        if (PollUntil(attacker, Welcome()) != Welcome())
+            continue;
+        for (std::uint32_t attempt = 0; attempt + 1 < kOmConnectionWrongPinLimit; ++attempt) {
+            AdvanceMsTick(10);
+            attacker.Send("1\r");
+            wrong += Count(PollUntil(attacker, kWrongPin), kWrongPin);
+        }
+    }
+    ASSERT_GE(wrong, kOmAllWrongPinLimit);
+    ASSERT_TRUE(terminal.Server().LoginGuard().CeilingReached(GetMsTick()));
+
+    CTestClient stranger(port, 0x7F0001F0);
+    EXPECT_TRUE(PollUntilClosed(stranger));
+    EXPECT_EQ(stranger.received, "") << "a new address is refused while the table is full";
+
+    CTestClient known(port, kOperator);
+    ASSERT_EQ(PollUntil(known, Welcome()), Welcome());
+    known.Send("4711\r");
+    EXPECT_EQ(PollUntil(known, kLoggedIn), kLoggedIn);
+}
+
+// Connections that close without a byte, from 40 addresses, twice a minute
+// apart: they count nothing and leave the table empty, and a new address
+// logs in right after.
+TEST_F(OmTcpTest, ConnectAndCloseStormsLockNoOneOut)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (std::uint32_t i = 0; i < 40; ++i) {
+            CTestClient silent(port, 0x7F000200u + i);
+            ASSERT_EQ(PollUntil(silent, Welcome()), Welcome()) << i;
+            silent.Close();
+            ASSERT_TRUE(PollFor([&] { return !terminal.Server().Client(0).IsConnected(); })) << i;
+            AdvanceMsTick(20);
+        }
+        EXPECT_EQ(terminal.Server().LoginGuard().TrackedAddresses(), 0u);
+        for (std::uint32_t i = 0; i < 40; ++i)
+            EXPECT_FALSE(terminal.Server().LoginGuard().IsBlocked(0x7F000200u + i, GetMsTick()));
+
+        CTestClient newcomer(port, 0x7F000300u + static_cast<std::uint32_t>(round));
+        ASSERT_EQ(PollUntil(newcomer, Welcome()), Welcome());
+        newcomer.Send("4711\r");
+        EXPECT_EQ(PollUntil(newcomer, kLoggedIn), kLoggedIn);
+        newcomer.Close();
+        AdvanceMsTick(kOmLoginTimeoutMs);
+    }
+}
+
+// While the ceiling holds, a new address's right PIN is answered as wrong;
+// a known address gets in, and keeps its own limits: 5 wrong PINs close its
+// connection, 10 within the window block it.
+TEST_F(OmTcpTest, AKnownAddressPassesTheCeilingWithinItsOwnLimits)
+{
+    constexpr std::uint32_t kOperator = 0x7F000003;
+    {
+        CTestClient first(port, kOperator);
+        ASSERT_EQ(PollUntil(first, Welcome()), Welcome());
+        first.Send("4711\r");
+        ASSERT_EQ(PollUntil(first, kLoggedIn), kLoggedIn);
+    }
+    for (std::uint32_t i = 0; i < kOmAllWrongPinLimit / kOmConnectionWrongPinLimit; ++i) {
+        CTestClient attacker(port, 0x7F000400u + i);
+        ASSERT_EQ(PollUntil(attacker, Welcome()), Welcome());
+        for (std::uint32_t attempt = 0; attempt < kOmConnectionWrongPinLimit; ++attempt)
+            attacker.TrySend("1\r");
+        PollUntilClosed(attacker);
+    }
+    ASSERT_TRUE(terminal.Server().LoginGuard().CeilingReached(GetMsTick()));
+
+    CTestClient stranger(port, 0x7F0004F0);
+    ASSERT_EQ(PollUntil(stranger, Welcome()), Welcome());
+    stranger.Send("4711\r");
+    EXPECT_EQ(PollUntil(stranger, kWrongPin), kWrongPin) << "not compared while the ceiling holds";
+
+    {
+        CTestClient known(port, kOperator);
+        ASSERT_EQ(PollUntil(known, Welcome()), Welcome());
+        known.Send("4711\r");
+        EXPECT_EQ(PollUntil(known, kLoggedIn), kLoggedIn);
+    }
+    for (int connection = 0; connection < 2; ++connection) {
+        CTestClient known(port, kOperator);
+        ASSERT_EQ(PollUntil(known, Welcome()), Welcome()) << connection;
+        std::string expected;
+        for (std::uint32_t attempt = 0; attempt < kOmConnectionWrongPinLimit; ++attempt) {
+            known.Send("1\r");
+            expected += kWrongPin;
+        }
+        EXPECT_EQ(PollUntil(known, expected), expected);
+        EXPECT_TRUE(PollUntilClosed(known)) << connection;
+    }
+    CTestClient blocked(port, kOperator);
+    EXPECT_TRUE(PollUntilClosed(blocked));
+    EXPECT_EQ(blocked.received, "");
+}
+
 std::size_t OpenDescriptors()
 {
     std::size_t count = 0;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "api/Log.h"
 #include "api/Scheduler.h"
+#include "om/OmGroups.h"
 #include "tests/om/FakeTransport.h"
 #include "tests/om/OmObjects.h"
 #include "tests/om/TestSupport.h"
@@ -89,14 +91,27 @@ TEST_F(OmTerminalTest, GenericRepliesOfTheDispatcher)
 
 TEST_F(OmTerminalTest, EveryUnbuiltGroupIsUnimplemented)
 {
-    for (std::uint32_t group = 0; group < 100; ++group) {
-        const OmGroupHandler handler = OmFindGroupHandler(group);
-        ASSERT_NE(handler, nullptr) << group;
+    const std::map<std::uint32_t, OmGroupFunction> built {
+        { 0, &OmCmd00System },
+        { 1, &OmCmd01Gateways },
+        { 9, &OmCmd09AddressTest },
+        { 20, &OmCmd20Register },
+        { 21, &OmCmd21Profiles },
+        { 22, &OmCmd22Ssis },
+        { 23, &OmCmd23UserNumbers },
+        { 24, &OmCmd24IpAddresses },
+        { 26, &OmCmd26Organizations },
+        { 30, &OmCmd30ApiCommands },
+        { 51, &OmCmd51GatewayCommand },
+        { 66, &OmCmd66Performance },
+        { 70, &OmCmd70ConfigFile },
+        { 71, &OmCmd71CommonConfig },
+        { 72, &OmCmd72Gateways },
+    };
+    for (std::uint32_t group = 0; group <= 100; ++group) {
+        const auto found = built.find(group);
+        EXPECT_EQ(OmFindGroupHandler(group), found != built.end() ? found->second : &OmReplyUnimplemented) << group;
     }
-    EXPECT_EQ(OmFindGroupHandler(100), &COmTerminal::ReplyUnimplementedCommand);
-    EXPECT_EQ(OmFindGroupHandler(70), &COmTerminal::Cmd70ConfigFile);
-    EXPECT_EQ(OmFindGroupHandler(71), &COmTerminal::Cmd71CommonConfig);
-    EXPECT_EQ(OmFindGroupHandler(72), &COmTerminal::Cmd72Gateways);
 }
 
 TEST_F(OmTerminalTest, PinAttempts)
@@ -395,7 +410,7 @@ TEST(OmLoginGuardTest, LoginForgetsFailuresAndFullTableKeepsBlocks)
     COmLoginGuard guard;
     for (int i = 0; i < 9; ++i)
         guard.RecordWrongPin(1, 0);
-    guard.RecordLogin(1);
+    guard.RecordLogin(1, 0);
     EXPECT_FALSE(guard.RecordWrongPin(1, 0));
 
     for (int i = 0; i < 10; ++i)
@@ -479,6 +494,46 @@ TEST(OmLoginGuardTest, ATableFullOfRecentFailuresRefusesNewAddressesAndForgetsNo
     EXPECT_TRUE(guard.Admit(4000, later + kOmLoginTimeoutMs));
     SetLogObserver(nullptr, nullptr);
     EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(OmLoginGuardTest, AConnectionThatGoesWithoutAWrongPinLeavesNoEntry)
+{
+    COmLoginGuard guard;
+    ASSERT_TRUE(guard.Admit(1, 0));
+    ASSERT_TRUE(guard.Admit(1, 0));
+    guard.Release(1, 5);
+    EXPECT_EQ(guard.TrackedAddresses(), 1u) << "the second connection still holds the place";
+    guard.Release(1, 6);
+    EXPECT_EQ(guard.TrackedAddresses(), 0u);
+    guard.Release(1, 7);
+
+    ASSERT_TRUE(guard.Admit(2, 10));
+    guard.RecordWrongPin(2, 11);
+    guard.Release(2, 12);
+    EXPECT_EQ(guard.TrackedAddresses(), 1u) << "a wrong PIN is remembered for the window";
+}
+
+TEST(OmLoginGuardTest, TheLastAddressesThatLoggedInAreKnownAndKeepTheirBlocks)
+{
+    COmLoginGuard guard;
+    for (std::uint32_t address = 1; address <= kOmKnownAddresses + 1; ++address)
+        guard.RecordLogin(address, 0);
+    EXPECT_FALSE(guard.IsKnown(1));
+    for (std::uint32_t address = 2; address <= kOmKnownAddresses + 1; ++address)
+        EXPECT_TRUE(guard.IsKnown(address)) << address;
+    guard.RecordLogin(2, 0);
+    guard.RecordLogin(100, 0);
+    EXPECT_TRUE(guard.IsKnown(2)) << "a new login keeps an address";
+    EXPECT_FALSE(guard.IsKnown(3));
+
+    for (std::uint32_t i = 0; i < kOmAddressWrongPinLimit; ++i)
+        guard.RecordWrongPin(4, 0);
+    ASSERT_TRUE(guard.IsBlocked(4, 0));
+    for (std::uint32_t address = 200; address < 200 + kOmKnownAddresses; ++address)
+        guard.RecordLogin(address, 1);
+    EXPECT_FALSE(guard.IsKnown(4));
+    EXPECT_TRUE(guard.IsBlocked(4, 1)) << "pushed out of the known addresses, the block stays";
+    EXPECT_EQ(guard.TrackedAddresses(), 1u);
 }
 
 TEST_F(OmTerminalTest, RandomBytesNeverCrashOrLogIn)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/om/TestSupport.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/LoopbackConnect.h"
 
@@ -254,13 +255,6 @@ TEST_F(PagesOverTcp, PassThroughLinesReachTheGatewayInOrderAndThePageMasksThePin
     EXPECT_FALSE(Contains(page, "4711")) << page;
 }
 
-std::string Visible(std::string text)
-{
-    for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos;)
-        text.replace(at, 1, "<CR>");
-    return text;
-}
-
 // The first line of a reply.
 std::string Head(const std::string& reply)
 {
@@ -337,6 +331,66 @@ TEST_F(PagesOverTcp, BrowsingDuringAndAfterARegisterDownload)
     EXPECT_EQ(Head(op.Command("26/L/999/+00/51")), "Invalid parameter");
     const std::string organizations = op.Command("26/L/990/+00/50");
     EXPECT_EQ(std::count(organizations.begin(), organizations.end(), '\r'), 13) << "three heading lines, 990 to 999";
+}
+
+// A gateway whose node and user descriptions and register texts carry CR,
+// LF, escape sequences, NUL and DEL: the banner every client gets before it
+// logs in, the gateway page, an SSI page and the SSI list show blanks in
+// their place and keep their framing.
+TEST_F(PagesOverTcp, GatewayTextsReachTheScreenAsBlanks)
+{
+    using namespace gwsim;
+    using namespace std::string_literals;
+    sim.With([](CGatewaySimulator& s) {
+        // The node information's texts end at their first NUL.
+        s.GetScript().node.nodeDescription = "Harbour\r\n\x1b[2J\x7F!";
+        s.GetScript().node.userDescription = "Op\x1b]0;x\x07\rDesk";
+        return 0;
+    });
+    Bytes car = SsiRecordBytes(1234, SSI_KIND_MOBILE, 5, 1234567, 0, "Car\n3\x1b[2J\rX");
+    Bytes group = SsiRecordBytes(4001, SSI_KIND_GROUP, 5, 2000001, 0, "Fire\r\n22/00001234/DEL"s);
+    const std::string groupText = "G\0T\x7F\x1b"
+                                  "c"s;
+    group[20] = 16;
+    group[22] = static_cast<std::uint8_t>(groupText.size());
+    std::copy(groupText.begin(), groupText.end(), group.begin() + 24);
+    const std::vector<Bytes> download {
+        RegisterDataPayload(RegisterKind::DownloadRecord,
+            RegisterPut(RegisterType::Organization, 1, OrganizationRecordBytes(1, "Port\r\n\0\x7F"s + "End"))),
+        RegisterDataPayload(RegisterKind::DownloadRecord,
+            RegisterPut(RegisterType::Profile, 5, ProfileRecordBytes(5, 1, "Pro\x1b[Hfile"))),
+        RegisterDataPayload(RegisterKind::DownloadRecord, RegisterPut(RegisterType::Ssi, 1234, car)),
+        RegisterDataPayload(RegisterKind::DownloadRecord, RegisterPut(RegisterType::Ssi, 4001, group)),
+        RegisterDataPayload(RegisterKind::DownloadComplete, {}),
+    };
+    CRegisterFeeder feeder(download);
+    sim.With([&](CGatewaySimulator& s) {
+        feeder.Attach(s);
+        return 0;
+    });
+    AddGateway(0, "GW-A");
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    COperator op(omPort);
+    op.Welcome();
+    ASSERT_TRUE(WaitFor([&] {
+        sim.With([&](CGatewaySimulator& s) { return feeder.Pump(s, 8); });
+        return Head(op.Command("22/F")) == "*************** SSI=00001234 ***************";
+    }));
+
+    ExpectGolden("peer-welcome-over-tcp.txt", COperator(omPort).Welcome());
+    ExpectGolden("peer-banner-over-tcp.txt", op.Command("00"));
+    std::string status = op.Command("01");
+    const std::size_t since = status.find("Connected since:  ");
+    ASSERT_NE(since, std::string::npos) << Visible(status);
+    status.replace(since + 18, 19, "YYYY-MM-DD hh:mm:ss");
+    const std::string port = "127.0.0.1:" + std::to_string(simPort);
+    ASSERT_NE(status.find(port), std::string::npos) << Visible(status);
+    status.replace(status.find(port), port.size(), "127.0.0.1:ppppp");
+    ExpectGolden("peer-gateway-status-over-tcp.txt", status);
+    ExpectGolden("peer-ssi-over-tcp.txt", op.Command("22/00001234"));
+    ExpectGolden("peer-ssi-group-over-tcp.txt", op.Command("22/00004001"));
+    ExpectGolden("peer-ssi-list-over-tcp.txt", op.Command("22/LF"));
+    EXPECT_EQ(op.Command("22/00001234/BLOCK/+"), "Invalid Own Subscriber!\r\n") << "the framing held";
 }
 
 // Change lines reach the gateway exactly as typed and in order, and the

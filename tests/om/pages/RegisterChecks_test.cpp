@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "api/Library.h"
+#include "om/OmGroups.h"
 #include "om/pages/RegisterPrint.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/PagesRegister.h"
@@ -25,26 +26,27 @@ protected:
     {
         terminal.SetCurrentSlot(0);
         terminal.Reply().Clear();
-        const bool refused = check();
+        COmSession session = terminal.Session();
+        const bool refused = check(session);
         const std::string text = Str(terminal.Reply());
         EXPECT_EQ(refused, !text.empty());
         return text;
     }
     std::string Permitted()
     {
-        return Refusal([this] { return terminal.CheckChangesPermitted(); });
+        return Refusal([](COmSession& session) { return OmCheckChangesPermitted(session); });
     }
     std::string OwnProfile(std::uint32_t profile)
     {
-        return Refusal([this, profile] { return terminal.CheckOwnOrganizationProfile(profile); });
+        return Refusal([profile](COmSession& session) { return OmCheckOwnOrganizationProfile(session, profile); });
     }
     std::string OwnSsi(std::uint32_t ssi)
     {
-        return Refusal([this, ssi] { return terminal.CheckOwnOrganizationSsi(ssi); });
+        return Refusal([ssi](COmSession& session) { return OmCheckOwnOrganizationSsi(session, ssi); });
     }
     std::string Configured(std::uint32_t profile)
     {
-        return Refusal([this, profile] { return terminal.CheckProfileConfigured(profile); });
+        return Refusal([profile](COmSession& session) { return OmCheckProfileConfigured(session, profile); });
     }
 };
 
