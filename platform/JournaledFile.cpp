@@ -85,7 +85,7 @@ CJournaledRecordFile::OpenResult CJournaledRecordFile::Open()
     m_journalOnly = -1;
     m_filePath = m_path;
     if (m_filePath.empty() || m_filePath.front() != '/') {
-        char cwd[4096];
+        char cwd[kPlatformMaxPath];
         if (!PlatformGetCurrentDirectory(cwd, sizeof(cwd)))
             return OpenResult::Failed;
         m_filePath = std::string(cwd) + "/" + m_path;
