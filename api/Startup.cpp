@@ -33,7 +33,7 @@ StartupResult CLibrary::ApiInitInternals()
         ApiShutdownInternals();
         return StartupResult::CpuUnsupported;
     }
-    // The system's own limit on a path, not the 260 characters of others.
+    // The system's own limit on a path.
     char dataFolder[kPlatformMaxPath] = {};
     if (!PlatformGetCurrentDirectory(dataFolder, sizeof(dataFolder)))
         return StartupResult::NoDataFolder;
@@ -74,6 +74,11 @@ void CLibrary::ApiShutdownInternals()
 
 StartupResult CLibrary::ApiStartupSequence()
 {
+    // A change made while stopped is dropped by every start (below, once
+    // Config.txt is read); dropped here too, so that a start that fails
+    // before the file is read never replaces it from a configuration that
+    // did not read it.
+    config.ClearSaveRequest();
     // Before Config.txt: its lines may reach the register. Built once; a
     // start that cannot have it fails as one without audio channels does.
     if (!reg.Build())

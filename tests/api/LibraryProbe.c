@@ -3,9 +3,9 @@
  * address-space limit in a process of its own.
  *
  *   probe keep-gateway  set gateway 0 after the start, then return from main
- *   probe memory-limit  start with too little address space for the register
- *                       (-4 expected, no Data folder made), then again with
- *                       the limit lifted
+ *   probe memory-limit  set gateway 0, start with too little address space
+ *                       for the register (-4 expected, no Data folder made),
+ *                       then again with the limit lifted
  *   probe show-user     start, print the user parameters as one line, stop
  *   probe set-user tsi MCC MNC SSI PROMPT PIN
  *   probe set-user digits DIGITS PROMPT PIN   ("-" for no digits)
@@ -22,18 +22,24 @@
 
 #include "KorvaldenApi.h"
 
-static int KeepGateway(void)
+/* Gateway 0 at 10.0.0.2, port 2222, "SECOND". */
+static int32_t SetSecondGateway(void)
 {
     ConfigGatewayParameters gateway;
     memset(&gateway, 0, sizeof(gateway));
-    gateway.ipv4 = 0x0A000002; /* 10.0.0.2 */
+    gateway.ipv4 = 0x0A000002;
     gateway.port = 2222;
     gateway.description.capacity = 24;
     gateway.description.length = 6;
     memcpy(gateway.description.text, "SECOND", 6);
+    return ConfigSetGatewayParameters(0, gateway);
+}
+
+static int KeepGateway(void)
+{
     if (KorvaldenApiStartup(20090219) != 0)
         return 1;
-    if (ConfigSetGatewayParameters(0, gateway) != 0)
+    if (SetSecondGateway() != 0)
         return 2;
     return 0; /* no shut-down: the library's unload guard runs it */
 }
@@ -61,6 +67,8 @@ static int MemoryLimit(void)
     /* Room for the start's small steps, not for the register's tables. */
     tight.rlim_cur = (rlim_t)(inUse + 24ull * 1024 * 1024);
     tight.rlim_max = original.rlim_max;
+    if (SetSecondGateway() != 0)
+        return 13;
     if (setrlimit(RLIMIT_AS, &tight) != 0)
         return 11;
     const int32_t failed = KorvaldenApiStartup(20090219);

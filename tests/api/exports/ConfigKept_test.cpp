@@ -318,18 +318,21 @@ TEST_F(ConfigKept, WorkingFolderLongerThan260CharactersStarts)
 }
 
 // Too little address space for the register's tables at the first start:
-// -4, nothing made, and the start works once memory is there. A process of
-// its own, since this one built the register long ago.
+// -4, nothing made (Config.txt not replaced by the change made before the
+// start), and the start works once memory is there. A process of its own,
+// since this one built the register long ago.
 TEST(StartupMemory, RegisterOutOfMemoryFailsTheStartWithMinus4)
 {
     CWorkingFolder folder;
     ASSERT_TRUE(folder.Enter("korvalden-memory"));
+    WriteFile("Config.txt", kFirstGatewayLine);
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string environment
         = "ASAN_OPTIONS=allocator_may_return_null=1" + std::string(asan != nullptr ? ":" : "") + (asan ? asan : "");
     const ProbeRun run = RunProbe("memory-limit", environment);
     EXPECT_EQ(run.signal, 0) << "the start ended the process";
     EXPECT_EQ(run.exitCode, 0) << "1: not -4, 2: Data made, 3: second start not -4, 4: no start with memory";
+    EXPECT_EQ(ReadFile("Config.txt"), kFirstGatewayLine);
 }
 
 } // namespace
