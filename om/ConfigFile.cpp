@@ -171,10 +171,10 @@ void CApiConfig::Save()
     CAtomicFileWriter file;
     if (file.Open(name)) {
         saved = file.Write(text.data(), size) && file.Commit();
-    } else if (PlatformPathKind(name) == PathKind::Regular) {
+    } else if (!PlatformMayWriteFolderOf(name) && PlatformPathKind(name) == PathKind::Regular) {
         // A folder the process may not write, with a file in it that it may:
         // the file is rewritten where it stands, which a failure part-way
-        // leaves cut short.
+        // leaves cut short. Any other failure keeps the old file whole.
         CInPlaceFileWriter inPlace;
         saved = inPlace.Open(name) && inPlace.WriteWhole(text.data(), size);
         if (saved)

@@ -1,9 +1,12 @@
 #include "platform/RegularFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/System.h"
 
 PathKind PlatformPathKind(const char* path)
 {
@@ -11,6 +14,20 @@ PathKind PlatformPathKind(const char* path)
     if (::stat(path, &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Other;
     return S_ISREG(st.st_mode) ? PathKind::Regular : PathKind::Other;
+}
+
+bool PlatformMayWriteFolderOf(const char* path)
+{
+    char folder[kPlatformMaxPath];
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr)
+        return ::faccessat(AT_FDCWD, ".", W_OK, AT_EACCESS) == 0;
+    const auto length = static_cast<std::size_t>(slash - path);
+    if (length + 1 > sizeof(folder))
+        return false;
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+    return ::faccessat(AT_FDCWD, length == 0 ? "/" : folder, W_OK, AT_EACCESS) == 0;
 }
 
 CRegularFileReader::OpenResult CRegularFileReader::Open(const char* path)

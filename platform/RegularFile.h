@@ -9,6 +9,8 @@
 // What stands at a path, a symbolic link followed.
 enum class PathKind { Missing, Regular, Other };
 PathKind PlatformPathKind(const char* path);
+// Whether the process may make files in the folder that holds path.
+bool PlatformMayWriteFolderOf(const char* path);
 
 class CRegularFileReader {
 public:
