@@ -32,6 +32,14 @@ bool CheckIdentity(const TetraAddress& identity, std::uint32_t& userNumber)
     return true;
 }
 
+// Config.txt keeps a TSI only with each part 1 or more, so a configured TSI
+// with a part 0 would be lost at the next start: refused here.
+bool IsKeptIdentity(const TetraAddress& identity)
+{
+    return identity.kind != TETRA_ADDRESS_TSI
+        || (identity.u.tsi.mcc != 0 && identity.u.tsi.mnc != 0 && identity.u.tsi.ssi != 0);
+}
+
 bool IsConfigurablePin(std::uint32_t pin)
 {
     return pin <= kMaxPin || pin == kNoPin;
@@ -107,7 +115,8 @@ extern "C" KORVALDEN_API std::int32_t ConfigGetUserParameters(ConfigUserParamete
 extern "C" KORVALDEN_API std::int32_t ConfigSetUserParameters(ConfigUserParameters record)
 {
     std::uint32_t userNumber = 0;
-    if (!CheckIdentity(record.identity, userNumber) || record.identityPrompt > 1 || !IsConfigurablePin(record.pin))
+    if (!CheckIdentity(record.identity, userNumber) || !IsKeptIdentity(record.identity) || record.identityPrompt > 1
+        || !IsConfigurablePin(record.pin))
         return -1;
     CApiConfig& config = g_library.config;
     {

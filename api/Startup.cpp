@@ -11,12 +11,6 @@
 #include "platform/System.h"
 #include "platform/Timer.h"
 
-namespace {
-
-constexpr std::size_t kMaxPath = 260;
-
-} // namespace
-
 void CLibrary::WinsockStartup()
 {
     // Sockets need no start on this platform; the host name line stays.
@@ -39,12 +33,14 @@ StartupResult CLibrary::ApiInitInternals()
         ApiShutdownInternals();
         return StartupResult::CpuUnsupported;
     }
-    char path[kMaxPath + 1] = {};
-    if (!PlatformGetCurrentDirectory(path, kMaxPath + 1))
+    // The system's own limit on a path.
+    char dataFolder[kPlatformMaxPath] = {};
+    if (!PlatformGetCurrentDirectory(dataFolder, sizeof(dataFolder)))
         return StartupResult::NoDataFolder;
-    CBoundedString<kMaxPath + 8> dataPath(path);
+    CBoundedString<kPlatformMaxPath> dataPath(dataFolder);
     dataPath += "/Data";
-    char dataFolder[kMaxPath + 8 + 1];
+    if (std::size_t { dataPath.Length() } + 1 >= kPlatformMaxPath)
+        return StartupResult::NoDataFolder;
     dataPath.CopyTo(dataFolder, sizeof(dataFolder));
     if (!PlatformEnsureDirectory(dataFolder))
         return StartupResult::NoDataFolder;
@@ -78,6 +74,15 @@ void CLibrary::ApiShutdownInternals()
 
 StartupResult CLibrary::ApiStartupSequence()
 {
+    // A change made while stopped is dropped by every start (below, once
+    // Config.txt is read); dropped here too, so that a start that fails
+    // before the file is read never replaces it from a configuration that
+    // did not read it.
+    config.ClearSaveRequest();
+    // Before Config.txt: its lines may reach the register. Built once; a
+    // start that cannot have it fails as one without audio channels does.
+    if (!reg.Build())
+        return StartupResult::NoRegisterMemory;
     InitPerformanceCounter();
     config.Load(terminal);
     config.ClearSaveRequest();
@@ -100,6 +105,9 @@ void CLibrary::ApiShutdownSequence()
 {
     scheduler.Stop();
     StopGuiThread();
+    // The low-priority task saves no more: a change made just before the
+    // shut-down (by an export or a window) is kept here, on this thread.
+    config.SaveIfRequested();
     ApiShutdownInternals();
     terminal.Close();
     WinsockCleanup();

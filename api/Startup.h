@@ -19,6 +19,8 @@ enum class [[nodiscard]] StartupResult {
     // An SDS store cannot be opened or created.
     SdsStoresFailed,
     NoAudioChannels,
+    // The register's tables cannot be had.
+    NoRegisterMemory,
     // The tasks' threads or their timer event cannot be had.
     NoTasks,
 };

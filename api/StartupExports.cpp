@@ -18,6 +18,7 @@ constexpr ResultCode<StartupResult> kStartupCodes[] = {
     { StartupResult::NewerInterface, -8 },
     { StartupResult::CpuUnsupported, -6 },
     { StartupResult::NoAudioChannels, -4 },
+    { StartupResult::NoRegisterMemory, -4 },
     { StartupResult::NoTasks, -4 },
     { StartupResult::SdsStoresFailed, -3 },
     { StartupResult::NoDataFolder, -3 },

@@ -1,12 +1,15 @@
 // Config.txt: the configuration written as, and read back through, the
 // terminal's command lines.
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 
 #include "api/ApiConfig.h"
+#include "api/Log.h"
 #include "api/Startup.h"
 #include "om/ConfigFile.h"
 #include "om/OmTerminal.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "textlib/Addresses.h"
 #include "textlib/DateTime.h"
 #include "textlib/Numbers.h"
@@ -16,11 +19,24 @@ namespace {
 constexpr std::size_t kReadChunk = 1024;
 constexpr const char* kStars = ";***********************************************";
 
-// CR LF is appended as far as the 128 characters allow.
-bool WriteLine(CAtomicFileWriter& file, CBoundedString<128> text)
+// The most that Load reads. The library writes at most 25 lines of 130
+// bytes; this leaves a hand-written file room for comments and command
+// lines many times over, and a longer one is no configuration.
+constexpr std::size_t kMaxConfigFileBytes = 65536;
+
+// The whole file as the save writes it: each line with CR LF appended as far
+// as its 128 characters allow.
+using ConfigFileText = std::array<char, kConfigFileLineCount * 130>;
+
+std::size_t BuildConfigFileText(const ApiConfigValues& values, const CBoundedString<32>& now, ConfigFileText& text)
 {
-    text += "\r\n";
-    return file.Write(text.Data(), text.Length());
+    std::size_t size = 0;
+    for (CBoundedString<128> line : BuildConfigFileLines(values, now)) {
+        line += "\r\n";
+        std::memcpy(text.data() + size, line.Data(), line.Length());
+        size += line.Length();
+    }
+    return size;
 }
 
 // A CR or LF in a description would end the line early and run the rest as
@@ -83,14 +99,38 @@ bool CApiConfig::Load(COmTerminal& terminal)
     SetFileName("Config.txt");
     char name[129];
     GetFileName().CopyTo(name, sizeof(name));
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr)
+    CRegularFileReader file;
+    switch (file.Open(name)) {
+    case CRegularFileReader::OpenResult::Opened:
+        break;
+    case CRegularFileReader::OpenResult::NotRegular:
+        // A FIFO would hang the start, a device would be read without end.
+        LogLine("==>Config.txt is not a regular file: not read, not replaced");
         return false;
+    case CRegularFileReader::OpenResult::Missing:
+    case CRegularFileReader::OpenResult::Failed:
+        return false;
+    }
     OmLine& line = terminal.Slot(kOmConfigFileSlot).line;
     line.Clear();
     char chunk[kReadChunk];
+    std::size_t total = 0;
+    bool ok = true;
     for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof(chunk), file);
+        const std::size_t room = std::min(sizeof(chunk), kMaxConfigFileBytes - total);
+        const std::int64_t got = file.Read(chunk, room == 0 ? 1 : room);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (room == 0) {
+            LogLine("==>Config.txt is longer than a configuration: the rest is not read");
+            break;
+        }
+        const auto n = static_cast<std::size_t>(got);
+        total += n;
         terminal.SetCurrentSlot(kOmConfigFileSlot);
         for (std::size_t i = 0; i < n; ++i) {
             const char c = chunk[i];
@@ -104,15 +144,12 @@ bool CApiConfig::Load(COmTerminal& terminal)
             terminal.Dispatch();
             line.Clear();
         }
-        if (n < sizeof(chunk)) {
-            const bool failed = std::ferror(file) != 0;
-            std::fclose(file);
-            terminal.Reply().Clear();
-            // Text after the last CR does not run.
-            line.Clear();
-            return !failed;
-        }
     }
+    file.Close();
+    terminal.Reply().Clear();
+    // Text after the last CR does not run.
+    line.Clear();
+    return ok;
 }
 
 void CApiConfig::Save()
@@ -122,20 +159,28 @@ void CApiConfig::Save()
     GetFileName().CopyTo(name, sizeof(name));
     const ApiConfigValues values = Values();
     const CBoundedString<32> now = FormatLocalNow();
-
-    CAtomicFileWriter file;
-    if (!file.Open(name)) {
+    if (PlatformPathKind(name) == PathKind::Other) {
+        LogLine("==>Config.txt is not a regular file: not replaced");
         SetLastSave(1, GetLastSaveTime());
         return;
     }
-    // Every write is checked: a file cut short must not replace a good one.
-    bool ok = true;
-    for (const CBoundedString<128>& text : BuildConfigFileLines(values, now))
-        ok = WriteLine(file, text) && ok;
-    if (ok && file.Commit())
-        SetLastSave(0, now);
-    else
-        SetLastSave(1, GetLastSaveTime());
+    ConfigFileText text;
+    const std::size_t size = BuildConfigFileText(values, now, text);
+
+    bool saved = false;
+    CAtomicFileWriter file;
+    if (file.Open(name)) {
+        saved = file.Write(text.data(), size) && file.Commit();
+    } else if (!PlatformMayWriteFolderOf(name) && PlatformPathKind(name) == PathKind::Regular) {
+        // A folder the process may not write, with a file in it that it may:
+        // the file is rewritten where it stands, which a failure part-way
+        // leaves cut short. Any other failure keeps the old file whole.
+        CInPlaceFileWriter inPlace;
+        saved = inPlace.Open(name) && inPlace.WriteWhole(text.data(), size);
+        if (saved)
+            LogLine("==>Config.txt saved in place: the save was not atomic");
+    }
+    SetLastSave(saved ? 0 : 1, saved ? now : GetLastSaveTime());
 }
 
 void CApiConfig::SaveIfRequested()

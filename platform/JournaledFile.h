@@ -8,6 +8,13 @@
 // the commit point: a write whose file part fails still reports success (the
 // next write or open puts the record into the file), and one reported failed
 // leaves no slot that an open would replay.
+//
+// A journal is replayed only into its own file. The file has no room for a
+// mark of its own, so the tie is the records themselves: each slot names the
+// image the file held before it, and a clean close seals the journal with
+// the file then holding the newest image of every record. A file whose sound
+// records fit neither (an older copy put back, another store's file) gets
+// the journal set aside as "<file>-journal-set-aside" and opens as it is.
 #pragma once
 
 #include <cstddef>
@@ -79,6 +86,10 @@ public:
     // failed and it was not tried). Any failure closes the files again.
     [[nodiscard]] bool Persist(int n);
 
+    // Whether the last Open found a journal that did not belong to the file
+    // and set it aside.
+    bool JournalSetAside() const { return m_setAside; }
+
     void SetWriteHook(JournalWriteHook hook, void* context)
     {
         m_hook = hook;
@@ -100,7 +111,18 @@ private:
     LoadResult LoadRecord(int n);
     bool FormatFile();
     void InvalidateSlot(std::size_t k);
+    struct SlotEntry {
+        std::uint32_t sequence;
+        std::size_t slot;
+        int record;
+        std::uint64_t priorHash;
+        std::uint64_t imageHash;
+    };
     bool ReplayJournal();
+    bool JournalFitsFile(const SlotEntry* entries, std::size_t count, bool sealed, std::uint32_t seal);
+    bool SetJournalAside();
+    bool ReadSeal(std::uint32_t& seal);
+    bool WriteSeal(std::uint32_t seal);
     bool ClearJournal();
     std::size_t SlotSize() const;
     void CloseFiles();
@@ -125,6 +147,10 @@ private:
     // Persist writes it first, so there is never more than one and its
     // newest slot is always the last one written.
     int m_journalOnly = -1;
+    // The hash of the image of each record that the file holds as far as
+    // this object knows: what the next slot of the record names as its prior.
+    std::vector<std::uint64_t> m_filed;
+    bool m_setAside = false;
     // Sequence number of the next journal slot write, and the file writes
     // since the file was last flushed.
     std::uint32_t m_sequence = 0;

@@ -1,6 +1,7 @@
 #include "platform/System.h"
 
 #include <cerrno>
+#include <climits>
 #include <cpuid.h>
 #include <ctime>
 #include <sys/stat.h>
@@ -13,6 +14,8 @@ bool PlatformCpuHasMmxSseSse2()
         return false;
     return (edx & bit_MMX) && (edx & bit_SSE) && (edx & bit_SSE2);
 }
+
+static_assert(kPlatformMaxPath == PATH_MAX);
 
 bool PlatformGetCurrentDirectory(char* buffer, std::size_t size)
 {

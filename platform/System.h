@@ -7,6 +7,9 @@
 // MMX, SSE and SSE2, which the speech codec's callers expect.
 bool PlatformCpuHasMmxSseSse2();
 
+// The longest path the system takes, its terminating NUL included.
+constexpr std::size_t kPlatformMaxPath = 4096;
+
 // The current directory into buffer (NUL-terminated); false when it cannot be
 // read or does not fit.
 bool PlatformGetCurrentDirectory(char* buffer, std::size_t size);

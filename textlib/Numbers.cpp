@@ -41,14 +41,21 @@ CBoundedString<N> CutLeadingFill(const char (&field)[kU32Digits], char fill, std
 }
 
 // The width - decimals characters ending where the last decimals characters
-// of the ten-character field begin, ".", and those decimals characters. Both
-// counts are clamped to the field.
-CBoundedString<16> FixedPointSlice(const char (&field)[kU32Digits], std::uint16_t width, std::uint16_t decimals)
+// of the ten-character field begin, ".", and those decimals characters:
+// width + 1 characters in all. Widths beyond the field are made up with fill
+// in front (none for '\0'), dropped first where the result would pass its 16
+// characters.
+CBoundedString<16> FixedPointSlice(
+    const char (&field)[kU32Digits], std::uint16_t width, std::uint16_t decimals, char fill)
 {
     const int fraction = std::min<int>(decimals, kU32Digits);
-    const int integer = std::clamp(static_cast<int>(width) - static_cast<int>(decimals), 0, kU32Digits - fraction);
+    const int wanted = std::max(static_cast<int>(width) - static_cast<int>(decimals), 0);
+    const int integer = std::min(wanted, kU32Digits - fraction);
+    const int padding = fill == '\0' ? 0 : std::min(wanted - integer, 16 - (integer + 1 + fraction));
     const int point = kU32Digits - fraction;
     CBoundedString<16> result;
+    for (int i = 0; i < padding; ++i)
+        result.AppendChar(fill);
     result.Append(field + point - integer, static_cast<std::size_t>(integer));
     result.AppendChar('.');
     result.Append(field + point, static_cast<std::size_t>(fraction));
@@ -142,7 +149,7 @@ CBoundedString<16> FormatUIntFixedPoint(std::uint32_t value, std::uint16_t width
     const int lastBlank = kU32Digits - std::min<int>(decimals, kU32Digits) - 1;
     for (int i = 0; i < lastBlank && field[i] == '0'; ++i)
         field[i] = ' ';
-    return FixedPointSlice(field, width, decimals);
+    return FixedPointSlice(field, width, decimals, ' ');
 }
 
 CBoundedString<16> FormatUIntFixedPointZeroPadded(std::uint32_t value, std::uint16_t width, std::uint16_t decimals)
@@ -155,7 +162,7 @@ CBoundedString<16> FormatUIntFixedPointZeroPadded(std::uint32_t value, std::uint
         result.Append(field + kU32Digits - kept, static_cast<std::size_t>(kept));
         return result;
     }
-    return FixedPointSlice(field, width, decimals);
+    return FixedPointSlice(field, width, decimals, '0');
 }
 
 CBoundedString<16> FormatIntSigned(std::int32_t value)
@@ -225,7 +232,7 @@ CBoundedString<16> FormatIntSignedFixedPointAligned(std::int32_t value, std::uin
         result.Append(field + kU32Digits - kept, static_cast<std::size_t>(kept));
     } else {
         result.AppendChar(' ');
-        result += FixedPointSlice(field, width, decimals);
+        result += FixedPointSlice(field, width, decimals, '\0');
     }
     result[0] = value < 0 ? '-' : '+';
     return result;

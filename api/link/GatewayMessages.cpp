@@ -188,12 +188,13 @@ void CGatewayLink::OnUserInformation(const OwnUserInformation& m)
     const std::uint32_t prefixBits = m.networkPrefixBits;
     const std::uint32_t baseAddress = m.networkBaseAddress;
     const TetraAddress longAddress = DialledFromNumber(longNumber);
-    // A prefix with more digits than the user number leaves no short number;
-    // store it empty and go on, so that the register download still starts.
+    // A prefix with more digits than the user number leaves no short number:
+    // it stays unknown (as after a lost link), and the register download
+    // still starts.
     TetraAddress shortAddress {};
-    shortAddress.kind = TETRA_ADDRESS_DIALLED;
     const std::uint8_t cut = DecimalDigitCount(prefix);
     if (cut <= longAddress.u.dialled.count) {
+        shortAddress.kind = TETRA_ADDRESS_DIALLED;
         shortAddress.u.dialled.count = static_cast<std::uint8_t>(longAddress.u.dialled.count - cut);
         std::memcpy(shortAddress.u.dialled.digits, longAddress.u.dialled.digits + cut, shortAddress.u.dialled.count);
     }

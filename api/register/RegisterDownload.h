@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <span>
 
 #include "api/link/GatewayMessages.h"
@@ -227,8 +228,9 @@ private:
     CRegisterCursor m_guiCursor;
 };
 
-// The register and its download, built at first use: their tables and
-// indexes take tens of megabytes, which loading the library does not allocate.
+// The register and its download, built at the first start-up (or first use):
+// their tables and indexes take tens of megabytes, which loading the library
+// does not allocate, and which a start-up must be able to do without.
 class CLibraryRegister {
 public:
     CLibraryRegister(CApiState& state, IGatewaySender& sender, CommandLineMask mask)
@@ -237,16 +239,30 @@ public:
         , m_mask(mask)
     {
     }
-    CSubscriberRegister& Register()
+    // Builds the register unless it stands already, without throwing: false
+    // when its memory cannot be had, with nothing of it kept, so that a later
+    // call may try again.
+    bool Build()
     {
-        Build();
-        return m_parts->reg;
+        if (IsBuilt())
+            return true;
+        std::lock_guard<std::mutex> lock(m_buildMutex);
+        if (m_parts)
+            return true;
+        // Each table allocates without throwing and tells whether it got its
+        // memory; what was had is freed again when any part is missing.
+        std::unique_ptr<Parts> parts(new (std::nothrow) Parts(m_state, m_sender, m_mask));
+        if (!parts || !parts->reg.IsAllocated())
+            return false;
+        m_parts = std::move(parts);
+        m_builtFlag.store(true, std::memory_order_release);
+        return true;
     }
-    CRegisterDownload& Download()
-    {
-        Build();
-        return m_parts->download;
-    }
+    bool IsBuilt() const { return m_builtFlag.load(std::memory_order_acquire); }
+    // The library reaches these only once start-up has built the register
+    // (the exports before it check IsBuilt); elsewhere they build it first.
+    CSubscriberRegister& Register() { return Built().reg; }
+    CRegisterDownload& Download() { return Built().download; }
 
     // The steps of the tasks: the reset after a lost link or on a reload,
     // the updates applied by the low-priority task, the reload request of
@@ -272,15 +288,18 @@ private:
         CSubscriberRegister reg;
         CRegisterDownload download;
     };
-    void Build()
+    Parts& Built()
     {
-        std::call_once(m_built, [this] { m_parts = std::make_unique<Parts>(m_state, m_sender, m_mask); });
+        if (!Build())
+            throw std::bad_alloc();
+        return *m_parts;
     }
     void OnRegisterData(GatewayPayload payload) { Download().OnRegisterData(payload); }
 
     CApiState& m_state;
     IGatewaySender& m_sender;
     const CommandLineMask m_mask;
-    std::once_flag m_built;
+    std::mutex m_buildMutex;
+    std::atomic<bool> m_builtFlag { false };
     std::unique_ptr<Parts> m_parts;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "api/ApiState.h"
 #include "platform/ByteCursor.h"
@@ -98,11 +99,12 @@ RegisterMessageHead ReadRegisterMessageHead(const RegisterMessage& message)
 // ---- Organizations ----------------------------------------------------------
 
 COrganizationTable::COrganizationTable()
-    : m_records(new OrganizationRecord[kOrganizationCount])
-    , m_homeCount(new std::uint32_t[kOrganizationCount])
-    , m_associatedCount(new std::uint32_t[kOrganizationCount])
+    : m_records(new (std::nothrow) OrganizationRecord[kOrganizationCount])
+    , m_homeCount(new (std::nothrow) std::uint32_t[kOrganizationCount])
+    , m_associatedCount(new (std::nothrow) std::uint32_t[kOrganizationCount])
 {
-    Clear();
+    if (IsAllocated())
+        Clear();
 }
 
 const OrganizationRecord& COrganizationTable::DefaultRecord()
@@ -160,10 +162,11 @@ void COrganizationTable::ApplyUpdate(const RegisterMessage& message)
 
 CProfileTable::CProfileTable(COrganizationTable& organizations)
     : m_organizations(organizations)
-    , m_records(new ProfileRecord[kProfileCount])
-    , m_ssiCount(new std::uint32_t[kProfileCount])
+    , m_records(new (std::nothrow) ProfileRecord[kProfileCount])
+    , m_ssiCount(new (std::nothrow) std::uint32_t[kProfileCount])
 {
-    Clear();
+    if (IsAllocated())
+        Clear();
 }
 
 const ProfileRecord& CProfileTable::DefaultRecord()
@@ -244,13 +247,14 @@ void CProfileTable::ApplyUpdate(const RegisterMessage& message)
 
 CSubscriberTable::CSubscriberTable(CProfileTable& profiles)
     : m_profiles(profiles)
-    , m_ssi(new SsiRecord[kSubscriberSlots])
-    , m_registration(new RegistrationRecord[kSubscriberSlots])
-    , m_ssiIndex(new std::uint16_t[kSsiIndexSize])
-    , m_userIndex(new std::uint16_t[kUserNumberIndexSize])
-    , m_ipIndex(new std::uint16_t[kIpHostIndexSize])
+    , m_ssi(new (std::nothrow) SsiRecord[kSubscriberSlots])
+    , m_registration(new (std::nothrow) RegistrationRecord[kSubscriberSlots])
+    , m_ssiIndex(new (std::nothrow) std::uint16_t[kSsiIndexSize])
+    , m_userIndex(new (std::nothrow) std::uint16_t[kUserNumberIndexSize])
+    , m_ipIndex(new (std::nothrow) std::uint16_t[kIpHostIndexSize])
 {
-    Clear();
+    if (IsAllocated())
+        Clear();
 }
 
 const SsiRecord& CSubscriberTable::DefaultRecord()

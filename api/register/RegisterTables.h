@@ -28,7 +28,9 @@ RegisterMessageHead ReadRegisterMessageHead(const RegisterMessage& message);
 
 class COrganizationTable {
 public:
+    // The tables are allocated without throwing: check IsAllocated.
     COrganizationTable();
+    bool IsAllocated() const { return m_records && m_homeCount && m_associatedCount; }
 
     void Clear();
     bool Put(const OrganizationRecord& record);
@@ -56,6 +58,7 @@ private:
 class CProfileTable {
 public:
     explicit CProfileTable(COrganizationTable& organizations);
+    bool IsAllocated() const { return m_records && m_ssiCount; }
 
     void Clear();
     bool Put(const ProfileRecord& record);
@@ -100,6 +103,7 @@ public:
     static constexpr int kNone = -1;
 
     explicit CSubscriberTable(CProfileTable& profiles);
+    bool IsAllocated() const { return m_ssi && m_registration && m_ssiIndex && m_userIndex && m_ipIndex; }
 
     void Clear();
     bool Put(const SsiRecord& record);
@@ -173,6 +177,11 @@ public:
     CProfileTable profiles;
     CSubscriberTable subscribers;
 
+    // False when any table's memory could not be had.
+    bool IsAllocated() const
+    {
+        return organizations.IsAllocated() && profiles.IsAllocated() && subscribers.IsAllocated();
+    }
     std::shared_mutex& Lock() { return m_lock; }
     CApiState& State() { return m_state; }
     // False when the own identity is not a TSI.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "api/Log.h"
 #include "api/SdsTimeStamp.h"
 #include "platform/ByteCursor.h"
 #include "textlib/DateTime.h"
@@ -138,7 +139,10 @@ template <class TRecord> SdsStoreResult CSdsStore<TRecord>::Close()
 
 template <class TRecord> SdsStoreResult CSdsStore<TRecord>::Open()
 {
-    switch (m_file.Open()) {
+    const CJournaledRecordFile::OpenResult opened = m_file.Open();
+    if (m_file.JournalSetAside())
+        LogLine(CBoundedString<128>("==>Journal of another file set aside: ") + m_file.Path().c_str());
+    switch (opened) {
     case CJournaledRecordFile::OpenResult::Opened:
         return SdsStoreResult::Ok;
     case CJournaledRecordFile::OpenResult::Repaired:

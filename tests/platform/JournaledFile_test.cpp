@@ -110,4 +110,137 @@ TEST(JournaledFile, KeepsRecordsAcrossLostFileBlocksAndRepairsDamagedOnes)
     EXPECT_FALSE(file.Persist(0)) << "a closed file takes no writes";
 }
 
+void WriteBytes(const char* path, const std::vector<char>& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Records 0 to 2 rewritten after a clean close, then the file ended cleanly
+// or by a crash (no close), and maybe replaced (as cp does) by an older copy
+// of itself or by another file of sound records. The journal is replayed
+// only into a file it can belong to; a crash may lose the file's unsynced
+// writes, so there an older copy is one.
+TEST(JournaledFile, JournalIsReplayedOnlyIntoItsOwnFile)
+{
+    enum class End { Closed, Crashed };
+    enum class PutBack { Nothing, OlderCopy, OtherFile };
+    struct Case {
+        const char* name;
+        End end;
+        PutBack putBack;
+        std::uint32_t first; // value of records 0 to 2 after the next open, plus n
+        bool setAside;
+    };
+    const Case cases[] = {
+        { "closed", End::Closed, PutBack::Nothing, 200, false },
+        { "closed, older copy put back", End::Closed, PutBack::OlderCopy, 100, true },
+        { "closed, other file put back", End::Closed, PutBack::OtherFile, 900, true },
+        { "crashed", End::Crashed, PutBack::Nothing, 200, false },
+        { "crashed, unsynced writes lost", End::Crashed, PutBack::OlderCopy, 200, false },
+        { "crashed, other file put back", End::Crashed, PutBack::OtherFile, 900, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWorkingFolder folder;
+        ASSERT_TRUE(folder.Enter("korvalden-journal-tie"));
+        std::vector<char> other;
+        {
+            CPairs pairs;
+            CJournaledRecordFile file("other.dat", sizeof(Pair), kCount, pairs);
+            ASSERT_EQ(file.Open(), CJournaledRecordFile::OpenResult::Opened);
+            for (int n = 0; n < kCount; ++n) {
+                pairs.Set(n, 900u + static_cast<std::uint32_t>(n));
+                ASSERT_TRUE(file.Persist(n));
+            }
+            ASSERT_TRUE(file.Close());
+            other = Bytes("other.dat");
+        }
+        std::vector<char> older;
+        {
+            CPairs pairs;
+            CJournaledRecordFile file("pairs.dat", sizeof(Pair), kCount, pairs);
+            ASSERT_EQ(file.Open(), CJournaledRecordFile::OpenResult::Opened);
+            for (int n = 0; n < kCount; ++n) {
+                pairs.Set(n, 100u + static_cast<std::uint32_t>(n));
+                ASSERT_TRUE(file.Persist(n));
+            }
+            ASSERT_TRUE(file.Close());
+            older = Bytes("pairs.dat");
+        }
+        {
+            CPairs pairs;
+            CJournaledRecordFile file("pairs.dat", sizeof(Pair), kCount, pairs);
+            ASSERT_EQ(file.Open(), CJournaledRecordFile::OpenResult::Opened);
+            for (int n = 0; n < 3; ++n) {
+                pairs.Set(n, 200u + static_cast<std::uint32_t>(n));
+                ASSERT_TRUE(file.Persist(n));
+            }
+            if (c.end == End::Closed) {
+                ASSERT_TRUE(file.Close());
+            }
+        }
+        if (c.putBack == PutBack::OlderCopy)
+            WriteBytes("pairs.dat", older);
+        else if (c.putBack == PutBack::OtherFile)
+            WriteBytes("pairs.dat", other);
+        const std::vector<char> putBack = Bytes("pairs.dat");
+
+        CPairs pairs;
+        CJournaledRecordFile file("pairs.dat", sizeof(Pair), kCount, pairs);
+        ASSERT_EQ(file.Open(), CJournaledRecordFile::OpenResult::Opened);
+        EXPECT_EQ(file.JournalSetAside(), c.setAside);
+        for (int n = 0; n < kCount; ++n) {
+            const std::uint32_t base = n < 3 ? c.first : c.putBack == PutBack::OtherFile ? 900 : 100;
+            EXPECT_EQ(pairs.Value(n), base + static_cast<std::uint32_t>(n)) << n;
+        }
+        if (c.setAside) {
+            EXPECT_EQ(Bytes("pairs.dat"), putBack) << "the file opens as it is";
+            EXPECT_FALSE(Bytes("pairs.dat-journal-set-aside").empty());
+        }
+        // The journal left for the next open fits the file it now has.
+        ASSERT_TRUE(file.Close());
+        ASSERT_EQ(file.Open(), CJournaledRecordFile::OpenResult::Opened);
+        EXPECT_FALSE(file.JournalSetAside());
+        ASSERT_TRUE(file.Close());
+    }
+}
+
+// A journal of random bytes, cut short or longer than the ring and its seal,
+// holds no slot that an open would replay.
+TEST(JournaledFile, RandomJournalIsIgnored)
+{
+    CWorkingFolder folder;
+    ASSERT_TRUE(folder.Enter("korvalden-journal-random"));
+    {
+        CPairs pairs;
+        CJournaledRecordFile file("pairs.dat", sizeof(Pair), kCount, pairs);
+        ASSERT_EQ(file.Open(), CJournaledRecordFile::OpenResult::Opened);
+        for (int n = 0; n < kCount; ++n) {
+            pairs.Set(n, 100u + static_cast<std::uint32_t>(n));
+            ASSERT_TRUE(file.Persist(n));
+        }
+        ASSERT_TRUE(file.Close());
+    }
+    const std::size_t journalSize = Bytes("pairs.dat-journal").size();
+    std::uint32_t seed = 12345;
+    for (const std::size_t size :
+        { std::size_t { 0 }, std::size_t { 7 }, journalSize / 2, journalSize, journalSize * 3 }) {
+        SCOPED_TRACE(size);
+        std::vector<char> noise(size);
+        for (char& byte : noise) {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<char>(seed >> 24);
+        }
+        WriteBytes("pairs.dat-journal", noise);
+        CPairs pairs;
+        CJournaledRecordFile file("pairs.dat", sizeof(Pair), kCount, pairs);
+        ASSERT_EQ(file.Open(), CJournaledRecordFile::OpenResult::Opened);
+        EXPECT_FALSE(file.JournalSetAside());
+        for (int n = 0; n < kCount; ++n)
+            EXPECT_EQ(pairs.Value(n), 100u + static_cast<std::uint32_t>(n)) << n;
+        ASSERT_TRUE(file.Close());
+    }
+}
+
 } // namespace

@@ -84,6 +84,44 @@ TEST_F(LibraryLink, RegistersReportsNodeInformationAndDeregistersAtShutDown)
     });
 }
 
+// The short user number is the long one without the prefix's digits; a
+// prefix longer than the number leaves it unknown, not empty.
+TEST_F(LibraryLink, ShortUserNumberFollowsTheNodesPrefix)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t longNumber;
+        std::uint32_t prefix;
+        std::int32_t result;
+        const char* digits;
+    };
+    const Case cases[] = {
+        { "prefix cut off", 5550123, 555, 0, "0123" },
+        { "prefix as long as the number", 555, 555, 0, "" },
+        { "prefix longer than the number", 123, 55555, -2, "" },
+    };
+    Configure(815);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.With([&](gwsim::CGatewaySimulator& s) {
+            s.GetScript().pin = 815;
+            s.GetScript().node.longUserNumber = c.longNumber;
+            s.GetScript().node.shortNumberPrefix = c.prefix;
+            s.ClearReceived();
+            return 0;
+        });
+        ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+        ASSERT_TRUE(sim.WaitFor([](gwsim::CGatewaySimulator& s) { return s.CountOfType(77) == 1; }, kWaitMs));
+        TetraAddress number {};
+        EXPECT_EQ(ConfigGetUserNumberShort(&number), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(number.kind, TETRA_ADDRESS_DIALLED);
+            EXPECT_EQ(std::string(number.u.dialled.digits, number.u.dialled.count), c.digits);
+        }
+        KorvaldenApiShutdown();
+    }
+}
+
 TEST_F(LibraryLink, WrongPinShowsTheAuthenticationFailure)
 {
     Configure(816);

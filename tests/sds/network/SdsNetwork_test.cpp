@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +56,12 @@ Bytes SdsTl(std::uint32_t from, std::uint8_t reference, std::uint32_t request, c
         .Text(82, text)
         .bytes;
 }
+std::vector<char> ReadBytes(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
 std::uint32_t U32At(const Bytes& b, std::size_t at)
 {
     return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) | (std::uint32_t { b.at(at + 3) } << 24);
@@ -150,6 +158,35 @@ TEST_F(SdsNetwork, IncomingMessagesLandInTheInboxAndSurviveARestart)
     EXPECT_EQ(item.deliveryReport, 1);
     EXPECT_EQ(item.consumedReport, 1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(item.userData), item.bitLength / 8), "with reports");
+}
+
+// An inbox file put back from an older copy after items arrived (copied over
+// it, as cp does) keeps what it holds: the newer file's journal is set aside
+// beside it, not replayed into it.
+TEST_F(SdsNetwork, InboxFilePutBackFromAnOlderCopyKeepsItsOwnItems)
+{
+    StartRegistered();
+    KorvaldenApiShutdown();
+    const std::vector<char> older = ReadBytes("Data/SDS_Inbox.dcs");
+    sim.With([](CGatewaySimulator& s) {
+        s.ClearReceived();
+        return 0;
+    });
+    StartRegistered();
+    for (std::uint16_t i = 0; i < 3; ++i)
+        Send(34, Status(501 + i, 0x8001));
+    ASSERT_TRUE(WaitForInbox(3));
+    KorvaldenApiShutdown();
+
+    std::ofstream("Data/SDS_Inbox.dcs", std::ios::binary | std::ios::in | std::ios::trunc)
+        .write(older.data(), static_cast<std::streamsize>(older.size()));
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    EXPECT_EQ(InboxInUse(), 0) << "the journal of the newer file was replayed into the older one";
+    EXPECT_EQ(ReadBytes("Data/SDS_Inbox.dcs"), older);
+    EXPECT_EQ(::access("Data/SDS_Inbox.dcs-journal-set-aside", F_OK), 0);
+    KorvaldenApiShutdown();
+    ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
+    EXPECT_EQ(InboxInUse(), 0);
 }
 
 TEST_F(SdsNetwork, ConsumedReportRequestGivesOneReportOnTheWire)
