@@ -6,7 +6,9 @@
 #include "api/Address.h"
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
+#include "api/Scheduler.h"
 #include "audio/AudioSubsystem.h"
+#include "platform/Socket.h"
 #include "tests/audio/VectorFiles.h"
 #include "tests/calls/CallFixture.h"
 #include "tests/link/LinkTestSupport.h"
@@ -167,6 +169,66 @@ TEST_F(SpeechOverLink, AStalledTaskCatchesUpThreeBlocksOneARun)
         perRun.push_back(voice->From(0).size() - before);
     }
     EXPECT_EQ(perRun, (std::vector<std::size_t> { 1, 1, 1, 0, 0, 0 }));
+}
+
+// Senders on other loopback addresses flood the voice socket with datagrams
+// of up to 65,507 bytes between each read of the audio task and the
+// network's next packet, while a call carries speech both ways at its 60 ms
+// pace. Only the gateway's voice endpoint is heard, so not one packet of
+// either direction is lost: the decoded speech is the vector's, and every
+// streamed block reaches the network.
+TEST_F(SpeechOverLink, FloodsFromOtherSendersCostNoSpeech)
+{
+    const std::int32_t h = ConnectedCall();
+    ASSERT_EQ(AudioSetStreamOut(h, 1), 0);
+    ASSERT_EQ(AudioSetStreamIn(h, 1), 0);
+    const auto channel = static_cast<std::uint8_t>(g_library.calls.api[h - 1].AudioChannel());
+    ASSERT_TRUE(RunUntil([&] { return network->BoundCall(channel) == network->LastCallId(); }));
+    const std::vector<SpeechBlock> blocks = Blocks(ReadPcm("speech_a.pcm"));
+    for (const SpeechBlock& b : blocks)
+        ASSERT_EQ(AudioStreamInSendSpeech(h, b), 0);
+    voice->intervalMs = kStreamPacingMs;
+    voice->clock = [] { return GetMsTick(); };
+    voice->Play(channel, ReadFile("speech_a.frames"));
+    const std::vector<std::int16_t> expected = ReadPcm("speech_a.out.pcm");
+
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    g_library.audio.Socket().GetLocalAddress(address, port);
+    struct Flood {
+        std::uint32_t from;
+        std::size_t bytes;
+        int count;
+    };
+    // Large ones, then smaller ones that fill what room the large ones left.
+    const Flood floods[] = { { 0x7F000002, 65507, 4 }, { 0x7F000003, 2000, 40 }, { 0x7F000004, 1, 40 } };
+    std::vector<SocketHandle> senders;
+    for (const Flood& f : floods) {
+        senders.push_back(kNoSocket);
+        ASSERT_EQ(UdpSocketOpen(f.from, 0, senders.back()), 0);
+    }
+    const std::vector<std::uint8_t> junk(65507, 0x00);
+
+    std::vector<std::int16_t> got;
+    const int passes = static_cast<int>(blocks.size() * kStreamPacingGroups) + 48;
+    for (int i = 0; i < passes && (got.size() < expected.size() || voice->From(channel).size() < blocks.size()); ++i) {
+        AdvanceMsTick(kSchedulerPeriodMs);
+        clock.AdvanceMs(kSchedulerPeriodMs);
+        g_library.audio.Task().Run();
+        g_library.linkEvents.Task();
+        for (std::size_t k = 0; k < senders.size(); ++k)
+            for (int n = 0; n < floods[k].count; ++n)
+                static_cast<void>(UdpSendTo(senders[k], junk.data(), floods[k].bytes, address, port));
+        Sim().Poll();
+        const std::vector<std::int16_t> more = Received(h);
+        got.insert(got.end(), more.begin(), more.end());
+    }
+    for (SocketHandle& s : senders)
+        SocketClose(s);
+    EXPECT_EQ(got.size(), expected.size()) << "speech received";
+    EXPECT_TRUE(got == expected);
+    EXPECT_EQ(voice->From(channel).size(), blocks.size()) << "speech sent";
+    EXPECT_EQ(g_library.audio.Socket().Counters().malformed.load(), 0u);
 }
 
 TEST_F(SpeechOverLink, NothingQueuedInOneCallGoesOutInTheNext)
