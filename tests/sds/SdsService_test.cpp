@@ -168,7 +168,7 @@ TEST_F(SdsServiceTest, AReportCountsFromTheDestinationOrAnyMemberOfAGroup)
         link.frames.clear();
         sds.OnSdsReportReceived(ReportFrom(c.reporter, reference, 0, true));
         const SdsOutboxRecord& r = outbox.Record(added.record);
-        EXPECT_EQ(r.item.reportStatus, c.applied ? 0u : 0xFFFFFFFFu) << c.name;
+        EXPECT_EQ(std::uint32_t { r.item.reportStatus }, c.applied ? 0u : 0xFFFFFFFFu) << c.name;
         EXPECT_EQ(r.deliveryReportPending, c.applied ? 0 : 1) << c.name;
         EXPECT_EQ(r.consumedReportPending, 1) << c.name;
         ASSERT_EQ(link.frames.size(), 1u) << c.name;
@@ -203,7 +203,7 @@ TEST_F(SdsServiceTest, MembersOfAGroupReportInTurnAndTheFirstConsumedReportStays
     };
     for (const Step& s : steps) {
         sds.OnSdsReportReceived(ReportFrom(s.member, reference, s.status, false));
-        EXPECT_EQ(r.item.reportStatus, s.expected) << "report of " << s.member;
+        EXPECT_EQ(std::uint32_t { r.item.reportStatus }, s.expected) << "report of " << s.member;
     }
     EXPECT_EQ(r.deliveryReportPending, 0);
     EXPECT_EQ(r.consumedReportPending, 0);
