@@ -117,9 +117,12 @@ TEST_F(CallsOverLink, PttAsksAgainAfterTheOwnTransmissionEndedWithoutARelease)
         EXPECT_EQ(network->Count(31), ceases + c.ceases) << c.name;
 
         EXPECT_EQ(CallActivatePtt(h, 1), 0) << c.name;
-        ASSERT_TRUE(Until([&] { return network->Count(32) == demands + 1; })) << c.name << ": demanded again";
-        ASSERT_TRUE(Until([&] { return Info(h).talkState == 2; })) << c.name << ": granted again";
-        EXPECT_EQ(Info(h).pttState, 3) << c.name;
+        const bool demanded = Until([&] { return network->Count(32) == demands + 1; });
+        EXPECT_TRUE(demanded) << c.name << ": demanded again";
+        if (demanded) {
+            ASSERT_TRUE(Until([&] { return Info(h).talkState == 2; })) << c.name << ": granted again";
+            EXPECT_EQ(Info(h).pttState, 3) << c.name;
+        }
         ASSERT_EQ(CallDeleteItem(h), 0) << c.name;
         ASSERT_TRUE(Until([&] { return !network->IsLiveCall(network->LastCallId()); })) << c.name;
     }
