@@ -2,11 +2,14 @@
 // its calls. The first one opened binds the call to a free channel and tells
 // the gateway; closing the last one frees it and tells the gateway again.
 //
-// Each export holds the call record's lock throughout, so that the call
-// cannot be released between its checks and the channel's claim: a channel
-// claimed for a call that is gone would never be freed. Lock order: record,
-// channel table, channel.
+// Each export holds the call record's lock for its checks and the channel's
+// claim, so that the call cannot be released in between: a channel claimed
+// for a call that is gone would never be freed. A device opens with that
+// lock given up (the link's handlers take every record's lock in turn) and
+// goes only into the claim it was opened for; what the export closes is
+// closed once it holds no lock. Lock order: record, channel table, channel.
 #include <cstring>
+#include <mutex>
 
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
@@ -42,10 +45,12 @@ CAudioChannel* ChannelOf(const CCallRecord& r)
     return &(*table)[r.AudioChannel()];
 }
 
-void Unbind(CCallRecord& r, CAudioChannel& channel)
+using RecordLock = std::unique_lock<CCriticalSection>;
+
+void Unbind(CCallRecord& r, CAudioChannel& channel, CAudioDevicesToClose& closing)
 {
     const std::uint16_t index = r.AudioChannel();
-    channel.CloseAll();
+    channel.CloseAll(&closing);
     g_library.calls.SendChannelAssignment(0, r.CallId(), index);
     r.SetAudioChannel(kNoAudioChannel);
 }
@@ -74,24 +79,36 @@ struct Request {
     }
 };
 
-AudioPathResult Open(CAudioChannel& channel, const Request& q)
+bool OpensDevice(AudioPath path)
 {
-    switch (q.path) {
-    case AudioPath::WaveOut:
-        return channel.OpenWaveOut(q.device, q.mask);
-    case AudioPath::WaveIn:
-        return channel.OpenWaveIn(q.device);
-    case AudioPath::StreamOut:
-        return channel.SetStreamOut(kStreamOn);
-    case AudioPath::StreamIn:
-        return channel.SetStreamIn(kStreamOn);
-    }
-    return AudioPathResult::BadState;
+    return path == AudioPath::WaveIn || path == AudioPath::WaveOut;
+}
+
+AudioPathResult SwitchStreamOn(CAudioChannel& channel, AudioPath path)
+{
+    return path == AudioPath::StreamOut ? channel.SetStreamOut(kStreamOn) : channel.SetStreamIn(kStreamOn);
+}
+
+// Opens the device with the record's lock given up, after closing what the
+// export took out (a device may not open twice). Superseded when the call
+// lost the channel meanwhile (released, or bound anew by another thread).
+AudioPathResult OpenDevice(RecordLock& lock, CAudioChannel& channel, const Request& q, CAudioDevicesToClose& closing)
+{
+    const std::uint32_t claim = channel.ClaimNumber();
+    lock.unlock();
+    closing.CloseNow();
+    AudioPathResult result = q.path == AudioPath::WaveOut ? channel.OpenWaveOut(q.device, q.mask, claim)
+                                                          : channel.OpenWaveIn(q.device, claim);
+    lock.lock();
+    if (channel.ClaimNumber() != claim)
+        result = AudioPathResult::Superseded;
+    return result;
 }
 
 // The set-up of one source or sink, with the record's lock held and the
 // call's checks passed.
-std::int32_t SetUp(CCallRecord& r, std::int32_t handle, const Request& q)
+std::int32_t SetUp(
+    RecordLock& lock, CCallRecord& r, std::int32_t handle, const Request& q, CAudioDevicesToClose& closing)
 {
     CAudioChannel* channel = ChannelOf(r);
     if (channel != nullptr) {
@@ -100,21 +117,41 @@ std::int32_t SetUp(CCallRecord& r, std::int32_t handle, const Request& q)
         if (q.path == AudioPath::StreamIn && channel->StreamIn() == q.state)
             return 0;
         if (channel->CarriesOnly(q.path)) {
-            Unbind(r, *channel);
+            Unbind(r, *channel, closing);
             channel = nullptr;
         } else {
-            channel->Close(q.path);
+            channel->Close(q.path, &closing);
         }
     }
     if (q.Closes())
         return 0;
     if (channel == nullptr && (channel = Bind(r, handle)) == nullptr)
         return -3;
-    if (channel->Owner() != static_cast<std::uint32_t>(handle) || Open(*channel, q) != AudioPathResult::Ok) {
+    if (OpensDevice(q.path)) {
+        const AudioPathResult opened = OpenDevice(lock, *channel, q, closing);
+        if (opened == AudioPathResult::Superseded)
+            return -2;
+        // Ended while the device opened: nothing more opens for it.
+        if (!IsActive(r)) {
+            channel->Close(q.path, &closing);
+            return -2;
+        }
+        if (opened != AudioPathResult::Ok) {
+            if (channel->CarriesOnly(q.path))
+                Unbind(r, *channel, closing);
+            else
+                channel->Close(q.path, &closing);
+            return -4;
+        }
+        // A stream-in switched on by another thread meanwhile gives way:
+        // the two never send together.
+        if (q.path == AudioPath::WaveIn)
+            static_cast<void>(channel->SetStreamIn(kStreamOff));
+    } else if (SwitchStreamOn(*channel, q.path) != AudioPathResult::Ok) {
         if (channel->CarriesOnly(q.path))
-            Unbind(r, *channel);
+            Unbind(r, *channel, closing);
         else
-            channel->Close(q.path);
+            channel->Close(q.path, &closing);
         return -4;
     }
     switch (q.path) {
@@ -142,10 +179,11 @@ extern "C" KORVALDEN_API std::int32_t AudioSetWavOut(std::int32_t handle, std::u
         return -1;
     if (Table() == nullptr)
         return -99;
-    CLockGuard lock(*r);
+    CAudioDevicesToClose closing;
+    RecordLock lock(*r);
     if (!IsActive(*r))
         return -2;
-    return SetUp(*r, handle, { AudioPath::WaveOut, device, flags == 0 ? kDefaultSpeakers : flags });
+    return SetUp(lock, *r, handle, { AudioPath::WaveOut, device, flags == 0 ? kDefaultSpeakers : flags }, closing);
 }
 
 extern "C" KORVALDEN_API std::int32_t AudioGetWavOut(std::int32_t handle, std::uint32_t* device, std::uint32_t* flags)
@@ -167,14 +205,15 @@ extern "C" KORVALDEN_API std::int32_t AudioSetWavIn(std::int32_t handle, std::ui
     CCallRecord* r = RecordOf(handle);
     if (r == nullptr)
         return -1;
-    CLockGuard lock(*r);
+    CAudioDevicesToClose closing;
+    RecordLock lock(*r);
     if (!IsActive(*r))
         return -2;
     if (device != kNoAudioDevice)
         AudioSetStreamIn(handle, kStreamOff);
     if (Table() == nullptr)
         return -99;
-    return SetUp(*r, handle, { AudioPath::WaveIn, device });
+    return SetUp(lock, *r, handle, { AudioPath::WaveIn, device }, closing);
 }
 
 extern "C" KORVALDEN_API std::int32_t AudioGetWavIn(std::int32_t handle, std::uint32_t* device)
@@ -198,7 +237,8 @@ extern "C" KORVALDEN_API std::int32_t AudioSetStreamIn(std::int32_t handle, std:
     CCallRecord* r = RecordOf(handle);
     if (r == nullptr || (state != kStreamOn && state != kStreamOff))
         return -1;
-    CLockGuard lock(*r);
+    CAudioDevicesToClose closing;
+    RecordLock lock(*r);
     if (!IsActive(*r))
         return -2;
     if (state == kStreamOn)
@@ -207,7 +247,7 @@ extern "C" KORVALDEN_API std::int32_t AudioSetStreamIn(std::int32_t handle, std:
         return -99;
     Request q { AudioPath::StreamIn };
     q.state = state;
-    return SetUp(*r, handle, q);
+    return SetUp(lock, *r, handle, q, closing);
 }
 
 extern "C" KORVALDEN_API std::int32_t AudioGetStreamIn(std::int32_t handle, std::int32_t* state)
@@ -263,12 +303,13 @@ extern "C" KORVALDEN_API std::int32_t AudioSetStreamOut(std::int32_t handle, std
         return -1;
     if (Table() == nullptr)
         return -99;
-    CLockGuard lock(*r);
+    CAudioDevicesToClose closing;
+    RecordLock lock(*r);
     if (!IsActive(*r))
         return -2;
     Request q { AudioPath::StreamOut };
     q.state = state;
-    return SetUp(*r, handle, q);
+    return SetUp(lock, *r, handle, q, closing);
 }
 
 extern "C" KORVALDEN_API std::int32_t AudioGetStreamOut(std::int32_t handle, std::int32_t* state)

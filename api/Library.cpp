@@ -28,7 +28,8 @@ constexpr OmApiCalls kTerminalApiCalls {
 } // namespace
 
 CLibrary::CLibrary()
-    : sds(sender, state, sdsInbox, sdsOutbox)
+    : sdsSubscribers(state, reg)
+    , sds(sender, state, sdsInbox, sdsOutbox, sdsSubscribers)
     , linkEvents(link, router, state, config, linkCopy, gatewayStatus, calls, audio, reg)
     , link(linkEvents, linkCopy, gatewayStatus, config, state)
     , sender(link)

@@ -16,6 +16,7 @@
 #include "api/LinkEdge.h"
 #include "api/LinkWorkingCopy.h"
 #include "api/Scheduler.h"
+#include "api/SdsSubscribers.h"
 #include "api/Startup.h"
 #include "api/calls/CallTables.h"
 #include "api/calls/CommandRecord.h"
@@ -44,6 +45,8 @@ public:
 
     CSdsInbox sdsInbox;
     CSdsOutbox sdsOutbox;
+    // The register as the SDS reports read it.
+    CLibrarySdsSubscribers sdsSubscribers;
     // The SDS senders and handlers on the two stores.
     CSdsService sds;
     CLibraryLinkEvents linkEvents;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <new>
+#include <utility>
 
 CAudioChannel::CAudioChannel()
     : m_encoder(std::make_unique<SpeechEncoderState>())
@@ -17,38 +18,81 @@ CAudioChannel::~CAudioChannel()
     CloseAll();
 }
 
+CAudioDevicesToClose::~CAudioDevicesToClose()
+{
+    CloseNow();
+}
+
+void CAudioDevicesToClose::CloseNow()
+{
+    for (std::unique_ptr<IAudioDevice>& d : m_devices)
+        if (d) {
+            d->Drop();
+            d.reset();
+        }
+}
+
+void CAudioDevicesToClose::Take(std::unique_ptr<IAudioDevice> device)
+{
+    if (!device)
+        return;
+    for (std::unique_ptr<IAudioDevice>& d : m_devices)
+        if (!d) {
+            d = std::move(device);
+            return;
+        }
+    // Never more than a channel's two devices and two replaced ones.
+    device->Drop();
+}
+
 void CAudioChannel::Claim(std::uint32_t callHandle)
 {
+    CAudioDevicesToClose closing;
     CLockGuard lock(*this);
-    CloseAll();
+    CloseAllLocked(closing);
     m_owner = callHandle;
 }
 
-void CAudioChannel::CloseAll()
+void CAudioChannel::CloseAll(CAudioDevicesToClose* closing)
 {
+    CAudioDevicesToClose own;
     CLockGuard lock(*this);
-    CloseWaveOutLocked();
+    CloseAllLocked(closing != nullptr ? *closing : own);
+    m_owner = 0;
+}
+
+void CAudioChannel::CloseAllLocked(CAudioDevicesToClose& closing)
+{
+    CloseWaveOutLocked(closing);
     CloseStreamOut();
-    CloseWaveInLocked();
+    CloseWaveInLocked(closing);
     CloseStreamIn();
     // Blocks queued while the stream-in was off belong to the call that
     // queued them; left here they would go out in the channel's next call.
     EmptyQueue();
-    m_owner = 0;
+    ++m_claim;
 }
 
-void CAudioChannel::Close(AudioPath path)
+std::uint32_t CAudioChannel::ClaimNumber()
 {
+    CLockGuard lock(*this);
+    return m_claim;
+}
+
+void CAudioChannel::Close(AudioPath path, CAudioDevicesToClose* closing)
+{
+    CAudioDevicesToClose own;
+    CAudioDevicesToClose& to = closing != nullptr ? *closing : own;
     CLockGuard lock(*this);
     switch (path) {
     case AudioPath::WaveOut:
-        CloseWaveOutLocked();
+        CloseWaveOutLocked(to);
         break;
     case AudioPath::StreamOut:
         CloseStreamOut();
         break;
     case AudioPath::WaveIn:
-        CloseWaveInLocked();
+        CloseWaveInLocked(to);
         break;
     case AudioPath::StreamIn:
         CloseStreamIn();
@@ -67,14 +111,36 @@ bool CAudioChannel::CarriesOnly(AudioPath path)
 
 AudioPathResult CAudioChannel::OpenWaveIn(std::uint32_t device)
 {
-    CLockGuard lock(*this);
-    CloseWaveInLocked();
-    SpeechEncoderReset(*m_encoder);
-    if (m_devices == nullptr || device == kNoAudioDevice)
-        return AudioPathResult::NoSuchDevice;
-    m_waveIn = m_devices->OpenWaveIn(device);
-    if (!m_waveIn)
+    return OpenWaveIn(device, ClaimNumber());
+}
+
+AudioPathResult CAudioChannel::OpenWaveIn(std::uint32_t device, std::uint32_t claim)
+{
+    CAudioDevicesToClose closing;
+    {
+        CLockGuard lock(*this);
+        // The channel's devices belong to another claim now: leave them.
+        if (m_claim != claim)
+            return AudioPathResult::Superseded;
+        CloseWaveInLocked(closing);
+        SpeechEncoderReset(*m_encoder);
+        if (m_devices == nullptr || device == kNoAudioDevice)
+            return AudioPathResult::NoSuchDevice;
+    }
+    // The close of the device before and the open with no lock held.
+    std::unique_ptr<IAudioDevice> opened;
+    closing.CloseNow();
+    opened = m_devices->OpenWaveIn(device);
+    if (!opened)
         return AudioPathResult::DeviceFailed;
+    CLockGuard lock(*this);
+    if (m_claim != claim) {
+        closing.Take(std::move(opened));
+        return AudioPathResult::Superseded;
+    }
+    // Another open of this channel's wave-in that ended first gives way.
+    CloseWaveInLocked(closing);
+    m_waveIn = std::move(opened);
     for (std::size_t k = 0; k < kDeviceBuffers; ++k) {
         m_recording[k].prepared = true;
         m_recording[k].done = false;
@@ -86,18 +152,16 @@ AudioPathResult CAudioChannel::OpenWaveIn(std::uint32_t device)
 
 void CAudioChannel::CloseWaveIn()
 {
+    CAudioDevicesToClose closing;
     CLockGuard lock(*this);
-    CloseWaveInLocked();
+    CloseWaveInLocked(closing);
 }
 
-// Dropped and closed at once: waiting for a device to hand its buffers back
-// would hold the channel's lock for as long as a broken device wants.
-void CAudioChannel::CloseWaveInLocked()
+// Dropped at once, never waited for: a broken device would hold whoever
+// waits for its buffers for as long as it wants.
+void CAudioChannel::CloseWaveInLocked(CAudioDevicesToClose& closing)
 {
-    if (m_waveIn) {
-        m_waveIn->Drop();
-        m_waveIn.reset();
-    }
+    closing.Take(std::move(m_waveIn));
     for (DeviceBuffer& b : m_recording)
         b = DeviceBuffer {};
     m_waveInDevice = kNoAudioDevice;
@@ -105,26 +169,47 @@ void CAudioChannel::CloseWaveInLocked()
 
 AudioPathResult CAudioChannel::OpenWaveOut(std::uint32_t device, std::uint32_t speakerMask)
 {
-    CLockGuard lock(*this);
-    CloseWaveOutLocked();
-    if (device == kNoAudioDevice)
-        return AudioPathResult::Ok;
-    if (m_devices == nullptr || device >= m_devices->WaveOutCount())
-        return AudioPathResult::NoSuchDevice;
+    return OpenWaveOut(device, speakerMask, ClaimNumber());
+}
+
+AudioPathResult CAudioChannel::OpenWaveOut(std::uint32_t device, std::uint32_t speakerMask, std::uint32_t claim)
+{
+    CAudioDevicesToClose closing;
     const auto speakers = static_cast<std::uint32_t>(std::popcount(speakerMask));
-    if (speakers == 0)
+    {
+        CLockGuard lock(*this);
+        if (m_claim != claim)
+            return AudioPathResult::Superseded;
+        CloseWaveOutLocked(closing);
+        if (device == kNoAudioDevice)
+            return AudioPathResult::Ok;
+        if (m_devices == nullptr || device >= m_devices->WaveOutCount())
+            return AudioPathResult::NoSuchDevice;
+        if (speakers == 0)
+            return AudioPathResult::DeviceFailed;
+    }
+    std::unique_ptr<IAudioDevice> opened;
+    closing.CloseNow();
+    opened = m_devices->OpenWaveOut(device, speakers);
+    if (!opened)
         return AudioPathResult::DeviceFailed;
-    m_waveOut = m_devices->OpenWaveOut(device, speakers);
-    if (!m_waveOut)
-        return AudioPathResult::DeviceFailed;
-    for (std::size_t k = 0; k < kDeviceBuffers; ++k) {
+    std::array<std::vector<std::int16_t>, kDeviceBuffers> buffers;
+    for (std::vector<std::int16_t>& b : buffers) {
         try {
-            m_playbackData[k].assign(static_cast<std::size_t>(speakers) * kSpeechBlockSamples, 0);
+            b.assign(static_cast<std::size_t>(speakers) * kSpeechBlockSamples, 0);
         } catch (const std::bad_alloc&) {
-            CloseWaveOutLocked();
+            closing.Take(std::move(opened));
             return AudioPathResult::OutOfMemory;
         }
     }
+    CLockGuard lock(*this);
+    if (m_claim != claim) {
+        closing.Take(std::move(opened));
+        return AudioPathResult::Superseded;
+    }
+    CloseWaveOutLocked(closing);
+    m_waveOut = std::move(opened);
+    m_playbackData = std::move(buffers);
     m_waveOutDevice = device;
     m_speakerMask = speakerMask;
     m_speakers = speakers;
@@ -133,16 +218,14 @@ AudioPathResult CAudioChannel::OpenWaveOut(std::uint32_t device, std::uint32_t s
 
 void CAudioChannel::CloseWaveOut()
 {
+    CAudioDevicesToClose closing;
     CLockGuard lock(*this);
-    CloseWaveOutLocked();
+    CloseWaveOutLocked(closing);
 }
 
-void CAudioChannel::CloseWaveOutLocked()
+void CAudioChannel::CloseWaveOutLocked(CAudioDevicesToClose& closing)
 {
-    if (m_waveOut) {
-        m_waveOut->Drop();
-        m_waveOut.reset();
-    }
+    closing.Take(std::move(m_waveOut));
     for (std::size_t k = 0; k < kDeviceBuffers; ++k) {
         m_playback[k] = DeviceBuffer {};
         std::vector<std::int16_t>().swap(m_playbackData[k]);

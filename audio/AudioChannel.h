@@ -3,8 +3,12 @@
 // and/or a ring of received blocks on the receiving side, and one speech
 // encoder and decoder. Devices are polled, never waited for.
 //
-// Every operation holds the channel's lock for its whole length. Lock order:
-// a call record, then the channel table, then a channel; never two channels.
+// Every operation holds the channel's lock for its whole length, except that
+// devices are opened and closed with no lock held: a device may take seconds
+// to open (a sound server, Bluetooth, a network PCM), and the audio task
+// takes each channel's lock every 5 ms. An opened device is installed under
+// the lock, and only into the claim it was opened for. Lock order: a call
+// record, then the channel table, then a channel; never two channels.
 #pragma once
 
 #include <array>
@@ -36,6 +40,23 @@ enum class [[nodiscard]] AudioPathResult {
     DeviceFailed, // the device did not open, or no speaker was asked for
     OutOfMemory,  // a playback buffer could not be allocated
     BadState,     // a stream state other than on and off: the stream is closed
+    Superseded,   // the channel was freed or claimed again while the device opened
+};
+
+// Devices taken out of a channel, closed when this goes: declared before the
+// locks of an operation, it closes them once every lock is given up.
+class CAudioDevicesToClose {
+public:
+    CAudioDevicesToClose() = default;
+    ~CAudioDevicesToClose();
+    CAudioDevicesToClose(const CAudioDevicesToClose&) = delete;
+    CAudioDevicesToClose& operator=(const CAudioDevicesToClose&) = delete;
+
+    void Take(std::unique_ptr<IAudioDevice> device);
+    void CloseNow();
+
+private:
+    std::array<std::unique_ptr<IAudioDevice>, 4> m_devices;
 };
 
 class CAudioChannel : public CCriticalSection {
@@ -50,21 +71,28 @@ public:
 
     // Both close wave-out, stream-out, wave-in and stream-in (in this order)
     // and empty the stream-in queue, so nothing of an earlier call reaches
-    // the next one.
+    // the next one. Each starts a new claim. The devices are closed once the
+    // channel's lock is given up, or handed to closing when one is given.
     void Claim(std::uint32_t callHandle);
-    void CloseAll();
+    void CloseAll(CAudioDevicesToClose* closing = nullptr);
+    // The current claim, for opening a device into it.
+    std::uint32_t ClaimNumber();
 
-    // Ok, NoSuchDevice (also for kNoAudioDevice), DeviceFailed.
+    // Ok, NoSuchDevice (also for kNoAudioDevice), DeviceFailed; Superseded
+    // when the channel was claimed anew while the device opened (claim: the
+    // claim it opens for, by default the current one).
     AudioPathResult OpenWaveIn(std::uint32_t device);
+    AudioPathResult OpenWaveIn(std::uint32_t device, std::uint32_t claim);
     void CloseWaveIn();
     // Ok (also for kNoAudioDevice, which only closes), NoSuchDevice,
-    // DeviceFailed, OutOfMemory.
+    // DeviceFailed, OutOfMemory, Superseded.
     AudioPathResult OpenWaveOut(std::uint32_t device, std::uint32_t speakerMask);
+    AudioPathResult OpenWaveOut(std::uint32_t device, std::uint32_t speakerMask, std::uint32_t claim);
     void CloseWaveOut();
     // Ok for kStreamOn and kStreamOff; BadState for any other.
     AudioPathResult SetStreamIn(std::int32_t state);
     AudioPathResult SetStreamOut(std::int32_t state);
-    void Close(AudioPath path);
+    void Close(AudioPath path, CAudioDevicesToClose* closing = nullptr);
     // True when nothing but path is open (path itself may be open or not).
     bool CarriesOnly(AudioPath path);
 
@@ -110,8 +138,10 @@ private:
         std::uint64_t serial = 0; // order in which buffers went to the device
     };
 
-    void CloseWaveInLocked();
-    void CloseWaveOutLocked();
+    // Under the lock: the device goes to closing, the bookkeeping is reset.
+    void CloseWaveInLocked(CAudioDevicesToClose& closing);
+    void CloseWaveOutLocked(CAudioDevicesToClose& closing);
+    void CloseAllLocked(CAudioDevicesToClose& closing);
     void CloseStreamIn();
     void CloseStreamOut();
     void EmptyQueue();
@@ -121,6 +151,7 @@ private:
 
     IAudioDevices* m_devices = nullptr;
     std::uint32_t m_owner = 0;
+    std::uint32_t m_claim = 0;
 
     bool m_sending = false;
     std::unique_ptr<SpeechEncoderState> m_encoder;

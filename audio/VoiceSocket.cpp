@@ -14,6 +14,9 @@ std::int32_t CVoiceSocket::Bind(std::uint32_t address, std::uint16_t port)
     if (error != 0)
         return error;
     SocketSetTypeOfService(m_socket, kVoiceTypeOfService);
+    // A refusal leaves the system's default; speech still flows, with less
+    // room for a burst.
+    SocketSetReceiveBuffer(m_socket, kVoiceReceiveBufferBytes);
     m_peerAddress = 0;
     m_peerPort = 0;
     if (!SocketBindAddress(m_socket, address, port)) {
@@ -36,6 +39,12 @@ void CVoiceSocket::SetPeer(std::uint32_t address, std::uint16_t port)
 {
     m_peerAddress = address;
     m_peerPort = port;
+    // Connected, the socket takes nothing but the peer's datagrams: the
+    // system drops anyone else's before they fill the receive buffer and
+    // push real speech out. Datagrams already waiting are still checked on
+    // receipt, and a refused connect leaves that check alone.
+    if (m_socket != kNoSocket && HasPeer())
+        static_cast<void>(UdpConnect(m_socket, address, port));
 }
 
 void CVoiceSocket::Close()

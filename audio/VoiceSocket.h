@@ -11,6 +11,12 @@
 #include "audio/VoicePacket.h"
 #include "platform/Socket.h"
 
+// The receive buffer asked for: 200 ms of speech on 32 channels (four 60 ms
+// packets each) at 2 KiB apiece, which covers what the system counts for a
+// datagram beside its bytes.
+constexpr std::uint32_t kVoiceReceiveBurstPackets = 32 * 4;
+constexpr std::uint32_t kVoiceReceiveBufferBytes = kVoiceReceiveBurstPackets * 2048;
+
 struct VoiceSocketCounters {
     std::atomic<std::uint32_t> received { 0 };
     // Datagrams dropped for a sender other than the peer (or before there is one).
@@ -33,6 +39,7 @@ public:
     // fails. No socket stays open after a failure.
     std::int32_t Bind(std::uint32_t address, std::uint16_t port);
     void GetLocalAddress(std::uint32_t& address, std::uint16_t& port) const;
+    // Also connects the socket to the peer, so that only the peer is heard.
     void SetPeer(std::uint32_t address, std::uint16_t port);
     void Close();
     bool IsOpen() const { return m_socket != kNoSocket; }

@@ -311,6 +311,29 @@ bool SocketBindAddress(SocketHandle socket, std::uint32_t address, std::uint16_t
     return bind(socket, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0;
 }
 
+std::int32_t UdpConnect(SocketHandle socket, std::uint32_t address, std::uint16_t port)
+{
+    const sockaddr_in a = MakeAddress(address, port);
+    if (connect(socket, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) != 0)
+        return LastSocketError();
+    return 0;
+}
+
+bool SocketSetReceiveBuffer(SocketHandle socket, std::uint32_t bytes)
+{
+    const int value = static_cast<int>(bytes);
+    return setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &value, sizeof(value)) == 0;
+}
+
+std::uint32_t SocketReceiveBuffer(SocketHandle socket)
+{
+    int value = 0;
+    socklen_t length = sizeof(value);
+    if (getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &value, &length) != 0 || value < 0)
+        return 0;
+    return static_cast<std::uint32_t>(value);
+}
+
 std::int32_t UdpSendTo(
     SocketHandle socket, const void* data, std::size_t size, std::uint32_t address, std::uint16_t port)
 {

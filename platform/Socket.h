@@ -103,6 +103,14 @@ std::int32_t UdpSocketOpen(std::uint32_t address, std::uint16_t port, SocketHand
 std::int32_t UdpSocketCreate(SocketHandle& socket);
 // Binds a socket to address:port; false when refused.
 bool SocketBindAddress(SocketHandle socket, std::uint32_t address, std::uint16_t port);
+// Ties a UDP socket to one peer: the system then drops datagrams from any
+// other address or port before they take buffer space. 0 or the error.
+std::int32_t UdpConnect(SocketHandle socket, std::uint32_t address, std::uint16_t port);
+// Asks for a receive buffer of at least bytes; false when refused.
+bool SocketSetReceiveBuffer(SocketHandle socket, std::uint32_t bytes);
+// The receive buffer the system grants (its own bookkeeping included), 0
+// when it cannot be read.
+std::uint32_t SocketReceiveBuffer(SocketHandle socket);
 std::int32_t UdpSendTo(
     SocketHandle socket, const void* data, std::size_t size, std::uint32_t address, std::uint16_t port);
 // The datagram's whole size, or -1 with error set (kWsaWouldBlock when none

@@ -448,14 +448,25 @@ std::int32_t OnInformation(CCallRecord& r, CCallEventContext& c)
     return 0;
 }
 
+// The own transmission ended without the application's release (ceased,
+// or given to another party): a PTT state left at transmitting would make
+// the next CallActivatePtt a no-op, so it asks again from idle.
+void ForgetEndedTransmission(CCallRecord& r)
+{
+    if (r.State() != CallState::OwnTransmission && r.Ptt() == PttState::Transmitting)
+        r.SetPtt(PttState::Idle);
+}
+
 std::int32_t OnTransmissionCeased(CCallRecord& r, CCallEventContext&)
 {
-    if (IsSimplexOrGroup(r))
+    if (IsSimplexOrGroup(r)) {
         r.SetNobodyTalking();
+        ForgetEndedTransmission(r);
+    }
     return 0;
 }
 
-template <typename Msg> std::int32_t OnGranted(CCallRecord& r, CCallEventContext& c, const Msg& m, bool toAnother)
+template <typename Msg> void ApplyGrant(CCallRecord& r, CCallEventContext& c, const Msg& m, bool toAnother)
 {
     r.SetReceiveMuted(m.receiveMuted == 1 ? 1 : 0);
     const std::uint32_t grant = m.grant;
@@ -484,7 +495,7 @@ template <typename Msg> std::int32_t OnGranted(CCallRecord& r, CCallEventContext
         }
         if (simplex && ownRequest)
             r.SetPtt(PttState::HeldBack);
-        return 0;
+        return;
     }
 
     if (ownRequest) {
@@ -509,7 +520,7 @@ template <typename Msg> std::int32_t OnGranted(CCallRecord& r, CCallEventContext
                 r.SetTransmission(true);
             }
         }
-        return 0;
+        return;
     }
     if (grant == 3) {
         if (transmitterPresent)
@@ -519,6 +530,13 @@ template <typename Msg> std::int32_t OnGranted(CCallRecord& r, CCallEventContext
     } else {
         r.SetTransmission(false);
     }
+}
+
+template <typename Msg> std::int32_t OnGranted(CCallRecord& r, CCallEventContext& c, const Msg& m, bool toAnother)
+{
+    ApplyGrant(r, c, m, toAnother);
+    if (IsSimplexOrGroup(r))
+        ForgetEndedTransmission(r);
     return 0;
 }
 
@@ -566,8 +584,12 @@ std::int32_t OnTransmissionTimerExpired(CCallRecord& r, CCallEventContext& c)
 {
     r.ForgetFiredTimer(CallTimer::Transmission);
     r.SetTransmission(false);
-    if (r.Type() != CallType::IndividualDuplex && IsLiveCallId(r.CallId()))
+    if (r.Type() != CallType::IndividualDuplex && IsLiveCallId(r.CallId())) {
         c.Queue(CeaseMessage(r.CallId()));
+        // The cease withdraws a request as well as a transmission.
+        if (r.Ptt() == PttState::Requested || r.Ptt() == PttState::Transmitting)
+            r.SetPtt(PttState::Idle);
+    }
     return 0;
 }
 

@@ -16,15 +16,25 @@ bool IsOwnTsi(const TetraAddress& own, const TetraAddress& destination)
         && destination.u.tsi.mnc == own.u.tsi.mnc && destination.u.tsi.mcc == own.u.tsi.mcc;
 }
 
-// A report may move an outbox record only when it comes from the party the
-// item went to. A dialled destination is resolved by the network, so its
-// reporting party cannot be checked against it.
-bool ReportFromDestination(const TetraAddress& destination, const TetraAddress& completedParty)
+// The record still holds the item that was read (not one written since).
+bool SameItem(const SdsItem& a, const SdsItem& b)
 {
-    return destination.kind != TETRA_ADDRESS_TSI || CompareTetraAddress(&destination, &completedParty);
+    return a.time.date == b.time.date && a.time.seconds == b.time.seconds && a.kind == b.kind
+        && CompareTetraAddress(&a.destination, &b.destination);
 }
 
 } // namespace
+
+// A report for an individual destination must come from that party. Every
+// member of a group reports the message it got, so for a group (or an SSI
+// the register holds no individual of) any party's report counts; so does
+// any for a dialled destination, which the network resolves.
+bool CSdsService::AcceptsReport(const TetraAddress& destination, const TetraAddress& party)
+{
+    if (destination.kind != TETRA_ADDRESS_TSI || !m_subscribers.IsIndividual(destination))
+        return true;
+    return CompareTetraAddress(&destination, &party);
+}
 
 std::int32_t CSdsService::Send(std::uint16_t type, std::span<const std::uint8_t> payload, std::size_t size)
 {
@@ -128,13 +138,22 @@ void CSdsService::OnSdsReportReceived(GatewayPayload payload)
     // Completed before the store's lock is taken: it reads the own network.
     TetraAddress party = report.party;
     CompleteWithOwnNetwork(party, m_state.GetOwnTsi());
+    SdsItem item {};
+    bool reported = false;
     {
         CLockGuard guard(m_outbox.Lock());
-        SdsItem item {};
+        reported = m_outbox.ReadItem(report.reference, &item) == SdsStoreResult::Ok && item.kind == SDS_KIND_SDS_TL;
+    }
+    // Each report is applied as it comes, so with several members the last
+    // one stands, except that a delivered or consumed report only applies
+    // while one is pending: once a consumed report has cleared both, later
+    // delivered and consumed ones change nothing (see CSdsOutbox).
+    if (reported && AcceptsReport(item.destination, party)) {
+        CLockGuard guard(m_outbox.Lock());
+        SdsItem now {};
         // A report whose mark cannot be written is lost, as the gateway
         // sends it once.
-        if (m_outbox.ReadItem(report.reference, &item) == SdsStoreResult::Ok && item.kind == SDS_KIND_SDS_TL
-            && ReportFromDestination(item.destination, party))
+        if (m_outbox.ReadItem(report.reference, &now) == SdsStoreResult::Ok && SameItem(now, item))
             static_cast<void>(m_outbox.ApplyReport(report.reference, report.deliveryStatus));
     }
     if (report.acknowledge)

@@ -6,8 +6,8 @@
 //
 // Lock order: a store's lock is held around each store operation only, never
 // while a frame goes out (a handler's answer goes after the store's lock is
-// released) and never together with the API state's lock (the own identity
-// is read before or after).
+// released) and never together with the API state's or the register's lock
+// (the own identity and the register are read before or after).
 #pragma once
 
 #include <array>
@@ -24,17 +24,28 @@ class CSdsOutbox;
 class IGatewaySender;
 struct IncomingSds;
 
+// What the SDS reports need of the subscriber register.
+class ISdsSubscribers {
+public:
+    virtual ~ISdsSubscribers() = default;
+    // True when the register holds the SSI, in the own network, as an
+    // individual subscriber (any kind but a group).
+    virtual bool IsIndividual(const TetraAddress& tsi) = 0;
+};
+
 // The delivery status sent to a sender whose SDS-TL message the inbox could
 // not take.
 constexpr std::uint32_t kSdsStatusInboxFull = 82;
 
 class CSdsService {
 public:
-    CSdsService(IGatewaySender& sender, CApiState& state, CSdsInbox& inbox, CSdsOutbox& outbox)
+    CSdsService(
+        IGatewaySender& sender, CApiState& state, CSdsInbox& inbox, CSdsOutbox& outbox, ISdsSubscribers& subscribers)
         : m_sender(sender)
         , m_state(state)
         , m_inbox(inbox)
         , m_outbox(outbox)
+        , m_subscribers(subscribers)
     {
     }
     CSdsService(const CSdsService&) = delete;
@@ -75,10 +86,12 @@ private:
     std::int32_t Send(std::uint16_t type, std::span<const std::uint8_t> payload, std::size_t size);
     OwnNetwork OwnNetworkNow();
     bool StoreIncoming(const IncomingSds& in, bool addressedToOwn);
+    bool AcceptsReport(const TetraAddress& destination, const TetraAddress& party);
     void OnPlainIncoming(GatewayPayload payload, bool (*parse)(GatewayPayload, IncomingSds&));
 
     IGatewaySender& m_sender;
     CApiState& m_state;
     CSdsInbox& m_inbox;
     CSdsOutbox& m_outbox;
+    ISdsSubscribers& m_subscribers;
 };

@@ -86,6 +86,11 @@ struct CNoLink final : IGatewaySender {
     std::uint32_t CurrentGateway() const override { return kNoCurrentGateway; }
 };
 
+class CNoSubscribers final : public ISdsSubscribers {
+public:
+    bool IsIndividual(const TetraAddress&) override { return false; }
+};
+
 void BM_IncomingSdsIntoInbox(benchmark::State& state)
 {
     const std::string folder = BenchFolder();
@@ -93,7 +98,8 @@ void BM_IncomingSdsIntoInbox(benchmark::State& state)
     CApiState apiState;
     CSdsInbox inbox(folder + "/SDS_Inbox.dcs");
     CSdsOutbox outbox(folder + "/SDS_Outbox.dcs");
-    CSdsService sds(link, apiState, inbox, outbox);
+    CNoSubscribers subscribers;
+    CSdsService sds(link, apiState, inbox, outbox, subscribers);
     if (inbox.Open() != SdsStoreResult::Ok)
         state.SkipWithError("open failed");
     apiState.SetOwnTsi(MakeTsiAddress(1000, 1, 262));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "audio/AudioChannel.h"
 #include "tests/support/FakeAudioDevices.h"
@@ -39,6 +40,50 @@ protected:
     CFakeAudioDevices devices;
     std::unique_ptr<CAudioChannel> channel;
 };
+
+// Whether another thread (the audio task) could take the channel's lock now.
+bool LockIsFree(CAudioChannel& channel)
+{
+    bool free = false;
+    std::thread([&] {
+        free = channel.TryLock();
+        if (free)
+            channel.Unlock();
+    }).join();
+    return free;
+}
+
+// Devices open and close with the channel's lock free, so the audio task
+// never waits for one; a device whose open outlived its claim (the channel
+// freed meanwhile) is closed instead of installed.
+TEST_F(AudioChannelTest, DevicesOpenAndCloseWithTheLockFree)
+{
+    std::vector<bool> free;
+    auto note = [&] { free.push_back(LockIsFree(*channel)); };
+    devices.out[0]->onOpen = note;
+    devices.out[0]->onDrop = note;
+    devices.in[0]->onOpen = note;
+    devices.in[0]->onDrop = note;
+    ASSERT_EQ(channel->OpenWaveOut(0, 0x3), AudioPathResult::Ok);
+    ASSERT_EQ(channel->OpenWaveOut(0, 0x1), AudioPathResult::Ok) << "reopened: closed first";
+    ASSERT_EQ(channel->OpenWaveIn(0), AudioPathResult::Ok);
+    channel->Close(AudioPath::WaveIn);
+    channel->CloseAll();
+    EXPECT_EQ(free, std::vector<bool>(6, true));
+    EXPECT_EQ(devices.out[0]->opens, 2u);
+    EXPECT_FALSE(devices.out[0]->open);
+
+    channel->Claim(8);
+    devices.out[1]->onOpen = [&] { std::thread([&] { channel->CloseAll(); }).join(); };
+    EXPECT_EQ(channel->OpenWaveOut(1, 0x3), AudioPathResult::Superseded);
+    EXPECT_FALSE(devices.out[1]->open);
+    EXPECT_EQ(channel->GetWaveOutSettings(nullptr), kNoAudioDevice);
+    channel->Claim(9);
+    devices.in[1]->onOpen = [&] { std::thread([&] { channel->Claim(10); }).join(); };
+    EXPECT_EQ(channel->OpenWaveIn(1), AudioPathResult::Superseded);
+    EXPECT_FALSE(devices.in[1]->open);
+    EXPECT_EQ(channel->WaveInDevice(), kNoAudioDevice);
+}
 
 TEST_F(AudioChannelTest, StereoWaveOutGetsEverySampleOnBothSides)
 {

@@ -93,9 +93,12 @@ TEST_F(VoiceSocketTest, OnlyThePeerIsHeard)
     ASSERT_EQ(UdpSocketOpen(kLoopbackAddress, 0, stranger), 0);
     SendFrom(gateway, Packet(1, 0x80, 26));
     EXPECT_EQ(Receive(), R::Dropped) << "before the peer is known";
-    socket.SetPeer(kLoopbackAddress, gatewayPort);
+    // Waiting when the peer is named: still checked on receipt.
     SendFrom(stranger, Packet(1, 0x80, 26));
-    EXPECT_EQ(Receive(), R::Dropped) << "another port of the peer's address";
+    socket.SetPeer(kLoopbackAddress, gatewayPort);
+    EXPECT_EQ(Receive(), R::Dropped) << "queued before the peer was known";
+    // From now on the system keeps the stranger out: the socket sees nothing.
+    SendFrom(stranger, Packet(1, 0x80, 26));
     SendFrom(gateway, Packet(1, 0x80, 26));
     EXPECT_EQ(Receive(), R::Packet);
     EXPECT_TRUE(last.hasFrame1);
@@ -103,6 +106,15 @@ TEST_F(VoiceSocketTest, OnlyThePeerIsHeard)
     EXPECT_EQ(Receive(), R::Nothing);
     EXPECT_EQ(socket.Counters().foreign.load(), 2u);
     EXPECT_EQ(socket.Counters().received.load(), 3u);
+}
+
+// 200 ms of 32 channels fit the receive buffer; the system doubles what it
+// is asked for to cover its own bookkeeping, and caps it at its maximum.
+TEST_F(VoiceSocketTest, TheReceiveBufferHoldsABurstOfEveryChannel)
+{
+    EXPECT_GE(SocketReceiveBuffer(socket.Handle()), kVoiceReceiveBufferBytes);
+    ASSERT_EQ(socket.Bind(kLoopbackAddress, 0), 0);
+    EXPECT_GE(SocketReceiveBuffer(socket.Handle()), kVoiceReceiveBufferBytes) << "after a new bind";
 }
 
 TEST_F(VoiceSocketTest, ShortOversizedAndFlaggedDatagramsAreDropped)

@@ -14,6 +14,7 @@
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
 #include "api/LinkEdge.h"
+#include "api/register/RegisterDownload.h"
 #include "api/sds/SdsMessages.h"
 #include "api/sds/SdsService.h"
 #include "api/sds/SdsStore.h"
@@ -56,6 +57,8 @@ protected:
     void TearDown() override
     {
         g_library.sender.SetTarget(nullptr);
+        g_library.reg.Register().ClearAll();
+        g_library.state.SetRegisterDownloaded(false);
         g_library.sdsInbox.SetWriteHook(nullptr, nullptr);
         g_library.sdsOutbox.SetWriteHook(nullptr, nullptr);
         g_library.sds.CloseStores();
@@ -75,6 +78,23 @@ protected:
         for (int i = 0; i < 256; ++i)
             n += g_library.sdsOutbox.Record(i).inUse;
         return n;
+    }
+
+    // The register holds ssi as a mobile, as a download leaves it.
+    static void HoldMobile(std::uint32_t ssi)
+    {
+        CSubscriberRegister& reg = g_library.reg.Register();
+        ProfileRecord profile {};
+        profile.inUse = 1;
+        profile.number = 1;
+        ASSERT_TRUE(reg.profiles.Put(profile));
+        SsiRecord record {};
+        record.inUse = 1;
+        record.kind = SSI_KIND_MOBILE;
+        record.ssi = ssi;
+        record.profile = 1;
+        ASSERT_TRUE(reg.subscribers.Put(record));
+        g_library.state.SetRegisterDownloaded(true);
     }
 
     CTempFolder folder;
@@ -367,6 +387,7 @@ TEST_F(SdsExportsTest, WriteWithoutALinkOrWithAFailingFileLeavesNoRecord)
 
 TEST_F(SdsExportsTest, AcknowledgementsAndReportsMoveTheOutboxStatus)
 {
+    HoldMobile(4242);
     SdsItem tl = OutgoingItem(SDS_KIND_SDS_TL);
     tl.deliveryReport = 1;
     tl.consumedReport = 1;

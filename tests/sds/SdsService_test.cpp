@@ -3,6 +3,8 @@
 // test's own.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "api/Address.h"
 #include "api/ApiState.h"
 #include "api/sds/SdsService.h"
@@ -13,6 +15,16 @@
 using namespace sdstest;
 
 namespace {
+
+// The register as the set of SSIs it holds as individuals.
+class CFakeSubscribers final : public ISdsSubscribers {
+public:
+    bool IsIndividual(const TetraAddress& tsi) override
+    {
+        return tsi.kind == TETRA_ADDRESS_TSI && individuals.count(tsi.u.tsi.ssi) != 0;
+    }
+    std::set<std::uint32_t> individuals;
+};
 
 class SdsServiceTest : public ::testing::Test {
 protected:
@@ -37,7 +49,8 @@ protected:
     CApiState state;
     CSdsInbox inbox { folder.File("SDS_Inbox.dcs") };
     CSdsOutbox outbox { folder.File("SDS_Outbox.dcs") };
-    CSdsService sds { link, state, inbox, outbox };
+    CFakeSubscribers subscribers;
+    CSdsService sds { link, state, inbox, outbox, subscribers };
 };
 
 } // namespace
@@ -120,4 +133,78 @@ TEST_F(SdsServiceTest, SendersUseTheHandedStateAndSender)
     link.result = -1;
     EXPECT_NE(sds.SendStatusSds(dialled, 0x8001), 0);
     EXPECT_EQ(link.frames.size(), 2u);
+}
+
+// Reports (46) name an outbox record by its reference. One for an individual
+// destination moves it only when that party reports; every member of a group
+// reports, so for a group, an SSI the register holds no individual of, or a
+// dialled destination, any party's report counts. The acknowledgement goes
+// out whether the report moved the record or not.
+TEST_F(SdsServiceTest, AReportCountsFromTheDestinationOrAnyMemberOfAGroup)
+{
+    subscribers.individuals = { 4242 };
+    struct Case {
+        const char* name;
+        TetraAddress destination;
+        std::uint32_t reporter;
+        bool applied;
+    };
+    const Case cases[] = {
+        { "individual, from itself", MakeTsiAddress(4242, kOwnMnc, kOwnMcc), 4242, true },
+        { "individual, from another", MakeTsiAddress(4242, kOwnMnc, kOwnMcc), 4243, false },
+        { "group, from a member", MakeTsiAddress(5000, kOwnMnc, kOwnMcc), 4243, true },
+        { "group, from the group's own SSI", MakeTsiAddress(5000, kOwnMnc, kOwnMcc), 5000, true },
+        { "unknown SSI, from another", MakeTsiAddress(7777, kOwnMnc, kOwnMcc), 4243, true },
+        { "dialled, from anyone", MakeDialledAddress("12345"), 4243, true },
+    };
+    for (const Case& c : cases) {
+        SdsItem item {};
+        item.kind = SDS_KIND_SDS_TL;
+        item.protocolOrStatus = 130;
+        item.destination = c.destination;
+        const SdsRecordResult added = outbox.AddItem(item, true, true, 0);
+        ASSERT_EQ(added.result, SdsStoreResult::Ok) << c.name;
+        const auto reference = static_cast<std::uint8_t>(added.record);
+        link.frames.clear();
+        sds.OnSdsReportReceived(ReportFrom(c.reporter, reference, 0, true));
+        const SdsOutboxRecord& r = outbox.Record(added.record);
+        EXPECT_EQ(std::uint32_t { r.item.reportStatus }, c.applied ? 0u : 0xFFFFFFFFu) << c.name;
+        EXPECT_EQ(r.deliveryReportPending, c.applied ? 0 : 1) << c.name;
+        EXPECT_EQ(r.consumedReportPending, 1) << c.name;
+        ASSERT_EQ(link.frames.size(), 1u) << c.name;
+        EXPECT_EQ(link.frames[0].type, ToWire(GatewayMessage::SdsTlReportAck::kType)) << c.name;
+    }
+}
+
+// Several members of a group report one message: each report applies as it
+// comes, until a consumed report has cleared both pending flags; after that
+// delivered and consumed reports leave the record as it is.
+TEST_F(SdsServiceTest, MembersOfAGroupReportInTurnAndTheFirstConsumedReportStays)
+{
+    SdsItem item {};
+    item.kind = SDS_KIND_SDS_TL;
+    item.protocolOrStatus = 130;
+    item.destination = MakeTsiAddress(5000, kOwnMnc, kOwnMcc);
+    const SdsRecordResult added = outbox.AddItem(item, true, true, 0);
+    ASSERT_EQ(added.result, SdsStoreResult::Ok);
+    const auto reference = static_cast<std::uint8_t>(added.record);
+    const SdsOutboxRecord& r = outbox.Record(added.record);
+    struct Step {
+        std::uint32_t member;
+        std::uint8_t status;
+        std::uint32_t expected;
+    };
+    const Step steps[] = {
+        { 4243, 0, 0 },       // delivered to the first
+        { 4244, 0x41, 0x41 }, // a failure of another is stored as it comes
+        { 4245, 2, 2 },       // consumed by a third: both flags cleared
+        { 4246, 0, 2 },       // later delivered and consumed reports change nothing
+        { 4247, 2, 2 },
+    };
+    for (const Step& s : steps) {
+        sds.OnSdsReportReceived(ReportFrom(s.member, reference, s.status, false));
+        EXPECT_EQ(std::uint32_t { r.item.reportStatus }, s.expected) << "report of " << s.member;
+    }
+    EXPECT_EQ(r.deliveryReportPending, 0);
+    EXPECT_EQ(r.consumedReportPending, 0);
 }

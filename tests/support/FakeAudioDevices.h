@@ -12,8 +12,10 @@
 
 struct FakeDeviceState {
     bool failOpen = false;
-    // Runs inside the open, as a slow device would let other threads run.
+    // Run inside the open and the drop before a close, as a slow device
+    // would let other threads run.
     std::function<void()> onOpen;
+    std::function<void()> onDrop;
     bool open = false;
     std::uint32_t opens = 0;
     std::uint32_t channels = 0;
@@ -64,6 +66,8 @@ public:
     }
     void Drop() override
     {
+        if (m_state->onDrop)
+            m_state->onDrop();
         ++m_state->drops;
         m_state->recorded.clear();
         m_state->queued = 0;

@@ -373,6 +373,18 @@ void CCallNetwork::TransmissionCeased(std::uint16_t id)
 void CCallNetwork::TransmissionGranted(
     std::uint16_t id, std::uint32_t grant, const Tsi& requester, std::optional<Tsi> transmitter)
 {
+    SendGrant(28, id, grant, requester, transmitter);
+}
+
+void CCallNetwork::TransmissionGrantedToAnother(
+    std::uint16_t id, std::uint32_t grant, const Tsi& requester, std::optional<Tsi> transmitter)
+{
+    SendGrant(29, id, grant, requester, transmitter);
+}
+
+void CCallNetwork::SendGrant(
+    std::uint16_t type, std::uint16_t id, std::uint32_t grant, const Tsi& requester, std::optional<Tsi> transmitter)
+{
     std::vector<std::uint8_t> p(52);
     PutU16(p, 0, id);
     PutU32(p, 4, grant);
@@ -383,7 +395,7 @@ void CCallNetwork::TransmissionGranted(
     PutTsi(p, 44, requester);
     NoteGrant(id,
         grant == 0 && requester.ssi == terminal.ssi && requester.mnc == terminal.mnc && requester.mcc == terminal.mcc);
-    Send(28, p);
+    Send(type, p);
 }
 
 void CCallNetwork::OtherCall(std::uint16_t id)

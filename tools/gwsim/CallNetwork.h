@@ -56,7 +56,12 @@ public:
     void Release(std::uint16_t id, std::uint8_t cause);
     void Information(std::uint16_t id, std::uint32_t callStatus);
     void TransmissionCeased(std::uint16_t id);
+    // 28: the transmission state after a request; the terminal holds the
+    // transmission after a grant (0) of its own request.
     void TransmissionGranted(
+        std::uint16_t id, std::uint32_t grant, const Tsi& requester, std::optional<Tsi> transmitter = std::nullopt);
+    // 29: the transmission granted to another party (grant 3) or taken away.
+    void TransmissionGrantedToAnother(
         std::uint16_t id, std::uint32_t grant, const Tsi& requester, std::optional<Tsi> transmitter = std::nullopt);
     void OtherCall(std::uint16_t id);
     void OtherCallReleased(std::uint16_t id);
@@ -88,6 +93,8 @@ private:
     void OnEnableDisable(const Frame& f);
     void OnChannel(const Frame& f);
     void NoteGrant(std::uint16_t id, bool toTerminal);
+    void SendGrant(std::uint16_t type, std::uint16_t id, std::uint32_t grant, const Tsi& requester,
+        std::optional<Tsi> transmitter);
     bool Known(std::uint16_t id) const { return m_live.count(id) != 0; }
     void Send(std::uint16_t type, const std::vector<std::uint8_t>& payload) { m_sim.Send(type, payload); }
 

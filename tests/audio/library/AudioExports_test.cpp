@@ -334,18 +334,37 @@ TEST_F(AudioExportsTest, StreamInBlocksQueueOnTheChannel)
 
 // A call released while its device opens (on another thread) must not keep
 // the channel: the release waits for the export and then frees it.
+// The device opens with no lock held, so the call can be released meanwhile:
+// the device that opened for it is closed at once and the channel stays free.
 TEST_F(AudioExportsTest, ACallReleasedWhileItsDeviceOpensLeavesNoChannel)
 {
     const std::int32_t h = Call(1, 100);
-    std::thread release;
-    devices.in[0]->onOpen = [&] { release = std::thread([h] { CallDeleteItem(h); }); };
-    EXPECT_EQ(AudioSetWavIn(h, 0), 0);
-    release.join();
+    devices.in[0]->onOpen = [&] { std::thread([h] { EXPECT_EQ(CallDeleteItem(h), 0); }).join(); };
+    EXPECT_EQ(AudioSetWavIn(h, 0), -2) << "the call is gone";
     EXPECT_TRUE(Record(h).IsFree());
     EXPECT_EQ(Record(h).AudioChannel(), kNoAudioChannel);
     EXPECT_EQ(Channel(0).Owner(), 0u);
+    EXPECT_EQ(Channel(0).WaveInDevice(), kNone);
     EXPECT_FALSE(devices.in[0]->open);
     EXPECT_EQ(Assignments(), (decltype(Assignments()) { { 0x1064, 100, 0 }, { 0, 100, 0 } }));
+}
+
+// Ended by the network while the device opens: the export answers -2 and
+// opens nothing for the dead call; its channel goes with its deletion.
+TEST_F(AudioExportsTest, ACallEndedWhileItsDeviceOpensKeepsNoDevice)
+{
+    const std::int32_t h = Call(1, 100);
+    devices.out[1]->onOpen = [&] {
+        std::thread([&] {
+            CLockGuard lock(Record(h));
+            Record(h).ReleaseWithCause(1);
+        }).join();
+    };
+    EXPECT_EQ(AudioSetWavOut(h, 1, 0x3), -2);
+    EXPECT_FALSE(devices.out[1]->open);
+    EXPECT_EQ(Channel(0).GetWaveOutSettings(nullptr), kNone);
+    EXPECT_EQ(CallDeleteItem(h), 0);
+    EXPECT_EQ(Channel(0).Owner(), 0u);
 }
 
 } // namespace

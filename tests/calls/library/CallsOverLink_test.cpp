@@ -2,6 +2,8 @@
 // task stepped by the test and the call timers on a manual source.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "api/Address.h"
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
@@ -74,6 +76,56 @@ TEST_F(CallsOverLink, OutgoingSimplexCallWithGrantCeasingAndReleaseByTheApplicat
     ASSERT_TRUE(RunUntil([&] { return network->Count(25) == 1; }));
     Passes(3);
     EXPECT_EQ(CallGetCallParameter(h, nullptr), -1);
+}
+
+// The own transmission may end without CallReleasePtt: the transmission
+// timer ceases it (31), the network ceases it (27) or gives it to another
+// party (29, or 28 for another's request). Each time the PTT state goes back
+// to idle, so that the next CallActivatePtt demands the transmission again
+// (the simulator refuses a demand while it counts the terminal as holding).
+TEST_F(CallsOverLink, PttAsksAgainAfterTheOwnTransmissionEndedWithoutARelease)
+{
+    const gwsim::Tsi other { 3003, 1, 262 };
+    struct Case {
+        const char* name;
+        std::function<void(std::uint16_t id)> end;
+        std::size_t ceases; // 31 from the library
+    };
+    const Case cases[] = {
+        { "transmission timer", [&](std::uint16_t) { timers.Advance(30000); }, 1 },
+        { "ceased by the network", [&](std::uint16_t id) { network->TransmissionCeased(id); }, 0 },
+        { "granted to another", [&](std::uint16_t id) { network->TransmissionGrantedToAnother(id, 3, other, other); },
+            0 },
+        { "another's request granted", [&](std::uint16_t id) { network->TransmissionGranted(id, 3, other, other); },
+            0 },
+    };
+    network->behaviour.callTimeoutCode = 1; // 30 s
+    for (const Case& c : cases) {
+        const std::size_t demands = network->Count(32);
+        const std::size_t ceases = network->Count(31);
+        TetraAddress party = Party(2002);
+        const std::int32_t h = CallSetup2(&party, 0, 1, 0);
+        ASSERT_GT(h, 0) << c.name;
+        ASSERT_TRUE(Until([&] { return Info(h).phase == 0; })) << c.name;
+        ASSERT_EQ(Info(h).talkState, 2) << c.name << ": direct set-up, the caller transmits";
+        ASSERT_EQ(Info(h).pttState, 3) << c.name;
+
+        c.end(network->LastCallId());
+        ASSERT_TRUE(Until([&] { return Info(h).talkState != 2; })) << c.name;
+        Passes(3);
+        EXPECT_EQ(Info(h).pttState, 0) << c.name;
+        EXPECT_EQ(network->Count(31), ceases + c.ceases) << c.name;
+
+        EXPECT_EQ(CallActivatePtt(h, 1), 0) << c.name;
+        const bool demanded = Until([&] { return network->Count(32) == demands + 1; });
+        EXPECT_TRUE(demanded) << c.name << ": demanded again";
+        if (demanded) {
+            ASSERT_TRUE(Until([&] { return Info(h).talkState == 2; })) << c.name << ": granted again";
+            EXPECT_EQ(Info(h).pttState, 3) << c.name;
+        }
+        ASSERT_EQ(CallDeleteItem(h), 0) << c.name;
+        ASSERT_TRUE(Until([&] { return !network->IsLiveCall(network->LastCallId()); })) << c.name;
+    }
 }
 
 TEST_F(CallsOverLink, IncomingIndividualCallWithHookSignalling)

@@ -20,6 +20,7 @@
 
 #include "tests/sds/SdsPayload.h"
 #include "tools/gwsim/GatewaySimulator.h"
+#include "tools/gwsim/RegisterScript.h"
 #include "tools/gwsim/SdsNetwork.h"
 
 namespace {
@@ -299,6 +300,68 @@ TEST_F(SdsNetwork, OutboxItemsArriveWithExactBytesAndFollowTheirReports)
     ASSERT_EQ(SdsOutboxReadItem(1, &item), 0);
     EXPECT_EQ(item.reportStatus, 0xFFFFFFFFu) << "a status item takes no report";
     EXPECT_EQ(item.source.u.tsi.ssi, kOwnSsi);
+}
+
+// The network gives no acknowledgement, so only the recipients' reports move
+// the records: every member of a group reports; an individual's record
+// moves only on that party's own report.
+TEST_F(SdsNetwork, ReportsOfAGroupMessageReachTheOutboxFromAnyMember)
+{
+    sim.With([&](CGatewaySimulator&) {
+        net->behaviour.acknowledgeSdsTl = -1;
+        return 0;
+    });
+    StartRegistered();
+    using namespace gwsim;
+    const std::vector<Bytes> records = {
+        RegisterPut(RegisterType::Organization, 1, OrganizationRecordBytes(1, "Org")),
+        RegisterPut(RegisterType::Profile, 1, ProfileRecordBytes(1, 1, "Profile")),
+        RegisterPut(RegisterType::Ssi, 4242, SsiRecordBytes(4242, SSI_KIND_MOBILE, 1, 0, 0, "Radio")),
+        RegisterPut(RegisterType::Ssi, 5000, SsiRecordBytes(5000, SSI_KIND_GROUP, 1, 0, 0, "Group")),
+    };
+    for (const Bytes& r : records)
+        Send(78, RegisterDataPayload(RegisterKind::DownloadRecord, r));
+    Send(78, RegisterDataPayload(RegisterKind::DownloadComplete, {}));
+    ASSERT_TRUE(sim.WaitFor(
+        [](CGatewaySimulator&) {
+            SsiRecord record {};
+            return SubscriberGetSsiRecord1(5000, &record) == 0;
+        },
+        kWaitMs));
+
+    SdsItem tl {};
+    tl.kind = SDS_KIND_SDS_TL;
+    tl.protocolOrStatus = 130;
+    tl.bitLength = 8;
+    tl.deliveryReport = 1;
+    tl.consumedReport = 1;
+    tl.destination.u.tsi.ssi = 5000;
+    ASSERT_EQ(SdsOutboxWriteItem(tl), 1);
+    tl.destination.u.tsi.ssi = 4242;
+    ASSERT_EQ(SdsOutboxWriteItem(tl), 2);
+    ASSERT_TRUE(sim.WaitFor([](CGatewaySimulator& s) { return s.CountOfType(43) == 2; }, kWaitMs));
+
+    auto report = [](std::uint32_t from, std::uint8_t reference, std::uint8_t status) {
+        return CPayload(69).Tsi(0, from).U8(24, 130).U8(60, reference).U32(64, 1).U8(68, status).bytes;
+    };
+    Send(46, report(4243, 0, 0)); // a member: delivered
+    Send(46, report(4244, 0, 2)); // another member: consumed
+    Send(46, report(4243, 1, 2)); // not the individual destination
+    ASSERT_TRUE(sim.WaitFor([](CGatewaySimulator& s) { return s.CountOfType(49) == 3; }, kWaitMs));
+    SdsItem item {};
+    ASSERT_EQ(SdsOutboxReadItem(1, &item), 0);
+    EXPECT_EQ(item.reportStatus, 2u) << "the group's members reported";
+    EXPECT_NE(item.reportTime.date, 0u);
+    ASSERT_EQ(SdsOutboxReadItem(2, &item), 0);
+    EXPECT_EQ(item.reportStatus, 0xFFFFFFFFu) << "another party cannot report for an individual";
+
+    Send(46, report(4242, 1, 2));
+    ASSERT_TRUE(sim.WaitFor(
+        [](CGatewaySimulator&) {
+            SdsItem back {};
+            return SdsOutboxReadItem(2, &back) == 0 && back.reportStatus == 2;
+        },
+        kWaitMs));
 }
 
 TEST_F(SdsNetwork, WriteWithTheLinkDownLeavesNoRecord)
