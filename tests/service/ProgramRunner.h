@@ -19,7 +19,8 @@ extern char** environ;
 
 class CProgram {
 public:
-    explicit CProgram(const std::vector<std::string>& arguments)
+    // `environment` holds NAME=value entries that replace or join the test's own.
+    explicit CProgram(const std::vector<std::string>& arguments, std::vector<std::string> environment = {})
     {
         std::vector<std::string> all = { VELQUIST_PROGRAM_PATH };
         all.insert(all.end(), arguments.begin(), arguments.end());
@@ -27,7 +28,20 @@ public:
         for (std::string& a : all)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (::posix_spawn(&m_pid, VELQUIST_PROGRAM_PATH, nullptr, nullptr, argv.data(), environ) != 0)
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string inherited = *entry;
+            const std::string name = inherited.substr(0, inherited.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& own : environment)
+                replaced = replaced || own.rfind(name, 0) == 0;
+            if (!replaced)
+                environment.push_back(inherited);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (::posix_spawn(&m_pid, VELQUIST_PROGRAM_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
     }
     ~CProgram()
@@ -42,19 +56,32 @@ public:
     // The exit status, or -1 when it has not exited in time or died by a signal.
     int WaitForExit(std::chrono::milliseconds limit)
     {
+        const int status = WaitForStatus(limit);
+        return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The signal that ended it, or -1 when it exited or has not ended in time.
+    int WaitForSignal(std::chrono::milliseconds limit)
+    {
+        const int status = WaitForStatus(limit);
+        return status >= 0 && WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+    }
+
+private:
+    // The wait status, or -1 when it has not ended in time.
+    int WaitForStatus(std::chrono::milliseconds limit)
+    {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             int status = 0;
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_exited = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return status;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return -1;
     }
 
-private:
     pid_t m_pid = -1;
     bool m_exited = false;
 };
