@@ -3,6 +3,9 @@
 // by the simulated network ending up as rows of the database.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "service/Worker.h"
 #include "tests/service/FakeInbox.h"
 #include "tests/service/ProgramRunner.h"
 #include "tests/service/SimulatedNetwork.h"
@@ -96,6 +99,75 @@ TEST_F(VelquistEndToEnd, MessagesReachTheDatabaseAndNoneIsLostAcrossARestart)
     for (const char* line : { "Thread create", "Return value startup:0", "Korvalden Started", "Thread destroy" })
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
+
+#ifdef VELQUIST_PROBE_PATH
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The database emptied in place, then replaced by one without messq, then a
+// good one renamed in, all while the service runs (one pass at a time): what
+// waited for it is stored within three passes of the good one, without a
+// restart, and the log says when the failure starts and when it ends.
+TEST_F(VelquistEndToEnd, ADatabaseEmptiedOrReplacedWhileItRunsIsUsedAgainWithoutARestart)
+{
+    using Rows = std::vector<std::vector<std::string>>;
+    WriteText(dir / "SDSConfig.ini", "[General]\nWaitMessage=0\n");
+    CPassGate gate(dir / "gate");
+    CProgram program(
+        { "--dir", dir.Path().string(), "--config", dir / "SDSConfig.ini" }, ProbeEnvironment({ gate.Setting() }));
+    ASSERT_TRUE(net.WaitForRegistrations(1));
+    const std::string db = dir / "SDSLocation.db";
+    auto send = [&](const std::string& text, std::uint32_t ssi) {
+        net.sim.With([&](gwsim::CGatewaySimulator&) {
+            net.sds->Sds({ ssi, 1, 262 }, 130, Net::Text(text));
+            return 0;
+        });
+        return net.Barrier();
+    };
+    auto messages = [&] { return CTestDatabase(db).Rows("SELECT message FROM messq ORDER BY message"); };
+
+    ASSERT_TRUE(send("before", 2001));
+    ASSERT_TRUE(gate.Pass());
+    EXPECT_EQ(messages(), (Rows { { "before" } }));
+
+    std::filesystem::resize_file(db, 0);
+    ASSERT_TRUE(send("emptied", 2002));
+    ASSERT_TRUE(gate.Pass());
+    ASSERT_TRUE(gate.Pass());
+    EXPECT_TRUE(messages().empty());
+
+    ASSERT_TRUE(CTestDatabase(db + ".other").Exec("CREATE TABLE other (x)"));
+    std::filesystem::rename(db + ".other", db);
+    ASSERT_TRUE(send("replaced", 2003));
+    ASSERT_TRUE(gate.Pass());
+    ASSERT_TRUE(gate.Pass());
+    EXPECT_TRUE(CTestDatabase(db).Rows("SELECT name FROM sqlite_master WHERE name = 'messq'").empty());
+
+    CTestDatabase(db + ".good").CreateFromSchema();
+    std::filesystem::rename(db + ".good", db);
+    for (int pass = 0; pass < 3 && messages().size() < 2; ++pass)
+        ASSERT_TRUE(gate.Pass());
+    EXPECT_EQ(messages(), (Rows { { "emptied" }, { "replaced" } }));
+
+    gate.Open();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.WaitForExit(std::chrono::seconds(10)), 0);
+    const std::string log = ReadWholeFile(dir / "Velquist.log.txt");
+    EXPECT_EQ(Occurrences(log, " : SQL Error:"), 1u) << log;
+    EXPECT_NE(log.find(" : SQL Error:INSERT INTO messq (message, fromwho, time) VALUES ('emptied', '2002', "
+                       "datetime('now')): no such table: messq\n"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(Occurrences(log, std::string(" : ") + kDatabaseRecoveredLine + "\n"), 1u) << log;
+}
+
+#endif
 
 } // namespace
 

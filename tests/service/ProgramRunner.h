@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,5 +99,58 @@ inline bool WaitForText(
     }
     return false;
 }
+
+#ifdef VELQUIST_PROBE_PATH
+
+// The environment that preloads tests/service/ProgramProbe.cpp, with its own
+// settings (VELQUIST_KILL_SPEC=..., VELQUIST_PASS_GATE=...).
+inline std::vector<std::string> ProbeEnvironment(std::vector<std::string> settings)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The preloaded library comes before the sanitizer's runtime.
+    settings.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+    settings.push_back(std::string("LD_PRELOAD=") + VELQUIST_PROBE_PATH);
+    return settings;
+}
+
+// Lets a program started with VELQUIST_PASS_GATE=<prefix> run one pass at a
+// time: Pass() lets the next pass run and returns once it has ended.
+class CPassGate {
+public:
+    explicit CPassGate(std::string prefix)
+        : m_prefix(std::move(prefix))
+    {
+    }
+    std::string Setting() const { return "VELQUIST_PASS_GATE=" + m_prefix; }
+    bool Pass(std::chrono::seconds limit = std::chrono::seconds(30))
+    {
+        ++m_allowed;
+        const std::string allowed = m_prefix + ".allowed";
+        WriteText(allowed + ".tmp", std::to_string(m_allowed) + "\n");
+        std::filesystem::rename(allowed + ".tmp", allowed);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string reached = ReadWholeFile(m_prefix + ".reached");
+            if (!reached.empty() && std::stol(reached) > m_allowed)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    // Every later pass runs without waiting.
+    void Open()
+    {
+        const std::string allowed = m_prefix + ".allowed";
+        WriteText(allowed + ".tmp", "2147483647\n");
+        std::filesystem::rename(allowed + ".tmp", allowed);
+    }
+
+private:
+    std::string m_prefix;
+    long m_allowed = 0;
+};
+
+#endif
 
 #endif

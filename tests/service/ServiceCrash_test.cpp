@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -16,11 +15,11 @@
 #include "tests/service/ProgramRunner.h"
 #include "tests/service/SimulatedNetwork.h"
 
-#if defined(VELQUIST_PROGRAM_PATH) && defined(VELQUIST_KILLPOINT_PATH)
+#if defined(VELQUIST_PROGRAM_PATH) && defined(VELQUIST_PROBE_PATH)
 
 namespace {
 
-// What tests/service/KillPoint.cpp reads: die before step `step`, right after
+// What tests/service/ProgramProbe.cpp reads: die before step `step`, right after
 // commit `commit`, at the start of pass `pass`; 0 for none.
 struct KillSpec {
     long step = 0;
@@ -49,13 +48,9 @@ protected:
     std::unique_ptr<CProgram> Start()
     {
         std::filesystem::remove(SpecPath());
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        // The preloaded library comes before the sanitizer's runtime.
-        const std::string asanOptions = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
         return std::make_unique<CProgram>(
             std::vector<std::string> { "--dir", dir.Path().string(), "--config", dir / "SDSConfig.ini" },
-            std::vector<std::string> { std::string("LD_PRELOAD=") + VELQUIST_KILLPOINT_PATH,
-                "VELQUIST_KILL_SPEC=" + SpecPath(), "ASAN_OPTIONS=" + asanOptions });
+            ProbeEnvironment({ "VELQUIST_KILL_SPEC=" + SpecPath() }));
     }
     void Arm(const KillSpec& spec)
     {

@@ -1,12 +1,16 @@
-// Preloaded into the real velquist program by the crash test: counts what the
-// service does through the library's inbox exports, SQLite and the file
-// system, and kills the process with SIGKILL at the step the test chose.
+// Preloaded into the real velquist program by tests: counts what the service
+// does through the library's inbox exports, SQLite and the file system, and
+// kills the process with SIGKILL at the step a test chose, or holds each pass
+// until the test lets it run.
 //
 // VELQUIST_KILL_SPEC names a file that the first pass waits for (so the test
 // can fill the inbox first); it holds "<step> <commit> <pass>", each 0 for
 // none: the step to die before (any read of an item, delete, statement, file
 // write or flush, counted from 1), the commit to die right after, and the pass
 // to die at the start of.
+//
+// VELQUIST_PASS_GATE names a prefix: at the start of pass n the program writes
+// n into <prefix>.reached and waits until <prefix>.allowed holds n or more.
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "api/KorvaldenApi.h"
@@ -68,6 +73,37 @@ void LoadSpec()
     ::_exit(98);
 }
 
+long ReadNumber(const std::string& path)
+{
+    long value = -1;
+    if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+        if (std::fscanf(file, "%ld", &value) != 1)
+            value = -1;
+        std::fclose(file);
+    }
+    return value;
+}
+
+void Gate(long pass)
+{
+    const char* prefix = std::getenv("VELQUIST_PASS_GATE");
+    if (prefix == nullptr)
+        return;
+    const std::string reached = std::string(prefix) + ".reached";
+    if (std::FILE* file = std::fopen((reached + ".tmp").c_str(), "w")) {
+        std::fprintf(file, "%ld\n", pass);
+        std::fclose(file);
+        std::rename((reached + ".tmp").c_str(), reached.c_str());
+    }
+    const std::string allowed = std::string(prefix) + ".allowed";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (ReadNumber(allowed) < pass) {
+        if (std::chrono::steady_clock::now() > end)
+            ::_exit(97);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 template <typename F> F Next(const char* name)
 {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
@@ -86,6 +122,7 @@ std::int32_t SdsInboxReadItem(std::int32_t number, SdsItem* out)
             LoadSpec();
         if (g_armed && g_killPass > 0 && pass >= g_killPass)
             Die();
+        Gate(pass);
     }
     const std::int32_t result = next(number, out);
     if (result == 0)
