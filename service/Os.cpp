@@ -51,13 +51,46 @@ sigset_t StopSignals()
 
 } // namespace
 
-bool AppendToFile(const std::string& path, std::string_view data, unsigned mode)
+CAppendFile::CAppendFile(std::string path, unsigned mode)
+    : m_path(std::move(path))
+    , m_mode(mode)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, data);
-    return ::close(fd) == 0 && written;
+}
+
+CAppendFile::~CAppendFile()
+{
+    Close();
+}
+
+void CAppendFile::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool CAppendFile::StillAtPath() const
+{
+    struct stat info { };
+    return ::stat(m_path.c_str(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode;
+}
+
+bool CAppendFile::Append(std::string_view data)
+{
+    if (m_fd < 0 || !StillAtPath()) {
+        Close();
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, static_cast<mode_t>(m_mode));
+        if (m_fd < 0)
+            return false;
+        struct stat info { };
+        if (::fstat(m_fd, &info) != 0) {
+            Close();
+            return false;
+        }
+        m_device = info.st_dev;
+        m_inode = info.st_ino;
+    }
+    return WriteAll(m_fd, data);
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view data, unsigned mode, std::string& error)

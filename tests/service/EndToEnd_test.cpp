@@ -167,6 +167,51 @@ TEST_F(VelquistEndToEnd, ADatabaseEmptiedOrReplacedWhileItRunsIsUsedAgainWithout
     EXPECT_EQ(Occurrences(log, std::string(" : ") + kDatabaseRecoveredLine + "\n"), 1u) << log;
 }
 
+// The log stays open through a pass that writes many lines; moved away
+// (rotated) or deleted, it is made again at its path by the next line.
+TEST_F(VelquistEndToEnd, TheLogIsOpenedOnceAndAgainWhenMovedOrDeleted)
+{
+    WriteText(dir / "SDSConfig.ini", "[General]\nWaitMessage=0\n");
+    CPassGate gate(dir / "gate");
+    CProgram program(
+        { "--dir", dir.Path().string(), "--config", dir / "SDSConfig.ini" }, ProbeEnvironment({ gate.Setting() }));
+    ASSERT_TRUE(net.WaitForRegistrations(1));
+    auto send = [&](std::uint32_t first, std::uint32_t count) {
+        net.sim.With([&](gwsim::CGatewaySimulator&) {
+            for (std::uint32_t n = first; n < first + count; ++n)
+                net.sds->Sds({ 2000 + n, 1, 262 }, 130, Net::Text("text " + std::to_string(n)));
+            return 0;
+        });
+        return net.Barrier();
+    };
+    const std::string log = dir / "Velquist.log.txt";
+    ASSERT_TRUE(gate.Pass());
+    const long opens = gate.LogOpens();
+    EXPECT_GE(opens, 1);
+    ASSERT_TRUE(send(0, 40));
+    ASSERT_TRUE(gate.Pass());
+    EXPECT_EQ(gate.LogOpens(), opens) << "80 lines, no open";
+    EXPECT_NE(ReadWholeFile(log).find(" : Deleted: "), std::string::npos);
+
+    std::filesystem::rename(log, log + ".1");
+    ASSERT_TRUE(send(40, 1));
+    ASSERT_TRUE(gate.Pass());
+    EXPECT_EQ(gate.LogOpens(), opens + 1);
+    EXPECT_NE(ReadWholeFile(log).find("'text 40'"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(log + ".1").find("'text 40'"), std::string::npos);
+
+    std::filesystem::remove(log);
+    ASSERT_TRUE(send(41, 1));
+    ASSERT_TRUE(gate.Pass());
+    EXPECT_EQ(gate.LogOpens(), opens + 2);
+    EXPECT_NE(ReadWholeFile(log).find("'text 41'"), std::string::npos);
+
+    gate.Open();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.WaitForExit(std::chrono::seconds(10)), 0);
+    EXPECT_NE(ReadWholeFile(log).find(" : Thread destroy\n"), std::string::npos);
+}
+
 #endif
 
 } // namespace

@@ -10,14 +10,17 @@
 // to die at the start of.
 //
 // VELQUIST_PASS_GATE names a prefix: at the start of pass n the program writes
-// n into <prefix>.reached and waits until <prefix>.allowed holds n or more.
+// into <prefix>.reached n and how often it has opened its log so far, and
+// waits until <prefix>.allowed holds n or more.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +39,7 @@ std::atomic<bool> g_armed { false };
 std::atomic<long> g_steps { 0 };
 std::atomic<long> g_commits { 0 };
 std::atomic<long> g_passes { 0 };
+std::atomic<long> g_logOpens { 0 };
 long g_killStep = 0;
 long g_killCommit = 0;
 long g_killPass = 0;
@@ -91,7 +95,7 @@ void Gate(long pass)
         return;
     const std::string reached = std::string(prefix) + ".reached";
     if (std::FILE* file = std::fopen((reached + ".tmp").c_str(), "w")) {
-        std::fprintf(file, "%ld\n", pass);
+        std::fprintf(file, "%ld %ld\n", pass, g_logOpens.load());
         std::fclose(file);
         std::rename((reached + ".tmp").c_str(), reached.c_str());
     }
@@ -102,6 +106,14 @@ void Gate(long pass)
             ::_exit(97);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void CountOpen(const char* path)
+{
+    static constexpr char kLog[] = "Velquist.log.txt";
+    const std::size_t length = std::strlen(path);
+    if (length >= sizeof(kLog) - 1 && std::strcmp(path + length - (sizeof(kLog) - 1), kLog) == 0)
+        ++g_logOpens;
 }
 
 template <typename F> F Next(const char* name)
@@ -174,6 +186,34 @@ int fdatasync(int fd)
     static const auto next = Next<int (*)(int)>("fdatasync");
     Step();
     return next(fd);
+}
+
+int open(const char* path, int flags, ...)
+{
+    static const auto next = Next<int (*)(const char*, int, ...)>("open");
+    mode_t mode = 0;
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    CountOpen(path);
+    return next(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    static const auto next = Next<int (*)(const char*, int, ...)>("open64");
+    mode_t mode = 0;
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    CountOpen(path);
+    return next(path, flags, mode);
 }
 
 int fsync(int fd)

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,14 +131,17 @@ public:
         std::filesystem::rename(allowed + ".tmp", allowed);
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
-            const std::string reached = ReadWholeFile(m_prefix + ".reached");
-            if (!reached.empty() && std::stol(reached) > m_allowed)
+            long pass = 0;
+            std::istringstream reached(ReadWholeFile(m_prefix + ".reached"));
+            if (reached >> pass >> m_logOpens && pass > m_allowed)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;
     }
 
+    // How often the program had opened its log when the last pass ended.
+    long LogOpens() const { return m_logOpens; }
     // Every later pass runs without waiting.
     void Open()
     {
@@ -149,6 +153,7 @@ public:
 private:
     std::string m_prefix;
     long m_allowed = 0;
+    long m_logOpens = 0;
 };
 
 #endif
