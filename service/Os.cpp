@@ -1,6 +1,7 @@
 #include "service/Os.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <pwd.h>
@@ -130,6 +131,14 @@ std::string ProgramPath()
     if (n <= 0)
         return {};
     return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string LoadedObjectPath(const void* address)
+{
+    Dl_info info {};
+    if (::dladdr(address, &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    return info.dli_fname;
 }
 
 bool ChangeDirectory(const std::string& path, std::string& error)

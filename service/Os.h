@@ -43,6 +43,9 @@ bool RemoveFileIfPresent(const std::string& path, std::string& error);
 // The absolute path of the running program, or empty.
 std::string ProgramPath();
 
+// The file of the loaded program or library that holds `address`, or empty.
+std::string LoadedObjectPath(const void* address);
+
 bool ChangeDirectory(const std::string& path, std::string& error);
 
 // The absolute form of `path` relative to the current directory.
