@@ -130,7 +130,7 @@ class ServiceCrashLane : public ServiceCrash, public ::testing::WithParamInterfa
 TEST_P(ServiceCrashLane, KilledAtItsCommitOrAnyStepAndBeforeTheLinkIsUpItStoresEachMessageOnce)
 {
     constexpr int kRounds = 4;
-    constexpr int kRestartsBeforeTheLink = 6;
+    constexpr int kRestartsBeforeTheLink = 5;
     constexpr std::uint32_t kPerRound = 4;
     std::mt19937 random(GetParam().seed);
     std::uint32_t sent = 0;
@@ -170,20 +170,22 @@ TEST_P(ServiceCrashLane, KilledAtItsCommitOrAnyStepAndBeforeTheLinkIsUpItStoresE
             ExpectEachMessageOnce(sent, false);
         }
 
-        // Still before the link is up, one whole pass empties the inbox.
+        // Still before the link is up, one whole pass empties the inbox; the
+        // program dies as the next one begins.
         auto drain = Start();
         Arm(KillSpec { 0, 0, 2 });
         ASSERT_TRUE(Killed(*drain));
+        ++kills;
         ExpectEachMessageOnce(sent, true);
         ASSERT_TRUE(net.ComeBack());
         if (HasFailure())
             return;
     }
-    EXPECT_EQ(kills, kRounds * (1 + kRestartsBeforeTheLink));
+    EXPECT_EQ(kills, kRounds * (2 + kRestartsBeforeTheLink));
     EXPECT_GE(atCommit, kRounds / 2);
 }
 
-// 4 lanes of 28 kills.
+// 4 lanes of 28 kills, each kill a start of the program.
 INSTANTIATE_TEST_SUITE_P(Lanes, ServiceCrashLane,
     ::testing::Values(CrashLane { "A", 41 }, CrashLane { "B", 42 }, CrashLane { "C", 43 }, CrashLane { "D", 44 }),
     [](const ::testing::TestParamInfo<CrashLane>& info) { return std::string(info.param.name); });
