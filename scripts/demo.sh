@@ -13,7 +13,9 @@ cd "$(dirname "$0")/.."
 top=$(pwd)
 ./scripts/deps.sh
 cmake -S . -B build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/normal -j"$(nproc)"
+# Only what the demo runs: the service (with the library), the simulated
+# network and the speech program; the tests and benchmarks are not built.
+cmake --build build/normal -j"$(nproc)" --target velquist korvalden-demo-network korvalden-speech-demo
 
 bin=$top/build/normal
 work=$(mktemp -d /tmp/korvalden-demo-XXXXXX)

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libssl-dev libsqlite3-dev sqlite3 libinih-dev libasound2-dev
   libwxgtk3.2-dev libglib2.0-dev libx11-dev xvfb xauth clang-format
+  systemd # systemd-analyze, which checks the unit velquist --install writes
 )
 
 missing=()

@@ -88,7 +88,6 @@ bool CSdsDatabase::Open(const std::string& path, int busyTimeoutMs, std::string&
     // Best effort: a database that cannot take it now gets it in a pass.
     std::string ignored;
     Execute(kCreateHandoverSql.c_str(), ignored);
-    m_lastFailure = 0;
     return true;
 }
 
@@ -98,25 +97,8 @@ bool CSdsDatabase::Reopen(std::string& error)
     return Open(path, m_busyTimeoutMs, error);
 }
 
-bool CSdsDatabase::FileFailed() const
-{
-    if (m_lastFailure == SQLITE_READONLY_DBMOVED)
-        return true;
-    switch (m_lastFailure & 0xFF) {
-    case SQLITE_READONLY: // opened while it could not be written: open it anew
-    case SQLITE_CANTOPEN:
-    case SQLITE_IOERR:
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void CSdsDatabase::Close()
 {
-    m_lastFailure = 0;
     for (sqlite3_stmt** statement :
         { &m_insertMessage, &m_insertLocation, &m_selectHandover, &m_recordHandover, &m_forgetHandover }) {
         sqlite3_finalize(*statement);
@@ -139,7 +121,6 @@ bool CSdsDatabase::Execute(const char* sql, std::string& error)
         return false;
     }
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        m_lastFailure = sqlite3_extended_errcode(m_db);
         error = LastError();
         return false;
     }
@@ -148,7 +129,6 @@ bool CSdsDatabase::Execute(const char* sql, std::string& error)
 
 bool CSdsDatabase::Begin(std::string& error)
 {
-    m_lastFailure = 0;
     return Execute("BEGIN IMMEDIATE", error);
 }
 
@@ -172,7 +152,6 @@ bool CSdsDatabase::InTransaction() const
 
 InsertOutcome CSdsDatabase::Failed(int rc, std::string& error)
 {
-    m_lastFailure = m_db != nullptr ? sqlite3_extended_errcode(m_db) : rc;
     error = LastError();
     return OutcomeOfError(rc);
 }

@@ -41,9 +41,6 @@ public:
     bool Reopen(std::string& error);
     bool IsOpen() const { return m_db != nullptr; }
     void Close();
-    // The last failure concerns the file itself (moved or replaced under the
-    // connection, unreadable, not a database), not its locks or its room.
-    bool FileFailed() const;
 
     // One write transaction per pass. Begin takes the write lock at once, so
     // a locked database fails here rather than halfway through a pass.
@@ -76,7 +73,6 @@ private:
 
     std::string m_path;
     int m_busyTimeoutMs = 0;
-    int m_lastFailure = 0; // extended result code
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_insertMessage = nullptr;
     sqlite3_stmt* m_insertLocation = nullptr;

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "service/Os.h"
-
 std::string FormatLogLine(const std::tm& local, std::string_view text)
 {
     char stamp[64];
@@ -43,6 +41,7 @@ std::string EscapeLogText(std::string_view text)
 CLogFile::CLogFile(std::string path, LocalClock clock)
     : m_path(std::move(path))
     , m_clock(clock ? std::move(clock) : LocalClock(LocalTimeNow))
+    , m_file(m_path, kLogFileMode)
 {
 }
 
@@ -53,7 +52,7 @@ void CLogFile::Write(std::string_view text) noexcept
     try {
         std::lock_guard<std::mutex> guard(m_mutex);
         const std::string line = FormatLogLine(m_clock(), text);
-        if (!AppendToFile(m_path, line, kLogFileMode))
+        if (!m_file.Append(line))
             ++m_failed;
     } catch (...) {
         ++m_failed;

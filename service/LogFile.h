@@ -1,5 +1,6 @@
-// Velquist.log.txt: one line per open, append and close, so the file can be
-// read, moved or deleted while the service runs.
+// Velquist.log.txt, kept open and appended to one whole line at a time; it
+// can be read, moved or deleted while the service runs (the next line opens
+// it anew at its path).
 #pragma once
 
 #include <atomic>
@@ -8,6 +9,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include "service/Os.h"
 
 inline constexpr const char* kLogFileName = "Velquist.log.txt";
 inline constexpr unsigned kLogFileMode = 0640;
@@ -42,4 +45,5 @@ private:
     std::atomic<bool> m_enabled { true };
     std::atomic<unsigned> m_failed { 0 };
     std::mutex m_mutex; // lines from the main thread and the worker
+    CAppendFile m_file;
 };

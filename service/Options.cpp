@@ -1,6 +1,7 @@
 #include "service/Options.h"
 
 #include "service/Settings.h"
+#include "service/UnitFile.h"
 
 namespace {
 
@@ -78,7 +79,10 @@ std::string UsageText(const std::string& program)
           "reports of the Korvalden SDS inbox in SDSLocation.db.\n"
           "\n"
           "  --dir DIR       working folder with Config.txt, Data/, SDSLocation.db and\n"
-          "                  Velquist.log.txt (default: the program's folder)\n"
+          "                  Velquist.log.txt (default: the program's folder; with\n"
+          "                  --install "
+        + std::string(kDefaultInstalledDir)
+        + ")\n"
           "  --config FILE   the settings file (default: "
         + std::string(kDefaultSettingsPath)
         + ")\n"

@@ -1,6 +1,7 @@
 #include "service/Os.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <pwd.h>
@@ -51,13 +52,46 @@ sigset_t StopSignals()
 
 } // namespace
 
-bool AppendToFile(const std::string& path, std::string_view data, unsigned mode)
+CAppendFile::CAppendFile(std::string path, unsigned mode)
+    : m_path(std::move(path))
+    , m_mode(mode)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, data);
-    return ::close(fd) == 0 && written;
+}
+
+CAppendFile::~CAppendFile()
+{
+    Close();
+}
+
+void CAppendFile::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool CAppendFile::StillAtPath() const
+{
+    struct stat info { };
+    return ::stat(m_path.c_str(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode;
+}
+
+bool CAppendFile::Append(std::string_view data)
+{
+    if (m_fd < 0 || !StillAtPath()) {
+        Close();
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, static_cast<mode_t>(m_mode));
+        if (m_fd < 0)
+            return false;
+        struct stat info { };
+        if (::fstat(m_fd, &info) != 0) {
+            Close();
+            return false;
+        }
+        m_device = info.st_dev;
+        m_inode = info.st_ino;
+    }
+    return WriteAll(m_fd, data);
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view data, unsigned mode, std::string& error)
@@ -97,6 +131,14 @@ std::string ProgramPath()
     if (n <= 0)
         return {};
     return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string LoadedObjectPath(const void* address)
+{
+    Dl_info info {};
+    if (::dladdr(address, &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    return info.dli_fname;
 }
 
 bool ChangeDirectory(const std::string& path, std::string& error)

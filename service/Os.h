@@ -8,9 +8,30 @@
 #include <string_view>
 #include <vector>
 
-// Appends `data` with one write to the file at `path`, creating it with
-// `mode` when missing. False when it cannot be opened or written.
-bool AppendToFile(const std::string& path, std::string_view data, unsigned mode);
+// A file that is appended to, kept open between writes. Before each write it
+// checks that the file at its path is still the one it holds: one moved,
+// deleted or replaced (rotated) is let go, and the path opened (or created
+// with `mode`) again.
+class CAppendFile {
+public:
+    CAppendFile(std::string path, unsigned mode);
+    CAppendFile(const CAppendFile&) = delete;
+    CAppendFile& operator=(const CAppendFile&) = delete;
+    ~CAppendFile();
+
+    // One write of `data`. False when the file cannot be opened or written.
+    bool Append(std::string_view data);
+
+private:
+    bool StillAtPath() const;
+    void Close();
+
+    std::string m_path;
+    unsigned m_mode;
+    int m_fd = -1;
+    unsigned long long m_device = 0;
+    unsigned long long m_inode = 0;
+};
 
 // Writes `data` as the whole new content of `path` (through a temporary file
 // renamed over it). False with `error` set when that fails.
@@ -21,6 +42,9 @@ bool RemoveFileIfPresent(const std::string& path, std::string& error);
 
 // The absolute path of the running program, or empty.
 std::string ProgramPath();
+
+// The file of the loaded program or library that holds `address`, or empty.
+std::string LoadedObjectPath(const void* address);
 
 bool ChangeDirectory(const std::string& path, std::string& error);
 

@@ -22,10 +22,29 @@ constexpr std::size_t kTimeOffset = offsetof(SdsItem, time);
 constexpr std::size_t kReportTimeOffset = offsetof(SdsItem, reportTime);
 constexpr std::size_t kReportStatusOffset = offsetof(SdsItem, reportStatus);
 
-bool IsReportField(std::size_t offset)
+constexpr std::size_t kDestinationOffset = offsetof(SdsItem, destination);
+constexpr std::size_t kNetworkOffset = offsetof(TetraAddress, u.tsi.mnc);
+constexpr std::size_t kNetworkSize = sizeof(TetraAddress::u.tsi.mnc) + sizeof(TetraAddress::u.tsi.mcc);
+
+bool Within(std::size_t offset, std::size_t first, std::size_t size)
 {
-    return (offset >= kReportTimeOffset && offset < kReportTimeOffset + sizeof(SdsTimeStamp))
-        || (offset >= kReportStatusOffset && offset < kReportStatusOffset + sizeof(std::uint32_t));
+    return offset >= first && offset < first + size;
+}
+
+// What the library changes in an item after its reception: the report fields
+// when it reports on the item, and the network of a TSI, which it hands out
+// as 0 once the own network is known and as received before.
+bool ChangesAfterReception(const SdsItemBytes& item, std::size_t offset)
+{
+    if (Within(offset, kReportTimeOffset, sizeof(SdsTimeStamp))
+        || Within(offset, kReportStatusOffset, sizeof(std::uint32_t)))
+        return true;
+    for (const std::size_t address : { kSourceOffset, kDestinationOffset }) {
+        if (item[address + offsetof(TetraAddress, kind)] == TETRA_ADDRESS_TSI
+            && Within(offset, address + kNetworkOffset, kNetworkSize))
+            return true;
+    }
+    return false;
 }
 
 // The fields of an item at their offsets; the item is always whole, so no
@@ -101,11 +120,11 @@ InboxItemIdentity IdentityOfInboxItem(std::int32_t number, const SdsItemBytes& i
     identity.number = number;
     identity.receivedDate = reader.U32(kTimeOffset);
     identity.receivedSeconds = reader.U32(kTimeOffset + sizeof(std::uint32_t));
-    // FNV-1a over what was received; the report fields change when the
-    // library reports on the item, so they are not part of it.
+    // FNV-1a over what was received and stays so, whatever the link's state
+    // when the item is read.
     std::uint64_t hash = 14695981039346656037ull;
     for (std::size_t offset = 0; offset < item.size(); ++offset) {
-        if (IsReportField(offset))
+        if (ChangesAfterReception(item, offset))
             continue;
         hash ^= item[offset];
         hash *= 1099511628211ull;

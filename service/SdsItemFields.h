@@ -23,7 +23,9 @@ inline constexpr std::uint16_t kProtocolLocation = 131;
 inline constexpr std::size_t kMaxMessageChars = 250;
 
 // What tells one inbox item from another across a restart of the service:
-// its number, its reception stamp and a hash of what was received.
+// its number, its reception stamp and a hash of what was received, without
+// what the library changes in it afterwards (its reports, and the network of
+// an address, which depends on whether the own network is known yet).
 struct InboxItemIdentity {
     std::int32_t number = 0;
     std::uint32_t receivedDate = 0;

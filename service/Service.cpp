@@ -86,8 +86,8 @@ int RunService(const ProgramOptions& options, const std::string& programPath, IK
     return stoppedAsAsked ? 0 : kExitFailure;
 }
 
-int VelquistMain(const std::vector<std::string>& arguments, const std::string& programPath, IKorvaldenInbox& inbox,
-    IStopSignal& stop, std::ostream& out, std::ostream& err)
+int VelquistMain(const std::vector<std::string>& arguments, const ProgramFiles& files, IKorvaldenInbox& inbox,
+    IStopSignal& stop, std::ostream& out, std::ostream& err, IInstallHost& host)
 {
     const OptionsResult parsed = ParseProgramOptions(arguments);
     if (!parsed.options) {
@@ -101,7 +101,7 @@ int VelquistMain(const std::vector<std::string>& arguments, const std::string& p
     }
     std::string error;
     if (options.install) {
-        if (!InstallUnitFile(options, programPath, error)) {
+        if (!InstallUnitFile(options, files, error, host)) {
             err << "velquist: " << error << '\n';
             return kExitFailure;
         }
@@ -120,5 +120,5 @@ int VelquistMain(const std::vector<std::string>& arguments, const std::string& p
                 << "; run: systemctl daemon-reload\n";
         return 0;
     }
-    return RunService(options, programPath, inbox, stop, err);
+    return RunService(options, files.program, inbox, stop, err);
 }

@@ -10,6 +10,7 @@
 #include "service/Inbox.h"
 #include "service/Options.h"
 #include "service/Os.h"
+#include "service/UnitFile.h"
 
 struct ServiceTuning {
     int busyTimeoutMs = kDefaultBusyTimeoutMs;
@@ -22,5 +23,5 @@ int RunService(const ProgramOptions& options, const std::string& programPath, IK
     std::ostream& err, const ServiceTuning& tuning = {});
 
 // The whole program: options, then help, install, uninstall or the service.
-int VelquistMain(const std::vector<std::string>& arguments, const std::string& programPath, IKorvaldenInbox& inbox,
-    IStopSignal& stop, std::ostream& out, std::ostream& err);
+int VelquistMain(const std::vector<std::string>& arguments, const ProgramFiles& files, IKorvaldenInbox& inbox,
+    IStopSignal& stop, std::ostream& out, std::ostream& err, IInstallHost& host = SystemInstallHost());

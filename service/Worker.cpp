@@ -127,12 +127,12 @@ PassResult CInboxWorker::RunPass()
 // One transaction per pass, holding the rows and, beside them, the identity
 // of each item whose row it holds. An item is deleted only once its row is
 // committed, so a database that fails (missing, locked, full, read-only,
-// damaged, without its tables) loses nothing: the item waits in the inbox for
-// a later pass. An item whose identity was committed before is deleted
-// without a row: the service stopped between that commit and the delete. An
-// item whose row the database refuses is deleted without it: it would be
-// refused on every pass, and such items would fill the inbox until the
-// library drops all new traffic.
+// damaged, emptied, replaced, without its tables) loses nothing: the item
+// waits in the inbox for a later pass, which opens the database anew. An
+// item whose identity was committed before is deleted without a row: the
+// service stopped between that commit and the delete. An item whose row the
+// database refuses is deleted without it: it would be refused on every pass,
+// and such items would fill the inbox until the library drops all new traffic.
 void CInboxWorker::StoreEntries(const std::vector<InboxEntry>& entries,
     const std::bitset<kLastInboxItem + 1>& freeItems, std::vector<ItemFate>& fates)
 {
@@ -146,43 +146,62 @@ void CInboxWorker::StoreEntries(const std::vector<InboxEntry>& entries,
     if (!anyStorable)
         return;
 
+    bool failed = false;
+    const bool committed = StoreInTransaction(entries, freeItems, fates, failed);
+    bool kept = false;
+    for (const ItemFate fate : fates)
+        kept = kept || fate == ItemFate::Keep;
+    // The connection may hold a file that was replaced or emptied under it,
+    // or a schema read before the site mended it: the next pass opens the
+    // database afresh.
+    if (kept)
+        m_database.Close();
+    if (failed) {
+        m_databaseFailing = true;
+    } else if (committed && m_databaseFailing) {
+        m_databaseFailing = false;
+        m_log.Write(kDatabaseRecoveredLine);
+    }
+}
+
+// The database's own failures are logged when they start, not on every pass
+// that meets them again.
+void CInboxWorker::DatabaseFailed(const std::string& line, bool& failed)
+{
+    if (!failed && !m_databaseFailing)
+        m_log.Write(line);
+    failed = true;
+}
+
+bool CInboxWorker::StoreInTransaction(const std::vector<InboxEntry>& entries,
+    const std::bitset<kLastInboxItem + 1>& freeItems, std::vector<ItemFate>& fates, bool& failed)
+{
     std::string error;
-    // A database missing at the start, or failing as a file since, is
+    // A database missing at the start, or closed after a failing pass, is
     // opened afresh: its items waited for it in the inbox.
     if (!m_database.IsOpen() && !m_database.Reopen(error)) {
-        m_log.Write(std::string("SQL Error:open ") + kDatabaseFileName + ": " + error);
-        return;
+        DatabaseFailed(std::string("SQL Error:open ") + kDatabaseFileName + ": " + error, failed);
+        return false;
     }
     if (!m_database.Begin(error)) {
-        m_log.Write("SQL Error:BEGIN IMMEDIATE: " + error);
-        if (m_database.FileFailed())
-            m_database.Close();
-        return;
+        DatabaseFailed("SQL Error:BEGIN IMMEDIATE: " + error, failed);
+        return false;
     }
     std::vector<InboxItemIdentity> handedOver;
     if (!m_database.ReadHandover(handedOver, error)) {
-        m_log.Write(std::string("SQL Error:") + kHandoverTable + ": " + error);
+        DatabaseFailed(std::string("SQL Error:") + kHandoverTable + ": " + error, failed);
         m_database.Rollback();
-        if (m_database.FileFailed())
-            m_database.Close();
-        return;
+        return false;
     }
     std::array<const InboxItemIdentity*, kLastInboxItem + 1> byNumber {};
     for (const InboxItemIdentity& identity : handedOver) {
         if (identity.number >= kFirstInboxItem && identity.number <= kLastInboxItem)
             byNumber[static_cast<std::size_t>(identity.number)] = &identity;
     }
-    // A failure of the database is logged once a pass; a refused row each time.
-    bool failureLogged = false;
-    auto databaseFailed = [&](const std::string& what) {
-        if (!failureLogged)
-            m_log.Write("SQL Error:" + what + ": " + error);
-        failureLogged = true;
-    };
     bool open = true;
     auto forget = [&](std::int32_t number) {
         if (open && !m_database.ForgetHandover(number, error))
-            databaseFailed(std::string("DELETE FROM ") + kHandoverTable);
+            DatabaseFailed(std::string("SQL Error:DELETE FROM ") + kHandoverTable + ": " + error, failed);
         open = open && m_database.InTransaction();
     };
     // An identity names an item gone for certain once its number reads as
@@ -207,21 +226,28 @@ void CInboxWorker::StoreEntries(const std::vector<InboxEntry>& entries,
             continue;
         }
         std::string described;
+        std::string logged;
         InsertOutcome outcome = InsertOutcome::Retry;
         if (entry.action == InboxItemAction::StoreText) {
             outcome = m_database.InsertMessage(entry.text, entry.fromwho, error);
             described = CSdsDatabase::DescribeMessageInsert(entry.text, entry.fromwho);
-            m_log.Write(described);
+            logged = described;
         } else {
             outcome = m_database.InsertLocation(entry.location, entry.fromwho, error);
             described = CSdsDatabase::DescribeLocationInsert(entry.location, entry.fromwho);
-            m_log.Write("Location:" + described);
+            logged = "Location:" + described;
         }
+        // While the database fails, the statements of the items that wait
+        // for it are not logged again on every pass.
+        if (outcome == InsertOutcome::Retry)
+            DatabaseFailed("SQL Error:" + described + ": " + error, failed);
+        else
+            m_log.Write(logged);
         if (outcome == InsertOutcome::Stored) {
             outcome = m_database.RecordHandover(entry.identity, error);
             if (outcome != InsertOutcome::Stored) {
                 // A row without its identity could be stored twice.
-                databaseFailed(std::string("INSERT INTO ") + kHandoverTable);
+                DatabaseFailed(std::string("SQL Error:INSERT INTO ") + kHandoverTable + ": " + error, failed);
                 m_database.Rollback();
                 open = false;
                 break;
@@ -231,8 +257,6 @@ void CInboxWorker::StoreEntries(const std::vector<InboxEntry>& entries,
         } else if (outcome == InsertOutcome::Rejected) {
             m_log.Write("SQL Error:" + described + ": " + error);
             fates[i] = ItemFate::Refused;
-        } else {
-            databaseFailed(described);
         }
         // SQLite rolled the whole transaction back (disk full, I/O error, a
         // trigger's RAISE(ROLLBACK)): no row of this pass is stored, and the
@@ -248,23 +272,18 @@ void CInboxWorker::StoreEntries(const std::vector<InboxEntry>& entries,
             forget(entries[i].number);
     }
 
-    bool committed = false;
-    if (open) {
-        committed = m_database.Commit(error);
-        if (committed) {
-            m_deletedSinceCommit.reset();
-            Step(PassStep::Committed);
-        } else {
-            m_log.Write("SQL Error:COMMIT: " + error);
-            m_database.Rollback();
-        }
+    if (!open)
+        return false;
+    if (!m_database.Commit(error)) {
+        DatabaseFailed("SQL Error:COMMIT: " + error, failed);
+        m_database.Rollback();
+        return false;
     }
-    if (committed) {
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (inserted[i])
-                fates[i] = ItemFate::Stored;
-        }
+    m_deletedSinceCommit.reset();
+    Step(PassStep::Committed);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (inserted[i])
+            fates[i] = ItemFate::Stored;
     }
-    if (m_database.FileFailed())
-        m_database.Close();
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "service/Database.h"
@@ -16,6 +17,9 @@
 // The shortest wait between two passes, whatever WaitMessage says: an idle
 // service must not poll the inbox without pause.
 inline constexpr std::uint32_t kMinimumWaitMs = 10;
+
+// Logged by the first pass that stores again after the database failed.
+inline constexpr const char* kDatabaseRecoveredLine = "SQL Error cleared: the database stores rows again";
 
 struct PassResult {
     unsigned read = 0;         // items copied out of the inbox
@@ -64,6 +68,11 @@ private:
 
     void StoreEntries(const std::vector<InboxEntry>& entries, const std::bitset<kLastInboxItem + 1>& freeItems,
         std::vector<ItemFate>& fates);
+    // True when the pass's transaction committed; `failed` when the database
+    // failed (as opposed to refusing a row).
+    bool StoreInTransaction(const std::vector<InboxEntry>& entries, const std::bitset<kLastInboxItem + 1>& freeItems,
+        std::vector<ItemFate>& fates, bool& failed);
+    void DatabaseFailed(const std::string& line, bool& failed);
     bool StopRequested();
     bool WaitBetweenPasses();
     void Step(PassStep step) const
@@ -82,6 +91,8 @@ private:
     // Items this worker deleted since its last commit: their recorded
     // identities name items gone for certain, whatever holds the number now.
     std::bitset<kLastInboxItem + 1> m_deletedSinceCommit;
+    // Since a pass met the database failing, until one commits again.
+    bool m_databaseFailing = false;
     PassStepHook m_hook = nullptr;
     void* m_hookContext = nullptr;
 };

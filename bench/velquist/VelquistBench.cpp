@@ -3,17 +3,21 @@
 // an empty inbox. Targets: a full pass under 100 ms, an empty one under 1 ms.
 // Each is measured on an in-memory inbox (the worker and the database alone)
 // and on the library's real inbox file, where every read and delete writes and
-// flushes a record.
+// flushes a record. FullPassAgainstPlainInserts runs the in-memory pass beside
+// a plain loop that makes the same 256 inserts in one transaction on a
+// database of its own, and prints pass_to_plain (target: at most 2).
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 #include "api/Library.h"
 #include "api/sds/SdsStore.h"
+#include "service/SdsItemFields.h"
 #include "service/Worker.h"
 #include "service/program/LibraryInbox.h"
 #include "tests/service/FakeInbox.h"
@@ -95,6 +99,48 @@ template <typename Setup> void FullInboxPass(benchmark::State& state)
 }
 BENCHMARK_TEMPLATE(FullInboxPass, CMemoryInboxSetup)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(FullInboxPass, CLibraryInboxSetup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same 256 rows, inserted in one transaction and nothing else.
+void PlainInserts(CSdsDatabase& database)
+{
+    std::string error;
+    if (!database.Begin(error))
+        std::abort();
+    for (std::int32_t n = 1; n <= 256; ++n) {
+        const InboxEntry entry = ParseInboxItem(n, BenchItem(n).Bytes());
+        const InsertOutcome outcome = entry.action == InboxItemAction::StoreText
+            ? database.InsertMessage(entry.text, entry.fromwho, error)
+            : database.InsertLocation(entry.location, entry.fromwho, error);
+        if (outcome != InsertOutcome::Stored)
+            std::abort();
+    }
+    if (!database.Commit(error))
+        std::abort();
+}
+
+void FullPassAgainstPlainInserts(benchmark::State& state)
+{
+    CMemoryInboxSetup pass;
+    CBenchDatabase plain;
+    double passSeconds = 0;
+    double plainSeconds = 0;
+    for (auto _ : state) {
+        pass.Fill();
+        auto start = std::chrono::steady_clock::now();
+        const PassResult result = pass.worker.RunPass();
+        const double passed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (result.stored != 256 || result.deleted != 256)
+            state.SkipWithError("the pass did not store and delete all 256 items");
+        start = std::chrono::steady_clock::now();
+        PlainInserts(plain.database);
+        plainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        passSeconds += passed;
+        state.SetIterationTime(passed);
+    }
+    state.counters["plain_ms"] = 1000 * plainSeconds / static_cast<double>(state.iterations());
+    state.counters["pass_to_plain"] = passSeconds / plainSeconds;
+}
+BENCHMARK(FullPassAgainstPlainInserts)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 template <typename Setup> void EmptyInboxPass(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "api/KorvaldenApi.h"
+#include "service/Os.h"
 
 static_assert(sizeof(SdsItem) == kSdsItemSize);
 
@@ -27,4 +28,9 @@ std::int32_t CLibraryInbox::ReadItem(std::int32_t number, SdsItemBytes& item)
 std::int32_t CLibraryInbox::DeleteItem(std::int32_t number)
 {
     return SdsInboxDeleteItem(number);
+}
+
+std::string CLibraryInbox::LibraryPath()
+{
+    return LoadedObjectPath(reinterpret_cast<const void*>(&KorvaldenApiStartup));
 }

@@ -17,5 +17,8 @@ int main(int argc, char** argv)
     std::string program = ProgramPath();
     if (program.empty())
         program = AbsolutePath(argv[0]);
-    return VelquistMain(arguments, program, inbox, stop, std::cout, std::cerr);
+    std::string library = CLibraryInbox::LibraryPath();
+    if (library == program)
+        library.clear();
+    return VelquistMain(arguments, { program, library }, inbox, stop, std::cout, std::cerr);
 }

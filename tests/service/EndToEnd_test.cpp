@@ -3,66 +3,30 @@
 // by the simulated network ending up as rows of the database.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <filesystem>
 
+#include "service/Worker.h"
 #include "tests/service/FakeInbox.h"
 #include "tests/service/ProgramRunner.h"
-#include "tools/gwsim/CallNetwork.h"
-#include "tools/gwsim/GatewaySimulator.h"
-#include "tools/gwsim/SdsNetwork.h"
+#include "tests/service/SimulatedNetwork.h"
 
 #ifdef VELQUIST_PROGRAM_PATH
 
 namespace {
 
-constexpr std::uint32_t kWaitMs = 30000;
-
-std::vector<std::uint8_t> Text(const std::string& latin1)
-{
-    const std::string bytes = "\x01" + latin1;
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-}
+using Net = CSimulatedNetwork;
 
 class VelquistEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The gateway port is not part of Config.txt, so the simulator takes
-        // the library's default port on a loopback address of its own.
-        const unsigned pid = static_cast<unsigned>(getpid());
-        for (unsigned attempt = 0; attempt < 16; ++attempt) {
-            const unsigned b = 1 + (pid + attempt) % 250, c = 1 + (pid / 250 + attempt) % 250;
-            address = 0x7F000001u | (b << 16) | (c << 8);
-            if (sim.Start(42380, address) == 0)
-                break;
-            address = 0;
-        }
-        ASSERT_NE(address, 0u);
-        sim.With([this](gwsim::CGatewaySimulator& s) {
-            s.GetScript().pin = 4711;
-            s.GetScript().assignedSsi = 1001;
-            s.GetScript().assignedMnc = 1;
-            s.GetScript().assignedMcc = 262;
-            sds = std::make_unique<gwsim::CSdsNetwork>(s);
-            sds->terminal = { 1001, 1, 262 };
-            calls = std::make_unique<gwsim::CCallNetwork>(s);
-            return 0;
-        });
-        char gateway[64];
-        std::snprintf(gateway, sizeof(gateway), "72/0/127.%03u.%03u.001/simulator\r\n", (address >> 16) & 0xFF,
-            (address >> 8) & 0xFF);
-        WriteText(dir / "Config.txt", std::string("71/IDPROMPT/-\r\n71/USERNO/0001001\r\n71/PIN/4711\r\n") + gateway);
+        net.Start();
+        ASSERT_NE(net.address, 0u);
+        net.WriteConfig(dir);
         CTestDatabase(dir / "SDSLocation.db").CreateFromSchema();
     }
 
-    void TearDown() override
-    {
-        sim.With([](gwsim::CGatewaySimulator& s) {
-            EXPECT_TRUE(s.Violations().empty()) << s.Violations().front();
-            return 0;
-        });
-        sim.Stop();
-    }
+    void TearDown() override { net.Finish(); }
 
     std::unique_ptr<CProgram> StartVelquist(std::uint32_t waitMessage)
     {
@@ -71,27 +35,9 @@ protected:
             std::vector<std::string> { "--dir", dir.Path().string(), "--config", dir / "SDSConfig.ini" });
     }
 
-    bool WaitForRegistrations(std::size_t n)
-    {
-        return sim.WaitFor([n](gwsim::CGatewaySimulator& s) { return s.CountOfType(77) >= n; }, kWaitMs);
-    }
-
-    // The library answers a call set-up with hook signalling at once; frames
-    // are handled in order, so once that answer is in, so is everything the
-    // network sent before it.
-    bool Barrier(std::uint16_t callId)
-    {
-        sim.With([this, callId](gwsim::CGatewaySimulator&) {
-            calls->OfferIndividualCall(callId, { 5005, 1, 262 }, true, false);
-            return 0;
-        });
-        return sim.WaitFor(
-            [this, callId](gwsim::CGatewaySimulator&) { return calls->Count(21) >= callId - 900u; }, kWaitMs);
-    }
-
     bool WaitForRows(std::size_t texts, std::size_t places)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Net::kWaitMs);
         CTestDatabase db(dir / "SDSLocation.db");
         while (std::chrono::steady_clock::now() < end) {
             if (db.Rows("SELECT * FROM messq").size() >= texts && db.Rows("SELECT * FROM locations").size() >= places)
@@ -102,10 +48,7 @@ protected:
     }
 
     CTempDir dir;
-    gwsim::CSimulatorThread sim;
-    std::unique_ptr<gwsim::CSdsNetwork> sds;
-    std::unique_ptr<gwsim::CCallNetwork> calls;
-    std::uint32_t address = 0;
+    CSimulatedNetwork net;
 };
 
 TEST_F(VelquistEndToEnd, MessagesReachTheDatabaseAndNoneIsLostAcrossARestart)
@@ -113,27 +56,27 @@ TEST_F(VelquistEndToEnd, MessagesReachTheDatabaseAndNoneIsLostAcrossARestart)
     // The first run polls only once an hour: what arrives stays in the inbox.
     auto first = StartVelquist(3600000);
     ASSERT_TRUE(first->Running());
-    ASSERT_TRUE(WaitForRegistrations(1));
-    sim.With([this](gwsim::CGatewaySimulator&) {
-        sds->SdsTl({ 2001, 1, 262 }, 130, 1, 0, Text("first text"));
-        sds->SdsTl({ 2002, 1, 262 }, 130, 2, 0, Text("K\xF6ln"));
-        sds->SdsTl({ 3001, 1, 262 }, 131, 3, 0, { 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x12, 0x34 });
+    ASSERT_TRUE(net.WaitForRegistrations(1));
+    net.sim.With([this](gwsim::CGatewaySimulator&) {
+        net.sds->SdsTl({ 2001, 1, 262 }, 130, 1, 0, Net::Text("first text"));
+        net.sds->SdsTl({ 2002, 1, 262 }, 130, 2, 0, Net::Text("K\xF6ln"));
+        net.sds->SdsTl({ 3001, 1, 262 }, 131, 3, 0, { 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x12, 0x34 });
         return 0;
     });
-    ASSERT_TRUE(Barrier(901));
+    ASSERT_TRUE(net.Barrier());
     first->Signal(SIGTERM);
     EXPECT_EQ(first->WaitForExit(std::chrono::seconds(10)), 0);
-    EXPECT_EQ(sim.With([](gwsim::CGatewaySimulator& s) { return s.CountOfType(2); }), 1u) << "deregistration";
+    EXPECT_EQ(net.sim.With([](gwsim::CGatewaySimulator& s) { return s.CountOfType(2); }), 1u) << "deregistration";
 
     // The restart's first pass stores what the first run left in the inbox,
     // and later messages follow within one wait.
     auto second = StartVelquist(100);
     ASSERT_TRUE(WaitForRows(2, 1));
-    ASSERT_TRUE(WaitForRegistrations(2));
-    sim.With([this](gwsim::CGatewaySimulator&) {
-        sds->Sds({ 2003, 1, 262 }, 130, Text("third text"));
-        sds->SdsTl({ 3002, 1, 262 }, 131, 4, 0, { 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0 });
-        sds->Status({ 2004, 1, 262 }, 0x8001);
+    ASSERT_TRUE(net.WaitForRegistrations(2));
+    net.sim.With([this](gwsim::CGatewaySimulator&) {
+        net.sds->Sds({ 2003, 1, 262 }, 130, Net::Text("third text"));
+        net.sds->SdsTl({ 3002, 1, 262 }, 131, 4, 0, { 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0 });
+        net.sds->Status({ 2004, 1, 262 }, 0x8001);
         return 0;
     });
     ASSERT_TRUE(WaitForRows(3, 2));
@@ -150,12 +93,126 @@ TEST_F(VelquistEndToEnd, MessagesReachTheDatabaseAndNoneIsLostAcrossARestart)
     ASSERT_EQ(places.size(), 2u);
     EXPECT_EQ(places[0], (std::vector<std::string> { "0", "1", "3001" }));
     EXPECT_EQ(places[1], (std::vector<std::string> { "1", "0", "3002" }));
-    EXPECT_EQ(sim.With([](gwsim::CGatewaySimulator& s) { return s.CountOfType(2); }), 2u);
+    EXPECT_EQ(net.sim.With([](gwsim::CGatewaySimulator& s) { return s.CountOfType(2); }), 2u);
 
     const std::string log = ReadWholeFile(dir / "Velquist.log.txt");
     for (const char* line : { "Thread create", "Return value startup:0", "Korvalden Started", "Thread destroy" })
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
+
+#ifdef VELQUIST_PROBE_PATH
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The database emptied in place, then replaced by one without messq, then a
+// good one renamed in, all while the service runs (one pass at a time): what
+// waited for it is stored within three passes of the good one, without a
+// restart, and the log says when the failure starts and when it ends.
+TEST_F(VelquistEndToEnd, ADatabaseEmptiedOrReplacedWhileItRunsIsUsedAgainWithoutARestart)
+{
+    using Rows = std::vector<std::vector<std::string>>;
+    WriteText(dir / "SDSConfig.ini", "[General]\nWaitMessage=0\n");
+    CPassGate gate(dir / "gate");
+    CProgram program(
+        { "--dir", dir.Path().string(), "--config", dir / "SDSConfig.ini" }, ProbeEnvironment({ gate.Setting() }));
+    ASSERT_TRUE(net.WaitForRegistrations(1));
+    const std::string db = dir / "SDSLocation.db";
+    auto send = [&](const std::string& text, std::uint32_t ssi) {
+        net.sim.With([&](gwsim::CGatewaySimulator&) {
+            net.sds->Sds({ ssi, 1, 262 }, 130, Net::Text(text));
+            return 0;
+        });
+        return net.Barrier();
+    };
+    auto messages = [&] { return CTestDatabase(db).Rows("SELECT message FROM messq ORDER BY message"); };
+
+    ASSERT_TRUE(send("before", 2001));
+    ASSERT_TRUE(gate.Pass());
+    EXPECT_EQ(messages(), (Rows { { "before" } }));
+
+    std::filesystem::resize_file(db, 0);
+    ASSERT_TRUE(send("emptied", 2002));
+    ASSERT_TRUE(gate.Pass());
+    ASSERT_TRUE(gate.Pass());
+    EXPECT_TRUE(messages().empty());
+
+    ASSERT_TRUE(CTestDatabase(db + ".other").Exec("CREATE TABLE other (x)"));
+    std::filesystem::rename(db + ".other", db);
+    ASSERT_TRUE(send("replaced", 2003));
+    ASSERT_TRUE(gate.Pass());
+    ASSERT_TRUE(gate.Pass());
+    EXPECT_TRUE(CTestDatabase(db).Rows("SELECT name FROM sqlite_master WHERE name = 'messq'").empty());
+
+    CTestDatabase(db + ".good").CreateFromSchema();
+    std::filesystem::rename(db + ".good", db);
+    for (int pass = 0; pass < 3 && messages().size() < 2; ++pass)
+        ASSERT_TRUE(gate.Pass());
+    EXPECT_EQ(messages(), (Rows { { "emptied" }, { "replaced" } }));
+
+    gate.Open();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.WaitForExit(std::chrono::seconds(10)), 0);
+    const std::string log = ReadWholeFile(dir / "Velquist.log.txt");
+    EXPECT_EQ(Occurrences(log, " : SQL Error:"), 1u) << log;
+    EXPECT_NE(log.find(" : SQL Error:INSERT INTO messq (message, fromwho, time) VALUES ('emptied', '2002', "
+                       "datetime('now')): no such table: messq\n"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(Occurrences(log, std::string(" : ") + kDatabaseRecoveredLine + "\n"), 1u) << log;
+}
+
+// The log stays open through a pass that writes many lines; moved away
+// (rotated) or deleted, it is made again at its path by the next line.
+TEST_F(VelquistEndToEnd, TheLogIsOpenedOnceAndAgainWhenMovedOrDeleted)
+{
+    WriteText(dir / "SDSConfig.ini", "[General]\nWaitMessage=0\n");
+    CPassGate gate(dir / "gate");
+    CProgram program(
+        { "--dir", dir.Path().string(), "--config", dir / "SDSConfig.ini" }, ProbeEnvironment({ gate.Setting() }));
+    ASSERT_TRUE(net.WaitForRegistrations(1));
+    auto send = [&](std::uint32_t first, std::uint32_t count) {
+        net.sim.With([&](gwsim::CGatewaySimulator&) {
+            for (std::uint32_t n = first; n < first + count; ++n)
+                net.sds->Sds({ 2000 + n, 1, 262 }, 130, Net::Text("text " + std::to_string(n)));
+            return 0;
+        });
+        return net.Barrier();
+    };
+    const std::string log = dir / "Velquist.log.txt";
+    ASSERT_TRUE(gate.Pass());
+    const long opens = gate.LogOpens();
+    EXPECT_GE(opens, 1);
+    ASSERT_TRUE(send(0, 40));
+    ASSERT_TRUE(gate.Pass());
+    EXPECT_EQ(gate.LogOpens(), opens) << "80 lines, no open";
+    EXPECT_NE(ReadWholeFile(log).find(" : Deleted: "), std::string::npos);
+
+    std::filesystem::rename(log, log + ".1");
+    ASSERT_TRUE(send(40, 1));
+    ASSERT_TRUE(gate.Pass());
+    EXPECT_EQ(gate.LogOpens(), opens + 1);
+    EXPECT_NE(ReadWholeFile(log).find("'text 40'"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(log + ".1").find("'text 40'"), std::string::npos);
+
+    std::filesystem::remove(log);
+    ASSERT_TRUE(send(41, 1));
+    ASSERT_TRUE(gate.Pass());
+    EXPECT_EQ(gate.LogOpens(), opens + 2);
+    EXPECT_NE(ReadWholeFile(log).find("'text 41'"), std::string::npos);
+
+    gate.Open();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.WaitForExit(std::chrono::seconds(10)), 0);
+    EXPECT_NE(ReadWholeFile(log).find(" : Thread destroy\n"), std::string::npos);
+}
+
+#endif
 
 } // namespace
 

@@ -60,6 +60,16 @@ TEST(VelquistProgram, InstallsAndUninstallsItsUnit)
     CProgram uninstall({ "--uninstall", "--silent", "--unit-dir", dir.Path().string() });
     ASSERT_EQ(uninstall.WaitForExit(std::chrono::seconds(10)), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "velquist.service"));
+
+    // Refused: a folder the unit's sandbox hides, and the folder that holds
+    // the program and its library.
+    const std::string programFolder = std::filesystem::path(VELQUIST_PROGRAM_PATH).parent_path().string();
+    for (const std::string& refused : { std::string("/tmp/velquist"), std::string("/home/velquist"), programFolder }) {
+        CProgram install(
+            { "--install", "--silent", "--no-user-setup", "--unit-dir", dir.Path().string(), "--dir", refused });
+        EXPECT_EQ(install.WaitForExit(std::chrono::seconds(10)), 1) << refused;
+        EXPECT_FALSE(std::filesystem::exists(dir / "velquist.service")) << refused;
+    }
 }
 
 #else

@@ -95,6 +95,49 @@ TEST(InboxItem, ProtocolIdentifierCountsOnlyForSdsAndSdsTl)
     }
 }
 
+// The identity of an item is the same however the library hands it out: with
+// the own network in its addresses (before the link is up) or without it,
+// and before or after a report; anything received makes another one.
+TEST(InboxItem, IdentityIgnoresWhatTheLibraryChangesAfterReception)
+{
+    auto item = [](std::uint16_t mnc, std::uint16_t mcc) {
+        CItemBuilder builder = CItemBuilder().Text("same").FromTsi(2001, mnc, mcc);
+        return builder.Bytes();
+    };
+    const SdsItemBytes asReceived = item(1, 262);
+    const InboxItemIdentity identity = IdentityOfInboxItem(7, asReceived);
+    struct Case {
+        const char* name;
+        SdsItemBytes bytes;
+        bool same;
+    };
+    auto changed = [&](std::size_t offset, std::uint8_t value) {
+        SdsItemBytes bytes = asReceived;
+        bytes[offset] = value;
+        return bytes;
+    };
+    SdsItemBytes dialledWithNetwork = CItemBuilder().Text("same").FromDialled("112", 3).Bytes();
+    SdsItemBytes dialledOther = dialledWithNetwork;
+    dialledOther[40] = '9'; // a digit place where a TSI holds its network
+    const Case cases[] = {
+        { "source network stripped", item(0, 0), true },
+        { "destination network stripped", changed(72, 1), true },
+        { "report stamp", changed(12, 5), true },
+        { "report status", changed(24, 2), true },
+        { "another sender", CItemBuilder().Text("same").FromTsi(2002, 1, 262).Bytes(), false },
+        { "another text", CItemBuilder().Text("Same").FromTsi(2001, 1, 262).Bytes(), false },
+        { "another reception second", changed(4, 9), false },
+        { "another kind", changed(128, 5), false },
+        { "another protocol", changed(132, 131), false },
+        { "another length", changed(134, 16), false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IdentityOfInboxItem(7, c.bytes) == identity, c.same) << c.name;
+    EXPECT_FALSE(IdentityOfInboxItem(8, asReceived) == identity) << "another place";
+    EXPECT_FALSE(IdentityOfInboxItem(1, dialledOther) == IdentityOfInboxItem(1, dialledWithNetwork))
+        << "a dialled address keeps every character";
+}
+
 TEST(InboxItem, RandomItemsNeverReadPastTheRecord)
 {
     std::mt19937 random(11);

@@ -285,6 +285,11 @@ TEST_P(WorkerInsertFailureTest, KeepsItemsWhileTheDatabaseFailsAndDeletesOnlyARe
     const PassResult second = worker.RunPass();
     EXPECT_EQ(second.stored, c.kept.size());
     EXPECT_TRUE(inbox.Numbers().empty());
+    // The end of a failure of the database is logged once; a refused row
+    // (even one that rolled the pass back) is no failure of the database.
+    const std::string after = Log();
+    EXPECT_EQ(Occurrences(after, "SQL Error:"), c.sqlErrors) << after;
+    EXPECT_EQ(Occurrences(after, kDatabaseRecoveredLine), c.kept.empty() || c.rejected > 0 ? 0u : 1u) << after;
     EXPECT_EQ(Messages(), c.messages);
     EXPECT_EQ(Locations().size(), c.locations);
 }
