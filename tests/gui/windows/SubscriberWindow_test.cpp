@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/dcmemory.h>
+#include <wx/eventfilter.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <array>
@@ -440,6 +442,110 @@ TEST_F(SubscriberWindowOnXvfb, WaitsFillsFollowsDeletesAndReloads)
         EXPECT_TRUE(Window()->Tabs()->Page(2)->FindWindow(kDelete)->IsEnabled());
     });
     RunOnGui([] { GrabWindow(Window(), "subscriber-filled"); });
+}
+
+// The profile page's row of this profile selected, Change clicked: the title
+// of the profile dialog that opens, which is closed again.
+std::string OpenProfileTitle(std::uint32_t number)
+{
+    RunOnGui([number] {
+        Window()->Tabs()->SetSelection(1);
+        wxGrid* grid = Window()->Tabs()->Page(1)->Grid();
+        for (int r = 0; r < grid->GetNumberRows(); ++r)
+            if (grid->GetCellValue(r, 0) == std::to_string(number))
+                grid->SetGridCursor(r, 1);
+    });
+    ClickLater(1, kChange);
+    std::string title;
+    Eventually(
+        [&] {
+            RunOnGui([&] {
+                wxWindow* dialog = wxWindow::FindWindowById(kChangeProfileDlgId);
+                if (dialog != nullptr && dialog->IsShown())
+                    title = dialog->GetLabel().utf8_string();
+            });
+            return !title.empty();
+        },
+        kWait);
+    RunOnGui([] {
+        if (auto* dialog = dynamic_cast<wxDialog*>(wxWindow::FindWindowById(kChangeProfileDlgId)))
+            dialog->EndModal(wxID_CANCEL);
+    });
+    Eventually([] { return ModalDepth() == 0; }, kWait);
+    return title;
+}
+
+// Holds back the GUI thread's one-second connection-state tick while it is
+// installed, so a test orders the tell after a download. Install and Remove
+// go through RunOnGui.
+class CTickGate : public wxEventFilter {
+public:
+    ~CTickGate() override { Remove(); }
+    void Install()
+    {
+        RunOnGui([this] {
+            if (!m_installed)
+                wxEvtHandler::AddFilter(this);
+            m_installed = true;
+        });
+    }
+    void Remove()
+    {
+        RunOnGui([this] {
+            if (m_installed)
+                wxEvtHandler::RemoveFilter(this);
+            m_installed = false;
+        });
+    }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_TIMER
+            && static_cast<wxTimerEvent&>(event).GetTimer().GetOwner() == static_cast<wxEvtHandler*>(wxTheApp))
+            return Event_Processed;
+        return Event_Skip;
+    }
+
+private:
+    bool m_installed = false;
+};
+
+// The register is complete before the window is told that the node is known
+// (a small register, or a reconnect): the status line stays away and the
+// own record, loaded already, gives the rights without a further update.
+TEST_F(SubscriberWindowOnXvfb, ADownloadDoneBeforeTheStateTickLeavesNoStatusAndTheOwnProfileChangeable)
+{
+    sim.With([](gwsim::CGatewaySimulator& s) { s.GetScript().registerDownload = RegisterDownload(); });
+    const auto toldConnected = [] { return View().status == "Download in progress"; };
+    const auto expectFollowingWithRights = [](const char* when) {
+        // The tell that set the text has decided the line's look too; no
+        // later tick tells an unchanged state again.
+        EXPECT_TRUE(Filled()) << when << ": status shown " << View().statusShown;
+        RunOnGui([when] {
+            EXPECT_TRUE(Window()->Browser().ChangesPermitted()) << when;
+            EXPECT_EQ(Window()->Browser().OwnHomeOrganization(), 0) << when;
+        });
+        EXPECT_EQ(OpenProfileTitle(0), "Change Profile") << when;
+    };
+    EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
+    ASSERT_TRUE(Eventually([] { return View().status == "Not connected"; }, kWait));
+    CTickGate gate;
+    gate.Install();
+    ConfigureLoopbackGateway(port, kOwnSsi, 7, 262, 0xFFFFFFFF);
+    ASSERT_TRUE(Eventually(Filled, kWait));
+    gate.Remove();
+    ASSERT_TRUE(Eventually(toldConnected, kWait));
+    expectFollowingWithRights("first download");
+
+    // The link goes and comes back; the new download is complete first.
+    sim.With([](gwsim::CGatewaySimulator& s) { s.CloseConnection(); });
+    ASSERT_TRUE(Eventually([] { return View().status == "Not connected" && View().statusShown; }, kWait));
+    gate.Install();
+    ASSERT_TRUE(sim.WaitFor([](gwsim::CGatewaySimulator& s) { return s.CountOfType(77) >= 2; }, 60000));
+    ASSERT_TRUE(Eventually(Filled, kWait));
+    gate.Remove();
+    ASSERT_TRUE(Eventually(toldConnected, kWait));
+    expectFollowingWithRights("after the reconnect");
+    EXPECT_TRUE(sim.With([](gwsim::CGatewaySimulator& s) { return s.Violations().empty(); }));
 }
 
 // The colour of one pixel of a window, read from the screen.
