@@ -31,6 +31,7 @@
 #include "gui/wx/SubscriberWindow.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/ScreenGrab.h"
+#include "tests/gui/windows/ListGridSupport.h"
 #include "tests/support/LoopbackGateway.h"
 #include "tests/support/WorkingFolder.h"
 #include "tools/gwsim/GatewaySimulator.h"
@@ -546,6 +547,112 @@ TEST_F(SubscriberWindowOnXvfb, ADownloadDoneBeforeTheStateTickLeavesNoStatusAndT
     ASSERT_TRUE(Eventually(toldConnected, kWait));
     expectFollowingWithRights("after the reconnect");
     EXPECT_TRUE(sim.With([](gwsim::CGatewaySimulator& s) { return s.Violations().empty(); }));
+}
+
+// A point of the notebook's tab of this page, in the notebook's client
+// coordinates; on the GUI thread.
+wxPoint TabPoint(CMasterTabCtrl* tabs, int page)
+{
+    for (int y = 2; y < 40; y += 2)
+        for (int x = 2; x < tabs->GetClientSize().x; x += 4)
+            if (tabs->HitTest(wxPoint(x, y)) == page)
+                return wxPoint(x + 8, y + 4);
+    return wxPoint(-1, -1);
+}
+
+// What an operator's keys reach on a page, clicked and typed through the X
+// server: the grid after a tab click, and no Change or Delete once Escape
+// has taken the shown selection away.
+TEST_F(SubscriberWindowOnXvfb, ATabClickPutsKeysIntoTheGridAndEscapeLeavesNoActionOnAHiddenRow)
+{
+    sim.With([](gwsim::CGatewaySimulator& s) { s.GetScript().registerDownload = RegisterDownload(); });
+    EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
+    ASSERT_TRUE(Eventually([] { return View().shown; }, kWait));
+    ConfigureLoopbackGateway(port, kOwnSsi, 7, 262, 0xFFFFFFFF);
+    ASSERT_TRUE(Eventually(Filled, kWait));
+    ASSERT_TRUE(Eventually(
+        [] {
+            bool permitted = false;
+            RunOnGui([&] { permitted = Window()->Browser().ChangesPermitted(); });
+            return permitted;
+        },
+        kWait));
+
+    RunOnGui([] {
+        CMasterTabCtrl* tabs = Window()->Tabs();
+        const wxPoint at = TabPoint(tabs, 2);
+        ASSERT_GE(at.x, 0);
+        wxUIActionSimulator input;
+        input.MouseMove(tabs->ClientToScreen(at));
+        input.MouseClick();
+    });
+    ASSERT_TRUE(Eventually(
+        [] {
+            int current = -1;
+            RunOnGui([&] { current = Window()->Tabs()->CurrentPage(); });
+            return current == 2;
+        },
+        kWait));
+    const auto focusInGrid = [] {
+        bool inGrid = false;
+        RunOnGui([&] {
+            CCustomGrid* grid = Window()->Tabs()->Page(2)->Grid();
+            for (wxWindow* w = wxWindow::FindFocus(); w != nullptr && !inGrid; w = w->GetParent())
+                inGrid = w == grid;
+        });
+        return inGrid;
+    };
+    EXPECT_TRUE(Eventually(focusInGrid, 5s)) << "focus after the tab click";
+    const auto searchText = [] {
+        std::string text;
+        RunOnGui([&] {
+            text = dynamic_cast<wxTextCtrl*>(Window()->Tabs()->Page(2)->FindWindow(kSearchEdit))
+                       ->GetValue()
+                       .utf8_string();
+        });
+        return text;
+    };
+    const std::string before = searchText();
+    RunOnGui([] { wxUIActionSimulator().Char('7'); });
+    RunOnGui([] {});
+    EXPECT_EQ(searchText(), before) << "a typed key went into the search text";
+
+    // A real click on the row of SSI 1000, then Escape in the grid.
+    int row = -1;
+    RunOnGui([&] {
+        wxGrid* grid = Window()->Tabs()->Page(2)->Grid();
+        for (int r = 0; r < grid->GetNumberRows(); ++r)
+            if (grid->GetCellValue(r, 0) == "1000")
+                row = r;
+    });
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(guitest::RealClickCell(Window()->Tabs()->Page(2)->Grid(), row + 1, 2, guitest::ClickAt::Beside));
+    const auto buttons = [] {
+        std::pair<bool, bool> enabled;
+        RunOnGui([&] {
+            CMasterTabDlgCustom* page = Window()->Tabs()->Page(2);
+            enabled = { page->FindWindow(kChange)->IsEnabled(), page->FindWindow(kDelete)->IsEnabled() };
+        });
+        return enabled;
+    };
+    ASSERT_TRUE(Eventually([&] { return buttons() == std::pair { true, true }; }, kWait));
+    ASSERT_TRUE(Eventually(focusInGrid, 5s));
+    RunOnGui([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    ASSERT_TRUE(Eventually(
+        [] {
+            bool selection = true;
+            RunOnGui([&] { selection = Window()->Tabs()->Page(2)->Grid()->IsSelection(); });
+            return !selection;
+        },
+        kWait))
+        << "Escape clears the grid's selection";
+    EXPECT_TRUE(Eventually(
+        [&] {
+            return buttons() == std::pair { false, false };
+        },
+        5s))
+        << "Change " << buttons().first << ", Delete " << buttons().second;
+    EXPECT_TRUE(View().shown) << "Escape in the grid does not hide the window";
 }
 
 // The colour of one pixel of a window, read from the screen.
