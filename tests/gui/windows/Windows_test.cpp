@@ -21,6 +21,21 @@
 
 namespace {
 
+// Set in a child whose display went away: its toolkit state stays for good
+// with the parked thread and is never cleaned up, so that child's exit is
+// checked for ending, not for leaks.
+std::atomic<bool> g_toolkitKeptForGood { false };
+
+} // namespace
+
+// Asked by the leak checker when the process ends.
+extern "C" __attribute__((visibility("default"))) int __lsan_is_turned_off()
+{
+    return g_toolkitKeptForGood ? 1 : 0;
+}
+
+namespace {
+
 using namespace std::chrono_literals;
 
 // Generous: only a failing wait runs to its end, and a loaded machine starts the toolkit slowly.
@@ -107,6 +122,7 @@ TEST_F(Windows, DisplayThatGoesAwayEndsOnlyTheGuiAndTheProgramStillExits)
         KorvaldenApiShutdown();
         // And the program ends as a program does, its exit handlers run:
         // none of them waits for the parked thread.
+        g_toolkitKeptForGood = true;
         alarm(20);
         std::exit(0);
     });
