@@ -1,5 +1,7 @@
 #include "api/Library.h"
 
+#include <cstdlib>
+
 #include "api/CommandSecrets.h"
 #include "api/Startup.h"
 #include "api/sds/SdsService.h"
@@ -50,13 +52,15 @@ CLibrary::CLibrary()
 namespace {
 
 // Runs the shut-down when the library is unloaded (or the program exits)
-// while started. Built at the first start-up, it goes before everything that
-// start-up built, the window plugin's objects among them, which the
-// shut-down still uses.
-struct CUnloadGuard {
-    CLibrary& library;
-    ~CUnloadGuard() { library.Shutdown(); }
-};
+// while started. Exit handlers run in the reverse order of their
+// registration, and the shut-down still uses what the start-up built, the
+// window toolkit's objects among them, which the toolkit builds afresh on a
+// later start: so each start registers it again, after all of that. When
+// it runs while not started it does nothing.
+void ShutdownAtExit()
+{
+    g_library.Shutdown();
+}
 
 } // namespace
 
@@ -72,7 +76,7 @@ StartupResult CLibrary::Startup(std::uint32_t interfaceVersion)
         ApiShutdownSequence();
         return result;
     }
-    static CUnloadGuard unloadGuard { *this };
+    std::atexit(&ShutdownAtExit);
     state.SetStarted(true);
     return StartupResult::Started;
 }

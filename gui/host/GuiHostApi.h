@@ -84,7 +84,9 @@ typedef struct GuiPluginEntries {
        dropped; a start that fails later logs it), else the GUI is not
        available and nothing runs. The table outlives the run. */
     int32_t (*Start)(const GuiHostApi* host);
-    /* Ends the GUI thread and its windows; nothing when none runs. */
+    /* Ends the GUI thread and its windows, waiting at most 5 s; a thread
+       that has not ended by then is left and no later start runs the
+       windows. Nothing when none runs. */
     void (*Stop)(void);
     /* One of the requests above; nothing when no GUI thread runs. */
     void (*Post)(uint32_t request);

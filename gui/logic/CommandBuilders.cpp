@@ -312,6 +312,11 @@ bool CCommandBuilders::SendAddSubscriber(const SsiRecord& ssi)
 bool CCommandBuilders::SendProfileChanges(const ProfileRecord& e, const ProfileRecord& s, bool sendAll)
 {
     BeginChanges();
+    // Send-all goes to a record the gateway has just made, whose lists are
+    // empty: the lists are compared with that, not with the source's, which
+    // a copy never differs from.
+    const ProfileRecord empty {};
+    const ProfileRecord& lists = sendAll ? empty : s;
     const unsigned p = e.number;
     const auto send = [&](bool differs, std::size_t offset, std::size_t width, const std::string& line) {
         if (sendAll || differs)
@@ -364,7 +369,7 @@ bool CCommandBuilders::SendProfileChanges(const ProfileRecord& e, const ProfileR
 
     sendFlag(2, "ASSORG");
     for (const bool added : { false, true }) {
-        for (const auto& [org, change] : BuildAssociatedOrgChanges(s, e)) {
+        for (const auto& [org, change] : BuildAssociatedOrgChanges(lists, e)) {
             if (change.added == added)
                 SendField(FIELD(ProfileRecord, associatedOrganizations),
                     Line("21/%04u/ASSORG/%03u/%c", p, org, PlusMinus(added)));
@@ -405,7 +410,7 @@ bool CCommandBuilders::SendProfileChanges(const ProfileRecord& e, const ProfileR
     sendFlag(6, "SERVRESTR");
 
     for (const bool added : { false, true }) {
-        for (const auto& [group, change] : BuildGroupPermissionMap(s, e)) {
+        for (const auto& [group, change] : BuildGroupPermissionMap(lists, e)) {
             if (change.added != added)
                 continue;
             SendField(FIELD(ProfileRecord, groupPermissions),
@@ -429,6 +434,9 @@ bool CCommandBuilders::SendProfileChanges(const ProfileRecord& e, const ProfileR
 bool CCommandBuilders::SendSubscriberChanges(const SsiRecord& e, const SsiRecord& s, bool sendAll)
 {
     BeginChanges();
+    // As for profiles: a new record's lists are empty.
+    const SsiRecord empty {};
+    const SsiRecord& lists = sendAll ? empty : s;
     const unsigned n = e.ssi;
     const std::uint8_t kind = e.kind;
     const auto send = [&](bool differs, std::size_t offset, std::size_t width, const std::string& line) {
@@ -496,7 +504,7 @@ bool CCommandBuilders::SendSubscriberChanges(const SsiRecord& e, const SsiRecord
             Line("22/%08u/CALLTRFTIME/%02u", n, e.callTransferTime));
     if (kind == 2) {
         for (const bool added : { false, true }) {
-            for (const auto& [user, change] : BuildGroupIncludeChanges(s, e)) {
+            for (const auto& [user, change] : BuildGroupIncludeChanges(lists, e)) {
                 if (change.added == added)
                     SendField(FIELD(SsiRecord, groupIncludes),
                         Line("22/%08u/GROUPINCL/%07u/%s", n, user, added ? "ADD" : "REM"));

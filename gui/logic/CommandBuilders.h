@@ -67,9 +67,11 @@ public:
     // False, and nothing sent, for a kind without an ADD form.
     bool SendAddSubscriber(const SsiRecord& ssi);
 
-    // Each field goes out when sendAll is set or it differs (list fields only
-    // by their differences); a refused line marks its field and the next one
-    // still goes out. True when nothing was marked.
+    // Each field goes out when sendAll is set or it differs; list fields go
+    // by their differences, against empty lists with sendAll (the gateway's
+    // new record of a copy, an addition or a changed kind). A refused line
+    // marks its field and the next one still goes out. True when nothing was
+    // marked.
     bool SendProfileChanges(const ProfileRecord& edited, const ProfileRecord& stored, bool sendAll);
     bool SendSubscriberChanges(const SsiRecord& edited, const SsiRecord& stored, bool sendAll);
 

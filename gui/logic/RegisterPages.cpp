@@ -509,7 +509,12 @@ void CRegisterBrowser::SetOwnSsi(std::uint32_t ssi)
     m_ownSsi = ssi;
     const bool hadRights = m_permitted || m_ownHome >= 0;
     SetRights(false, -1, false);
-    if (hadRights)
+    // Pages loaded before the own SSI was known hold its record already, and
+    // no download brings it again: the rights come from it now.
+    SsiRecord own {};
+    if (ssi != 0 && m_host.GetSsiRecord(ssi, &own) == 0)
+        CheckOwnSubscriber(ssi);
+    if (hadRights || m_permitted || m_ownHome >= 0)
         for (CRegisterPage& page : m_pages)
             page.UpdateButtons();
 }

@@ -30,14 +30,16 @@ void CSubscriberWindowModel::OnConnectionState(ConnectionState state)
 {
     if (state == ConnectionState::Connected) {
         m_view.SetStatusText(kDownloadInProgressText);
-        m_view.ShowStatus(true);
         KorvaldenApiUserInformation user {};
         if (m_host.GetUserInformation(&user) == 0)
             m_browser.SetOwnSsi(user.ownSsi);
     } else {
         m_view.SetStatusText(kNotConnectedText);
-        m_view.ShowStatus(true);
     }
+    // A download complete before this tell leaves the line away: it shows
+    // only while the window waits, and waiting shows the text set here.
+    if (!m_following)
+        m_view.ShowStatus(true);
     UpdateTitle();
 }
 

@@ -188,19 +188,20 @@ private:
     {
         auto* spin = new wxSpinButton(this, static_cast<int>(id), wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
         m_spins[id] = spin;
-        // The model moves the spin through its edit's text; the spin does
-        // not move by itself.
-        spin->Bind(wxEVT_SPIN_UP, [this, id](wxSpinEvent& event) {
-            event.Veto();
-            m_model.StepSpin(id, 1);
-            ShowModel();
-        });
-        spin->Bind(wxEVT_SPIN_DOWN, [this, id](wxSpinEvent& event) {
-            event.Veto();
-            m_model.StepSpin(id, -1);
-            ShowModel();
-        });
+        spin->Bind(wxEVT_SPIN_UP, [this, id](wxSpinEvent&) { OnSpinStep(id, 1); });
+        spin->Bind(wxEVT_SPIN_DOWN, [this, id](wxSpinEvent&) { OnSpinStep(id, -1); });
         return spin;
+    }
+
+    // The model moves the value through its edit's text, one step a click.
+    // The toolkit's spin has moved by that step already: vetoing its move
+    // or setting the spin again while it reports the move makes it report
+    // the next one, for ever. So the spin is brought to the model's position
+    // once its report is over.
+    void OnSpinStep(ProfileSpinId id, int step)
+    {
+        m_model.StepSpin(id, step);
+        CallAfter([this] { ShowModel(); });
     }
 
     void CreateControls()

@@ -16,6 +16,7 @@ namespace {
 std::atomic<Display*> g_display { nullptr };
 XIOErrorHandler g_previous = nullptr;
 void (*g_onLost)() = nullptr;
+std::atomic<bool> g_parked { false };
 
 int OnIoError(Display* display)
 {
@@ -38,10 +39,18 @@ int OnIoError(Display* display)
         pause();
 }
 
-void OnIoErrorExit(Display*, void*)
+void OnIoErrorExit(Display* display, void*)
 {
+    // Only the first thread that meets the loss parks; another (the host's
+    // exit among them) goes back to libX11, which lets it return.
+    if (g_parked.exchange(true))
+        return;
     if (g_onLost != nullptr)
         g_onLost();
+    // libX11 calls this holding the display's user lock, meant for a thread
+    // that exits the process. A parked thread must not keep it: the host's
+    // exit handlers (libGLX's among them) take it and would wait for ever.
+    XUnlockDisplay(display);
     ParkForGood();
 }
 

@@ -31,6 +31,7 @@ namespace {
 constexpr auto kStartWait = std::chrono::seconds(5);
 constexpr auto kStopWait = std::chrono::seconds(5);
 constexpr const char* kGuiNotAvailable = "==>Error GUI not available";
+constexpr const char* kGuiThreadStuck = "==>Error GUI thread did not stop";
 
 enum class Phase { Idle, Starting, Running, Abandoned, Failed };
 
@@ -43,6 +44,9 @@ bool g_startWaiting = false;
 std::thread g_thread;
 // A display once lost leaves the toolkit without one for good.
 std::atomic<bool> g_displayLost { false };
+// A GUI thread that did not end within its stop keeps the toolkit: no later
+// start runs another beside it.
+bool g_threadStuck = false;
 // Toolkit messages reach the log once the windows exist: a failed start is
 // told by the core's one line.
 std::atomic<bool> g_forwardLog { false };
@@ -192,7 +196,7 @@ std::int32_t Start(const GuiHostApi* host)
     if (host == nullptr || host->version != KORVALDEN_GUI_HOST_API_VERSION || host->size < sizeof(GuiHostApi))
         return -1;
     std::unique_lock<std::mutex> lock(g_lock);
-    if (g_displayLost || g_phase == Phase::Running || !ReapThread())
+    if (g_displayLost || g_threadStuck || g_phase == Phase::Running || !ReapThread())
         return -1;
     g_host = host;
     g_phase = Phase::Starting;
@@ -224,10 +228,17 @@ void Stop()
     } else if (g_phase == Phase::Starting) {
         g_phase = Phase::Abandoned; // the thread ends on its own once it gets there
     }
-    // Without limit: a thread left running would go on inside the toolkit
-    // while the host unloads the plugin or exits. A lost display counts as
-    // ended, so this never waits on a parked thread.
-    g_changed.wait(lock, [] { return g_threadEnded; });
+    // A lost display counts as ended, so this never waits on a parked
+    // thread. A toolkit that hangs must not hang the host's shut-down too:
+    // after the bound the thread is left where it is, and the windows stay
+    // away for the rest of the process, as after a lost display.
+    if (!g_changed.wait_for(lock, kStopWait, [] { return g_threadEnded; })) {
+        g_threadStuck = true;
+        g_forwardLog = false;
+        if (g_thread.joinable())
+            g_thread.detach();
+        HostLog(kGuiThreadStuck);
+    }
     ReapThread();
     g_phase = Phase::Idle;
 }

@@ -226,6 +226,20 @@ void CMasterTabDlgCustom::CreateControls()
         m_fitColumn = -1;
     });
     m_grid->Bind(wxEVT_GRID_SELECT_CELL, &CMasterTabDlgCustom::OnGridSelectCell, this);
+    // The grid clears its selection itself (Escape) without moving its
+    // cursor: once its handling is over, a page that shows no selection
+    // has none, and nothing acts on the hidden row.
+    m_grid->Bind(wxEVT_GRID_RANGE_SELECTED, [this](wxGridRangeSelectEvent& event) {
+        event.Skip();
+        if (m_syncing || event.Selecting())
+            return;
+        CallAfter([this] {
+            if (!m_grid->IsSelection() && m_page.Selected() >= 0) {
+                m_page.SelectCell(-1, -1);
+                Sync();
+            }
+        });
+    });
     m_grid->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &CMasterTabDlgCustom::OnGridOpen, this);
     m_grid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &CMasterTabDlgCustom::OnGridOpen, this);
     m_search->Bind(wxEVT_KEY_UP, &CMasterTabDlgCustom::OnSearchKeyUp, this);
@@ -308,6 +322,12 @@ void CMasterTabDlgCustom::ShowPage()
     CCustomTabDialog::ShowPage();
     Sync();
     m_grid->SetFocus();
+    // A tab click gives the focus to the notebook or to the page's first
+    // control after the page is shown: the grid takes it once that is done.
+    CallAfter([this] {
+        if (IsActive() && IsShownOnScreen())
+            m_grid->SetFocus();
+    });
 }
 
 void CMasterTabDlgCustom::OnGridSelectCell(wxGridEvent& event)

@@ -152,17 +152,18 @@ inline std::vector<ProfileLineCase> ProfileLineCases()
 {
     using P = ProfileRecord;
     return {
-        { "SendAllGivesEverySingleValueLineAndListDifferencesOnly", [](P&, P& s) { s.associatedOrganizations[1] = 0; },
-            true,
+        // Send-all goes to a new record: every list entry, whatever the stored lists hold.
+        { "SendAllGivesEverySingleValueLineAndEveryListEntry", [](P&, P& s) { s.associatedOrganizations[1] = 0; }, true,
             Join({ { "21/0007/SHORTNO/3/1234", "21/0007/VGNODE/1/012", "21/0007/VGNODE/2/000", "21/0007/PGNODE/1/003",
                        "21/0007/PGNODE/2/000", "21/0007/DISPNO/1234567", "21/0007/SSICALL/+", "21/0007/SSIGROUP/-",
                        "21/0007/DNS/192.168.000.001", "21/0007/CELL/+" },
                 BaseCellLines(),
-                { "21/0007/ASSORG/+", "21/0007/ASSORG/009/+", "21/0007/SECMODE/2", "21/0007/SECKSG/01",
-                    "21/0007/PRIORITY/-", "21/0007/INDIVTIMEOUT/00.5", "21/0007/GROUPTIMEOUT/05",
+                { "21/0007/ASSORG/+", "21/0007/ASSORG/005/+", "21/0007/ASSORG/009/+", "21/0007/SECMODE/2",
+                    "21/0007/SECKSG/01", "21/0007/PRIORITY/-", "21/0007/INDIVTIMEOUT/00.5", "21/0007/GROUPTIMEOUT/05",
                     "21/0007/CALLDURMAX/-", "21/0007/PTTDURMAX/060", "21/0007/LATEENTRY/-",
                     "21/0007/SERVPERM/M/-" + Repeat('+', 15), "21/0007/SERVPERM/D/" + Repeat('+', 16),
-                    "21/0007/SERVPERM/A/" + Repeat('+', 15) + "-", "21/0007/SERVRESTR/+", "21/0007/GROUPRESTR/D",
+                    "21/0007/SERVPERM/A/" + Repeat('+', 15) + "-", "21/0007/SERVRESTR/+",
+                    "21/0007/GROUPPERM/0000042/ADD/+/+", "21/0007/GROUPPERM/1234567/ADD/-/+", "21/0007/GROUPRESTR/D",
                     "21/0007/CLASS/+" + Repeat('-', 14) + "+" } }) },
         { "NothingChangedNothingSent", [](P&, P&) {}, false, {} },
         { "DescriptionGoesOutAsAddLine", [](P& e, P&) { SetText(e.description, "Night shift"); }, false,
@@ -304,7 +305,8 @@ inline std::vector<SsiLineCase> SsiLineCases()
                 "22/00001234/CALLTRFTIME/30" } },
         { "GroupSendAll", 2, [](S&, S&) {}, true,
             { "22/00001234/DESCR/Van 12", "22/00001234/BLOCK/-", "22/00001234/GROUPTEXT/Fire", "22/00001234/AIEDIS/-",
-                "22/00001234/TSI/-", "22/00001234/GROUPINCL/-" } },
+                "22/00001234/TSI/-", "22/00001234/GROUPINCL/0000100/ADD", "22/00001234/GROUPINCL/0000200/ADD",
+                "22/00001234/GROUPINCL/-" } },
         { "ApplicationSendAll", 5, [](S&, S&) {}, true,
             { "22/00001234/DESCR/Van 12", "22/00001234/BLOCK/-", "22/00001234/PINCODE/4321", "22/00001234/TSI/-",
                 "22/00001234/CALLTRF/A", "22/00001234/CALLTRFNO/12*#", "22/00001234/CALLTRFTIME/30",

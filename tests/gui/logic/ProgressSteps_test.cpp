@@ -100,7 +100,8 @@ TEST_F(ProgressTest, NewSsiAddThenChangeWithSendAllThenClose)
     EXPECT_EQ(progress.StepText(), "Changing existing SSI...");
     EXPECT_EQ(sink.queued,
         (Lines { "22/00000099/DESCR/Van 12", "22/00000099/BLOCK/-", "22/00000099/GROUPTEXT/Fire",
-            "22/00000099/AIEDIS/-", "22/00000099/TSI/-", "22/00000099/GROUPINCL/-" }));
+            "22/00000099/AIEDIS/-", "22/00000099/TSI/-", "22/00000099/GROUPINCL/0000100/ADD",
+            "22/00000099/GROUPINCL/0000200/ADD", "22/00000099/GROUPINCL/-" }));
     progress.ChangeSsiStep();
     EXPECT_EQ(progress.Result(), ProgressResult::Ok);
 }

@@ -4,6 +4,7 @@
 // take each one, as a gateway that checks lines as the terminal does would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -79,7 +80,13 @@ TEST_F(TerminalForms, TakeEveryProfileLine)
         ProfileRecord edited = BaseProfile();
         ProfileRecord stored = BaseProfile();
         c.change(edited, stored);
-        LoadRegister(&stored, nullptr);
+        // Send-all goes to a record the gateway has just made: its lists are empty.
+        ProfileRecord inRegister = stored;
+        if (c.sendAll) {
+            std::fill(std::begin(inRegister.associatedOrganizations), std::end(inRegister.associatedOrganizations), 0);
+            std::fill(std::begin(inRegister.groupPermissions), std::end(inRegister.groupPermissions), 0);
+        }
+        LoadRegister(&inRegister, nullptr);
         CRecordingSink sink;
         CCommandBuilders commands(sink.Sink());
         commands.SendProfileChanges(edited, stored, c.sendAll);

@@ -25,6 +25,7 @@
 #include <wx/eventfilter.h>
 #include <wx/timer.h>
 
+#include "tests/gui/support/PngFile.h"
 #include "tests/gui/support/ProcessView.h"
 #include "tests/gui/support/Xvfb.h"
 
@@ -108,10 +109,6 @@ inline bool Screenshot(wxWindow* window, const std::string& name)
 {
     if (window == nullptr || !window->IsShown())
         return false;
-    static bool handlers = (wxImage::AddHandler(new wxPNGHandler), true);
-    (void)handlers;
-    const std::string folder = std::string(KORVALDEN_BINARY_DIR) + "/gui-screenshots";
-    mkdir(folder.c_str(), 0755);
     // Drawn first, or the picture shows what was there before. The client
     // area is read from the screen: a client DC of this toolkit cannot be
     // read back, and the X server has no compositor that hides a window.
@@ -123,7 +120,7 @@ inline bool Screenshot(wxWindow* window, const std::string& name)
     wxScreenDC screen;
     memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
     memory.SelectObject(wxNullBitmap);
-    return bitmap.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    return SavePicture(bitmap.ConvertToImage(), name);
 }
 
 // Watches, on the GUI thread, the connection states the windows are told (in

@@ -11,6 +11,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "tests/gui/support/PngFile.h"
+
 // The screen's pixels under rect (screen coordinates); an empty image when
 // the server cannot be read.
 inline wxImage GrabScreen(const wxRect& rect)
@@ -80,12 +82,7 @@ inline bool ServerShowsWindow(const std::string& title)
 inline wxImage GrabWindow(wxWindow* window, const std::string& name = std::string())
 {
     const wxImage image = GrabScreen(window->GetScreenRect());
-    if (!name.empty() && image.IsOk()) {
-        static bool handlers = (wxImage::AddHandler(new wxPNGHandler), true);
-        (void)handlers;
-        const std::string folder = std::string(KORVALDEN_BINARY_DIR) + "/gui-screenshots";
-        mkdir(folder.c_str(), 0755);
-        image.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-    }
+    if (!name.empty())
+        SavePicture(image, name);
     return image;
 }

@@ -34,8 +34,9 @@ public:
         const int serverFd = fcntl(fds[1], F_DUPFD, 10);
         close(fds[1]);
         const std::string fdText = std::to_string(serverFd);
-        std::vector<std::string> args { "Xvfb", "-displayfd", fdText, "-nolisten", "tcp", "-screen", "0", "800x600x24",
-            "-noreset" };
+        // Room for the widest dialog: a test clicks its controls on the screen.
+        std::vector<std::string> args { "Xvfb", "-displayfd", fdText, "-nolisten", "tcp", "-screen", "0",
+            "1280x1024x24", "-noreset" };
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());

@@ -10,6 +10,7 @@
 #include "gui/wx/ColorEdit.h"
 #include "gui/wx/IpAddressCtrl.h"
 #include "tests/gui/logic/FakeRegister.h"
+#include "tests/gui/support/SpinClick.h"
 #include "tests/register/RegisterLibrarySupport.h"
 #include "tests/support/LoopbackGateway.h"
 #include "tools/gwsim/GatewaySimulator.h"
@@ -42,6 +43,14 @@ protected:
         shown.dnsServer = 0x0A000102;
         shown.flags = 0x1 | 0x10;
         shown.shortNumberFormat = (2u << 24) | 7;
+        // Every value next to a bound of its spin.
+        ProfileRecord& near = records.AddProfile(14, "Near the bounds");
+        near.homeOrganization = 3;
+        near.individualInactivityTimeout = 249;
+        near.groupInactivityTimeout = 19;
+        near.maxCallDuration = 2;
+        near.maxPttDuration = 3;
+        near.lateEntryTimer = 59;
     }
     void TearDown() override
     {
@@ -201,6 +210,56 @@ TEST_F(ChangeProfileDialog, ChangeLookControlsAndASetupCopy)
     });
     ASSERT_TRUE(Ends(result));
     EXPECT_EQ(result.load(), 2) << "Cancel";
+}
+
+// Each arrow click moves its value one step (the PTT timeout in tenths of a
+// minute) and stops at the bound; the window takes the next input at once.
+TEST_F(ChangeProfileDialog, EverySpinClickMovesOneStepAndTheWindowAnswers)
+{
+    struct Case {
+        int spin;
+        int edit;
+        SpinArrow arrow;
+        const char* text; // after the click
+    };
+    const Case cases[] = {
+        { 1425, 1424, SpinArrow::Up, "25.0" },
+        { 1425, 1424, SpinArrow::Up, "25.0" },
+        { 1425, 1424, SpinArrow::Down, "24.9" },
+        { 1414, 1413, SpinArrow::Up, "20" },
+        { 1414, 1413, SpinArrow::Up, "20" },
+        { 1414, 1413, SpinArrow::Down, "19" },
+        { 1417, 1379, SpinArrow::Down, "1" },
+        { 1417, 1379, SpinArrow::Down, "1" },
+        { 1417, 1379, SpinArrow::Up, "2" },
+        { 1418, 1378, SpinArrow::Down, "2" },
+        { 1418, 1378, SpinArrow::Down, "2" },
+        { 1418, 1378, SpinArrow::Up, "3" },
+        { 1432, 1431, SpinArrow::Up, "60" },
+        { 1432, 1431, SpinArrow::Up, "60" },
+        { 1432, 1431, SpinArrow::Down, "59" },
+    };
+    std::atomic<int> result;
+    wxDialog* window = OpenProfile(14, RecordDialogMode::Change, true, result);
+    ASSERT_NE(window, nullptr);
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.spin) + (c.arrow == SpinArrow::Up ? " +" : " -");
+        wxSpinButton* spin = nullptr;
+        RunOnGui([&] { spin = Child<wxSpinButton>(window, c.spin); });
+        ASSERT_NE(spin, nullptr) << what;
+        ASSERT_TRUE(RealClickSpin(spin, c.arrow)) << what;
+        EXPECT_TRUE(Eventually(
+            [&] {
+                std::string text;
+                return RunOnGui([&] { text = TextOf(window, c.edit); }, std::chrono::seconds(1)) && text == c.text;
+            },
+            std::chrono::seconds(5)))
+            << what << " shows " << TextOf(window, c.edit);
+        ASSERT_TRUE(GuiAnswersWithinASecond()) << what;
+    }
+    RunOnGui([&] { EXPECT_EQ(TextOf(window, 1061), ""); });
+    RunOnGui([&] { Click(window, wxID_CANCEL); });
+    ASSERT_TRUE(Ends(result));
 }
 
 TEST_F(ChangeProfileDialog, DetailsAndAddCopyLooks)

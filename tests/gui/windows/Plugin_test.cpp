@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/HostLocalConfiguration.h"
 #include "gui/wx/ParentModal.h"
+#include "tests/gui/support/ChildProcess.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/support/WorkingFolder.h"
 
@@ -54,6 +58,48 @@ protected:
 
     CWorkingFolder folder;
 };
+
+// First in this file: run whole, the binary has not started the windows yet.
+TEST_F(Plugin, AWindowThreadThatDoesNotStopLeavesTheShutDownWithinItsBoundAndLaterStartsWithoutWindows)
+{
+    if (GuiRanInThisProcess())
+        GTEST_SKIP() << "needs a process where the windows never ran";
+    const ChildResult child = RunInChild([] {
+        // A shut-down that waits for ever ends the child here.
+        alarm(60);
+        std::vector<std::string> lines;
+        SetLogObserver(&CollectLine, &lines);
+        const auto count = [&lines](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+        if (KorvaldenApiStartup(20090219) != 0 || !WindowComesUp(kConfigurationWindowId))
+            return 2;
+        // The window thread held inside a handler, as a toolkit that hangs
+        // holds it.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::promise<void> held;
+        wxTheApp->CallAfter([released, &held] {
+            held.set_value();
+            released.wait();
+        });
+        held.get_future().wait();
+        const auto start = std::chrono::steady_clock::now();
+        KorvaldenApiShutdown();
+        if (std::chrono::steady_clock::now() - start > 30s)
+            return 3;
+        if (count("==>Error GUI thread did not stop") != 1)
+            return 4;
+        lines.clear();
+        if (KorvaldenApiStartup(20090219) != 0 || count("==>Error GUI not available") != 1)
+            return 5;
+        if (ConfigOpenGuiWindow() != 0 || SubscriberOpenGuiWindow() != 0)
+            return 6;
+        KorvaldenApiShutdown();
+        SetLogObserver(nullptr, nullptr);
+        release.set_value();
+        return 0;
+    });
+    EXPECT_EQ(child.exitCode, 0) << "signal " << child.signal << "\n" << child.stderrText;
+}
 
 TEST_F(Plugin, RefusedWhileAnotherThreadOwnsGlibsMainContext)
 {

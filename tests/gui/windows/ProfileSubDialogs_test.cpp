@@ -17,6 +17,7 @@
 #include "gui/wx/ProfileShortNumberDlg.h"
 #include "gui/wx/ProfileSubscrClassDlg.h"
 #include "tests/gui/logic/FakeRegister.h"
+#include "tests/gui/support/SpinClick.h"
 
 // Last: it brings the X headers.
 #include "SettledScreenshot.h"
@@ -338,6 +339,40 @@ TEST_F(ProfileSubDialogs, SubscriberClassAndShortNumber)
         wxID_OK);
     EXPECT_EQ(code, wxID_OK);
     EXPECT_EQ(copy.shortNumberFormat, 12u) << "length 0, the prefix kept";
+}
+
+// The length's spin under real clicks: one step a click, held to the lengths
+// the pattern allows, and the window answers at once.
+TEST_F(ProfileSubDialogs, ShortNumberLengthSpinClicksMoveOneStep)
+{
+    ProfileRecord copy = profile; // prefix 12, length 4: "12xxxx"
+    std::atomic<int> result;
+    wxDialog* dialog = Open(
+        [&](wxWindow* parent) {
+            TParentModal<CProfileShortNumberDlg> box(parent, &copy, true);
+            return RunParentModal(box, parent);
+        },
+        result);
+    ASSERT_NE(dialog, nullptr);
+    wxSpinButton* spin = nullptr;
+    RunOnGui([&] { spin = Child<wxSpinButton>(dialog, 1449); });
+    ASSERT_NE(spin, nullptr);
+    const std::pair<SpinArrow, const char*> clicks[]
+        = { { SpinArrow::Down, "3" }, { SpinArrow::Up, "4" }, { SpinArrow::Up, "5" } };
+    for (const auto& [arrow, length] : clicks) {
+        ASSERT_TRUE(RealClickSpin(spin, arrow));
+        std::string shown;
+        EXPECT_TRUE(Eventually(
+            [&, length = length] {
+                return RunOnGui([&] { shown = TextOf(dialog, 1446); }, std::chrono::seconds(1)) && shown == length;
+            },
+            std::chrono::seconds(5)))
+            << length << ": shows " << shown;
+        ASSERT_TRUE(GuiAnswersWithinASecond());
+    }
+    RunOnGui([&] { EXPECT_EQ(TextOf(dialog, 1447), "12xxxxx"); });
+    RunOnGui([&] { Click(dialog, wxID_CANCEL); });
+    ASSERT_TRUE(Ends(result));
 }
 
 // The boxes of a list grid under real clicks through the X server: only a

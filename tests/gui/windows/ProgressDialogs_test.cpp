@@ -8,10 +8,12 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "api/KorvaldenApi.h"
@@ -401,6 +403,176 @@ TEST_F(ProgressDialogs, MobileBecomingApplicationGoesOverTheLinkAsDeleteAddThenI
     };
     ASSERT_TRUE(Eventually([&] { return received().size() >= expected.size(); }, kWait));
     EXPECT_EQ(received(), expected);
+    KorvaldenApiShutdown();
+    sim.Stop();
+}
+
+// A copy goes to a record that the gateway creates empty, so every entry of
+// the source's lists is sent, over the link, after the copy's ADD line.
+struct CopyCase {
+    const char* name;
+    std::uint8_t recordType; // 2 profile, 3 SSI
+    std::uint32_t sourceKey;
+    std::uint32_t copyKey;
+    Lines listLines;      // every line of a list field, in the order sent
+    const char* lastLine; // the start of the last line sent
+};
+
+// The lines of the list fields among all the lines.
+Lines ListLines(const Lines& lines)
+{
+    Lines kept;
+    for (const std::string& line : lines) {
+        for (const char* field : { "/ASSORG/0", "/GROUPPERM/", "/GROUPINCL/0" })
+            if (line.find(field) != std::string::npos)
+                kept.push_back(line);
+    }
+    return kept;
+}
+
+// Steps a progress dialog on each update of its record, as the record
+// dialogs do.
+template <typename Dialog> class CKeyStepper : public wxTimer {
+public:
+    CKeyStepper(Dialog& dialog, std::uint32_t type, std::uint32_t key)
+        : m_dialog(dialog)
+        , m_type(type)
+        , m_key(key)
+    {
+    }
+    void Notify() override
+    {
+        std::uint32_t type = 0, action = 0, key = 0;
+        while (SubscriberGetUpdate(&type, &action, &key) == 0) {
+            if (type != m_type || key != m_key || !m_dialog.IsStepping())
+                continue;
+            if constexpr (std::is_same_v<Dialog, COmProgressProfDlg>) {
+                if (action == SUBSCRIBER_ACTION_DELETE)
+                    m_dialog.AddProfileStep();
+                else
+                    m_dialog.ChangeProfileStep();
+            } else {
+                if (action == SUBSCRIBER_ACTION_DELETE)
+                    m_dialog.AddSsiStep();
+                else
+                    m_dialog.ChangeSsiStep();
+            }
+        }
+    }
+
+private:
+    Dialog& m_dialog;
+    const std::uint32_t m_type;
+    const std::uint32_t m_key;
+};
+
+TEST_F(ProgressDialogs, ACopyGetsEveryListEntryOfItsSourceOverTheLink)
+{
+    const CopyCase cases[] = {
+        { "profile 10 copied to 50", 2, 10, 50,
+            { "21/0050/ASSORG/002/+", "21/0050/ASSORG/003/+", "21/0050/GROUPPERM/0002000/ADD/+/+",
+                "21/0050/GROUPPERM/0002001/ADD/-/+", "21/0050/GROUPPERM/0002002/ADD/+/-" },
+            "21/0050/CLASS/" },
+        { "group SSI 1234 copied to 1300", 3, kSsi, 1300,
+            { "22/00001300/GROUPINCL/0000100/ADD", "22/00001300/GROUPINCL/0000200/ADD" }, "22/00001300/GROUPINCL/-" },
+    };
+    ProfileRecord sourceProfile = guitest::BaseProfile();
+    sourceProfile.number = 10;
+    std::fill(std::begin(sourceProfile.associatedOrganizations), std::end(sourceProfile.associatedOrganizations), 0);
+    sourceProfile.associatedOrganizations[0] = 3;
+    sourceProfile.associatedOrganizations[4] = 2;
+    std::fill(std::begin(sourceProfile.groupPermissions), std::end(sourceProfile.groupPermissions), 0);
+    sourceProfile.groupPermissions[0] = 2001u | (1u << 31);
+    sourceProfile.groupPermissions[1] = 2000u;
+    sourceProfile.groupPermissions[7] = 2002u | (1u << 30);
+    SsiRecord sourceSsi = guitest::BaseSsi(SSI_KIND_GROUP);
+
+    gwsim::CSimulatorThread sim;
+    ASSERT_EQ(sim.Start(), 0);
+    const std::size_t downloadMessages = sim.With([](gwsim::CGatewaySimulator& s) {
+        s.GetScript().registerDownload = {
+            regtest::DataPayload(1, regtest::PutMessage(1, 1, regtest::Organization(1))),
+            regtest::DataPayload(1, regtest::PutMessage(2, 10, regtest::Profile(10, 1))),
+            regtest::DataPayload(1, regtest::PutMessage(3, kSsi, regtest::Ssi(kSsi, SSI_KIND_GROUP, 5, 1234567))),
+            regtest::DataPayload(2, {}),
+        };
+        // As a gateway applies each line: the record it names is put.
+        s.OnFrame(80, [](gwsim::CGatewaySimulator& g, const gwsim::Frame& f) {
+            const std::string line(f.payload.begin() + 4, f.payload.end());
+            if (line.compare(0, 3, "21/") == 0) {
+                const auto number = static_cast<std::uint16_t>(std::stoul(line.substr(3, 4)));
+                g.Send(78, regtest::DataPayload(3, regtest::PutMessage(2, number, regtest::Profile(number, 1))));
+            } else {
+                const auto ssi = static_cast<std::uint32_t>(std::stoul(line.substr(3, 8)));
+                g.Send(78,
+                    regtest::DataPayload(
+                        3, regtest::PutMessage(3, ssi, regtest::Ssi(ssi, SSI_KIND_GROUP, 5, 1234567))));
+            }
+        });
+        return s.GetScript().registerDownload.size();
+    });
+    const std::uint16_t port = sim.With([](gwsim::CGatewaySimulator& s) { return s.Port(); });
+    ConfigureLoopbackGateway(port, 3003, 7, 262, 0xFFFFFFFF);
+    ASSERT_TRUE(sim.WaitFor([&](gwsim::CGatewaySimulator& s) { return s.CountOfType(79) == downloadMessages; },
+        static_cast<std::uint32_t>(std::chrono::milliseconds(kWait).count())));
+    ASSERT_TRUE(Eventually([] { return SubscriberInitDownload() == 0; }, kWait));
+    std::uint32_t type = 0, action = 0, key = 0;
+    while (SubscriberGetUpdate(&type, &action, &key) == 0) { }
+
+    const auto received = [&] {
+        return sim.With([](gwsim::CGatewaySimulator& s) {
+            Lines lines;
+            for (const auto& f : s.ReceivedOfType(80))
+                lines.emplace_back(f.payload.begin() + 4, f.payload.end());
+            return lines;
+        });
+    };
+    for (const CopyCase& c : cases) {
+        sim.With([](gwsim::CGatewaySimulator& s) { s.ClearReceived(); });
+        wxTimer* stepper = nullptr;
+        result = 0;
+        RunOnGui([&] {
+            if (c.recordType == 2) {
+                ProfileRecord copy = sourceProfile;
+                copy.number = static_cast<std::uint16_t>(c.copyKey);
+                m_profileDialog = new COmProgressProfDlg(SubscriberWindow());
+                stepper = new CKeyStepper<COmProgressProfDlg>(*m_profileDialog, 2, c.copyKey);
+                wxTheApp->CallAfter(
+                    [this, copy, source = sourceProfile] { result = m_profileDialog->RunModal(copy, source); });
+            } else {
+                SsiRecord copy = sourceSsi;
+                copy.ssi = c.copyKey;
+                m_ssiDialog = new COmProgressSsiDlg(SubscriberWindow());
+                stepper = new CKeyStepper<COmProgressSsiDlg>(*m_ssiDialog, 3, c.copyKey);
+                wxTheApp->CallAfter([this, copy, source = sourceSsi] { result = m_ssiDialog->RunModal(copy, source); });
+            }
+            stepper->Start(20);
+        });
+        ASSERT_TRUE(Ends()) << c.name;
+        EXPECT_EQ(result.load(), wxID_OK) << c.name;
+        RunOnGui([&] {
+            delete stepper;
+            if (m_profileDialog != nullptr)
+                m_profileDialog->Destroy();
+            if (m_ssiDialog != nullptr)
+                m_ssiDialog->Destroy();
+            m_profileDialog = nullptr;
+            m_ssiDialog = nullptr;
+        });
+        // The queue sends one line a tick, after the dialog has closed.
+        ASSERT_TRUE(Eventually(
+            [&] {
+                const Lines sent = received();
+                return !sent.empty() && sent.back().rfind(c.lastLine, 0) == 0;
+            },
+            kWait))
+            << c.name;
+        const Lines lines = received();
+        ASSERT_FALSE(lines.empty()) << c.name;
+        EXPECT_NE(lines.front().find("/ADD/"), std::string::npos) << c.name << ": " << lines.front();
+        EXPECT_EQ(ListLines(lines), c.listLines) << c.name;
+    }
+    EXPECT_TRUE(sim.With([](gwsim::CGatewaySimulator& s) { return s.Violations().empty(); }));
     KorvaldenApiShutdown();
     sim.Stop();
 }

@@ -50,11 +50,9 @@ inline bool SettledScreenshot(wxWindow* window, const std::string& name)
     }
     if (!now.IsOk())
         return false;
-    static bool handlers = (wxImage::AddHandler(new wxPNGHandler), true);
-    (void)handlers;
-    const std::string folder = std::string(KORVALDEN_BINARY_DIR) + "/gui-screenshots";
-    mkdir(folder.c_str(), 0755);
-    return now.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    bool saved = false;
+    RunOnGui([&] { saved = SavePicture(now, name); });
+    return saved;
 }
 
 } // namespace guitest

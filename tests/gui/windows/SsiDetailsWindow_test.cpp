@@ -34,6 +34,7 @@
 #include "gui/wx/SubscriberDetailsDlg.h"
 #include "tests/gui/logic/FakeSsiHost.h"
 #include "tests/gui/support/GuiTestSupport.h"
+#include "tests/gui/support/SpinClick.h"
 #include "tests/support/WorkingFolder.h"
 
 extern "C" const GuiPluginEntries* KorvaldenGuiEntries();
@@ -566,6 +567,40 @@ TEST_F(SsiDetailsWindow, ThePinIsMaskedAndInNoOtherControl)
             });
         });
         PictureOfDetails("ssi-details-pin-" + std::to_string(ssi));
+        Close(kCancel);
+    }
+}
+
+// The call transfer time's spin on each page that has one: a click moves the
+// time one second, no further than 60, and the window answers at once.
+TEST_F(SsiDetailsWindow, TransferTimeSpinClicksMoveOneStepAndTheWindowAnswers)
+{
+    const std::pair<std::uint32_t, wxWindowID> pages[]
+        = { { 1100, kSsiMobilePageId }, { 1102, kSsiApplicationPageId }, { 1103, kSsiDialInPageId } };
+    for (const auto& [ssi, pageId] : pages) {
+        reg.ssis[ssi].callTransferTime = 59;
+        Open(ssi);
+        const std::string what = "SSI " + std::to_string(ssi);
+        wxSpinButton* spin = nullptr;
+        RunOnGui([&, pageId = pageId] { spin = Control<wxSpinButton>(PageWindow(pageId), kTransferTimeSpin); });
+        ASSERT_NE(spin, nullptr) << what;
+        for (const auto& [arrow, text] : { std::pair { SpinArrow::Up, "60" }, std::pair { SpinArrow::Up, "60" },
+                 std::pair { SpinArrow::Down, "59" } }) {
+            ASSERT_TRUE(RealClickSpin(spin, arrow)) << what;
+            std::string shown;
+            EXPECT_TRUE(Eventually(
+                [&, pageId = pageId, text = text] {
+                    return RunOnGui(
+                               [&] {
+                                   shown = Utf8(Control<CColorEdit>(PageWindow(pageId), kTransferTime)->GetValue());
+                               },
+                               1s)
+                        && shown == text;
+                },
+                5s))
+                << what << " shows " << shown;
+            ASSERT_TRUE(GuiAnswersWithinASecond()) << what;
+        }
         Close(kCancel);
     }
 }

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/dcmemory.h>
+#include <wx/eventfilter.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <array>
@@ -29,6 +31,7 @@
 #include "gui/wx/SubscriberWindow.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/ScreenGrab.h"
+#include "tests/gui/windows/ListGridSupport.h"
 #include "tests/support/LoopbackGateway.h"
 #include "tests/support/WorkingFolder.h"
 #include "tools/gwsim/GatewaySimulator.h"
@@ -440,6 +443,216 @@ TEST_F(SubscriberWindowOnXvfb, WaitsFillsFollowsDeletesAndReloads)
         EXPECT_TRUE(Window()->Tabs()->Page(2)->FindWindow(kDelete)->IsEnabled());
     });
     RunOnGui([] { GrabWindow(Window(), "subscriber-filled"); });
+}
+
+// The profile page's row of this profile selected, Change clicked: the title
+// of the profile dialog that opens, which is closed again.
+std::string OpenProfileTitle(std::uint32_t number)
+{
+    RunOnGui([number] {
+        Window()->Tabs()->SetSelection(1);
+        wxGrid* grid = Window()->Tabs()->Page(1)->Grid();
+        for (int r = 0; r < grid->GetNumberRows(); ++r)
+            if (grid->GetCellValue(r, 0) == std::to_string(number))
+                grid->SetGridCursor(r, 1);
+    });
+    ClickLater(1, kChange);
+    std::string title;
+    Eventually(
+        [&] {
+            RunOnGui([&] {
+                wxWindow* dialog = wxWindow::FindWindowById(kChangeProfileDlgId);
+                if (dialog != nullptr && dialog->IsShown())
+                    title = dialog->GetLabel().utf8_string();
+            });
+            return !title.empty();
+        },
+        kWait);
+    RunOnGui([] {
+        if (auto* dialog = dynamic_cast<wxDialog*>(wxWindow::FindWindowById(kChangeProfileDlgId)))
+            dialog->EndModal(wxID_CANCEL);
+    });
+    Eventually([] { return ModalDepth() == 0; }, kWait);
+    return title;
+}
+
+// Holds back the GUI thread's one-second connection-state tick while it is
+// installed, so a test orders the tell after a download. Install and Remove
+// go through RunOnGui.
+class CTickGate : public wxEventFilter {
+public:
+    ~CTickGate() override { Remove(); }
+    void Install()
+    {
+        RunOnGui([this] {
+            if (!m_installed)
+                wxEvtHandler::AddFilter(this);
+            m_installed = true;
+        });
+    }
+    void Remove()
+    {
+        RunOnGui([this] {
+            if (m_installed)
+                wxEvtHandler::RemoveFilter(this);
+            m_installed = false;
+        });
+    }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_TIMER
+            && static_cast<wxTimerEvent&>(event).GetTimer().GetOwner() == static_cast<wxEvtHandler*>(wxTheApp))
+            return Event_Processed;
+        return Event_Skip;
+    }
+
+private:
+    bool m_installed = false;
+};
+
+// The register is complete before the window is told that the node is known
+// (a small register, or a reconnect): the status line stays away and the
+// own record, loaded already, gives the rights without a further update.
+TEST_F(SubscriberWindowOnXvfb, ADownloadDoneBeforeTheStateTickLeavesNoStatusAndTheOwnProfileChangeable)
+{
+    sim.With([](gwsim::CGatewaySimulator& s) { s.GetScript().registerDownload = RegisterDownload(); });
+    const auto toldConnected = [] { return View().status == "Download in progress"; };
+    const auto expectFollowingWithRights = [](const char* when) {
+        // The tell that set the text has decided the line's look too; no
+        // later tick tells an unchanged state again.
+        EXPECT_TRUE(Filled()) << when << ": status shown " << View().statusShown;
+        RunOnGui([when] {
+            EXPECT_TRUE(Window()->Browser().ChangesPermitted()) << when;
+            EXPECT_EQ(Window()->Browser().OwnHomeOrganization(), 0) << when;
+        });
+        EXPECT_EQ(OpenProfileTitle(0), "Change Profile") << when;
+    };
+    EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
+    ASSERT_TRUE(Eventually([] { return View().status == "Not connected"; }, kWait));
+    CTickGate gate;
+    gate.Install();
+    ConfigureLoopbackGateway(port, kOwnSsi, 7, 262, 0xFFFFFFFF);
+    ASSERT_TRUE(Eventually(Filled, kWait));
+    gate.Remove();
+    ASSERT_TRUE(Eventually(toldConnected, kWait));
+    expectFollowingWithRights("first download");
+
+    // The link goes and comes back; the new download is complete first.
+    sim.With([](gwsim::CGatewaySimulator& s) { s.CloseConnection(); });
+    ASSERT_TRUE(Eventually([] { return View().status == "Not connected" && View().statusShown; }, kWait));
+    gate.Install();
+    ASSERT_TRUE(sim.WaitFor([](gwsim::CGatewaySimulator& s) { return s.CountOfType(77) >= 2; }, 60000));
+    ASSERT_TRUE(Eventually(Filled, kWait));
+    gate.Remove();
+    ASSERT_TRUE(Eventually(toldConnected, kWait));
+    expectFollowingWithRights("after the reconnect");
+    EXPECT_TRUE(sim.With([](gwsim::CGatewaySimulator& s) { return s.Violations().empty(); }));
+}
+
+// A point of the notebook's tab of this page, in the notebook's client
+// coordinates; on the GUI thread.
+wxPoint TabPoint(CMasterTabCtrl* tabs, int page)
+{
+    for (int y = 2; y < 40; y += 2)
+        for (int x = 2; x < tabs->GetClientSize().x; x += 4)
+            if (tabs->HitTest(wxPoint(x, y)) == page)
+                return wxPoint(x + 8, y + 4);
+    return wxPoint(-1, -1);
+}
+
+// What an operator's keys reach on a page, clicked and typed through the X
+// server: the grid after a tab click, and no Change or Delete once Escape
+// has taken the shown selection away.
+TEST_F(SubscriberWindowOnXvfb, ATabClickPutsKeysIntoTheGridAndEscapeLeavesNoActionOnAHiddenRow)
+{
+    sim.With([](gwsim::CGatewaySimulator& s) { s.GetScript().registerDownload = RegisterDownload(); });
+    EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
+    ASSERT_TRUE(Eventually([] { return View().shown; }, kWait));
+    ConfigureLoopbackGateway(port, kOwnSsi, 7, 262, 0xFFFFFFFF);
+    ASSERT_TRUE(Eventually(Filled, kWait));
+    ASSERT_TRUE(Eventually(
+        [] {
+            bool permitted = false;
+            RunOnGui([&] { permitted = Window()->Browser().ChangesPermitted(); });
+            return permitted;
+        },
+        kWait));
+
+    RunOnGui([] {
+        CMasterTabCtrl* tabs = Window()->Tabs();
+        const wxPoint at = TabPoint(tabs, 2);
+        ASSERT_GE(at.x, 0);
+        wxUIActionSimulator input;
+        input.MouseMove(tabs->ClientToScreen(at));
+        input.MouseClick();
+    });
+    ASSERT_TRUE(Eventually(
+        [] {
+            int current = -1;
+            RunOnGui([&] { current = Window()->Tabs()->CurrentPage(); });
+            return current == 2;
+        },
+        kWait));
+    const auto focusInGrid = [] {
+        bool inGrid = false;
+        RunOnGui([&] {
+            CCustomGrid* grid = Window()->Tabs()->Page(2)->Grid();
+            for (wxWindow* w = wxWindow::FindFocus(); w != nullptr && !inGrid; w = w->GetParent())
+                inGrid = w == grid;
+        });
+        return inGrid;
+    };
+    EXPECT_TRUE(Eventually(focusInGrid, 5s)) << "focus after the tab click";
+    const auto searchText = [] {
+        std::string text;
+        RunOnGui([&] {
+            text = dynamic_cast<wxTextCtrl*>(Window()->Tabs()->Page(2)->FindWindow(kSearchEdit))
+                       ->GetValue()
+                       .utf8_string();
+        });
+        return text;
+    };
+    const std::string before = searchText();
+    RunOnGui([] { wxUIActionSimulator().Char('7'); });
+    RunOnGui([] {});
+    EXPECT_EQ(searchText(), before) << "a typed key went into the search text";
+
+    // A real click on the row of SSI 1000, then Escape in the grid.
+    int row = -1;
+    RunOnGui([&] {
+        wxGrid* grid = Window()->Tabs()->Page(2)->Grid();
+        for (int r = 0; r < grid->GetNumberRows(); ++r)
+            if (grid->GetCellValue(r, 0) == "1000")
+                row = r;
+    });
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(guitest::RealClickCell(Window()->Tabs()->Page(2)->Grid(), row + 1, 2, guitest::ClickAt::Beside));
+    const auto buttons = [] {
+        std::pair<bool, bool> enabled;
+        RunOnGui([&] {
+            CMasterTabDlgCustom* page = Window()->Tabs()->Page(2);
+            enabled = { page->FindWindow(kChange)->IsEnabled(), page->FindWindow(kDelete)->IsEnabled() };
+        });
+        return enabled;
+    };
+    ASSERT_TRUE(Eventually([&] { return buttons() == std::pair { true, true }; }, kWait));
+    ASSERT_TRUE(Eventually(focusInGrid, 5s));
+    RunOnGui([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    ASSERT_TRUE(Eventually(
+        [] {
+            bool selection = true;
+            RunOnGui([&] { selection = Window()->Tabs()->Page(2)->Grid()->IsSelection(); });
+            return !selection;
+        },
+        kWait))
+        << "Escape clears the grid's selection";
+    EXPECT_TRUE(Eventually(
+        [&] {
+            return buttons() == std::pair { false, false };
+        },
+        5s))
+        << "Change " << buttons().first << ", Delete " << buttons().second;
+    EXPECT_TRUE(View().shown) << "Escape in the grid does not hide the window";
 }
 
 // The colour of one pixel of a window, read from the screen.

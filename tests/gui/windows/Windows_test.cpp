@@ -4,6 +4,7 @@
 #include "KorvaldenApi.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +18,21 @@
 #include "tests/support/LoopbackGateway.h"
 #include "tests/support/WorkingFolder.h"
 #include "tools/gwsim/GatewaySimulator.h"
+
+namespace {
+
+// Set in a child whose display went away: its toolkit state stays for good
+// with the parked thread and is never cleaned up, so that child's exit is
+// checked for ending, not for leaks.
+std::atomic<bool> g_toolkitKeptForGood { false };
+
+} // namespace
+
+// Asked by the leak checker when the process ends.
+extern "C" __attribute__((visibility("default"))) int __lsan_is_turned_off()
+{
+    return g_toolkitKeptForGood ? 1 : 0;
+}
 
 namespace {
 
@@ -44,6 +60,74 @@ protected:
 
     CWorkingFolder folder;
 };
+
+// First in this file: run whole, the binary has not started the windows yet.
+// A program that leaves without shutting the library down, after one, two
+// or three runs of the windows, shown or not, exits cleanly.
+TEST_F(Windows, ProgramThatExitsWithoutShutDownExitsCleanlyAfterAnyRun)
+{
+    if (GuiRanInThisProcess())
+        GTEST_SKIP() << "needs a process where the windows never ran";
+    for (const int starts : { 1, 2, 3 }) {
+        for (const bool shown : { false, true }) {
+            const ChildResult child = RunInChild([starts, shown] {
+                alarm(120);
+                for (int run = 1; run <= starts; ++run) {
+                    if (KorvaldenApiStartup(20090219) != 0 || !WindowComesUp(kConfigurationWindowId))
+                        return 2;
+                    if (shown && (ConfigOpenGuiWindow() != 0 || SubscriberOpenGuiWindow() != 0))
+                        return 3;
+                    if (shown && !Eventually([] { return Shown(kConfigurationWindowId); }, kWait))
+                        return 4;
+                    if (run < starts)
+                        KorvaldenApiShutdown();
+                }
+                std::exit(0);
+            });
+            EXPECT_EQ(child.exitCode, 0) << starts << " starts, windows " << (shown ? "shown" : "hidden") << ", signal "
+                                         << child.signal << "\n"
+                                         << child.stderrText;
+        }
+    }
+}
+
+TEST_F(Windows, DisplayThatGoesAwayEndsOnlyTheGuiAndTheProgramStillExits)
+{
+    if (GuiRanInThisProcess())
+        GTEST_SKIP() << "needs a process where the windows never ran";
+    const ChildResult child = RunInChild([] {
+        // A server of the child's own, which it takes away.
+        CXvfb xvfb;
+        if (!xvfb.Start())
+            return 8;
+        if (KorvaldenApiStartup(20090219) != 0 || !WindowComesUp(kConfigurationWindowId) || ConfigOpenGuiWindow() != 0)
+            return 2;
+        if (!Eventually([] { return Shown(kConfigurationWindowId); }, kWait))
+            return 3;
+        const long gui = GuiThreadId();
+        xvfb.Stop();
+        // The GUI thread never goes back into the toolkit on the dead
+        // connection: it is parked where the loss met it.
+        if (!Eventually([&] { return ThreadName(gui) == kParkedGuiThreadName; }, kWait))
+            return 4;
+        // The windows are not available any more; the library goes on.
+        if (ConfigOpenGuiWindow() != 0 || SubscriberOpenGuiWindow() != 0)
+            return 5;
+        const auto start = std::chrono::steady_clock::now();
+        KorvaldenApiShutdown();
+        if (std::chrono::steady_clock::now() - start > 5s)
+            return 6;
+        if (KorvaldenApiStartup(20090219) != 0)
+            return 7;
+        KorvaldenApiShutdown();
+        // And the program ends as a program does, its exit handlers run:
+        // none of them waits for the parked thread.
+        g_toolkitKeptForGood = true;
+        alarm(20);
+        std::exit(0);
+    });
+    EXPECT_EQ(child.exitCode, 0) << "signal " << child.signal << "\n" << child.stderrText;
+}
 
 TEST_F(Windows, ExistHiddenAndOpenOnRequest)
 {
@@ -184,40 +268,6 @@ TEST_F(Windows, ProgramThatExitsWithoutShutDownExitsCleanly)
         if (!Eventually([] { return Shown(kConfigurationWindowId); }, kWait))
             return 3;
         std::exit(0);
-    });
-    EXPECT_EQ(child.exitCode, 0) << "signal " << child.signal << "\n" << child.stderrText;
-}
-
-TEST_F(Windows, DisplayThatGoesAwayEndsOnlyTheGui)
-{
-    if (GuiRanInThisProcess())
-        GTEST_SKIP() << "needs a process where the windows never ran";
-    const ChildResult child = RunInChild([] {
-        // A server of the child's own, which it takes away.
-        CXvfb xvfb;
-        if (!xvfb.Start())
-            return 8;
-        if (KorvaldenApiStartup(20090219) != 0 || !WindowComesUp(kConfigurationWindowId) || ConfigOpenGuiWindow() != 0)
-            return 2;
-        if (!Eventually([] { return Shown(kConfigurationWindowId); }, kWait))
-            return 3;
-        const long gui = GuiThreadId();
-        xvfb.Stop();
-        // The GUI thread never goes back into the toolkit on the dead
-        // connection: it is parked where the loss met it.
-        if (!Eventually([&] { return ThreadName(gui) == kParkedGuiThreadName; }, kWait))
-            return 4;
-        // The windows are not available any more; the library goes on.
-        if (ConfigOpenGuiWindow() != 0 || SubscriberOpenGuiWindow() != 0)
-            return 5;
-        const auto start = std::chrono::steady_clock::now();
-        KorvaldenApiShutdown();
-        if (std::chrono::steady_clock::now() - start > 5s)
-            return 6;
-        if (KorvaldenApiStartup(20090219) != 0)
-            return 7;
-        KorvaldenApiShutdown();
-        return 0;
     });
     EXPECT_EQ(child.exitCode, 0) << "signal " << child.signal << "\n" << child.stderrText;
 }
