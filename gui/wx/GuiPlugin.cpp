@@ -139,7 +139,6 @@ bool RunToolkit()
 
 void GuiThreadMain()
 {
-    PlatformNameThisThread("KorvaldenGui");
     const bool lowered = PlatformLowestPriorityForThisThread();
     wxSetAssertHandler(&OnAssert);
     // wxEntryCleanup deletes the active target. Until the toolkit starts on
@@ -204,6 +203,7 @@ std::int32_t Start(const GuiHostApi* host)
         g_threadEnded = true;
         return -1;
     }
+    PlatformNameThread(g_thread, "korvalden-gui");
     g_startWaiting = true;
     g_changed.wait_for(lock, kStartWait, [] { return g_phase != Phase::Starting; });
     g_startWaiting = false;

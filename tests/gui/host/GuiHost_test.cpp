@@ -57,7 +57,7 @@ int StartAndStopHeadless(const HeadlessCase& c)
     SetLogObserver(nullptr, nullptr);
     ChildReport("config " + std::to_string(ConfigOpenGuiWindow()));
     ChildReport("subscriber " + std::to_string(SubscriberOpenGuiWindow()));
-    ChildReport("gui threads " + std::to_string(CountThreadsNamed("KorvaldenGui")));
+    ChildReport("gui threads " + std::to_string(CountThreadsNamed("korvalden-gui")));
     KorvaldenApiShutdown();
     ChildReport("threads left " + std::to_string(CountThreadsNamed("") - threadsBefore));
     ChildReport("toolkit mapped " + std::to_string(!MappedFiles("libwx_").empty()));
