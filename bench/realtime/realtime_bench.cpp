@@ -13,9 +13,10 @@
 // same threads with empty tasks, interleaved, as a share of one core.
 //
 // KORVALDEN_BENCH_SECONDS sets the load run (default 10 s) and the idle run
-// (as many seconds of each side, in rounds of 2 s); KORVALDEN_BENCH_TRACE lists the load run's
-// long periods and runs and when the late packets came. The busy processes end with the run, and by
-// themselves at the latest a few seconds after it.
+// (as many seconds of each side, in rounds of 2 s); KORVALDEN_BENCH_TRACE
+// lists the load run's long periods and runs and when the late packets came.
+// The busy processes end with the run, and by themselves at the latest a
+// second after it.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
