@@ -71,27 +71,40 @@ bool CTaskScheduler::Start(ITimerSource& timers, std::uint32_t startWaitMs)
 {
     if (m_running)
         return true;
-    if (!m_hp.Create(&HpBody, this) || !m_mp.Create(&MpBody, this) || !m_lp.Create(&LpBody, this)) {
+    if (!m_mp.Create(&MpBody, this, "korvalden-mp") || !m_lp.Create(&LpBody, this, "korvalden-lp")) {
         Stop();
         return false;
     }
-
-    // The host process's and the calling thread's priorities stay as they
-    // are: an unprivileged thread could never raise them back. Only the
-    // high-priority thread asks for a real-time priority.
-    if (!PlatformSetRealtimePriority(m_hp.Handle(), kRealtimePriorityHigh))
-        LogLine("==>Error failed to set HpThread Priority");
-
     // The first period would otherwise run from a count of 0 and stay in the
     // first window's maximum (and so in the peak hold) long after the peak
     // reset of the start-up.
     m_hpStats.SetPreviousStart(GetPerformanceCount());
+    // The timer source's own thread serves the call timers; the tick's
+    // deadlines the high-priority thread waits for itself.
     m_timers = &timers;
-    m_eventId = timers.Start() ? timers.SetPeriodic(kSchedulerPeriodMs, &TimerProc, this) : 0;
-    if (m_eventId == 0) {
+    if (!timers.Start() || !timers.BeginTick(m_tick, kSchedulerPeriodMs)) {
         Stop();
         return false;
     }
+    if (!m_hp.Create(&HpBody, this, m_tick, "korvalden-hp")) {
+        Stop();
+        return false;
+    }
+    // Released deadlines (a test's) find the thread waiting from the first.
+    m_tick.WaitUntilIdle();
+
+    // The host process's and the calling thread's priorities stay as they
+    // are: an unprivileged thread could never raise them back. The high- and
+    // the medium-priority threads stand above every normal thread where the
+    // system lets them; refused, they run at normal priority. The medium one
+    // never stands above the high one, so it asks only once that one has
+    // its priority.
+    const bool hpRealtime = PlatformSetRealtimePriority(m_hp.Handle(), kRealtimePriorityHigh);
+    if (!hpRealtime)
+        LogLine("==>Error failed to set HpThread Priority");
+    if (!hpRealtime || !PlatformSetRealtimePriority(m_mp.Handle(), kRealtimePriorityMedium))
+        LogLine("==>Error failed to set MpThread Priority");
+
     m_running = true;
     if (startWaitMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(startWaitMs));
@@ -100,9 +113,9 @@ bool CTaskScheduler::Start(ITimerSource& timers, std::uint32_t startWaitMs)
 
 void CTaskScheduler::Stop()
 {
-    if (m_timers != nullptr && m_eventId != 0)
-        m_timers->Kill(m_eventId);
-    m_eventId = 0;
+    if (m_timers != nullptr)
+        m_timers->EndTick(m_tick);
+    m_timers = nullptr;
     m_hp.Stop();
     m_mp.Stop();
     m_lp.Stop();
@@ -118,14 +131,10 @@ void CTaskScheduler::ResetMaxima()
 
 void CTaskScheduler::WaitIdle()
 {
-    m_hp.WaitSuspended();
+    if (m_hp.Exists())
+        m_tick.WaitUntilIdle();
     m_mp.WaitSuspended();
     m_lp.WaitSuspended();
-}
-
-void CTaskScheduler::TimerProc(void* context, std::uint32_t)
-{
-    static_cast<CTaskScheduler*>(context)->m_hp.Resume();
 }
 
 void CTaskScheduler::HpBody(void* context)
@@ -133,7 +142,10 @@ void CTaskScheduler::HpBody(void* context)
     auto* self = static_cast<CTaskScheduler*>(context);
     const std::uint32_t start = GetPerformanceCount();
     self->m_tasks.hp(self->m_tasks.context);
-    self->m_hpStats.Record(start, GetPerformanceCount());
+    const std::uint32_t end = GetPerformanceCount();
+    self->m_hpStats.Record(start, end);
+    if (self->m_probe.run != nullptr)
+        self->m_probe.run(self->m_probe.context, SchedulerTask::High, start, end);
     self->m_mp.Resume();
 }
 
@@ -142,7 +154,10 @@ void CTaskScheduler::MpBody(void* context)
     auto* self = static_cast<CTaskScheduler*>(context);
     const std::uint32_t start = GetPerformanceCount();
     self->m_tasks.mp(self->m_tasks.context);
-    self->m_mpStats.Record(start, GetPerformanceCount());
+    const std::uint32_t end = GetPerformanceCount();
+    self->m_mpStats.Record(start, end);
+    if (self->m_probe.run != nullptr)
+        self->m_probe.run(self->m_probe.context, SchedulerTask::Medium, start, end);
     if (self->m_alternation != 0) {
         self->m_alternation = 0;
         self->m_lp.Resume();
@@ -156,7 +171,10 @@ void CTaskScheduler::LpBody(void* context)
     auto* self = static_cast<CTaskScheduler*>(context);
     const std::uint32_t start = GetPerformanceCount();
     self->m_tasks.lp(self->m_tasks.context);
-    self->m_lpStats.Record(start, GetPerformanceCount());
+    const std::uint32_t end = GetPerformanceCount();
+    self->m_lpStats.Record(start, end);
+    if (self->m_probe.run != nullptr)
+        self->m_probe.run(self->m_probe.context, SchedulerTask::Low, start, end);
 }
 
 void HpTask(void*)

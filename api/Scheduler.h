@@ -1,8 +1,10 @@
-// The task scheduler: a periodic 5 ms timer event resumes the high-priority
-// thread, which keeps the millisecond tick and resumes the medium-priority
-// thread, which every second run resumes the low-priority thread. A resume of
-// a thread that is still running is lost, so an overrunning task misses ticks
-// instead of queueing them.
+// The task scheduler: the high-priority thread wakes at each 5 ms deadline
+// itself, keeps the millisecond tick and resumes the medium-priority thread,
+// which every second run resumes the low-priority thread. A deadline or a
+// resume that reaches a thread that is still running is lost, so an
+// overrunning task misses ticks instead of queueing them. Where the system
+// allows it the high- and the medium-priority threads run at real-time
+// priorities, the high one above the medium one.
 #pragma once
 
 #include <atomic>
@@ -81,45 +83,60 @@ struct SchedulerTasks {
     void* context = nullptr;
 };
 
+enum class SchedulerTask { High, Medium, Low };
+// Sees every run with its start and end counts, on the task's own thread:
+// for a benchmark that wants more than the windows' figures.
+struct SchedulerRunProbe {
+    void (*run)(void* context, SchedulerTask task, std::uint32_t startCount, std::uint32_t endCount) = nullptr;
+    void* context = nullptr;
+};
+
 class CTaskScheduler {
 public:
     explicit CTaskScheduler(SchedulerTasks tasks);
     ~CTaskScheduler();
 
-    // Starts the three threads and the 5 ms event of the timer source, then
+    // Starts the timer source, the 5 ms tick and the three threads, then
     // waits startWaitMs so that the first period has been measured. False,
-    // with nothing left running, when a thread or the event cannot be had.
+    // with nothing left running, when a thread or the tick cannot be had.
     bool Start(ITimerSource& timers, std::uint32_t startWaitMs = 100);
-    // Kills the timer event and ends the three threads; no task step runs
-    // after it returns.
+    // Ends the tick and the three threads; no task step runs after it
+    // returns.
     void Stop();
     bool IsRunning() const { return m_running; }
+    // Only while stopped.
+    void SetRunProbe(SchedulerRunProbe probe) { m_probe = probe; }
+    // Deadlines the high-priority thread missed since the start.
+    std::uint64_t LostTicks() const { return m_tick.LostTicks(); }
 
     void ResetMaxima();
     const CTaskStatistics& Hp() const { return m_hpStats; }
     const CTaskStatistics& Mp() const { return m_mpStats; }
     const CTaskStatistics& Lp() const { return m_lpStats; }
 
-    // For tests: returns when all three threads are suspended or gone.
+    // For tests on a manual timer source: returns when all three threads
+    // are suspended (the high-priority one waiting for a deadline) or gone.
     void WaitIdle();
+    // Returns when the high-priority thread waits with no deadline pending.
+    void WaitHpIdle() { m_tick.WaitUntilIdle(); }
     std::uint64_t HpRuns() { return m_hp.Runs(); }
     std::uint64_t MpRuns() { return m_mp.Runs(); }
     std::uint64_t LpRuns() { return m_lp.Runs(); }
     bool ThreadsExist() const { return m_hp.Exists() || m_mp.Exists() || m_lp.Exists(); }
 
 private:
-    static void TimerProc(void* context, std::uint32_t id);
     static void HpBody(void* context);
     static void MpBody(void* context);
     static void LpBody(void* context);
 
     SchedulerTasks m_tasks;
     ITimerSource* m_timers = nullptr;
-    std::uint32_t m_eventId = 0;
     std::atomic<bool> m_running { false };
     // Kept across a stop and a new start.
     std::uint32_t m_alternation = 0;
-    CTaskThread m_hp;
+    SchedulerRunProbe m_probe;
+    CPeriodicTick m_tick;
+    CPeriodicThread m_hp;
     CTaskThread m_mp;
     CTaskThread m_lp;
     CTaskStatistics m_hpStats;

@@ -1,18 +1,22 @@
 // The critical section of the record classes: a recursive lock, because a
-// record holds it for a whole operation and may re-enter it.
+// record holds it for a whole operation and may re-enter it. It inherits
+// priority: a real-time task thread that waits for a record an application
+// thread holds lends that thread its priority until it lets go, so a busy
+// machine cannot hold the task up behind a thread it never lets run.
 #pragma once
 
 #include <mutex>
 
 class CCriticalSection {
 public:
-    CCriticalSection() = default;
+    CCriticalSection();
+    ~CCriticalSection();
     CCriticalSection(const CCriticalSection&) = delete;
     CCriticalSection& operator=(const CCriticalSection&) = delete;
 
-    void Lock() { m_mutex.lock(); }
-    void Unlock() { m_mutex.unlock(); }
-    bool TryLock() { return m_mutex.try_lock(); }
+    void Lock();
+    void Unlock();
+    bool TryLock();
 
     // BasicLockable, so std::lock_guard and std::scoped_lock take it.
     void lock() { Lock(); }
@@ -20,7 +24,8 @@ public:
     bool try_lock() { return TryLock(); }
 
 private:
-    std::recursive_mutex m_mutex;
+    // The system's mutex, kept opaque so that no includer sees its header.
+    alignas(8) unsigned char m_mutex[40];
 };
 
 using CLockGuard = std::lock_guard<CCriticalSection>;

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -356,4 +358,13 @@ std::int32_t UdpReceiveFrom(SocketHandle socket, void* buffer, std::size_t size,
     address = ntohl(a.sin_addr.s_addr);
     port = ntohs(a.sin_port);
     return static_cast<std::int32_t>(n);
+}
+
+bool UdpLastArrivalNs(SocketHandle socket, std::uint64_t& ns)
+{
+    timespec stamp {};
+    if (ioctl(socket, SIOCGSTAMPNS, &stamp) != 0)
+        return false;
+    ns = static_cast<std::uint64_t>(stamp.tv_sec) * 1000000000 + static_cast<std::uint64_t>(stamp.tv_nsec);
+    return true;
 }

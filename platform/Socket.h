@@ -118,5 +118,8 @@ std::int32_t UdpSendTo(
 // word, so a result above size tells the caller that it got only a part.
 std::int32_t UdpReceiveFrom(SocketHandle socket, void* buffer, std::size_t size, std::uint32_t& address,
     std::uint16_t& port, std::int32_t& error);
+// When the system took in the datagram read last (wall clock, ns); false
+// while it keeps no such time (the first datagram of a socket asks it to).
+bool UdpLastArrivalNs(SocketHandle socket, std::uint64_t& ns);
 
 constexpr std::uint32_t kLoopbackAddress = 0x7F000001;

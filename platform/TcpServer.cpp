@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <netinet/ip.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,6 +56,11 @@ public:
     bool Accept(TcpServerSocket listener, TcpAcceptedPeer& peer) override
     {
         if (listener == kNoTcpServerSocket)
+            return false;
+        // An accept with nothing waiting still makes and frees a socket in
+        // the kernel; the terminal asks a hundred times a second.
+        pollfd waiting { listener, POLLIN, 0 };
+        if (::poll(&waiting, 1, 0) <= 0 || (waiting.revents & POLLIN) == 0)
             return false;
         sockaddr_in remote {};
         socklen_t length = sizeof(remote);

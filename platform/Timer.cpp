@@ -120,7 +120,7 @@ bool CTimerThread::Start()
         return false;
     }
     m_running = true;
-    m_realtime = PlatformSetRealtimePriority(m_thread, kRealtimePriorityTimer);
+    PlatformNameThread(m_thread, "korvalden-timer");
     return true;
 }
 
@@ -166,6 +166,20 @@ void CTimerThread::Kill(std::uint32_t id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_table.Kill(id);
+}
+
+bool CTimerThread::BeginTick(CPeriodicTick& tick, std::uint32_t periodMs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_running || periodMs == 0)
+        return false;
+    tick.BeginOnClock(periodMs);
+    return true;
+}
+
+void CTimerThread::EndTick(CPeriodicTick& tick)
+{
+    tick.End();
 }
 
 std::uint64_t CTimerThread::LostTicks()
@@ -224,6 +238,44 @@ void CManualTimerSource::Kill(std::uint32_t id)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_table.Kill(id);
+}
+
+namespace {
+
+void ReleaseTick(void* context, std::uint32_t)
+{
+    static_cast<CPeriodicTick*>(context)->Release();
+}
+
+} // namespace
+
+bool CManualTimerSource::BeginTick(CPeriodicTick& tick, std::uint32_t periodMs)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    for (TickEvent& event : m_ticks) {
+        if (event.tick != nullptr)
+            continue;
+        tick.BeginReleased();
+        event.id = m_running ? m_table.Arm(m_nowUs, periodMs, true, &ReleaseTick, &tick) : 0;
+        if (event.id == 0)
+            return false;
+        event.tick = &tick;
+        return true;
+    }
+    return false;
+}
+
+void CManualTimerSource::EndTick(CPeriodicTick& tick)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        for (TickEvent& event : m_ticks)
+            if (event.tick == &tick) {
+                m_table.Kill(event.id);
+                event = TickEvent {};
+            }
+    }
+    tick.End();
 }
 
 void CManualTimerSource::Advance(std::uint32_t ms)
@@ -295,6 +347,11 @@ public:
         return PlatformTimers().SetOneShot(delayMs, callback, context);
     }
     void Kill(std::uint32_t id) override { PlatformTimers().Kill(id); }
+    bool BeginTick(CPeriodicTick& tick, std::uint32_t periodMs) override
+    {
+        return PlatformTimers().BeginTick(tick, periodMs);
+    }
+    void EndTick(CPeriodicTick& tick) override { PlatformTimers().EndTick(tick); }
 };
 
 } // namespace

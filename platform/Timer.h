@@ -1,7 +1,8 @@
-// Timer events: the periodic 5 ms scheduler tick and the one-shot call
-// timers. One timer thread delivers all of them, so a callback that waits
-// delays the others, as the scheduler expects. Tests install a manual source
-// and step it.
+// Timer events: the one-shot call timers (and periodic events) on a timer
+// thread of their own, and the begin of the scheduler's periodic tick, which
+// its thread then waits for itself: a call timer's callback that waits for a
+// call record never delays the tick. Tests install a manual source and step
+// it.
 #pragma once
 
 #include <array>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+
+#include "platform/PeriodicTick.h"
 
 // Runs on the timer thread (or the stepping test thread). `id` is the event's id.
 using TimerCallback = void (*)(void* context, std::uint32_t id);
@@ -27,6 +30,12 @@ public:
     virtual std::uint32_t SetOneShot(std::uint32_t delayMs, TimerCallback callback, void* context) = 0;
     // Cancels an event; never waits for a callback that is already running.
     virtual void Kill(std::uint32_t id) = 0;
+    // Begins tick's deadlines every periodMs: the real source leaves them to
+    // the monotonic clock, a manual one releases them as time is stepped.
+    // False before Start and after Stop.
+    virtual bool BeginTick(CPeriodicTick& tick, std::uint32_t periodMs) = 0;
+    // Ends the tick: its thread's wait returns false.
+    virtual void EndTick(CPeriodicTick& tick) = 0;
 };
 
 // Fixed table of armed events, shared by the real and the manual source.
@@ -64,7 +73,9 @@ private:
     std::uint64_t m_lostTicks = 0;
 };
 
-// The real source: one thread sleeping to absolute CLOCK_MONOTONIC deadlines.
+// The real source: one thread sleeping to absolute CLOCK_MONOTONIC deadlines,
+// at normal priority (its events are seconds long and their callbacks take
+// the locks of application threads).
 class CTimerThread final : public ITimerSource {
 public:
     ~CTimerThread() override;
@@ -73,9 +84,9 @@ public:
     std::uint32_t SetPeriodic(std::uint32_t periodMs, TimerCallback callback, void* context) override;
     std::uint32_t SetOneShot(std::uint32_t delayMs, TimerCallback callback, void* context) override;
     void Kill(std::uint32_t id) override;
+    bool BeginTick(CPeriodicTick& tick, std::uint32_t periodMs) override;
+    void EndTick(CPeriodicTick& tick) override;
 
-    // Whether the thread got a real-time priority (best effort).
-    bool HasRealtimePriority() const { return m_realtime; }
     std::uint64_t LostTicks();
 
 private:
@@ -87,7 +98,6 @@ private:
     CTimerTable m_table;
     std::thread m_thread;
     bool m_running = false;
-    bool m_realtime = false;
 };
 
 // A source that fires only when a test advances it, on the test's thread.
@@ -98,6 +108,9 @@ public:
     std::uint32_t SetPeriodic(std::uint32_t periodMs, TimerCallback callback, void* context) override;
     std::uint32_t SetOneShot(std::uint32_t delayMs, TimerCallback callback, void* context) override;
     void Kill(std::uint32_t id) override;
+    // The tick's deadlines are periodic events that release it.
+    bool BeginTick(CPeriodicTick& tick, std::uint32_t periodMs) override;
+    void EndTick(CPeriodicTick& tick) override;
 
     // Moves time on by ms, firing every event that falls due, in order.
     void Advance(std::uint32_t ms);
@@ -110,6 +123,12 @@ private:
     CTimerTable m_table;
     std::uint64_t m_nowUs = 0;
     bool m_running = false;
+    // The ticks begun and the events that release them.
+    struct TickEvent {
+        CPeriodicTick* tick = nullptr;
+        std::uint32_t id = 0;
+    };
+    std::array<TickEvent, 4> m_ticks {};
 };
 
 ITimerSource& PlatformTimers();

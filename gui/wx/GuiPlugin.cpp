@@ -143,7 +143,6 @@ bool RunToolkit()
 
 void GuiThreadMain()
 {
-    PlatformNameThisThread("KorvaldenGui");
     const bool lowered = PlatformLowestPriorityForThisThread();
     wxSetAssertHandler(&OnAssert);
     // wxEntryCleanup deletes the active target. Until the toolkit starts on
@@ -208,6 +207,7 @@ std::int32_t Start(const GuiHostApi* host)
         g_threadEnded = true;
         return -1;
     }
+    PlatformNameThread(g_thread, "korvalden-gui");
     g_startWaiting = true;
     g_changed.wait_for(lock, kStartWait, [] { return g_phase != Phase::Starting; });
     g_startWaiting = false;

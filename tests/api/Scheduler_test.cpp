@@ -114,15 +114,13 @@ TEST_F(SchedulerTest, OverrunningMediumTaskLosesTicksInsteadOfQueueing)
     BlockMp();
     timers.Advance(kSchedulerPeriodMs);
     WaitMpBlocked();
-    while (scheduler.HpRuns() < 1)
-        std::this_thread::yield();
+    scheduler.WaitHpIdle();
     const std::uint32_t before = GetMsTick();
     // Two more periods fall into the medium task's run: the high-priority
     // task still runs and keeps the tick, the medium task's resumes are lost.
     for (int i = 0; i < 2; ++i) {
         timers.Advance(kSchedulerPeriodMs);
-        while (scheduler.HpRuns() < static_cast<std::uint64_t>(i + 2))
-            std::this_thread::yield();
+        scheduler.WaitHpIdle();
     }
     ReleaseMp();
     scheduler.WaitIdle();

@@ -310,6 +310,12 @@ void CGatewaySimulator::ReadVoice()
             ReportViolation("voice datagram of " + std::to_string(n) + " bytes");
             continue;
         }
+        if (m_arrivalObserver) {
+            std::uint64_t arrivalNs = 0;
+            if (!UdpLastArrivalNs(m_voice, arrivalNs))
+                arrivalNs = 0;
+            m_arrivalObserver(bytes, arrivalNs);
+        }
         if (m_datagramHandler)
             m_datagramHandler(*this, bytes);
         else

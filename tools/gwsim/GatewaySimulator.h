@@ -141,6 +141,11 @@ public:
     // the handler; any other sender is a violation.
     std::uint16_t VoicePort() const { return m_voicePort; }
     void OnDatagram(DatagramHandler handler) { m_datagramHandler = std::move(handler); }
+    // Sees each datagram from the library's voice socket before the handler,
+    // with the time the system took it in (wall clock, ns; 0 unknown): when
+    // it reached the network, whenever the simulator got to read it.
+    using ArrivalObserver = std::function<void(const std::vector<std::uint8_t>&, std::uint64_t arrivalNs)>;
+    void OnDatagramArrival(ArrivalObserver observer) { m_arrivalObserver = std::move(observer); }
     // Runs at the end of every Poll(), for parts that send on their own.
     void OnPoll(std::function<void()> hook) { m_pollHooks.push_back(std::move(hook)); }
     // To the newest connection's voice socket; false when it has none.
@@ -228,6 +233,7 @@ private:
     std::uint32_t m_voiceAddress = 0;
     std::uint16_t m_voicePort = 0;
     DatagramHandler m_datagramHandler;
+    ArrivalObserver m_arrivalObserver;
     std::vector<std::function<void()>> m_pollHooks;
     Script m_script;
     std::vector<std::unique_ptr<Connection>> m_connections;

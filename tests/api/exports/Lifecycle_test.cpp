@@ -5,6 +5,7 @@
 
 #include "tests/support/LibraryFolderTest.h"
 #include "tests/support/OrdinaryUser.h"
+#include "tests/support/RuntimeThreads.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -36,6 +37,7 @@ int CountEntries(const char* folder)
 
 int ThreadCount()
 {
+    SettleRuntimeThreads();
     return CountEntries("/proc/self/task") + 1;
 }
 int FdCount()

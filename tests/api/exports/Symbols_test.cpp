@@ -17,6 +17,7 @@
 
 #include "api/KorvaldenApi.h"
 #include "tests/support/LoopbackGateway.h"
+#include "tests/support/RuntimeThreads.h"
 #include "tools/gwsim/GatewaySimulator.h"
 
 namespace {
@@ -74,6 +75,7 @@ TEST(Exports, ExactlyTheDeclaredOnes)
 
 int ThreadCount()
 {
+    SettleRuntimeThreads();
     int n = 0;
     if (DIR* dir = opendir("/proc/self/task")) {
         while (dirent* e = readdir(dir))

@@ -14,6 +14,7 @@
 #include "api/register/RegisterDownload.h"
 #include "tests/gui/support/ChildProcess.h"
 #include "tests/gui/support/ProcessView.h"
+#include "tests/support/RuntimeThreads.h"
 #include "tests/support/WorkingFolder.h"
 
 namespace {
@@ -52,12 +53,13 @@ int StartAndStopHeadless(const HeadlessCase& c)
         return 2;
     std::vector<std::string> lines;
     SetLogObserver(&CollectLine, &lines);
+    SettleRuntimeThreads();
     const int threadsBefore = CountThreadsNamed("");
     ChildReport("startup " + std::to_string(KorvaldenApiStartup(20090219)));
     SetLogObserver(nullptr, nullptr);
     ChildReport("config " + std::to_string(ConfigOpenGuiWindow()));
     ChildReport("subscriber " + std::to_string(SubscriberOpenGuiWindow()));
-    ChildReport("gui threads " + std::to_string(CountThreadsNamed("KorvaldenGui")));
+    ChildReport("gui threads " + std::to_string(CountThreadsNamed("korvalden-gui")));
     KorvaldenApiShutdown();
     ChildReport("threads left " + std::to_string(CountThreadsNamed("") - threadsBefore));
     ChildReport("toolkit mapped " + std::to_string(!MappedFiles("libwx_").empty()));

@@ -125,7 +125,7 @@ TEST_F(Plugin, RefusedWhileAnotherThreadOwnsGlibsMainContext)
     EXPECT_EQ(KorvaldenApiStartup(20090219), 0);
     SetLogObserver(nullptr, nullptr);
     EXPECT_EQ(GuiLines(lines), std::vector<std::string> { "==>Error GUI not available" });
-    EXPECT_EQ(CountThreadsNamed("KorvaldenGui"), 0);
+    EXPECT_EQ(CountThreadsNamed("korvalden-gui"), 0);
     EXPECT_EQ(ConfigOpenGuiWindow(), 0);
     KorvaldenApiShutdown();
     {
