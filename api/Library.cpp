@@ -1,12 +1,11 @@
 #include "api/Library.h"
 
-#include <cstdlib>
-
 #include "api/CommandSecrets.h"
 #include "api/Startup.h"
 #include "api/sds/SdsService.h"
 #include "gui/host/GuiHost.h"
 #include "platform/Random.h"
+#include "platform/SharedLibrary.h"
 #include "platform/Timer.h"
 
 namespace {
@@ -57,7 +56,7 @@ namespace {
 // window toolkit's objects among them, which the toolkit builds afresh on a
 // later start: so each start registers it again, after all of that. When
 // it runs while not started it does nothing.
-void ShutdownAtExit()
+void ShutdownAtExit(void*)
 {
     g_library.Shutdown();
 }
@@ -76,7 +75,7 @@ StartupResult CLibrary::Startup(std::uint32_t interfaceVersion)
         ApiShutdownSequence();
         return result;
     }
-    std::atexit(&ShutdownAtExit);
+    PlatformRunAtUnload(&ShutdownAtExit, nullptr);
     state.SetStarted(true);
     return StartupResult::Started;
 }

@@ -1,5 +1,6 @@
 #include "platform/SharedLibrary.h"
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 
 #include <climits>
@@ -33,4 +34,13 @@ void* PlatformLibrarySymbol(void* library, const char* name)
     if (library == nullptr)
         return nullptr;
     return dlsym(library, name);
+}
+
+// The handle of the binary this code is linked into, which the C++ runtime
+// keys its exit handlers by.
+extern "C" void* __dso_handle;
+
+void PlatformRunAtUnload(void (*handler)(void*), void* argument)
+{
+    __cxxabiv1::__cxa_atexit(handler, argument, &__dso_handle);
 }

@@ -17,3 +17,9 @@ void* PlatformOpenLibraryForGood(const std::string& path);
 
 // nullptr when the library has no such symbol.
 void* PlatformLibrarySymbol(void* library, const char* name);
+
+// Registers `handler(argument)` to run when the binary that holds this code
+// is unloaded, or the program exits while it is loaded; handlers run in the
+// reverse order of their registration. Bound to this binary, not to the
+// program, so that no handler outlives the code it calls.
+void PlatformRunAtUnload(void (*handler)(void*), void* argument);

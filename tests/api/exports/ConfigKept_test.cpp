@@ -323,6 +323,10 @@ TEST_F(ConfigKept, WorkingFolderLongerThan260CharactersStarts)
 // since this one built the register long ago.
 TEST(StartupMemory, RegisterOutOfMemoryFailsTheStartWithMinus4)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's own allocator ends the process under an address-space limit; the other builds "
+                    "run this";
+#endif
     CWorkingFolder folder;
     ASSERT_TRUE(folder.Enter("korvalden-memory"));
     WriteFile("Config.txt", kFirstGatewayLine);
