@@ -12,6 +12,7 @@
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/HostRegisterRecords.h"
 #include "gui/wx/RecordDialogLook.h"
+#include "gui/wx/WindowLook.h"
 
 using namespace group_list_ids;
 
@@ -40,7 +41,7 @@ CGrpTBProfileDlg::CGrpTBProfileDlg(
             { "PTT", "PTT allowed", 35, GridCellKind::Check },
             { "SDS", "SDS allowed", 35, GridCellKind::Check },
         });
-    m_grid->SetMinSize(wxSize(400, 300));
+    m_grid->SetMinSize(DesignPixels(this, wxSize(400, 300)));
     OnGridRowSelect(m_grid, [this](int row) { OnGridSelChanged(row); });
     OnGridCheckClick(m_grid, [this](int row, int column, bool checked) { OnCheckClick(row, column, checked); });
 

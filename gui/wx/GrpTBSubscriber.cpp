@@ -10,6 +10,7 @@
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/HostRegisterRecords.h"
 #include "gui/wx/RecordDialogLook.h"
+#include "gui/wx/WindowLook.h"
 
 using namespace group_list_ids;
 
@@ -32,7 +33,7 @@ CGrpTBSubscriber::CGrpTBSubscriber(wxWindow* parent, SsiRecord* record, bool edi
             { "SSI Type", "SSI Type", 60 },
             { "Description", "Description", 0 },
         });
-    m_grid->SetMinSize(wxSize(380, 300));
+    m_grid->SetMinSize(DesignPixels(this, wxSize(380, 300)));
     OnGridRowSelect(m_grid, [this](int row) { OnGridSelChanged(row); });
 
     m_enable = new wxCheckBox(this, kEnableIncludes, "Enable group includes");

@@ -10,6 +10,7 @@
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/HostRegisterRecords.h"
 #include "gui/wx/RecordDialogLook.h"
+#include "gui/wx/WindowLook.h"
 
 using namespace associated_org_ids;
 
@@ -32,7 +33,7 @@ CProfileAssOrgsDlg::CProfileAssOrgsDlg(
             { "Org.", "Associated Organizations", 30, GridCellKind::Numeric },
             { "Description", "Description", 0 },
         });
-    m_grid->SetMinSize(wxSize(300, 300));
+    m_grid->SetMinSize(DesignPixels(this, wxSize(300, 300)));
     OnGridRowSelect(m_grid, [this](int row) { OnGridSelChanged(row); });
     m_active = new wxCheckBox(this, kActive, "Associate Organizations");
     auto* label = new wxStaticText(this, kOrganizationLabel, "Org. no.:");

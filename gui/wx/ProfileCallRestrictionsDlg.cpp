@@ -10,6 +10,7 @@
 #include "gui/wx/AnchorSizer.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/RecordDialogLook.h"
+#include "gui/wx/WindowLook.h"
 
 using namespace service_restriction_ids;
 
@@ -49,7 +50,8 @@ bool CProfileServRestrGridTabDialog::CreateOn(wxWindow* tabs)
     for (std::size_t index = 0; index < kServicePageCount; ++index)
         longest = std::max(longest, ServicePageRows(static_cast<ServicePage>(index)).size());
     const int gridHeight = m_grid->GetColLabelSize() + static_cast<int>(longest) * m_grid->GetDefaultRowSize() + 4;
-    const wxSize design(kPageDesign.x, std::max(kPageDesign.y, gridHeight + 2 * kPageMargin));
+    const wxSize page = DesignPixels(this, kPageDesign);
+    const wxSize design(page.x, std::max(page.y, gridHeight + 2 * kPageMargin));
     auto* layout = new CAnchorSizer(design);
     layout->AddAnchored(m_grid,
         wxRect(kPageMargin, kPageMargin, design.x - 2 * kPageMargin, design.y - 2 * kPageMargin),

@@ -10,6 +10,7 @@
 #include "gui/wx/AnchorSizer.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/RecordDialogLook.h"
+#include "gui/wx/WindowLook.h"
 
 using namespace profile_restriction_ids;
 
@@ -32,7 +33,7 @@ CProfileRestrictions::CProfileRestrictions(wxWindow* parent, ProfileRecord* reco
             { "Allow", "Allow", 35, GridCellKind::Check },
         },
         true);
-    m_grid->SetMinSize(wxSize(140, 320));
+    m_grid->SetMinSize(DesignPixels(this, wxSize(140, 320)));
     OnGridCheckClick(m_grid, [this](int row, int column, bool checked) { OnGridClick(row, column, checked); });
     m_active = new wxCheckBox(this, kActive, "Activate radio cell restrictions");
     auto* activeNodes = new wxButton(this, kActiveNodes, "Active Nodes");

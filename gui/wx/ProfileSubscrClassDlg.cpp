@@ -7,6 +7,7 @@
 #include "gui/wx/AnchorSizer.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/RecordDialogLook.h"
+#include "gui/wx/WindowLook.h"
 
 using namespace subscriber_class_ids;
 
@@ -29,7 +30,7 @@ CProfileSubscrClassDlg::CProfileSubscrClassDlg(wxWindow* parent, ProfileRecord* 
             { "Subscr. Class", "Subscriber Class", 0 },
         },
         true);
-    m_grid->SetMinSize(wxSize(260, 300));
+    m_grid->SetMinSize(DesignPixels(this, wxSize(260, 300)));
     OnGridCheckClick(m_grid, [this](int row, int column, bool checked) { OnGridClick(row, column, checked); });
     m_control = new wxStaticText(this, kControl, wxString());
     auto* setAll = new wxButton(this, kSetAll, "Set all");

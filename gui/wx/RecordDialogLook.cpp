@@ -56,7 +56,7 @@ CGridCtrlNusk* CreateListGrid(wxWindow* parent, int dataRows, const std::vector<
             int textHeight = 0;
             const wxFont font = grid->GetLabelFont();
             grid->GetTextExtent(spec.title, &textWidth, &textHeight, nullptr, nullptr, &font);
-            const int width = std::max(spec.width, textWidth + kHeaderTextRoom);
+            const int width = std::max(DesignPixels(grid, spec.width), textWidth + kHeaderTextRoom);
             grid->SetColSize(column, width);
             fixed += width;
         } else {
@@ -69,13 +69,14 @@ CGridCtrlNusk* CreateListGrid(wxWindow* parent, int dataRows, const std::vector<
         header->m_bShowSortArrow = sortable;
     }
     grid->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
+    const int restMinWidth = DesignPixels(grid, kRestColumnMinWidth);
     if (rest == count - 1) {
         grid->m_bStretchLastColumn = true;
-        grid->m_nLastColumnMinWidth = kRestColumnMinWidth;
+        grid->m_nLastColumnMinWidth = restMinWidth;
     } else if (rest >= 0) {
-        grid->Bind(wxEVT_SIZE, [grid, rest, fixed](wxSizeEvent& event) {
+        grid->Bind(wxEVT_SIZE, [grid, rest, fixed, restMinWidth](wxSizeEvent& event) {
             event.Skip();
-            grid->SetColSize(rest, std::max(kRestColumnMinWidth, grid->GetClientSize().x - fixed));
+            grid->SetColSize(rest, std::max(restMinWidth, grid->GetClientSize().x - fixed));
         });
     }
     grid->EndBatch();

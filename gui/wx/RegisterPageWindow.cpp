@@ -9,6 +9,7 @@
 
 #include "gui/wx/AnchorSizer.h"
 #include "gui/wx/GuiIds.h"
+#include "gui/wx/WindowLook.h"
 
 using namespace subscriber_ids;
 
@@ -172,7 +173,7 @@ void CMasterTabDlgCustom::CreateControls()
     const std::vector<PageColumn>& columns = m_page.Columns();
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const int col = static_cast<int>(c);
-        m_grid->SetColSize(col, columns[c].width);
+        m_grid->SetColSize(col, DesignPixels(this, columns[c].width));
         // Tips shown even where the header's text fits.
         if (columns[c].tip != nullptr)
             m_grid->GetHeaderCell(col)->SetTitleTip(columns[c].tip, true);

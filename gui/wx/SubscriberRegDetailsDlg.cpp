@@ -102,8 +102,9 @@ void CSubscriberRegDetailsDlg::CreateControls()
         m_grid->SetColLabelValue(col, column.header);
         m_grid->GetHeaderCell(col)->SetTitleTip(column.tip, true);
         if (c + 1 < kRegGroupColumns) {
-            m_grid->SetColSize(col, column.width);
-            othersWidth += column.width;
+            const int width = DesignPixels(this, column.width);
+            m_grid->SetColSize(col, width);
+            othersWidth += width;
         }
     }
     m_grid->SetSortColumn(0, true);
@@ -123,7 +124,7 @@ void CSubscriberRegDetailsDlg::CreateControls()
 
     // The last column takes what the others leave of the grid's width.
     const int rest = m_grid->GetClientSize().x - othersWidth;
-    m_grid->SetColSize(static_cast<int>(kRegGroupColumns) - 1, std::max(rest, kLastColumnMinWidth));
+    m_grid->SetColSize(static_cast<int>(kRegGroupColumns) - 1, std::max(rest, DesignPixels(this, kLastColumnMinWidth)));
     m_fixedSize = GetSize();
     // The width is fixed; the height grows from the first size on.
     SetSizeHints(m_fixedSize.x, m_fixedSize.y, m_fixedSize.x, -1);

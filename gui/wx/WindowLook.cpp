@@ -3,6 +3,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/icon.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 wxFont HeaderFont()
@@ -16,6 +17,30 @@ void SetHeaderLook(wxWindow* header)
 {
     if (header != nullptr)
         header->SetFont(HeaderFont());
+}
+
+namespace {
+
+// The columns hold numbers mostly: the ten digits measured in the window's
+// font against their 50 pixels in the 8-point face the sizes were made for.
+constexpr const char* kReferenceText = "0123456789";
+constexpr int kReferenceDesignWidth = 50;
+
+} // namespace
+
+int DesignPixels(const wxWindow* window, int pixels)
+{
+    if (pixels <= 0)
+        return pixels;
+    // The font of the window's top-level window, as for dialog units.
+    const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(window));
+    const int reference = (top != nullptr ? top : window)->GetTextExtent(kReferenceText).x;
+    return (pixels * reference + kReferenceDesignWidth / 2) / kReferenceDesignWidth;
+}
+
+wxSize DesignPixels(const wxWindow* window, const wxSize& pixels)
+{
+    return { DesignPixels(window, pixels.x), DesignPixels(window, pixels.y) };
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/font.h>
+#include <wx/gdicmn.h>
 #include <wx/iconbndl.h>
 
 class wxWindow;
@@ -12,6 +13,15 @@ inline constexpr int kHeaderTextId = 1006;
 // Bold (700), 18 pixels high, the system's default face.
 wxFont HeaderFont();
 void SetHeaderLook(wxWindow* header);
+
+// The windows' pixel sizes were made for an 8-point system font at 96 dpi;
+// the system's font here is usually wider. They grow with the window's font
+// by one factor from a reference text's extent (as dialog units grow with
+// the font), so a column still shows the texts it was made for and the
+// columns keep their proportions. Sizes of 0 or less (the toolkit's
+// default) stay as they are.
+int DesignPixels(const wxWindow* window, int pixels);
+wxSize DesignPixels(const wxWindow* window, const wxSize& pixels);
 
 // Icon 104: the configuration window; icon 107: every other window.
 enum class WindowIcon { Configuration, Other };

@@ -2,6 +2,7 @@
 // typed number do, and what reaches the caller's record.
 #include "ListGridSupport.h"
 #include "RecordDialogSupport.h"
+#include "gui/wx/GrpTBProfileDlg.h"
 #include "gui/wx/GrpTBSubscriber.h"
 #include "gui/wx/ProfileShortNumberDlg.h"
 #include "tests/gui/logic/FakeRegister.h"
@@ -146,6 +147,48 @@ TEST_F(GroupListDialogs, GroupIncludesRangeMessageAndNotEditable)
 // the grid grows both ways, the user-number edit in width at the bottom,
 // the buttons keep the bottom-right corner, the label the bottom-left, and
 // the box under the header its place; the short-number dialog moves nothing.
+TEST_F(GroupListDialogs, EveryColumnShowsItsHeaderAndWidestValue)
+{
+    // Positions 1 to 16, user numbers of up to 8 digits, the SSI types'
+    // texts but "Packet Data GW", which the column's share of the dialog
+    // never had room for; descriptions have no widest value and check
+    // cells no text.
+    SsiRecord group {};
+    ProfileRecord profile {};
+    const std::vector<const char*> kinds
+        = { "Mobile", "Group", "Voice GW", "Application", "Dial-In", "Emergency", "Unknown" };
+    struct Case {
+        const char* name;
+        std::function<int(wxWindow*)> make;
+        std::vector<ColumnRoom> columns;
+    };
+    const Case cases[] = {
+        { "group includes",
+            [&](wxWindow* parent) {
+                TParentModal<CGrpTBSubscriber> box(parent, &group, true, &records);
+                return RunParentModal(box, parent);
+            },
+            { { 0, { "16" } }, { 1, { "99999999" } }, { 2, kinds }, { 3, {} } } },
+        { "group restriction",
+            [&](wxWindow* parent) {
+                TParentModal<CGrpTBProfileDlg> box(parent, &profile, true, &records);
+                return RunParentModal(box, parent);
+            },
+            { { 0, { "16" } }, { 1, { "99999999" } }, { 2, {} }, { 3, {} }, { 4, {} } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> result;
+        wxDialog* dialog = Open(c.make, result);
+        ASSERT_NE(dialog, nullptr);
+        RunOnGui([&] {
+            ExpectColumnsShowTheirTexts(ListGrid(dialog), c.columns);
+            Click(dialog, wxID_CANCEL);
+        });
+        ASSERT_TRUE(Ends(result));
+    }
+}
+
 TEST_F(GroupListDialogs, ResizingKeepsEachControlAtItsAnchoredEdges)
 {
     SsiRecord group {};

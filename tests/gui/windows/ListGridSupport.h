@@ -7,13 +7,47 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include <wx/grid.h>
+
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "gui/wx/GridCtrlNusk.h"
 #include "tests/gui/support/GuiTestSupport.h"
 
 namespace guitest {
+
+// A column that shows its header and the widest values it may hold whole:
+// the toolkit's extent of each text, in the font the grid draws it in,
+// within the column's drawn width less the grid's margins (4 pixels each
+// side of a header, 2 of a cell). No values: a column whose cells hold
+// check boxes or texts of no fixed length.
+struct ColumnRoom {
+    int column;
+    std::vector<const char*> widest;
+};
+
+inline void ExpectColumnsShowTheirTexts(wxGrid* grid, const std::vector<ColumnRoom>& columns)
+{
+    constexpr int kHeaderMargin = 4;
+    constexpr int kCellMargin = 2;
+    const wxFont headerFont = grid->GetLabelFont();
+    const wxFont cellFont = grid->GetDefaultCellFont();
+    const auto extent = [grid](const wxString& text, const wxFont& font) {
+        int width = 0;
+        int height = 0;
+        grid->GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+        return width;
+    };
+    for (const ColumnRoom& room : columns) {
+        const int width = grid->GetColSize(room.column);
+        const wxString header = grid->GetColLabelValue(room.column);
+        EXPECT_LE(extent(header, headerFont) + 2 * kHeaderMargin, width) << "header \"" << header << "\"";
+        for (const char* text : room.widest)
+            EXPECT_LE(extent(text, cellFont) + 2 * kCellMargin, width) << header << ": \"" << text << "\"";
+    }
+}
 
 inline CGridCtrlNusk* ListGrid(wxWindow* holder, int gridId = 1063)
 {

@@ -26,10 +26,12 @@
 #include "gui/wx/IpAddressCtrl.h"
 #include "gui/wx/ParentModal.h"
 #include "gui/wx/SubscriberRegDetailsDlg.h"
+#include "gui/wx/WindowLook.h"
 #include "tests/gui/logic/CommandLineTables.h"
 #include "tests/gui/logic/FakeRecordHost.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/WidgetTree.h"
+#include "tests/gui/windows/ListGridSupport.h"
 #include "tests/support/WorkingFolder.h"
 
 extern "C" const GuiPluginEntries* KorvaldenGuiEntries();
@@ -395,11 +397,16 @@ TEST_F(RecordDialogs, RegistrationDetailsShowTheFieldsAndTheGroupGrid)
         for (int c = 0; c < 8; ++c) {
             EXPECT_EQ(grid->GetColLabelValue(c), headers[c]);
             if (c < 7) {
-                EXPECT_EQ(grid->GetColSize(c), widths[c]) << c;
-                others += widths[c];
+                EXPECT_EQ(grid->GetColSize(c), DesignPixels(grid, widths[c])) << c;
+                others += DesignPixels(grid, widths[c]);
             }
         }
         EXPECT_EQ(grid->GetColSize(7), grid->GetClientSize().x - others) << "the last column takes the rest";
+        // Positions are two digits, group SSIs and user numbers up to 8.
+        guitest::ExpectColumnsShowTheirTexts(grid,
+            { { 0, { "99" } }, { 1, { "99999999" } }, { 2, { "99999999" } }, { 3, {} }, { 4, { "Scanned", "Off" } },
+                { 5, { "Selected" } }, { 6, { "Restricted" } },
+                { 7, { "Always (Normal)", "Always (None)", "Normal", "High", "Low", "None" } } });
         ASSERT_EQ(grid->GetNumberRows(), 2);
         EXPECT_EQ(grid->GetCellValue(0, 0), "03");
         EXPECT_EQ(grid->GetCellValue(0, 4), "Scanned");
@@ -440,11 +447,11 @@ TEST_F(RecordDialogs, RegistrationDetailsShowTheFieldsAndTheGroupGrid)
         nusk->SetFocus();
         wxWindow* header = grid->GetGridColLabelWindow();
         wxMouseEvent motion(wxEVT_MOTION);
-        motion.SetPosition(wxPoint(40 + 60 + 60 + 10, 5));
+        motion.SetPosition(wxPoint(grid->CellToRect(0, 3).x + 10, 5));
         motion.SetEventObject(header);
         header->GetEventHandler()->ProcessEvent(motion);
         EXPECT_EQ(nusk->ShownTipText(), "Description");
-        motion.SetPosition(wxPoint(40 + 4 * 60 + 120 + 5, 5));
+        motion.SetPosition(wxPoint(grid->CellToRect(0, 6).x + 5, 5));
         header->GetEventHandler()->ProcessEvent(motion);
         EXPECT_EQ(nusk->ShownTipText(), "Group Coverage Restricted");
         Screenshot(dialog, "registration-details");

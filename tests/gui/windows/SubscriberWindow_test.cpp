@@ -29,6 +29,7 @@
 #include "gui/wx/RegisterPageWindow.h"
 #include "gui/wx/SubscriberRegDetailsDlg.h"
 #include "gui/wx/SubscriberWindow.h"
+#include "gui/wx/WindowLook.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/ScreenGrab.h"
 #include "tests/gui/windows/ListGridSupport.h"
@@ -295,7 +296,7 @@ TEST_F(SubscriberWindowOnXvfb, WidgetTreeOfTheWindowAndItsPages)
             EXPECT_FALSE(grid->IsEditable());
             EXPECT_EQ(grid->GetSelectionMode(), wxGrid::wxGridSelectRows);
         }
-        EXPECT_EQ(tabs->Page(2)->Grid()->GetColSize(6), 90);
+        EXPECT_EQ(tabs->Page(2)->Grid()->GetColSize(6), DesignPixels(tabs->Page(2)->Grid(), 90));
     });
     const SubscriberView view = View();
     EXPECT_EQ(view.title, "Subscriber Register");
@@ -303,6 +304,26 @@ TEST_F(SubscriberWindowOnXvfb, WidgetTreeOfTheWindowAndItsPages)
     EXPECT_TRUE(view.statusShown);
     EXPECT_EQ(view.counters, (std::array<std::string, 3> { "0", "0", "0" }));
     EXPECT_FALSE(view.shown);
+}
+
+TEST_F(SubscriberWindowOnXvfb, EveryPageColumnShowsItsHeaderAndWidestValue)
+{
+    // Organizations and profiles are 16-bit numbers, SSIs 7 digits, user
+    // numbers up to 8; texts of no fixed length have no widest value.
+    const std::vector<guitest::ColumnRoom> pages[] = {
+        { { 0, { "65535" } }, { 1, {} }, { 2, { "65535" } }, { 3, { "65535" } } },
+        { { 0, { "65535" } }, { 1, {} }, { 2, { "65535" } }, { 3, { "9999999" } } },
+        { { 0, { "9999999" } }, { 1, { "Mobile", "Group", "Application", "Dial-In", "Emergency", "Unknown" } },
+            { 2, {} }, { 3, { "65535" } }, { 4, { "65535" } }, { 5, { "99999999" } }, { 6, { "255.255.255.255" } },
+            { 7, { "Yes" } } },
+    };
+    RunOnGui([&] {
+        CMasterTabCtrl* tabs = Window()->Tabs();
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            guitest::ExpectColumnsShowTheirTexts(tabs->Page(i)->Grid(), pages[i]);
+        }
+    });
 }
 
 TEST_F(SubscriberWindowOnXvfb, WaitsFillsFollowsDeletesAndReloads)
