@@ -34,13 +34,13 @@ function(korvalden_subsystem name)
   target_link_libraries(${name} PUBLIC Threads::Threads ${ARG_LIBS})
 endfunction()
 
-# korvalden_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...]):
+# korvalden_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...] [COST N]):
 # one GoogleTest executable. No test sees the desktop's display: the library
 # would open its windows there. The window tests start a server of their own.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 function(korvalden_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
@@ -55,6 +55,11 @@ function(korvalden_test name)
   # two processors, fewer run at once and none starves past its waits.
   if("gui" IN_LIST ARG_LABELS)
     list(APPEND properties PROCESSORS 2)
+  endif()
+  # Tests that take many seconds start first, so that a parallel run does not
+  # end on them alone.
+  if(ARG_COST)
+    list(APPEND properties COST ${ARG_COST})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   # The environment goes on through a file of our own, run by ctest after the
