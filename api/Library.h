@@ -11,6 +11,7 @@
 
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
+#include "api/CallAudioBinding.h"
 #include "api/GatewayRouter.h"
 #include "api/GatewayStatus.h"
 #include "api/LinkEdge.h"
@@ -55,6 +56,8 @@ public:
     // The voice socket, the audio task and the channels.
     CAudioSubsystem audio;
     CCallTables calls;
+    // The binding of the calls to the audio channels.
+    CCallAudio callAudio;
     CDgnaCommand dgnaCommand;
     CEnableDisableCommand enableDisableCommand;
     CApiState state;
