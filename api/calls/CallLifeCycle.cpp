@@ -181,29 +181,29 @@ template <typename Msg> void TakeSetupId(CCallRecord& r, const Msg& m)
 
 // ---- Message actions --------------------------------------------------------
 
-std::int32_t OnProceeding(CCallRecord& r, CCallEventContext& c)
+CallResult OnProceeding(CCallRecord& r, CCallEventContext& c)
 {
     const OutgoingCallProgress& m = c.Message<OutgoingCallProgress>();
     TakeSetupId(r, m);
     if (!ProgressCallType(r, c, ServiceOf(m), m.duplex, false))
-        return 0;
+        return CallResult::Done;
     if (r.HookOption() != 0)
         r.SetHookOption(0);
     c.StartTimer(CallTimer::Setup, SetupTimeoutSeconds(m.setupTimeout));
-    return 0;
+    return CallResult::Done;
 }
 
-std::int32_t OnAlerting(CCallRecord& r, CCallEventContext& c)
+CallResult OnAlerting(CCallRecord& r, CCallEventContext& c)
 {
     const OutgoingCallAlert& m = c.Message<OutgoingCallAlert>();
     TakeSetupId(r, m);
     if (!ProgressCallType(r, c, ServiceOf(m), m.duplex, false))
-        return 0;
+        return CallResult::Done;
     if (!ApplyCallStatus(r, c, m.callStatusPresent != 0, m.callStatus, false))
-        return 0;
+        return CallResult::Done;
     r.SetHookOption(m.hookMethod == 0 ? 1 : 0);
     c.StartTimer(CallTimer::Setup, SetupTimeoutSeconds(m.setupTimeout));
-    return 0;
+    return CallResult::Done;
 }
 
 // A set-up the application deleted: once its id comes it is ended at the
@@ -222,24 +222,24 @@ std::uint16_t IdOfSetupMessage(const CCallEventContext& c)
     return 0;
 }
 
-std::int32_t OnDeletedSetupMessage(CCallRecord& r, CCallEventContext& c)
+CallResult OnDeletedSetupMessage(CCallRecord& r, CCallEventContext& c)
 {
     if (r.CallId() != 0)
-        return 0;
+        return CallResult::Done;
     const std::uint16_t id = IdOfSetupMessage(c);
     r.SetCallId(id);
     if (IsIndividualType(r.Type()))
         c.Queue(DisconnectMessage(id, 0));
-    return 0;
+    return CallResult::Done;
 }
 
-std::int32_t OnConnect(CCallRecord& r, CCallEventContext& c)
+CallResult OnConnect(CCallRecord& r, CCallEventContext& c)
 {
     const CallConnected& m = c.Message<CallConnected>();
     if (r.State() == CallState::OutgoingSetup)
         TakeSetupId(r, m);
     if (!ProgressCallType(r, c, ServiceOf(m), m.duplex, true))
-        return 0;
+        return CallResult::Done;
     const CallType type = r.Type();
     if (m.priorityPresent != 0)
         r.SetPriority(m.priority);
@@ -258,10 +258,10 @@ std::int32_t OnConnect(CCallRecord& r, CCallEventContext& c)
     r.SetCallTimeout(CallTimeoutSeconds(m.callTimeout));
     c.StartTransmissionTimer();
     r.SetQueued(false);
-    return 0;
+    return CallResult::Done;
 }
 
-std::int32_t OnTransmissionState(CCallRecord& r, CCallEventContext& c)
+CallResult OnTransmissionState(CCallRecord& r, CCallEventContext& c)
 {
     const CallTransmissionState& m = c.Message<CallTransmissionState>();
     if (IsSimplexOrGroup(r))
@@ -271,7 +271,7 @@ std::int32_t OnTransmissionState(CCallRecord& r, CCallEventContext& c)
     r.SetCallTimeout(CallTimeoutSeconds(m.callTimeout));
     c.StartTransmissionTimer();
     r.SetQueued(false);
-    return 0;
+    return CallResult::Done;
 }
 
 TetraAddress CallingPartyOf(const CCallRecord& r, const IncomingCallSetup& m)
@@ -285,23 +285,23 @@ CallType IndividualTypeOf(const IncomingCallSetup& m)
 }
 
 // A set-up of a call the gateway announced with message 91.
-std::int32_t OnSecondTableSetup(CCallRecord& r, CCallEventContext& c)
+CallResult OnSecondTableSetup(CCallRecord& r, CCallEventContext& c)
 {
     const IncomingCallSetup& m = c.Message<IncomingCallSetup>();
     const std::uint16_t id = m.callId;
     if (m.communicationType != 0) {
         c.Queue(SecondTableRefusalMessage(id));
         r.ReleaseWithCause(8);
-        return 0;
+        return CallResult::Done;
     }
     if (m.circuitMode != 0 || m.slots != 0 || m.encryption != 0) {
         const std::uint8_t cause = (m.circuitMode != 0 || m.slots != 0) ? 8 : 4;
         c.Queue(ExtendedDisconnectMessage(id, cause));
         r.ReleaseWithCause(cause);
-        return 0;
+        return CallResult::Done;
     }
     if (!r.Begin(CallingPartyOf(r, m), IndividualTypeOf(m), m.priority, 0, id))
-        return 0;
+        return CallResult::Done;
     r.SetVoiceReference(m.voiceReference);
     r.SetHookOption(static_cast<std::uint8_t>(1 - (m.hookMethod & 1)));
     // Answered at once; what follows the answer needs it sent.
@@ -313,12 +313,12 @@ std::int32_t OnSecondTableSetup(CCallRecord& r, CCallEventContext& c)
     }
     c.Queue(IncomingConnectMessage(id, m.hookMethod != 0, m.duplex != 0), rule);
     c.StartTimer(CallTimer::Connect, 30);
-    return 0;
+    return CallResult::Done;
 }
 
 // A new incoming call on a free record of the API table; the refusals that
 // need no record were made before it was taken.
-std::int32_t OnNewIncomingCall(CCallRecord& r, CCallEventContext& c)
+CallResult OnNewIncomingCall(CCallRecord& r, CCallEventContext& c)
 {
     const IncomingCallSetup& m = c.Message<IncomingCallSetup>();
     const std::uint16_t id = m.callId;
@@ -327,7 +327,7 @@ std::int32_t OnNewIncomingCall(CCallRecord& r, CCallEventContext& c)
     if (m.communicationType != 0) {
         const CallType type = m.communicationType == 3 ? CallType::Broadcast : CallType::Group;
         if (!r.Begin(calling, type, m.priority, m.encryption != 0 ? 1 : 0, id))
-            return 0;
+            return CallResult::Done;
         r.SetVoiceReference(m.voiceReference);
         const TetraAddress group
             = m.groupIsSsi != 0 ? OwnNetworkSsi(r, m.groupSsi) : PartyFromParts(m.groupTsi, m.groupDigits);
@@ -339,11 +339,11 @@ std::int32_t OnNewIncomingCall(CCallRecord& r, CCallEventContext& c)
         r.SetPtt(PttState::Idle);
         if (m.grant == 3)
             r.SetTalkingParty(calling);
-        return 0;
+        return CallResult::Done;
     }
     const bool duplex = m.duplex != 0;
     if (!r.Begin(calling, IndividualTypeOf(m), m.priority, 0, id))
-        return 0;
+        return CallResult::Done;
     r.SetVoiceReference(m.voiceReference);
     r.SetHookOption(static_cast<std::uint8_t>(1 - (m.hookMethod & 1)));
     if (!duplex)
@@ -353,13 +353,13 @@ std::int32_t OnNewIncomingCall(CCallRecord& r, CCallEventContext& c)
     // connected by the gateway.
     if (r.HookOption() == 0)
         c.Queue(AcknowledgeMessage(id, duplex), FrameRule { FrameFailure::EndsCall });
-    return 0;
+    return CallResult::Done;
 }
 
-std::int32_t OnReleased(CCallRecord& r, CCallEventContext& c)
+CallResult OnReleased(CCallRecord& r, CCallEventContext& c)
 {
     EndCall(r, c, c.Message<CallReleased>().cause, true, -1);
-    return 0;
+    return CallResult::Done;
 }
 
 bool TypeFitsService(CallType type, std::uint32_t commType, bool duplex)
@@ -412,16 +412,16 @@ bool CheckInformationService(CCallRecord& r, CCallEventContext& c, const CallSta
     return true;
 }
 
-std::int32_t OnInformation(CCallRecord& r, CCallEventContext& c)
+CallResult OnInformation(CCallRecord& r, CCallEventContext& c)
 {
     const CallStateInformation& m = c.Message<CallStateInformation>();
     if (m.newCallIdPresent != 0) {
         if (!IsLiveCallId(m.newCallId))
-            return 0;
+            return CallResult::Done;
         r.SetCallId(m.newCallId);
     }
     if (!ApplyCallStatus(r, c, m.callStatusPresent != 0, m.callStatus, true))
-        return 0;
+        return CallResult::Done;
     const bool temporaryAddress = m.temporaryAddressPresent != 0;
     const CallState state = r.State();
     if (state == CallState::OutgoingSetup || state == CallState::IncomingSetup) {
@@ -432,20 +432,20 @@ std::int32_t OnInformation(CCallRecord& r, CCallEventContext& c)
             c.StartTimer(state == CallState::OutgoingSetup ? CallTimer::Setup : CallTimer::Connect, seconds);
         }
         if (!CheckInformationService(r, c, m, false))
-            return 0;
+            return CallResult::Done;
         if (IsGroupType(r.Type()) && temporaryAddress)
             r.SetCalledParty(OwnNetworkSsi(r, m.temporarySsi));
-        return 0;
+        return CallResult::Done;
     }
     const bool connectedCall
         = state == CallState::DuplexGranted || state == CallState::OtherTalking || state == CallState::OwnTransmission;
     if (!CheckInformationService(r, c, m, connectedCall))
-        return 0;
+        return CallResult::Done;
     if (m.resetCallTimeout == 1)
         c.StartTransmissionTimer();
     if (IsGroupType(r.Type()) && temporaryAddress)
         r.SetCalledParty(OwnNetworkSsi(r, m.temporarySsi));
-    return 0;
+    return CallResult::Done;
 }
 
 // The own transmission ended without the application's release (ceased,
@@ -457,13 +457,13 @@ void ForgetEndedTransmission(CCallRecord& r)
         r.SetPtt(PttState::Idle);
 }
 
-std::int32_t OnTransmissionCeased(CCallRecord& r, CCallEventContext&)
+CallResult OnTransmissionCeased(CCallRecord& r, CCallEventContext&)
 {
     if (IsSimplexOrGroup(r)) {
         r.SetNobodyTalking();
         ForgetEndedTransmission(r);
     }
-    return 0;
+    return CallResult::Done;
 }
 
 template <typename Msg> void ApplyGrant(CCallRecord& r, CCallEventContext& c, const Msg& m, bool toAnother)
@@ -532,31 +532,31 @@ template <typename Msg> void ApplyGrant(CCallRecord& r, CCallEventContext& c, co
     }
 }
 
-template <typename Msg> std::int32_t OnGranted(CCallRecord& r, CCallEventContext& c, const Msg& m, bool toAnother)
+template <typename Msg> CallResult OnGranted(CCallRecord& r, CCallEventContext& c, const Msg& m, bool toAnother)
 {
     ApplyGrant(r, c, m, toAnother);
     if (IsSimplexOrGroup(r))
         ForgetEndedTransmission(r);
-    return 0;
+    return CallResult::Done;
 }
 
-std::int32_t OnTransmissionGranted(CCallRecord& r, CCallEventContext& c)
+CallResult OnTransmissionGranted(CCallRecord& r, CCallEventContext& c)
 {
     return OnGranted(r, c, c.Message<TransmissionGranted>(), false);
 }
 
-std::int32_t OnTransmissionGrantedOther(CCallRecord& r, CCallEventContext& c)
+CallResult OnTransmissionGrantedOther(CCallRecord& r, CCallEventContext& c)
 {
     return OnGranted(r, c, c.Message<TransmissionGrantedOther>(), true);
 }
 
-std::int32_t OnOtherCall(CCallRecord& r, CCallEventContext& c)
+CallResult OnOtherCall(CCallRecord& r, CCallEventContext& c)
 {
     r.BeginSecondary(c.Message<OtherCallInformation>().callId);
-    return 0;
+    return CallResult::Done;
 }
 
-std::int32_t OnOtherCallReleased(CCallRecord& r, CCallEventContext& c)
+CallResult OnOtherCallReleased(CCallRecord& r, CCallEventContext& c)
 {
     const std::uint16_t id = r.CallId();
     const auto state = static_cast<std::uint32_t>(r.State());
@@ -564,23 +564,23 @@ std::int32_t OnOtherCallReleased(CCallRecord& r, CCallEventContext& c)
     r.ReleaseWithCause(0);
     if (state >= 3 && state <= 7)
         QueueChannelRelease(r, c, id, channel);
-    return 0;
+    return CallResult::Done;
 }
 
 // ---- Timer actions ------------------------------------------------------------
 
 // The set-up and connect timers end a call that got no answer, and tell the
 // gateway when the call has an id.
-std::int32_t OnSetupTimerExpired(CCallRecord& r, CCallEventContext& c)
+CallResult OnSetupTimerExpired(CCallRecord& r, CCallEventContext& c)
 {
     const std::uint16_t id = r.CallId();
     r.ReleaseWithCause(8);
     if (IsLiveCallId(id))
         c.Queue(DisconnectMessage(id, 8));
-    return 0;
+    return CallResult::Done;
 }
 
-std::int32_t OnTransmissionTimerExpired(CCallRecord& r, CCallEventContext& c)
+CallResult OnTransmissionTimerExpired(CCallRecord& r, CCallEventContext& c)
 {
     r.ForgetFiredTimer(CallTimer::Transmission);
     r.SetTransmission(false);
@@ -590,19 +590,20 @@ std::int32_t OnTransmissionTimerExpired(CCallRecord& r, CCallEventContext& c)
         if (r.Ptt() == PttState::Requested || r.Ptt() == PttState::Transmitting)
             r.SetPtt(PttState::Idle);
     }
-    return 0;
+    return CallResult::Done;
 }
 
 // ---- Export actions -------------------------------------------------------------
 
-// The set-up of CallSetup2 on a free record: -5 when it cannot begin, -3
-// when the set-up message could not be sent (the record is freed again).
-std::int32_t OnSetup(CCallRecord& r, CCallEventContext& c)
+// The set-up of CallSetup2 on a free record: NoFreeRecord when it cannot
+// begin, NotSent when the set-up message could not be sent (the record is
+// freed again).
+CallResult OnSetup(CCallRecord& r, CCallEventContext& c)
 {
     const CallEventInput& in = c.Input();
     const auto type = static_cast<CallType>(in.callType);
     if (!r.Begin(*in.party, type, in.priority, 0, 0))
-        return -5;
+        return CallResult::NoFreeRecord;
     std::uint32_t hookMethod = 0;
     switch (type) {
     case CallType::IndividualDuplex:
@@ -621,14 +622,14 @@ std::int32_t OnSetup(CCallRecord& r, CCallEventContext& c)
         break;
     }
     c.Queue(OutgoingSetupMessage(*in.party, GetOwnNetwork(r.OwnTsi()), in.callType, hookMethod, in.priority),
-        FrameRule { FrameFailure::FreesRecord, -3 });
+        FrameRule { FrameFailure::FreesRecord, CallResult::NotSent });
     r.SetHookOption(static_cast<std::uint8_t>(1 - in.hook));
     c.StartTimer(CallTimer::Setup, 60);
-    return 0;
+    return CallResult::Done;
 }
 
 // CallIncomingCallConnect on an incoming set-up.
-std::int32_t OnAccept(CCallRecord& r, CCallEventContext& c)
+CallResult OnAccept(CCallRecord& r, CCallEventContext& c)
 {
     const bool hookSignalling = r.HookOption() == 0;
     switch (r.Type()) {
@@ -646,68 +647,68 @@ std::int32_t OnAccept(CCallRecord& r, CCallEventContext& c)
         r.SetPtt(PttState::Idle);
         break;
     }
-    return 0;
+    return CallResult::Done;
 }
 
-// CallIncomingCallConnect on a set-up that ended meanwhile: released, -6.
-std::int32_t OnAcceptEnded(CCallRecord& r, CCallEventContext&)
+// CallIncomingCallConnect on a set-up that ended meanwhile: released.
+CallResult OnAcceptEnded(CCallRecord& r, CCallEventContext&)
 {
     r.Release();
-    return -6;
+    return CallResult::SetupEnded;
 }
 
-std::int32_t OnDisconnect(CCallRecord& r, CCallEventContext& c)
+CallResult OnDisconnect(CCallRecord& r, CCallEventContext& c)
 {
     // An outgoing set-up without an id yet (0) is not ended: nothing to send.
     if (IsLiveCallId(r.CallId()))
         c.Queue(DisconnectMessage(r.CallId(), c.Input().cause));
-    return 0;
+    return CallResult::Done;
 }
 
-std::int32_t OnDelete(CCallRecord& r, CCallEventContext&)
+CallResult OnDelete(CCallRecord& r, CCallEventContext&)
 {
     r.Delete();
-    return 0;
+    return CallResult::Done;
 }
 
 // The PTT actions on a connected simplex or group call; a frame that cannot
-// be sent ends every live call (-3).
+// be sent ends every live call (NotSent).
 constexpr FrameRule PttFrame(PttState sent)
 {
-    return { FrameFailure::EndsAllCalls, -3, true, sent };
+    return { FrameFailure::EndsAllCalls, CallResult::NotSent, true, sent };
 }
 
-std::int32_t OnActivatePtt(CCallRecord& r, CCallEventContext& c)
+CallResult OnActivatePtt(CCallRecord& r, CCallEventContext& c)
 {
     if (r.Ptt() == PttState::Requested || r.Ptt() == PttState::Transmitting)
-        return 0;
+        return CallResult::Done;
     if (r.Queued()) {
         r.SetPtt(PttState::HeldBack);
-        return 0;
+        return CallResult::Done;
     }
     c.Queue(DemandMessage(r.CallId(), c.Input().priority), PttFrame(PttState::Requested));
-    return 0;
+    return CallResult::Done;
 }
 
-std::int32_t OnReleasePtt(CCallRecord& r, CCallEventContext& c)
+CallResult OnReleasePtt(CCallRecord& r, CCallEventContext& c)
 {
     if (r.Ptt() == PttState::Requested || r.Ptt() == PttState::Transmitting)
         c.Queue(CeaseMessage(r.CallId()), PttFrame(PttState::Idle));
     else
         r.SetPtt(PttState::Idle);
-    return 0;
+    return CallResult::Done;
 }
 
-std::int32_t OnLinkLost(CCallRecord& r, CCallEventContext&)
+CallResult OnLinkLost(CCallRecord& r, CCallEventContext&)
 {
     r.ReleaseWithCause(15);
-    return 0;
+    return CallResult::Done;
 }
 
-std::int32_t OnSendFailed(CCallRecord& r, CCallEventContext&)
+CallResult OnSendFailed(CCallRecord& r, CCallEventContext&)
 {
     r.ReleaseWithCause(0);
-    return 0;
+    return CallResult::Done;
 }
 
 // ---- The table ----------------------------------------------------------------
@@ -892,6 +893,14 @@ const char* CallPhaseName(CallPhase phase)
     return i < kCallPhaseCount ? kPhaseNames[i] : "?";
 }
 
+const char* CallResultName(CallResult result)
+{
+    constexpr const char* kNames[] = { "Done", "BadArgument", "NoPttInCall", "NoCall", "NotSent", "NoFreeRecord",
+        "PartyCallingIn", "SetupEnded", "AlreadyEnded", "NoneNew", "Refused" };
+    const auto i = static_cast<std::size_t>(result);
+    return i < std::size(kNames) ? kNames[i] : "?";
+}
+
 const char* CallEventName(CallEvent event)
 {
     const auto i = static_cast<std::size_t>(event);
@@ -915,8 +924,7 @@ const CallTransition* FindCallTransition(CallPhase phase, CallEvent event)
 // queued, under the record's lock; the first frame whose send fails applies its rule, and the
 // frames queued after it still go (those its rule queued among them).
 // Returns the result the failure gives, or the action's own.
-std::int32_t CCallTables::SendQueued(
-    CCallRecord& r, CCallOutbox& outbox, std::int32_t result, bool& failed, bool& endAll)
+CallResult CCallTables::SendQueued(CCallRecord& r, CCallOutbox& outbox, CallResult result, bool& failed, bool& endAll)
 {
     for (std::size_t i = 0; i < outbox.Count(); ++i) {
         const CCallOutbox::Frame& f = outbox.At(i);
@@ -947,15 +955,15 @@ std::int32_t CCallTables::SendQueued(
     return result;
 }
 
-std::int32_t CCallTables::Dispatch(CallLock lock, CallEvent event, const CallEventInput& input)
+CallResult CCallTables::Dispatch(CallLock lock, CallEvent event, const CallEventInput& input)
 {
     if (!lock.owns_lock())
-        return kCallEventRefused;
+        return CallResult::Refused;
     CCallRecord& r = *lock.mutex();
     const CallTransition* t = FindCallTransition(PhaseOf(r), event);
     if (t == nullptr) {
         CountRefusal();
-        return kCallEventRefused;
+        return CallResult::Refused;
     }
     for (const CallTimer slot : { CallTimer::Connect, CallTimer::Setup, CallTimer::Transmission })
         if ((t->stops & TimerBit(slot)) != 0)
@@ -963,7 +971,7 @@ std::int32_t CCallTables::Dispatch(CallLock lock, CallEvent event, const CallEve
 
     CCallEventContext context(input, m_sender);
     r.SetOutbox(&context.Outbox());
-    std::int32_t result = t->action(r, context);
+    CallResult result = t->action(r, context);
     bool failed = false;
     bool endAll = false;
     result = SendQueued(r, context.Outbox(), result, failed, endAll);

@@ -12,11 +12,11 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <variant>
 
 #include "api/calls/CallRecord.h"
+#include "api/calls/CallResult.h"
 #include "api/link/GatewayCatalogue.h"
 
 enum class CallPhase : std::uint8_t {
@@ -126,7 +126,7 @@ private:
     std::uint32_t m_seconds[3] = {};
 };
 
-using CallAction = std::int32_t (*)(CCallRecord& record, CCallEventContext& context);
+using CallAction = CallResult (*)(CCallRecord& record, CCallEventContext& context);
 
 using CallPhaseSet = std::uint8_t;
 constexpr CallPhaseSet PhaseBit(CallPhase phase)
@@ -145,6 +145,3 @@ struct CallTransition {
 
 std::span<const CallTransition> CallTransitions();
 const CallTransition* FindCallTransition(CallPhase phase, CallEvent event);
-
-// The dispatcher's result for a refused event.
-constexpr std::int32_t kCallEventRefused = std::numeric_limits<std::int32_t>::min();

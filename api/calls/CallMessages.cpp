@@ -143,7 +143,7 @@ template <typename Msg> void CCallTables::ToCallById(CallEvent event, const Msg&
 {
     CallLock lock = SecondThenApi(m.callId);
     if (lock.owns_lock())
-        Dispatch(std::move(lock), event, MessageInput(m));
+        Deliver(std::move(lock), event, MessageInput(m));
 }
 
 template <typename Msg> void CCallTables::ToOutgoingCall(CallEvent event, const Msg& m)
@@ -152,7 +152,7 @@ template <typename Msg> void CCallTables::ToOutgoingCall(CallEvent event, const 
         return;
     CallLock lock = FindOutgoingCallRecord(m.callId);
     if (lock.owns_lock())
-        Dispatch(std::move(lock), event, MessageInput(m));
+        Deliver(std::move(lock), event, MessageInput(m));
 }
 
 void CCallTables::OnProceeding(const OutgoingCallProgress& m)
@@ -173,7 +173,7 @@ void CCallTables::OnConnect(const CallConnected& m)
     if (!lock.owns_lock())
         lock = FindOutgoingCallRecord(m.callId);
     if (lock.owns_lock())
-        Dispatch(std::move(lock), CallEvent::Connect, MessageInput(m));
+        Deliver(std::move(lock), CallEvent::Connect, MessageInput(m));
 }
 
 void CCallTables::OnTransmissionState(const CallTransmissionState& m)
@@ -208,7 +208,7 @@ void CCallTables::OnIncomingSetup(const IncomingCallSetup& m)
                 SendCallMessage(m_sender, ExtendedDisconnectMessage(id, 2));
             return;
         }
-        Dispatch(std::move(lock), CallEvent::IncomingSetup, MessageInput(m));
+        Deliver(std::move(lock), CallEvent::IncomingSetup, MessageInput(m));
         return;
     }
     const bool refuse = (m.refuseMarks & 1) != 0;
@@ -220,7 +220,7 @@ void CCallTables::OnIncomingSetup(const IncomingCallSetup& m)
             return;
         CallLock lock = FindFreeCallRecord();
         if (lock.owns_lock())
-            Dispatch(std::move(lock), CallEvent::IncomingSetup, MessageInput(m));
+            Deliver(std::move(lock), CallEvent::IncomingSetup, MessageInput(m));
         return;
     }
     if (refuse) {
@@ -242,7 +242,7 @@ void CCallTables::OnIncomingSetup(const IncomingCallSetup& m)
         SendCallMessage(m_sender, DisconnectMessage(id, 2));
         return;
     }
-    Dispatch(std::move(lock), CallEvent::IncomingSetup, MessageInput(m));
+    Deliver(std::move(lock), CallEvent::IncomingSetup, MessageInput(m));
 }
 
 void CCallTables::OnRelease(const CallReleased& m)
@@ -278,7 +278,7 @@ void CCallTables::OnOtherCall(const OtherCallInformation& m)
     if (!lock.owns_lock())
         lock = FindFreeSecondaryCallRecord();
     if (lock.owns_lock())
-        Dispatch(std::move(lock), CallEvent::OtherCall, MessageInput(m));
+        Deliver(std::move(lock), CallEvent::OtherCall, MessageInput(m));
 }
 
 void CCallTables::OnOtherCallReleased(const OtherCallRelease& m)
@@ -287,5 +287,5 @@ void CCallTables::OnOtherCallReleased(const OtherCallRelease& m)
         return;
     CallLock lock = FindSecondaryCallRecordById(m.callId);
     if (lock.owns_lock())
-        Dispatch(std::move(lock), CallEvent::OtherCallReleased, MessageInput(m));
+        Deliver(std::move(lock), CallEvent::OtherCallReleased, MessageInput(m));
 }

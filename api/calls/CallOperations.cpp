@@ -88,94 +88,67 @@ bool CCallTables::IncomingIndividualFrom(const TetraAddress& party)
     return false;
 }
 
-namespace {
-
-// What an export returns for an event the life cycle refused (none is): the
-// result of the export's own "nothing to do".
-std::int32_t Result(std::int32_t result, std::int32_t whenRefused)
-{
-    return result == kCallEventRefused ? whenRefused : result;
-}
-
-} // namespace
-
-// The frame of the PTT exports: the link must be up (otherwise every live
+// The frame of the PTT operations: the link must be up (otherwise every live
 // call ends with cause 0), and the call a connected simplex or group call.
-// A message that could not be sent ends every live call too (-3).
-std::int32_t CCallTables::PttExport(CCallRecord& r, bool refuseMarkedType, CallEvent event, std::uint8_t priority)
+// A message that could not be sent ends every live call too.
+CallResult CCallTables::PttExport(CCallRecord& r, bool refuseMarkedType, CallEvent event, std::uint8_t priority)
 {
     if (!m_sender.IsConnected()) {
         ReleaseAllAfterSendFailure();
-        return -3;
+        return CallResult::NotSent;
     }
     CallLock lock(r);
     const CallState state = r.State();
     if ((refuseMarkedType && r.Type() == CallType::IndividualSimplexMarked) || state == CallState::DuplexGranted
         || state == CallState::DuplexNotGranted)
-        return -1;
+        return CallResult::NoPttInCall;
     if (!IsConnectedState(state) || !IsLiveCallId(r.CallId()))
-        return -2;
+        return CallResult::NoCall;
     CallEventInput input;
     input.priority = priority;
-    return Result(Dispatch(std::move(lock), event, input), -2);
+    return Dispatch(std::move(lock), event, input);
 }
 
-std::int32_t CCallTables::GetActiveCallId(std::int32_t handle, std::uint16_t* callId)
+CallHandleResult CCallTables::Setup(
+    TetraAddress& party, std::uint8_t priority, std::uint8_t callType, std::uint32_t hook)
 {
-    CCallRecord* record = RecordOf(handle);
-    if (record == nullptr)
-        return -2;
-    CLockGuard lock(*record);
-    if (record->State() == CallState::Free || callId == nullptr)
-        return -1;
-    const std::uint16_t id = record->CallId();
-    if (id != 0 && !IsLiveCallId(id))
-        return -1;
-    *callId = id;
-    return id == 0 ? 1 : 0;
-}
-
-std::int32_t CCallTables::Setup(TetraAddress* party, std::uint8_t priority, std::uint8_t callType, std::uint32_t hook)
-{
-    if (party == nullptr || ValidateTetraAddress(party) != AddressCheck::Valid || priority > 16 || callType > 4
-        || hook > 1 || (hook == 1 && callType > 1))
-        return -1;
-    CompleteWithOwnNetwork(*party, m_state.GetOwnTsi());
+    if (ValidateTetraAddress(&party) != AddressCheck::Valid || priority > 16 || callType > 4 || hook > 1
+        || (hook == 1 && callType > 1))
+        return { CallResult::BadArgument };
+    CompleteWithOwnNetwork(party, m_state.GetOwnTsi());
     const auto type = static_cast<CallType>(callType);
 
     std::lock_guard<std::mutex> claim(m_setupClaim);
-    if (IsIndividualType(type) && IncomingIndividualFrom(*party))
-        return -6;
+    if (IsIndividualType(type) && IncomingIndividualFrom(party))
+        return { CallResult::PartyCallingIn };
     if (FindCallRecordById(0).owns_lock())
-        return -5;
+        return { CallResult::NoFreeRecord };
     CallLock lock = FindFreeCallRecord();
     if (!lock.owns_lock())
-        return -5;
+        return { CallResult::NoFreeRecord };
     const CCallRecord& r = *lock.mutex();
     CallEventInput input;
-    input.party = party;
+    input.party = &party;
     input.callType = callType;
     input.priority = priority;
     input.hook = hook;
-    const std::int32_t result = Result(Dispatch(std::move(lock), CallEvent::Setup, input), -5);
-    if (result != 0)
-        return result;
-    return static_cast<std::int32_t>(&r - api.data()) + 1;
+    const CallResult result = Dispatch(std::move(lock), CallEvent::Setup, input);
+    if (result != CallResult::Done)
+        return { result };
+    return { CallResult::Done, static_cast<std::int32_t>(&r - api.data()) + 1 };
 }
 
-std::int32_t CCallTables::Setup(TetraAddress* party, std::uint8_t priority, std::uint8_t callType)
+CallHandleResult CCallTables::Setup(TetraAddress& party, std::uint8_t priority, std::uint8_t callType)
 {
     if (callType > 4)
-        return -1;
+        return { CallResult::BadArgument };
     return Setup(party, priority, callType, callType <= 1 ? 1 : 0);
 }
 
-std::int32_t CCallTables::GetNewIncomingCall(CallInfo* info)
+CallHandleResult CCallTables::GetNewIncomingCall(CallInfo& info)
 {
-    if (info == nullptr)
-        return -1;
-    std::memset(info, 0, sizeof(*info));
-    info->phase = 255;
+    std::memset(&info, 0, sizeof(info));
+    info.phase = 255;
     std::int32_t handle = 0;
     for (CCallRecord& r : api) {
         ++handle;
@@ -184,76 +157,75 @@ std::int32_t CCallTables::GetNewIncomingCall(CallInfo* info)
             continue;
         if (r.State() == CallState::IncomingSetup || (r.State() != CallState::Free && IsGroupType(r.Type()))) {
             r.MarkReported();
-            FillCallInfo(r, *info, true);
-            return handle;
+            FillCallInfo(r, info, true);
+            return { CallResult::Done, handle };
         }
     }
-    return 0;
+    return { CallResult::NoneNew };
 }
 
-std::int32_t CCallTables::GetCallParameter(std::int32_t handle, CallInfo* info)
+CallResult CCallTables::GetCallParameter(std::int32_t handle, CallInfo& info)
 {
     CCallRecord* r = RecordOf(handle);
-    if (r == nullptr || info == nullptr)
-        return -1;
+    if (r == nullptr)
+        return CallResult::BadArgument;
     CLockGuard lock(*r);
     if (r->IsFree())
-        return -2;
-    FillCallInfo(*r, *info, false);
-    return 0;
+        return CallResult::NoCall;
+    FillCallInfo(*r, info, false);
+    return CallResult::Done;
 }
 
-std::int32_t CCallTables::ActivatePtt(std::int32_t handle, std::uint8_t priority)
+CallResult CCallTables::ActivatePtt(std::int32_t handle, std::uint8_t priority)
 {
     CCallRecord* r = RecordOf(handle);
     if (r == nullptr || priority > 4)
-        return -1;
+        return CallResult::BadArgument;
     return PttExport(*r, true, CallEvent::ActivatePtt, priority);
 }
 
-std::int32_t CCallTables::ReleasePtt(std::int32_t handle)
+CallResult CCallTables::ReleasePtt(std::int32_t handle)
 {
     CCallRecord* r = RecordOf(handle);
     if (r == nullptr)
-        return -1;
+        return CallResult::BadArgument;
     return PttExport(*r, false, CallEvent::ReleasePtt, 0);
 }
 
-std::int32_t CCallTables::IncomingCallConnect(std::int32_t handle)
+CallResult CCallTables::IncomingCallConnect(std::int32_t handle)
 {
     CCallRecord* r = RecordOf(handle);
     if (r == nullptr)
-        return -1;
+        return CallResult::BadArgument;
     CallLock lock(*r);
     if (r->State() != CallState::IncomingSetup)
-        return -2;
-    // A set-up that ended meanwhile is released (-6).
-    return Result(Dispatch(std::move(lock), CallEvent::Accept), -2);
+        return CallResult::NoCall;
+    // A set-up that ended meanwhile is released (SetupEnded).
+    return Dispatch(std::move(lock), CallEvent::Accept);
 }
 
-std::int32_t CCallTables::Disconnect(std::int32_t handle, std::uint8_t cause)
+CallResult CCallTables::Disconnect(std::int32_t handle, std::uint8_t cause)
 {
     CCallRecord* r = RecordOf(handle);
     if (r == nullptr || cause > 31)
-        return -1;
+        return CallResult::BadArgument;
     CallLock lock(*r);
     if (r->IsFree())
-        return -2;
-    // An ended call sends nothing.
+        return CallResult::NoCall;
     if (r->CallId() > kMaxLiveCallId)
-        return 1;
+        return CallResult::AlreadyEnded;
     CallEventInput input;
     input.cause = cause;
-    return Result(Dispatch(std::move(lock), CallEvent::Disconnect, input), 0);
+    return Dispatch(std::move(lock), CallEvent::Disconnect, input);
 }
 
-std::int32_t CCallTables::DeleteItem(std::int32_t handle)
+CallResult CCallTables::DeleteItem(std::int32_t handle)
 {
     CCallRecord* r = RecordOf(handle);
     if (r == nullptr)
-        return -1;
+        return CallResult::BadArgument;
     CallLock lock(*r);
     if (r->IsFree())
-        return 0;
-    return Result(Dispatch(std::move(lock), CallEvent::Delete), 0);
+        return CallResult::Done;
+    return Dispatch(std::move(lock), CallEvent::Delete);
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "api/calls/CallResult.h"
 #include "api/link/GatewayCatalogue.h"
 #include "api/link/GatewayPorts.h"
 
@@ -24,7 +25,7 @@ enum class FrameFailure : std::uint8_t {
 struct FrameRule {
     FrameFailure onFailure = FrameFailure::Ignored;
     // The export's result when the send fails (FreesRecord, EndsAllCalls).
-    std::int32_t failedResult = 0;
+    CallResult failedResult = CallResult::Done;
     // The PTT state the call takes once the frame has left.
     bool setsPtt = false;
     PttState pttWhenSent {};

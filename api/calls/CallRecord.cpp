@@ -343,9 +343,9 @@ void CCallRecord::OnCallSetupTimer(void* context, std::uint32_t id)
     if (!record->InUse())
         return;
     if (record->IsRunningTimer(CallTimer::Connect, id))
-        record->Tables().Dispatch(std::move(lock), CallEvent::ConnectTimerExpired);
+        record->Tables().Deliver(std::move(lock), CallEvent::ConnectTimerExpired);
     else if (record->IsRunningTimer(CallTimer::Setup, id))
-        record->Tables().Dispatch(std::move(lock), CallEvent::SetupTimerExpired);
+        record->Tables().Deliver(std::move(lock), CallEvent::SetupTimerExpired);
 }
 
 void CCallRecord::OnTransmissionTimer(void* context, std::uint32_t id)
@@ -353,7 +353,7 @@ void CCallRecord::OnTransmissionTimer(void* context, std::uint32_t id)
     auto* record = static_cast<CCallRecord*>(context);
     CallLock lock(*record);
     if (record->InUse() && record->IsRunningTimer(CallTimer::Transmission, id))
-        record->Tables().Dispatch(std::move(lock), CallEvent::TransmissionTimerExpired);
+        record->Tables().Deliver(std::move(lock), CallEvent::TransmissionTimerExpired);
 }
 
 IGatewaySender& CCallRecord::Sender() const
@@ -455,7 +455,7 @@ void CCallTables::ReleaseAllOnLinkLoss()
         for (CCallRecord& record : *table) {
             CallLock lock(record);
             if (record.InUse() && !IsEndedCallId(record.CallId()))
-                Dispatch(std::move(lock), CallEvent::LinkLost);
+                Deliver(std::move(lock), CallEvent::LinkLost);
         }
     }
 }
@@ -465,7 +465,7 @@ void CCallTables::ReleaseAllAfterSendFailure()
     for (CCallRecord& record : api) {
         CallLock lock(record);
         if (record.State() != CallState::Free && !IsEndedCallId(record.CallId()))
-            Dispatch(std::move(lock), CallEvent::SendFailed);
+            Deliver(std::move(lock), CallEvent::SendFailed);
     }
 }
 

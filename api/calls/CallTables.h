@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include "api/KorvaldenApi.h"
 #include "api/calls/CallLifeCycle.h"
@@ -54,23 +55,19 @@ public:
     // run on the medium-priority thread.
     std::array<GatewayRoute, 13> Routes();
 
-    // The Call* exports' work, with their results. Each takes the record's
-    // lock for its work.
-    std::int32_t Setup(TetraAddress* party, std::uint8_t priority, std::uint8_t callType, std::uint32_t hook);
+    // The Call* exports' work. Each takes the record's lock for its work. A
+    // set-up completes the party with the own network.
+    CallHandleResult Setup(TetraAddress& party, std::uint8_t priority, std::uint8_t callType, std::uint32_t hook);
     // The hook method by the call type: 1 for individual calls.
-    std::int32_t Setup(TetraAddress* party, std::uint8_t priority, std::uint8_t callType);
-    std::int32_t GetNewIncomingCall(CallInfo* info);
-    std::int32_t GetCallParameter(std::int32_t handle, CallInfo* info);
-    std::int32_t ActivatePtt(std::int32_t handle, std::uint8_t priority);
-    std::int32_t ReleasePtt(std::int32_t handle);
-    std::int32_t IncomingCallConnect(std::int32_t handle);
-    std::int32_t Disconnect(std::int32_t handle, std::uint8_t cause);
-    std::int32_t DeleteItem(std::int32_t handle);
-    // The gateway call id of an API call for the audio exports: -2 for a
-    // handle outside 1 to 255, -1 for a free record or an ended call;
-    // otherwise the id is written and the result is 1 for an outgoing set-up
-    // without an id yet.
-    std::int32_t GetActiveCallId(std::int32_t handle, std::uint16_t* callId);
+    CallHandleResult Setup(TetraAddress& party, std::uint8_t priority, std::uint8_t callType);
+    // The oldest call not yet reported: an incoming set-up or a group call.
+    CallHandleResult GetNewIncomingCall(CallInfo& info);
+    CallResult GetCallParameter(std::int32_t handle, CallInfo& info);
+    CallResult ActivatePtt(std::int32_t handle, std::uint8_t priority);
+    CallResult ReleasePtt(std::int32_t handle);
+    CallResult IncomingCallConnect(std::int32_t handle);
+    CallResult Disconnect(std::int32_t handle, std::uint8_t cause);
+    CallResult DeleteItem(std::int32_t handle);
     // The API record of a handle 1 to 255, else null.
     CCallRecord* RecordOf(std::int32_t handle);
 
@@ -100,8 +97,14 @@ public:
 
     // Runs one event on the record whose lock the caller took (a finder's or
     // an export's); the lock is given up when the event is done. Returns the
-    // action's result (the export's), or kCallEventRefused.
-    std::int32_t Dispatch(CallLock lock, CallEvent event, const CallEventInput& input = {});
+    // action's result (the export's), or Refused.
+    CallResult Dispatch(CallLock lock, CallEvent event, const CallEventInput& input = {});
+    // The same for an event whose result no one reads: the gateway's
+    // messages, the timers, the link's loss.
+    void Deliver(CallLock lock, CallEvent event, const CallEventInput& input = {})
+    {
+        static_cast<void>(Dispatch(std::move(lock), event, input));
+    }
     // Refused events and unnamed phases since the tables were built or reset.
     std::uint32_t RefusedTransitions() const { return m_refused.load(std::memory_order_relaxed); }
 
@@ -129,10 +132,10 @@ private:
     CallLock SecondThenApi(std::uint16_t id);
     bool OutgoingSetupWithoutId();
     bool IncomingIndividualFrom(const TetraAddress& party);
-    std::int32_t PttExport(CCallRecord& r, bool refuseMarkedType, CallEvent event, std::uint8_t priority);
+    CallResult PttExport(CCallRecord& r, bool refuseMarkedType, CallEvent event, std::uint8_t priority);
     TetraAddress Outward(TetraAddress address);
     void FillCallInfo(const CCallRecord& r, CallInfo& info, bool newIncoming);
-    std::int32_t SendQueued(CCallRecord& r, CCallOutbox& outbox, std::int32_t result, bool& failed, bool& endAll);
+    CallResult SendQueued(CCallRecord& r, CCallOutbox& outbox, CallResult result, bool& failed, bool& endAll);
     void CountRefusal() { m_refused.fetch_add(1, std::memory_order_relaxed); }
 
     IGatewaySender& m_sender;

@@ -19,20 +19,28 @@ template <typename Msg> bool SendMessage(IGatewaySender& sender, const Msg& m)
 
 } // namespace
 
-std::int32_t CCommandRecord::DeleteItem(std::int32_t handle)
+const char* CommandResultName(CommandResult result)
 {
-    if (handle != 1)
-        return -1;
-    CLockGuard lock(*this);
-    inUse = 0;
-    return 0;
+    constexpr const char* kNames[]
+        = { "Done", "BadArgument", "NothingPending", "Busy", "NotSent", "Sent", "NoAnswerYet", "Answered" };
+    const auto i = static_cast<std::size_t>(result);
+    return i < std::size(kNames) ? kNames[i] : "?";
 }
 
-CommandSendResult CDgnaCommand::Send(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
+CommandResult CCommandRecord::DeleteItem(std::int32_t handle)
+{
+    if (handle != 1)
+        return CommandResult::BadArgument;
+    CLockGuard lock(*this);
+    inUse = 0;
+    return CommandResult::Done;
+}
+
+CommandResult CDgnaCommand::Send(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
     std::uint8_t command, std::uint8_t parameter)
 {
     if (groupCount > kMaxDgnaGroups)
-        return CommandSendResult::TooManyGroups;
+        return CommandResult::BadArgument;
     DgnaRequest m;
     const OwnNetwork own = GetOwnNetwork(m_state.GetOwnTsi());
     PartyIntoParts(target, own, m.targetTsi, m.targetDigits);
@@ -48,10 +56,10 @@ CommandSendResult CDgnaCommand::Send(const TetraAddress& target, const TetraAddr
         std::memcpy(m.groupTsis.data() + tsi.size() * j, tsi.data(), tsi.size());
         std::memcpy(m.groupDigits.data() + digits.size() * j, digits.data(), digits.size());
     }
-    return SendMessage(m_sender, m) ? CommandSendResult::Sent : CommandSendResult::NotSent;
+    return SendMessage(m_sender, m) ? CommandResult::Sent : CommandResult::NotSent;
 }
 
-CommandSendResult CEnableDisableCommand::Send(const TetraAddress& target, std::uint8_t command, std::uint8_t mode)
+CommandResult CEnableDisableCommand::Send(const TetraAddress& target, std::uint8_t command, std::uint8_t mode)
 {
     EnableDisableRequest m;
     PartyIntoParts(target, GetOwnNetwork(m_state.GetOwnTsi()), m.targetTsi, m.targetDigits);
@@ -59,7 +67,7 @@ CommandSendResult CEnableDisableCommand::Send(const TetraAddress& target, std::u
     m.command = command;
     m.mode = mode & 1;
     m.modeHigh = static_cast<std::uint8_t>((mode >> 1) & 1);
-    return SendMessage(m_sender, m) ? CommandSendResult::Sent : CommandSendResult::NotSent;
+    return SendMessage(m_sender, m) ? CommandResult::Sent : CommandResult::NotSent;
 }
 
 std::array<GatewayRoute, 1> CDgnaCommand::Routes()
@@ -117,72 +125,72 @@ void CEnableDisableCommand::OnResult(const EnableDisableResult& m, GatewayPayloa
     record.value2 = m.value2;
 }
 
-std::int32_t CDgnaCommand::SendCommand(
-    TetraAddress target, std::uint32_t groupCount, TetraAddress* groups, std::uint8_t command, std::uint8_t parameter)
+CommandResult CDgnaCommand::SendCommand(
+    TetraAddress target, std::span<TetraAddress> groups, std::uint8_t command, std::uint8_t parameter)
 {
-    if (ValidateTetraAddress(&target) != AddressCheck::Valid || groupCount > 1 || groups == nullptr || command > 4)
-        return -1;
-    for (std::uint32_t g = 0; g < groupCount; ++g)
-        if (ValidateTetraAddress(&groups[g]) != AddressCheck::Valid)
-            return -1;
+    if (ValidateTetraAddress(&target) != AddressCheck::Valid || groups.size() > 1 || command > 4)
+        return CommandResult::BadArgument;
+    for (TetraAddress& group : groups)
+        if (ValidateTetraAddress(&group) != AddressCheck::Valid)
+            return CommandResult::BadArgument;
     if (command >= 2 && (parameter == 0 || parameter > 6))
-        return -1;
+        return CommandResult::BadArgument;
     const TetraAddress own = m_state.GetOwnTsi();
     CompleteWithOwnNetwork(target, own);
-    for (std::uint32_t g = 0; g < groupCount; ++g)
-        CompleteWithOwnNetwork(groups[g], own);
+    for (TetraAddress& group : groups)
+        CompleteWithOwnNetwork(group, own);
 
     CDgnaCommand& record = *this;
     CLockGuard lock(record);
     if (record.inUse)
-        return -5;
-    if (Send(target, groups, groupCount, command, parameter) != CommandSendResult::Sent)
-        return -3;
+        return CommandResult::Busy;
+    const CommandResult sent = Send(target, groups.data(), groups.size(), command, parameter);
+    if (sent != CommandResult::Sent)
+        return sent;
     record.inUse = 1;
     record.resultReady = 0;
     record.target = target;
     record.command = command;
     record.parameter = parameter;
     record.groups = {};
-    for (std::uint32_t g = 0; g < groupCount; ++g) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
         record.groups[g].group = groups[g];
         record.groups[g].result = kDgnaResultPending;
     }
-    record.groupCount = static_cast<std::uint16_t>(groupCount);
-    return 1;
+    record.groupCount = static_cast<std::uint16_t>(groups.size());
+    return CommandResult::Sent;
 }
 
-std::int32_t CDgnaCommand::GetResult(std::int32_t handle, TetraAddress* target, std::uint8_t* command,
-    std::uint8_t* parameter, std::uint32_t* groupCount, DgnaGroupResult** groups)
+CommandResult CDgnaCommand::GetResult(std::int32_t handle, DgnaCommandView& out)
 {
-    if (handle != 1 || target == nullptr || command == nullptr || parameter == nullptr || groupCount == nullptr
-        || groups == nullptr)
-        return -1;
+    if (handle != 1)
+        return CommandResult::BadArgument;
     CDgnaCommand& record = *this;
     CLockGuard lock(record);
     if (!record.inUse)
-        return -2;
+        return CommandResult::NothingPending;
     if (!record.resultReady)
-        return 0;
-    *target = record.target;
-    *command = record.command;
-    *parameter = record.parameter;
-    *groupCount = record.groupCount;
-    *groups = record.groups.data();
-    return 1;
+        return CommandResult::NoAnswerYet;
+    out.target = record.target;
+    out.command = record.command;
+    out.parameter = record.parameter;
+    out.groupCount = record.groupCount;
+    out.groups = record.groups.data();
+    return CommandResult::Answered;
 }
 
-std::int32_t CEnableDisableCommand::SendCommand(TetraAddress target, std::uint8_t command, std::uint8_t mode)
+CommandResult CEnableDisableCommand::SendCommand(TetraAddress target, std::uint8_t command, std::uint8_t mode)
 {
     if (ValidateTetraAddress(&target) != AddressCheck::Valid || command > 2 || mode == 0 || mode > 3)
-        return -1;
+        return CommandResult::BadArgument;
     CompleteWithOwnNetwork(target, m_state.GetOwnTsi());
     CEnableDisableCommand& record = *this;
     CLockGuard lock(record);
     if (record.inUse)
-        return -5;
-    if (Send(target, command, mode) != CommandSendResult::Sent)
-        return -3;
+        return CommandResult::Busy;
+    const CommandResult sent = Send(target, command, mode);
+    if (sent != CommandResult::Sent)
+        return sent;
     record.inUse = 1;
     record.resultReady = 0;
     record.target = target;
@@ -190,26 +198,24 @@ std::int32_t CEnableDisableCommand::SendCommand(TetraAddress target, std::uint8_
     record.mode = mode;
     record.result = 0;
     record.value1 = record.value2 = 0;
-    return 1;
+    return CommandResult::Sent;
 }
 
-std::int32_t CEnableDisableCommand::GetResult(std::int32_t handle, TetraAddress* target, std::uint8_t* command,
-    std::uint8_t* mode, std::uint32_t* result, std::uint8_t* value1, std::uint8_t* value2)
+CommandResult CEnableDisableCommand::GetResult(std::int32_t handle, EnableDisableView& out)
 {
-    if (handle != 1 || target == nullptr || command == nullptr || mode == nullptr || result == nullptr
-        || value1 == nullptr || value2 == nullptr)
-        return -1;
+    if (handle != 1)
+        return CommandResult::BadArgument;
     CEnableDisableCommand& record = *this;
     CLockGuard lock(record);
     if (!record.inUse)
-        return -2;
-    *target = record.target;
-    *command = record.command;
-    *mode = record.mode;
+        return CommandResult::NothingPending;
+    out.target = record.target;
+    out.command = record.command;
+    out.mode = record.mode;
     if (!record.resultReady)
-        return 0;
-    *result = record.result;
-    *value1 = record.value1;
-    *value2 = record.value2;
-    return 1;
+        return CommandResult::NoAnswerYet;
+    out.result = record.result;
+    out.value1 = record.value1;
+    out.value2 = record.value2;
+    return CommandResult::Answered;
 }

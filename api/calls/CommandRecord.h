@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "api/KorvaldenApi.h"
 #include "api/link/GatewayCatalogue.h"
@@ -16,6 +17,25 @@
 #include "platform/Lock.h"
 
 class CApiState;
+
+// What a command operation did; the exports give each result its number.
+enum class [[nodiscard]] CommandResult {
+    Done,
+    // A handle other than 1, or an argument out of range.
+    BadArgument,
+    // No command is pending (nothing was sent, or it was deleted).
+    NothingPending,
+    // A command is pending already.
+    Busy,
+    // No link, or the send failed.
+    NotSent,
+    Sent,
+    // The pending command has no answer yet.
+    NoAnswerYet,
+    Answered,
+};
+
+const char* CommandResultName(CommandResult result);
 
 constexpr std::size_t kMaxDgnaGroups = kDgnaRequestGroups;
 constexpr std::uint32_t kDgnaResultPending = 196;
@@ -34,7 +54,7 @@ public:
     CCommandRecord& operator=(const CCommandRecord&) = delete;
 
     // The delete export: the one item has handle 1.
-    std::int32_t DeleteItem(std::int32_t handle);
+    CommandResult DeleteItem(std::int32_t handle);
 
     std::uint8_t inUse = 0;
     std::uint8_t resultReady = 0;
@@ -46,24 +66,38 @@ protected:
     CApiState& m_state;
 };
 
-enum class [[nodiscard]] CommandSendResult {
-    Sent,
-    TooManyGroups, // more than kMaxDgnaGroups
-    NotSent,       // no link, or the send failed
+// A DGNA command as its answer reads it: the groups are the record's own.
+struct DgnaCommandView {
+    TetraAddress target {};
+    std::uint8_t command = 0;
+    std::uint8_t parameter = 0;
+    std::uint32_t groupCount = 0;
+    DgnaGroupResult* groups = nullptr;
+};
+
+// An enable/disable command and its answer (result and values once Answered).
+struct EnableDisableView {
+    TetraAddress target {};
+    std::uint8_t command = 0;
+    std::uint8_t mode = 0;
+    std::uint32_t result = 0;
+    std::uint8_t value1 = 0;
+    std::uint8_t value2 = 0;
 };
 
 class CDgnaCommand : public CCommandRecord {
 public:
     using CCommandRecord::CCommandRecord;
 
-    // The Dgna* exports' work, with their results.
-    std::int32_t SendCommand(TetraAddress target, std::uint32_t groupCount, TetraAddress* groups, std::uint8_t command,
-        std::uint8_t parameter);
-    std::int32_t GetResult(std::int32_t handle, TetraAddress* target, std::uint8_t* command, std::uint8_t* parameter,
-        std::uint32_t* groupCount, DgnaGroupResult** groups);
+    // The Dgna* exports' work: Sent, or why not. The target and the groups
+    // (the caller's) are completed with the own network.
+    CommandResult SendCommand(
+        TetraAddress target, std::span<TetraAddress> groups, std::uint8_t command, std::uint8_t parameter);
+    // NoAnswerYet, or Answered with the command written.
+    CommandResult GetResult(std::int32_t handle, DgnaCommandView& out);
 
-    // Message 73 with up to 40 groups.
-    CommandSendResult Send(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
+    // Message 73 with up to 40 groups: Sent, NotSent, or BadArgument for more.
+    CommandResult Send(const TetraAddress& target, const TetraAddress* groups, std::size_t groupCount,
         std::uint8_t command, std::uint8_t parameter);
 
     // The router's row of the answer.
@@ -82,13 +116,13 @@ class CEnableDisableCommand : public CCommandRecord {
 public:
     using CCommandRecord::CCommandRecord;
 
-    // The EnableDisable* exports' work, with their results.
-    std::int32_t SendCommand(TetraAddress target, std::uint8_t command, std::uint8_t mode);
-    std::int32_t GetResult(std::int32_t handle, TetraAddress* target, std::uint8_t* command, std::uint8_t* mode,
-        std::uint32_t* result, std::uint8_t* value1, std::uint8_t* value2);
+    // The EnableDisable* exports' work: Sent, or why not.
+    CommandResult SendCommand(TetraAddress target, std::uint8_t command, std::uint8_t mode);
+    // NoAnswerYet with the command written, or Answered with the answer too.
+    CommandResult GetResult(std::int32_t handle, EnableDisableView& out);
 
-    // Message 65.
-    CommandSendResult Send(const TetraAddress& target, std::uint8_t command, std::uint8_t mode);
+    // Message 65: Sent or NotSent.
+    CommandResult Send(const TetraAddress& target, std::uint8_t command, std::uint8_t mode);
 
     // The router's row of the answer.
     std::array<GatewayRoute, 1> Routes();

@@ -66,14 +66,14 @@ void BM_FullTableCallCycle(benchmark::State& state)
         for (std::size_t i = 0; i < kCallRecords; ++i) {
             TetraAddress party = own;
             party.u.tsi.ssi = static_cast<std::uint32_t>(100 + i);
-            handles[i] = calls->Setup(&party, 0, 1, 0);
+            handles[i] = calls->Setup(party, 0, 1, 0).handle;
             const auto id = static_cast<std::uint16_t>(1 + i);
             connect[0] = static_cast<std::uint8_t>(id);
             connect[1] = static_cast<std::uint8_t>(id >> 8);
             router.Dispatch(ToWire(CallConnected::kType), connect);
         }
         for (std::int32_t h : handles)
-            calls->DeleteItem(h);
+            static_cast<void>(calls->DeleteItem(h));
         allocations += AllocationCount() - before;
     }
     state.SetItemsProcessed(state.iterations() * kCallRecords);

@@ -24,6 +24,16 @@
 
 using namespace GatewayMessage;
 
+inline void PrintTo(CallResult result, std::ostream* os)
+{
+    *os << CallResultName(result);
+}
+
+inline void PrintTo(CommandResult result, std::ostream* os)
+{
+    *os << CommandResultName(result);
+}
+
 struct SentMessage {
     std::uint16_t type;
     std::vector<std::uint8_t> payload;
@@ -203,7 +213,7 @@ protected:
     CallInfo Info(std::int32_t handle)
     {
         CallInfo info {};
-        EXPECT_EQ(calls.GetCallParameter(handle, &info), 0);
+        EXPECT_EQ(calls.GetCallParameter(handle, info), CallResult::Done);
         return info;
     }
     CFakeCallPeers env;

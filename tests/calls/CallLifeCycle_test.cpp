@@ -139,15 +139,15 @@ TEST_F(CallLifeCycleTest, EveryPairIsRunOrRefusedWithoutEffect)
             CCallRecord& r = RecordIn(phase);
             env.Take();
             const Snapshot before(r);
-            const std::int32_t result = calls.Dispatch(CallLock(r), event, InputFor(event, messages, party));
+            const CallResult result = calls.Dispatch(CallLock(r), event, InputFor(event, messages, party));
             if (FindCallTransition(phase, event) == nullptr) {
                 ++refusedPairs;
-                EXPECT_EQ(result, kCallEventRefused);
+                EXPECT_EQ(result, CallResult::Refused);
                 EXPECT_EQ(calls.RefusedTransitions(), 1u);
                 EXPECT_TRUE(Snapshot(r) == before);
                 EXPECT_TRUE(env.Take().empty());
             } else {
-                EXPECT_NE(result, kCallEventRefused);
+                EXPECT_NE(result, CallResult::Refused);
             }
         }
     }
@@ -193,7 +193,7 @@ TEST_F(CallLifeCycleTest, TableRefusesWhatNoRecordCanTake)
 TEST_F(CallLifeCycleTest, EndedKeepsItsStateAndCause)
 {
     CCallRecord& r = RecordIn(CallPhase::Connected);
-    ASSERT_EQ(calls.Dispatch(CallLock(r), CallEvent::LinkLost), 0);
+    ASSERT_EQ(calls.Dispatch(CallLock(r), CallEvent::LinkLost), CallResult::Done);
     EXPECT_EQ(PhaseOf(r), CallPhase::Ended);
     EXPECT_EQ(EndCauseOf(r), 15);
     EXPECT_EQ(r.State(), CallState::NobodyTalking);

@@ -49,7 +49,7 @@ CIncoming<OutgoingCallProgress> Proceeding(std::uint16_t id, std::uint32_t setup
 TEST_F(CallTest, OutgoingSimplexCallWithGrantAndCeasing)
 {
     TetraAddress party = Tsi(2002, 0, 0);
-    const std::int32_t h = calls.Setup(&party, 3, 1, 0);
+    const std::int32_t h = calls.Setup(party, 3, 1, 0).handle;
     ASSERT_EQ(h, 1);
     EXPECT_EQ(Value(party.u.tsi.mcc), 262) << "own network written back into the caller's address";
     auto sent = env.Take();
@@ -67,7 +67,7 @@ TEST_F(CallTest, OutgoingSimplexCallWithGrantAndCeasing)
     EXPECT_EQ(Value(called.u.tsi.ssi), 2002u);
     EXPECT_EQ(Info(h).phase, 1);
     EXPECT_NE(calls.api[0].TimerId(CallTimer::Setup), 0u);
-    EXPECT_EQ(calls.Disconnect(h, 0), 0) << "a set-up without an id yet is not ended";
+    EXPECT_EQ(calls.Disconnect(h, 0), CallResult::Done) << "a set-up without an id yet is not ended";
     EXPECT_TRUE(env.Take().empty());
 
     Connect(100, 0).Deliver(router);
@@ -80,7 +80,7 @@ TEST_F(CallTest, OutgoingSimplexCallWithGrantAndCeasing)
     EXPECT_EQ(Value(info.talkingParty.u.tsi.ssi), 1001u);
     EXPECT_EQ(calls.api[0].TimerId(CallTimer::Setup), 0u);
 
-    EXPECT_EQ(calls.ReleasePtt(h), 0);
+    EXPECT_EQ(calls.ReleasePtt(h), CallResult::Done);
     sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Field(sent[0], TransmissionCeaseRequest::CallId), 100u);
@@ -88,8 +88,8 @@ TEST_F(CallTest, OutgoingSimplexCallWithGrantAndCeasing)
     ceased.Set(TransmissionCeased::CallId, 100).Deliver(router);
     EXPECT_EQ(Info(h).talkState, 0);
 
-    EXPECT_EQ(calls.ActivatePtt(h, 9), -1);
-    EXPECT_EQ(calls.ActivatePtt(h, 2), 0);
+    EXPECT_EQ(calls.ActivatePtt(h, 9), CallResult::BadArgument);
+    EXPECT_EQ(calls.ActivatePtt(h, 2), CallResult::Done);
     sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Field(sent[0], TransmissionDemand::Priority), 2u);
@@ -99,16 +99,16 @@ TEST_F(CallTest, OutgoingSimplexCallWithGrantAndCeasing)
     info = Info(h);
     EXPECT_EQ(info.phase, 2);
     EXPECT_EQ(info.disconnectCause, 1);
-    EXPECT_EQ(calls.Disconnect(h, 0), 1) << "an ended call sends nothing";
+    EXPECT_EQ(calls.Disconnect(h, 0), CallResult::AlreadyEnded) << "an ended call sends nothing";
     EXPECT_TRUE(env.Take().empty());
-    EXPECT_EQ(calls.DeleteItem(h), 0);
-    EXPECT_EQ(calls.GetCallParameter(h, &info), -2);
+    EXPECT_EQ(calls.DeleteItem(h), CallResult::Done);
+    EXPECT_EQ(calls.GetCallParameter(h, info), CallResult::NoCall);
 }
 
 TEST_F(CallTest, OutgoingDuplexCall)
 {
     TetraAddress party = Tsi(2002);
-    const std::int32_t h = calls.Setup(&party, 0, 0);
+    const std::int32_t h = calls.Setup(party, 0, 0).handle;
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Field(sent[0], OutgoingCallSetup::HookMethod), 1u)
@@ -119,7 +119,7 @@ TEST_F(CallTest, OutgoingDuplexCall)
     EXPECT_EQ(info.callType, 0);
     EXPECT_EQ(info.talkState, 3);
     EXPECT_EQ(info.pttState, 3);
-    EXPECT_EQ(calls.ActivatePtt(h, 0), -1) << "no PTT in a duplex call";
+    EXPECT_EQ(calls.ActivatePtt(h, 0), CallResult::NoPttInCall) << "no PTT in a duplex call";
 }
 
 TEST_F(CallTest, IncomingCallWithHookSignallingIsAcknowledgedAtOnceAndConnectedLater)
@@ -131,15 +131,15 @@ TEST_F(CallTest, IncomingCallWithHookSignallingIsAcknowledgedAtOnceAndConnectedL
     EXPECT_EQ(Field(sent[0], IncomingCallAcknowledge::Duplex), 0u) << "simplex";
 
     CallInfo info {};
-    const std::int32_t h = calls.GetNewIncomingCall(&info);
+    const std::int32_t h = calls.GetNewIncomingCall(info).handle;
     ASSERT_EQ(h, 1);
     EXPECT_EQ(info.phase, 1);
     EXPECT_EQ(info.ownCall, 0);
     EXPECT_EQ(Value(info.callingParty.u.tsi.ssi), 4004u);
     EXPECT_EQ(info.flags & 4, 4) << "hook signalling";
-    EXPECT_EQ(calls.GetNewIncomingCall(&info), 0) << "reported once";
+    EXPECT_EQ(calls.GetNewIncomingCall(info).result, CallResult::NoneNew) << "reported once";
 
-    EXPECT_EQ(calls.IncomingCallConnect(h), 0);
+    EXPECT_EQ(calls.IncomingCallConnect(h), CallResult::Done);
     sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Field(sent[0], IncomingCallConnect::HookMethod), 1u);
@@ -167,7 +167,7 @@ TEST_F(CallTest, IncomingGroupCallIsReportedOnceAndEncryptedOnesAreMuted)
     setup.Set(IncomingCallSetup::GroupIsSsi, 1).Set(IncomingCallSetup::GroupSsi, 9000);
     setup.Deliver(router);
     CallInfo info {};
-    const std::int32_t h = calls.GetNewIncomingCall(&info);
+    const std::int32_t h = calls.GetNewIncomingCall(info).handle;
     ASSERT_EQ(h, 1);
     EXPECT_EQ(info.phase, 0);
     EXPECT_EQ(info.callType, 2);
@@ -175,7 +175,7 @@ TEST_F(CallTest, IncomingGroupCallIsReportedOnceAndEncryptedOnesAreMuted)
     EXPECT_EQ(Value(info.talkingParty.u.tsi.ssi), 4004u);
     EXPECT_EQ(Value(info.calledParty.u.tsi.ssi), 9000u);
     EXPECT_EQ(info.flags & 2, 2) << "encrypted: receive muted";
-    EXPECT_EQ(calls.GetNewIncomingCall(&info), 0);
+    EXPECT_EQ(calls.GetNewIncomingCall(info).result, CallResult::NoneNew);
     setup.Deliver(router);
     EXPECT_EQ(calls.api[1].State(), CallState::Free) << "a repeated set-up takes no second record";
 }
@@ -189,15 +189,15 @@ TEST_F(CallTest, IncomingGroupCallFlagsDoNotDependOnTheRecordsLastCall)
     group.Set(IncomingCallSetup::GroupIsSsi, 1).Set(IncomingCallSetup::GroupSsi, 9000);
     group.Deliver(router);
     CallInfo fresh {};
-    ASSERT_EQ(calls.GetNewIncomingCall(&fresh), 1);
-    calls.DeleteItem(1);
+    ASSERT_EQ(calls.GetNewIncomingCall(fresh).handle, 1);
+    static_cast<void>(calls.DeleteItem(1));
     IncomingSetup(601, Tsi(4005), 0, false).Deliver(router);
     ASSERT_EQ(calls.api[0].HookOption(), 1);
-    calls.DeleteItem(1);
+    static_cast<void>(calls.DeleteItem(1));
     group.Set(IncomingCallSetup::CallId, 602).Set(IncomingCallSetup::VoiceReference, 0x78);
     group.Deliver(router);
     CallInfo after {};
-    ASSERT_EQ(calls.GetNewIncomingCall(&after), 1);
+    ASSERT_EQ(calls.GetNewIncomingCall(after).handle, 1);
     EXPECT_EQ(after.flags, fresh.flags);
     EXPECT_EQ(calls.api[0].VoiceReference(), 0x78u);
 }
@@ -226,7 +226,7 @@ TEST_F(CallTest, PresentFlagsAreSingleBytes)
         SCOPED_TRACE(c.what);
         calls.Reset();
         TetraAddress party = Tsi(2002);
-        const std::int32_t h = calls.Setup(&party, 0, 1, 0);
+        const std::int32_t h = calls.Setup(party, 0, 1, 0).handle;
         ASSERT_GT(h, 0);
         Proceeding(100).Deliver(router);
         env.Take();
@@ -238,7 +238,7 @@ TEST_F(CallTest, PresentFlagsAreSingleBytes)
         EXPECT_TRUE(env.Take().empty());
         m.U8(c.flagAt, 1).Deliver(router, c.type);
         EXPECT_EQ(Info(h).phase, 2) << "the flag set: the field applies";
-        calls.DeleteItem(h);
+        static_cast<void>(calls.DeleteItem(h));
     }
 }
 
@@ -248,7 +248,7 @@ TEST_F(CallTest, PresentFlagsAreSingleBytes)
 TEST_F(CallTest, InformationTimeoutFlagsAreSingleBytes)
 {
     TetraAddress party = Tsi(2002);
-    const std::int32_t h = calls.Setup(&party, 0, 1, 0);
+    const std::int32_t h = calls.Setup(party, 0, 1, 0).handle;
     ASSERT_GT(h, 0);
     Proceeding(100).Deliver(router);
     const CCallRecord& r = calls.api[0];
@@ -268,17 +268,17 @@ TEST_F(CallTest, InformationTimeoutFlagsAreSingleBytes)
         .Deliver(router, ToWire(CallStateInformation::kType));
     EXPECT_EQ(r.CallTimeout(), CallTimeoutSeconds(14));
     EXPECT_NE(r.TimerId(CallTimer::Setup), setupTimer) << "restarted";
-    calls.DeleteItem(h);
+    static_cast<void>(calls.DeleteItem(h));
 }
 
 TEST_F(CallTest, OwnGroupCallSetUpIsReportedAsRunning)
 {
     TetraAddress group = Tsi(9000);
-    const std::int32_t h = calls.Setup(&group, 0, 2, 0);
+    const std::int32_t h = calls.Setup(group, 0, 2, 0).handle;
     Proceeding(77).Deliver(router);
     ASSERT_EQ(calls.api[0].State(), CallState::OutgoingSetup);
     CallInfo info {};
-    ASSERT_EQ(calls.GetNewIncomingCall(&info), h);
+    ASSERT_EQ(calls.GetNewIncomingCall(info).handle, h);
     EXPECT_EQ(info.phase, 0) << "only an incoming set-up is reported as one";
     EXPECT_EQ(info.talkState, 0);
     EXPECT_EQ(info.ownCall, 0);
@@ -288,7 +288,7 @@ TEST_F(CallTest, OwnGroupCallSetUpIsReportedAsRunning)
 TEST_F(CallTest, QueuedAndDeniedTransmission)
 {
     TetraAddress party = Tsi(2002);
-    const std::int32_t h = calls.Setup(&party, 0, 2, 0);
+    const std::int32_t h = calls.Setup(party, 0, 2, 0).handle;
     CIncoming<OutgoingCallAlert> alerting;
     alerting.Set(OutgoingCallAlert::CallId, 40).Set(OutgoingCallAlert::CallStatusPresent, 1);
     alerting.Set(OutgoingCallAlert::CallStatus, 1).Deliver(router);
@@ -296,7 +296,7 @@ TEST_F(CallTest, QueuedAndDeniedTransmission)
     Connect(40, 1).Deliver(router);
     env.Take();
     EXPECT_EQ(Info(h).pttState, 2) << "not granted: held back";
-    EXPECT_EQ(calls.ActivatePtt(h, 1), 0);
+    EXPECT_EQ(calls.ActivatePtt(h, 1), CallResult::Done);
     EXPECT_EQ(env.Take().size(), 1u) << "connected clears the queued mark, so the demand goes out";
     CIncoming<TransmissionGranted> granted;
     granted.Set(TransmissionGranted::CallId, 40).Set(TransmissionGranted::Grant, 1);
@@ -306,7 +306,7 @@ TEST_F(CallTest, QueuedAndDeniedTransmission)
     EXPECT_EQ(Info(h).pttState, 2) << "denied";
 
     calls.api[0].SetQueued(true);
-    EXPECT_EQ(calls.ActivatePtt(h, 1), 0);
+    EXPECT_EQ(calls.ActivatePtt(h, 1), CallResult::Done);
     EXPECT_TRUE(env.Take().empty()) << "a queued call sends nothing";
     EXPECT_EQ(Info(h).pttState, 2);
 }
@@ -326,7 +326,7 @@ TEST_F(CallTest, HangTimeExpiryEndsTheCall)
                 true } }) {
         SCOPED_TRACE(c.type);
         TetraAddress party = Tsi(2002);
-        const std::int32_t h = calls.Setup(&party, 0, 1, 1);
+        const std::int32_t h = calls.Setup(party, 0, 1, 1).handle;
         if (c.connected)
             Connect(41, 0).Deliver(router);
         calls.api[0].SetAudioChannel(1);
@@ -352,21 +352,21 @@ TEST_F(CallTest, HangTimeExpiryEndsTheCall)
             EXPECT_EQ(env.assignments[0].channel, 1);
         }
         calls.api[0].SetAudioChannel(65535);
-        EXPECT_EQ(calls.DeleteItem(h), 0);
+        EXPECT_EQ(calls.DeleteItem(h), CallResult::Done);
     }
 }
 
 TEST_F(CallTest, TimersEndCallsAndNeverSendForAMissingId)
 {
     TetraAddress party = Tsi(2002);
-    const std::int32_t a = calls.Setup(&party, 0, 1, 1);
+    const std::int32_t a = calls.Setup(party, 0, 1, 1).handle;
     env.Take();
     timers.Advance(60000);
     EXPECT_EQ(Info(a).disconnectCause, 8);
     EXPECT_TRUE(env.Take().empty()) << "no disconnect for call id 0";
-    calls.DeleteItem(a);
+    static_cast<void>(calls.DeleteItem(a));
 
-    const std::int32_t b = calls.Setup(&party, 0, 1, 1);
+    const std::int32_t b = calls.Setup(party, 0, 1, 1).handle;
     Proceeding(77, 3).Deliver(router); // set-up time-out code 3: 5 s
     env.Take();
     timers.Advance(4999);
@@ -377,9 +377,9 @@ TEST_F(CallTest, TimersEndCallsAndNeverSendForAMissingId)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Field(sent[0], CallDisconnectRequest::CallId), 77u);
     EXPECT_EQ(Field(sent[0], CallDisconnectRequest::Cause), 8u);
-    calls.DeleteItem(b);
+    static_cast<void>(calls.DeleteItem(b));
 
-    const std::int32_t c = calls.Setup(&party, 0, 1, 0);
+    const std::int32_t c = calls.Setup(party, 0, 1, 0).handle;
     Connect(78, 0, false, 1).Deliver(router); // call time-out code 1: 30 s
     env.Take();
     timers.Advance(30000);
@@ -395,12 +395,12 @@ TEST_F(CallTest, DeletedSetupWithoutIdIsFreedWhenItEnds)
 {
     TetraAddress party = Tsi(2002);
     for (int ending = 0; ending < 2; ++ending) {
-        const std::int32_t h = calls.Setup(&party, 0, 1, 1);
+        const std::int32_t h = calls.Setup(party, 0, 1, 1).handle;
         ASSERT_EQ(h, 1);
         env.Take();
-        EXPECT_EQ(calls.DeleteItem(h), 0);
+        EXPECT_EQ(calls.DeleteItem(h), CallResult::Done);
         EXPECT_FALSE(calls.api[0].IsFree());
-        EXPECT_EQ(calls.Setup(&party, 0, 1, 1), -5) << "one set-up without an id at a time";
+        EXPECT_EQ(calls.Setup(party, 0, 1, 1).result, CallResult::NoFreeRecord) << "one set-up without an id at a time";
         if (ending == 0)
             timers.Advance(60000);
         else
@@ -410,15 +410,15 @@ TEST_F(CallTest, DeletedSetupWithoutIdIsFreedWhenItEnds)
     }
     // Its id comes: the call is ended at the gateway, and the record keeps
     // the id, taking the call's later messages, until the call's release.
-    const std::int32_t h = calls.Setup(&party, 0, 1, 1);
+    const std::int32_t h = calls.Setup(party, 0, 1, 1).handle;
     env.Take();
-    EXPECT_EQ(calls.DeleteItem(h), 0);
+    EXPECT_EQ(calls.DeleteItem(h), CallResult::Done);
     Proceeding(77, 3).Deliver(router);
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Field(sent[0], CallDisconnectRequest::CallId), 77u);
     EXPECT_EQ(Field(sent[0], CallDisconnectRequest::Cause), 0u);
-    const std::int32_t next = calls.Setup(&party, 0, 1, 1);
+    const std::int32_t next = calls.Setup(party, 0, 1, 1).handle;
     EXPECT_EQ(next, 2) << "the deleted call has its id: a new set-up may start";
     Connect(77, 0).Deliver(router);
     EXPECT_EQ(calls.api[1].CallId(), 0) << "the deleted call's messages stay with it";
@@ -445,17 +445,17 @@ TEST_F(CallTest, CallsEndedBeforeTheyWereReportedDoNotFillTheTable)
     }
     env.Take();
     CallInfo info {};
-    EXPECT_EQ(calls.GetNewIncomingCall(&info), 0);
+    EXPECT_EQ(calls.GetNewIncomingCall(info).result, CallResult::NoneNew);
 
     IncomingSetup(3000, Tsi(5005), 1, false).Deliver(router);
     auto sent = env.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].type, ToWire(IncomingCallAcknowledge::kType)) << "taken, not refused as busy";
-    const std::int32_t incoming = calls.GetNewIncomingCall(&info);
+    const std::int32_t incoming = calls.GetNewIncomingCall(info).handle;
     EXPECT_GT(incoming, 0);
     EXPECT_EQ(Value(info.callingParty.u.tsi.ssi), 5005u);
     TetraAddress party = Tsi(2002);
-    EXPECT_GT(calls.Setup(&party, 0, 1, 1), 0);
+    EXPECT_GT(calls.Setup(party, 0, 1, 1).handle, 0);
     // A reported call that ended is the application's to delete: it stays.
     Release(3000, 1).Deliver(router);
     EXPECT_EQ(Info(incoming).disconnectCause, 1);
@@ -473,7 +473,7 @@ TEST_F(CallTest, TimeoutCodes)
 TEST_F(CallTest, LinkLossEndsCallsOfBothTablesAndPttNeedsTheLink)
 {
     TetraAddress party = Tsi(2002);
-    const std::int32_t h = calls.Setup(&party, 0, 1, 0);
+    const std::int32_t h = calls.Setup(party, 0, 1, 0).handle;
     Connect(90, 0).Deliver(router);
     CIncoming<OtherCallInformation> other(80);
     other.Set(OtherCallInformation::CallId, 91).Deliver(router);
@@ -488,12 +488,12 @@ TEST_F(CallTest, LinkLossEndsCallsOfBothTablesAndPttNeedsTheLink)
     EXPECT_EQ(calls.second[0].CallId(), 65535 - 15);
     EXPECT_TRUE(env.Take().empty()) << "the link is gone: nothing is sent";
 
-    calls.DeleteItem(h);
-    const std::int32_t g = calls.Setup(&party, 0, 1, 0);
+    static_cast<void>(calls.DeleteItem(h));
+    const std::int32_t g = calls.Setup(party, 0, 1, 0).handle;
     Connect(92, 0).Deliver(router);
     env.Take();
     env.connected = false;
-    EXPECT_EQ(calls.ActivatePtt(g, 0), -3);
+    EXPECT_EQ(calls.ActivatePtt(g, 0), CallResult::NotSent);
     EXPECT_EQ(Info(g).disconnectCause, 0) << "every live call ends with cause 0";
 }
 
@@ -504,40 +504,38 @@ TEST_F(CallTest, SetupArgumentChecks)
         const char* name;
         std::uint8_t priority, type;
         std::uint32_t hook;
-        std::int32_t result;
     };
     const Case cases[] = {
-        { "hook 1 with a group call", 0, 2, 1, -1 },
-        { "priority 17", 17, 0, 1, -1 },
-        { "type 5", 0, 5, 0, -1 },
-        { "hook 2", 0, 0, 2, -1 },
+        { "hook 1 with a group call", 0, 2, 1 },
+        { "priority 17", 17, 0, 1 },
+        { "type 5", 0, 5, 0 },
+        { "hook 2", 0, 0, 2 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(calls.Setup(&party, c.priority, c.type, c.hook), c.result) << c.name;
-    EXPECT_EQ(calls.Setup(nullptr, 0, 0, 0), -1);
+        EXPECT_EQ(calls.Setup(party, c.priority, c.type, c.hook).result, CallResult::BadArgument) << c.name;
     TetraAddress bad = Tsi(0x1000000);
-    EXPECT_EQ(calls.Setup(&bad, 0, 0, 0), -1);
-    EXPECT_EQ(calls.Setup(&party, 0, 5), -1);
+    EXPECT_EQ(calls.Setup(bad, 0, 0, 0).result, CallResult::BadArgument);
+    EXPECT_EQ(calls.Setup(party, 0, 5).result, CallResult::BadArgument);
 
-    EXPECT_EQ(calls.Setup(&party, 0, 2), 1);
+    EXPECT_EQ(calls.Setup(party, 0, 2).handle, 1);
     EXPECT_EQ(Field(env.Take()[0], OutgoingCallSetup::HookMethod), 0u) << "CallSetup uses hook 0 for a group call";
-    EXPECT_EQ(calls.Setup(&party, 0, 2), -5) << "a set-up without an id is pending";
+    EXPECT_EQ(calls.Setup(party, 0, 2).result, CallResult::NoFreeRecord) << "a set-up without an id is pending";
 
     IncomingSetup(600, Tsi(3003), 1, false).Deliver(router);
     Connect(601, 0).Deliver(router); // the pending set-up gets its id
     TetraAddress caller = Tsi(3003);
-    EXPECT_EQ(calls.Setup(&caller, 0, 1, 1), -6) << "the same party is calling in";
+    EXPECT_EQ(calls.Setup(caller, 0, 1, 1).result, CallResult::PartyCallingIn) << "the same party is calling in";
 
     env.sendSucceeds = false;
-    EXPECT_EQ(calls.Setup(&party, 0, 1, 1), -3);
+    EXPECT_EQ(calls.Setup(party, 0, 1, 1).result, CallResult::NotSent);
     EXPECT_EQ(calls.api[2].State(), CallState::Free) << "the failed set-up freed its record";
 
-    EXPECT_EQ(calls.GetCallParameter(0, nullptr), -1);
-    EXPECT_EQ(calls.GetCallParameter(256, nullptr), -1);
-    EXPECT_EQ(calls.GetNewIncomingCall(nullptr), -1);
-    EXPECT_EQ(calls.Disconnect(1, 32), -1);
-    EXPECT_EQ(calls.DeleteItem(0), -1);
-    EXPECT_EQ(calls.DeleteItem(200), 0) << "a free record";
+    CallInfo unused {};
+    EXPECT_EQ(calls.GetCallParameter(0, unused), CallResult::BadArgument);
+    EXPECT_EQ(calls.GetCallParameter(256, unused), CallResult::BadArgument);
+    EXPECT_EQ(calls.Disconnect(1, 32), CallResult::BadArgument);
+    EXPECT_EQ(calls.DeleteItem(0), CallResult::BadArgument);
+    EXPECT_EQ(calls.DeleteItem(200), CallResult::Done) << "a free record";
 }
 
 TEST_F(CallTest, NetworkCallIdsOutsideTheLiveRangeAreIgnored)
@@ -573,11 +571,11 @@ TEST_F(CallTest, SecondTableRecordsAreReclaimed)
 TEST_F(CallTest, ReleaseClosesAChannelAboveTheGrantedCount)
 {
     TetraAddress party = Tsi(2002);
-    const std::int32_t h = calls.Setup(&party, 0, 1, 1);
+    const std::int32_t h = calls.Setup(party, 0, 1, 1).handle;
     Connect(50, 0).Deliver(router);
     calls.api[0].SetAudioChannel(3);
     state.SetGrantedAudioChannels(2);
-    EXPECT_EQ(calls.DeleteItem(h), 0);
+    EXPECT_EQ(calls.DeleteItem(h), CallResult::Done);
     EXPECT_TRUE(env.assignments.empty()) << "the gateway only knows channels below the granted count";
     ASSERT_EQ(env.closed.size(), 1u);
     EXPECT_EQ(env.closed[0], 3);
@@ -597,7 +595,7 @@ TEST_F(CallTest, ShortAndRandomMessagesAreDropped)
         router.Dispatch(type, bytes);
         if (round % 500 == 0) {
             TetraAddress party = Tsi(2002);
-            calls.Setup(&party, 0, static_cast<std::uint8_t>(random() % 5), 0);
+            static_cast<void>(calls.Setup(party, 0, static_cast<std::uint8_t>(random() % 5), 0));
         }
         timers.Advance(1000);
     }
@@ -630,14 +628,14 @@ TEST_F(CallTest, TimersRacingReleasesLeakNothing)
             std::mt19937 random(100 + w);
             for (int i = 0; i < 3000; ++i) {
                 TetraAddress party = Tsi(2000 + w);
-                const std::int32_t h = calls.Setup(&party, 0, 1, 1);
+                const std::int32_t h = calls.Setup(party, 0, 1, 1).handle;
                 if (h <= 0)
                     continue;
                 const std::uint16_t id = static_cast<std::uint16_t>(1 + (w * 3000 + i) % 16000);
                 Proceeding(id, 1 + random() % 2).Deliver(router);
                 if (random() % 2)
                     std::this_thread::yield();
-                calls.DeleteItem(h);
+                static_cast<void>(calls.DeleteItem(h));
             }
         });
     }
