@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "api/KorvaldenApi.h"
-#include "gui/host/GuiHost.h"
+#include "api/Library.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/ParentModal.h"
 #include "gui/wx/ProgressDlg.h"
@@ -119,7 +119,7 @@ class ProgressDialogs : public testing::Test {
 protected:
     void SetUp() override
     {
-        GuiSetPluginEntriesForTest(&KorvaldenGuiEntries);
+        g_library.gui.SetPluginEntriesForTest(&KorvaldenGuiEntries);
         ASSERT_TRUE(ProcessXvfb().Running()) << "Xvfb did not start";
         setenv("DISPLAY", ProcessXvfb().Display().c_str(), 1);
         ASSERT_TRUE(folder.Enter("korvalden-gui-progress"));
