@@ -48,11 +48,10 @@ public:
     void Stop();
     void Post(std::uint32_t request);
 
-    // On any thread: a line for the host's log; those from the toolkit only
-    // while the windows run.
+    // On any thread: a line for the host's log. The toolkit's lines go
+    // there only while the windows run.
     void Log(const char* line) const;
     bool ForwardsToolkitLog() const { return m_forwardLog; }
-    void LogFromToolkit(const char* line) const;
     // On the GUI thread, which is parked for good once this returns: it ends
     // as far as starts and stops are concerned, and the toolkit is not
     // touched.
@@ -63,7 +62,8 @@ private:
     bool RunToolkit();
     bool ReapThread();
 
-    // Guards everything below but the atomics.
+    // Guards the phase, the flags and the thread. The host's table is set
+    // under it by a start, before the GUI thread that reads it begins.
     std::mutex m_lock;
     std::condition_variable m_changed;
     Phase m_phase = Phase::Idle;
@@ -90,8 +90,8 @@ class CHostLog : public wxLog {
 protected:
     void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
     {
-        if (level <= wxLOG_Info)
-            g_runs.LogFromToolkit(text.utf8_str());
+        if (g_runs.ForwardsToolkitLog() && level <= wxLOG_Info)
+            g_runs.Log(text.utf8_str());
     }
 };
 
@@ -103,19 +103,13 @@ void OnAssert(const wxString& file, int line, const wxString&, const wxString& c
     std::snprintf(text, sizeof(text), "==>GUI check failed: %s (%s) at %s:%d",
         static_cast<const char*>(message.utf8_str()), static_cast<const char*>(condition.utf8_str()),
         static_cast<const char*>(file.AfterLast('/').utf8_str()), line);
-    g_runs.LogFromToolkit(text);
+    g_runs.Log(text);
 }
 
 void CGuiRuns::Log(const char* line) const
 {
     if (m_host != nullptr && m_host->LogLine != nullptr)
         m_host->LogLine(line);
-}
-
-void CGuiRuns::LogFromToolkit(const char* line) const
-{
-    if (m_forwardLog)
-        Log(line);
 }
 
 void CGuiRuns::OnDisplayLost()
