@@ -3,7 +3,6 @@
 #include "api/CommandSecrets.h"
 #include "api/Startup.h"
 #include "api/sds/SdsService.h"
-#include "gui/host/GuiHost.h"
 #include "platform/Random.h"
 #include "platform/SharedLibrary.h"
 #include "platform/Timer.h"
@@ -46,6 +45,8 @@ CLibrary::CLibrary()
     , scheduler(SchedulerTasks { &HpTask, &MpTask, &LpTask, this })
     , router { link.Routes(), calls.Routes(), dgnaCommand.Routes(), enableDisableCommand.Routes(), sds.Routes(),
         reg.Routes() }
+    , guiAccess(reg, state, config)
+    , gui(guiAccess.Table())
 {
 }
 
@@ -103,7 +104,7 @@ void CLibrary::LpTask(void* context)
     self->terminal.Poll();
     self->config.SaveIfRequested();
     self->reg.ProcessQueuedMessages();
-    GuiPostOpenSubscriberWindowIfRequested(self->reg.Download());
+    self->gui.PostOpenSubscriberWindowIfRequested(self->reg.Download());
 }
 
 CLibrary g_library;

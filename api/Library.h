@@ -27,6 +27,8 @@
 #include "api/sds/SdsService.h"
 #include "api/sds/SdsStore.h"
 #include "audio/AudioSubsystem.h"
+#include "gui/host/GuiCoreAccess.h"
+#include "gui/host/GuiHost.h"
 #include "om/OmTerminal.h"
 
 class CLibrary {
@@ -69,6 +71,9 @@ public:
     CLinkWorkingCopy linkCopy;
     CTaskScheduler scheduler;
     const CGatewayRouter router;
+    // The windows' way into the core, and the host that runs them.
+    CGuiCoreAccess guiAccess;
+    CGuiHost gui;
 
 private:
     StartupResult ApiInitInternals();

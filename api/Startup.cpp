@@ -7,7 +7,6 @@
 #include "api/Library.h"
 #include "api/Log.h"
 #include "api/Scheduler.h"
-#include "gui/host/GuiHost.h"
 #include "platform/System.h"
 #include "platform/Timer.h"
 
@@ -97,14 +96,14 @@ StartupResult CLibrary::ApiStartupSequence()
     if (!scheduler.Start(PlatformTimers()))
         return StartupResult::NoTasks;
     scheduler.ResetMaxima();
-    StartGuiThread(reg.Download(), GuiHostTable());
+    gui.Start(reg.Download());
     return StartupResult::Started;
 }
 
 void CLibrary::ApiShutdownSequence()
 {
     scheduler.Stop();
-    StopGuiThread();
+    gui.Stop();
     // The low-priority task saves no more: a change made just before the
     // shut-down (by an export or a window) is kept here, on this thread.
     config.SaveIfRequested();

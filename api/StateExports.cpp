@@ -7,7 +7,6 @@
 #include "api/KorvaldenApi.h"
 #include "api/Library.h"
 #include "api/LinkEdge.h"
-#include "gui/host/GuiHost.h"
 
 namespace {
 
@@ -175,6 +174,6 @@ extern "C" KORVALDEN_API std::int32_t ConfigGetUserDescription2(KorvaldenText24*
 
 extern "C" KORVALDEN_API std::int32_t ConfigOpenGuiWindow(void)
 {
-    PostOpenConfigWindow();
+    g_library.gui.PostOpenConfigWindow();
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "api/Library.h"
 #include "api/link/GatewayCatalogue.h"
 #include "api/register/RegisterDownload.h"
-#include "gui/host/GuiHost.h"
+#include "gui/host/GuiCoreAccess.h"
 #include "gui/logic/RegisterPages.h"
 #include "tools/gwsim/RegisterScript.h"
 
@@ -33,7 +33,7 @@ void LoadFullRegister()
 void BM_LoadAllIntoThreePages(benchmark::State& state)
 {
     LoadFullRegister();
-    const GuiHostApi& host = GuiHostTable();
+    const GuiHostApi& host = g_library.guiAccess.Table();
     CRegisterBrowser browser(host);
     for (auto _ : state) {
         if (host.InitDownload() != 0) {
@@ -71,7 +71,7 @@ void ApplySsiUpdates(std::uint32_t round)
 void BM_UpdateTickOf1000SsisSortedByDescription(benchmark::State& state)
 {
     LoadFullRegister();
-    const GuiHostApi& host = GuiHostTable();
+    const GuiHostApi& host = g_library.guiAccess.Table();
     CRegisterBrowser browser(host);
     host.InitDownload();
     browser.ClearAll();

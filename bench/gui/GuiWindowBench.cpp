@@ -20,7 +20,6 @@
 #include "api/Library.h"
 #include "api/link/GatewayCatalogue.h"
 #include "api/register/RegisterDownload.h"
-#include "gui/host/GuiHost.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/RegisterPageWindow.h"
 #include "gui/wx/SubscriberWindow.h"
@@ -139,7 +138,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    GuiSetPluginEntriesForTest(&KorvaldenGuiEntries);
+    g_library.gui.SetPluginEntriesForTest(&KorvaldenGuiEntries);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     OnGui([] { wxEvtHandler::RemoveFilter(&g_watch); });

@@ -1,24 +1,28 @@
 // Every path by which the windows reach the core: the wrappers of the GUI
-// host table and the subscriber window's open request. Each goes through the
+// host table. Each goes through the
 // core's own locked access (command queue, register, configuration, state),
 // so the GUI thread reads and writes nothing the task threads hold.
+#include "gui/host/GuiCoreAccess.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "api/ApiConfig.h"
 #include "api/ApiState.h"
 #include "api/KorvaldenApi.h"
-#include "api/Library.h"
 #include "api/Log.h"
 #include "api/SubscriberResultCodes.h"
 #include "api/register/RegisterDownload.h"
 #include "api/register/RegisterLookups.h"
-#include "gui/host/GuiHost.h"
 
 namespace {
 
 constexpr std::size_t kCommandCapacity = 128;
 constexpr std::size_t kDescriptionCapacity = 24;
+
+// The table's calls are plain C and carry no context: they reach the
+// library's one access object, set when it is built.
+CGuiCoreAccess* g_access = nullptr;
 
 void HostLogLine(const char* line)
 {
@@ -29,9 +33,9 @@ void HostLogLine(const char* line)
 void GuiRequestRegisterReload(std::uint8_t value)
 {
     if (value != 0)
-        g_library.reg.Download().RequestReload();
+        g_access->reg.Download().RequestReload();
     else
-        g_library.reg.Download().TakeReloadRequest();
+        g_access->reg.Download().TakeReloadRequest();
 }
 
 std::int32_t GuiSendCommand(const char* text)
@@ -39,19 +43,19 @@ std::int32_t GuiSendCommand(const char* text)
     CBoundedString<128> line;
     if (text != nullptr)
         line.Append(text, strnlen(text, kCommandCapacity));
-    return CodeOf(kSubscriberCommandCodes, g_library.reg.Download().SendCommand(line));
+    return CodeOf(kSubscriberCommandCodes, g_access->reg.Download().SendCommand(line));
 }
 
 std::int32_t GuiInitDownload()
 {
-    return CodeOf(kSubscriberCursorCodes, g_library.reg.Download().InitGuiDownload());
+    return CodeOf(kSubscriberCursorCodes, g_access->reg.Download().InitGuiDownload());
 }
 
 std::int32_t GuiGetNextDownload(std::uint32_t* recordType, std::uint32_t* key)
 {
     std::uint32_t type = 0;
     std::uint32_t k = 0;
-    const RegisterCursorResult result = g_library.reg.Download().GetGuiNextDownload(type, k);
+    const RegisterCursorResult result = g_access->reg.Download().GetGuiNextDownload(type, k);
     if (recordType != nullptr)
         *recordType = type;
     if (key != nullptr)
@@ -64,7 +68,7 @@ std::int32_t GuiGetUpdate(std::uint32_t* recordType, std::uint32_t* action, std:
     std::uint32_t type = 0;
     std::uint32_t act = 0;
     std::uint32_t k = 0;
-    const RegisterCursorResult result = g_library.reg.Download().GetGuiUpdate(type, act, k);
+    const RegisterCursorResult result = g_access->reg.Download().GetGuiUpdate(type, act, k);
     if (recordType != nullptr)
         *recordType = type;
     if (action != nullptr)
@@ -77,47 +81,47 @@ std::int32_t GuiGetUpdate(std::uint32_t* recordType, std::uint32_t* action, std:
 std::int32_t GuiGetSsiRecordByUserNo(std::uint32_t userNumber, SsiRecord* record)
 {
     std::uint32_t ssi = 0;
-    RegisterLookupResult found = RegisterGetSsiFromUserNo(g_library.reg.Register(), userNumber, &ssi);
+    RegisterLookupResult found = RegisterGetSsiFromUserNo(g_access->reg.Register(), userNumber, &ssi);
     if (found == RegisterLookupResult::Ok)
-        found = RegisterGetSsiRecord(g_library.reg.Register(), ssi, record);
+        found = RegisterGetSsiRecord(g_access->reg.Register(), ssi, record);
     return CodeOf(kSubscriberLookupCodes, found);
 }
 
 std::int32_t GuiGetSsiRecordByIpAddr(std::uint32_t address, SsiRecord* record)
 {
     std::uint32_t ssi = 0;
-    RegisterLookupResult found = RegisterGetSsiFromIpAddr(g_library.reg.Register(), address, &ssi);
+    RegisterLookupResult found = RegisterGetSsiFromIpAddr(g_access->reg.Register(), address, &ssi);
     if (found == RegisterLookupResult::Ok)
-        found = RegisterGetSsiRecord(g_library.reg.Register(), ssi, record);
+        found = RegisterGetSsiRecord(g_access->reg.Register(), ssi, record);
     return CodeOf(kSubscriberLookupCodes, found);
 }
 
 std::int32_t GuiGetHomeProfileCount(std::uint32_t organization)
 {
     return static_cast<std::int32_t>(
-        RegisterGetUseCount(g_library.reg.Register(), RegisterUseCount::HomeProfiles, organization));
+        RegisterGetUseCount(g_access->reg.Register(), RegisterUseCount::HomeProfiles, organization));
 }
 
 std::int32_t GuiGetAssociatedProfileCount(std::uint32_t organization)
 {
     return static_cast<std::int32_t>(
-        RegisterGetUseCount(g_library.reg.Register(), RegisterUseCount::AssociatedProfiles, organization));
+        RegisterGetUseCount(g_access->reg.Register(), RegisterUseCount::AssociatedProfiles, organization));
 }
 
 std::int32_t GuiGetProfileSsiCount(std::uint32_t profile)
 {
     return static_cast<std::int32_t>(
-        RegisterGetUseCount(g_library.reg.Register(), RegisterUseCount::ProfileSsis, profile));
+        RegisterGetUseCount(g_access->reg.Register(), RegisterUseCount::ProfileSsis, profile));
 }
 
 std::uint32_t GuiGetNetworkPrefixBits()
 {
-    return g_library.state.GetNetworkPrefixBits();
+    return g_access->state.GetNetworkPrefixBits();
 }
 
 std::int32_t GuiGetNetworkBaseAddress()
 {
-    return static_cast<std::int32_t>(g_library.state.GetNetworkBaseAddress());
+    return static_cast<std::int32_t>(g_access->state.GetNetworkBaseAddress());
 }
 
 std::int32_t GuiGetUserInformation(KorvaldenApiUserInformation* record)
@@ -134,7 +138,7 @@ bool SetLocalConfiguration(const GuiLocalConfiguration* configuration)
 {
     if (configuration == nullptr)
         return true;
-    CApiConfig& config = g_library.config;
+    CApiConfig& config = g_access->config;
     {
         // One update: the link never sees half of the window's change.
         CLockGuard guard(config);
@@ -166,7 +170,7 @@ bool GetLocalConfiguration(GuiLocalConfiguration* configuration)
 {
     if (configuration == nullptr)
         return true;
-    const ApiConfigValues values = g_library.config.Values();
+    const ApiConfigValues values = g_access->config.Values();
     std::memset(configuration, 0, sizeof(*configuration));
     configuration->ssi = values.ssi;
     configuration->mnc = values.mnc;
@@ -215,7 +219,15 @@ constexpr GuiHostApi kHostTable {
 
 } // namespace
 
-const GuiHostApi& GuiHostTable()
+CGuiCoreAccess::CGuiCoreAccess(CLibraryRegister& reg, CApiState& state, CApiConfig& config)
+    : reg(reg)
+    , state(state)
+    , config(config)
+{
+    g_access = this;
+}
+
+const GuiHostApi& CGuiCoreAccess::Table() const
 {
     return kHostTable;
 }

@@ -1,9 +1,6 @@
 #include "gui/host/GuiHost.h"
 
-#include <atomic>
 #include <cstdlib>
-#include <mutex>
-#include <string>
 
 #include "api/Log.h"
 #include "api/register/RegisterDownload.h"
@@ -13,15 +10,6 @@ namespace {
 
 constexpr const char* kGuiNotAvailable = "==>Error GUI not available";
 
-// Start and stop come from start-up and shut-down, which the core already
-// serialises; this lock keeps the plugin's entries and the running flag
-// whole for the posts that come from the exports and the low-priority task.
-std::mutex g_lock;
-const GuiPluginEntries* g_plugin = nullptr;
-std::atomic<bool> g_running { false };
-std::string g_testPath;
-GuiPluginEntriesFunction g_testEntries = nullptr;
-
 bool HasDisplay()
 {
     const char* x11 = std::getenv("DISPLAY");
@@ -29,15 +17,21 @@ bool HasDisplay()
     return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
 }
 
-// Loaded at most once: a plugin once open stays for the life of the process.
-const GuiPluginEntries* LoadPlugin()
+} // namespace
+
+CGuiHost::CGuiHost(const GuiHostApi& table)
+    : m_table(table)
 {
-    if (g_plugin != nullptr)
-        return g_plugin;
-    GuiPluginEntriesFunction entries = g_testEntries;
+}
+
+const GuiPluginEntries* CGuiHost::LoadPlugin()
+{
+    if (m_plugin != nullptr)
+        return m_plugin;
+    GuiPluginEntriesFunction entries = m_testEntries;
     if (entries == nullptr) {
         const std::string path
-            = g_testPath.empty() ? PlatformPathBesideThisBinary(KORVALDEN_GUI_PLUGIN_FILE) : g_testPath;
+            = m_testPath.empty() ? PlatformPathBesideThisBinary(KORVALDEN_GUI_PLUGIN_FILE) : m_testPath;
         void* library = PlatformOpenLibraryForGood(path);
         entries
             = reinterpret_cast<GuiPluginEntriesFunction>(PlatformLibrarySymbol(library, KORVALDEN_GUI_PLUGIN_ENTRY));
@@ -48,44 +42,42 @@ const GuiPluginEntries* LoadPlugin()
     if (plugin == nullptr || plugin->version != KORVALDEN_GUI_PLUGIN_VERSION || plugin->Start == nullptr
         || plugin->Stop == nullptr || plugin->Post == nullptr)
         return nullptr;
-    g_plugin = plugin;
-    return g_plugin;
+    m_plugin = plugin;
+    return m_plugin;
 }
 
-void Post(std::uint32_t request)
+void CGuiHost::Post(std::uint32_t request)
 {
     // Never waits for a start in progress: the low-priority task posts too.
-    if (!g_running)
+    if (!m_running)
         return;
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_running)
-        g_plugin->Post(request);
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_running)
+        m_plugin->Post(request);
 }
 
-} // namespace
-
-void StartGuiThread(CRegisterDownload& download, const GuiHostApi& host)
+void CGuiHost::Start(CRegisterDownload& download)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_running)
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_running)
         return;
     // A request from before this start would open the window unasked.
     download.TakeSubscriberWindowRequest();
     const GuiPluginEntries* plugin = HasDisplay() ? LoadPlugin() : nullptr;
-    if (plugin == nullptr || plugin->Start(&host) != 0) {
+    if (plugin == nullptr || plugin->Start(&m_table) != 0) {
         LogLine(kGuiNotAvailable);
         return;
     }
-    g_running = true;
+    m_running = true;
 }
 
-void StopGuiThread()
+void CGuiHost::Stop()
 {
     const GuiPluginEntries* plugin = nullptr;
     {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_running = false;
-        plugin = g_plugin;
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_running = false;
+        plugin = m_plugin;
     }
     // Outside the lock: the GUI thread may be posting to itself through the
     // core while it ends.
@@ -93,30 +85,30 @@ void StopGuiThread()
         plugin->Stop();
 }
 
-void PostOpenConfigWindow()
+void CGuiHost::PostOpenConfigWindow()
 {
     Post(KORVALDEN_GUI_OPEN_CONFIG_WINDOW);
 }
 
-void PostOpenSubscriberWindow()
+void CGuiHost::PostOpenSubscriberWindow()
 {
     Post(KORVALDEN_GUI_OPEN_SUBSCRIBER_WINDOW);
 }
 
-void GuiPostOpenSubscriberWindowIfRequested(CRegisterDownload& download)
+void CGuiHost::PostOpenSubscriberWindowIfRequested(CRegisterDownload& download)
 {
     if (download.TakeSubscriberWindowRequest())
         PostOpenSubscriberWindow();
 }
 
-void GuiSetPluginPathForTest(const char* path)
+void CGuiHost::SetPluginPathForTest(const char* path)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    g_testPath = path == nullptr ? "" : path;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_testPath = path == nullptr ? "" : path;
 }
 
-void GuiSetPluginEntriesForTest(GuiPluginEntriesFunction entries)
+void CGuiHost::SetPluginEntriesForTest(GuiPluginEntriesFunction entries)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    g_testEntries = entries;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_testEntries = entries;
 }

@@ -21,8 +21,9 @@ void DestroyWindow(CGuiDlgBase*& window)
 
 } // namespace
 
-CGuiApp::CGuiApp()
-    : m_timer(this, kTickTimerId)
+CGuiApp::CGuiApp(const GuiHostApi& host)
+    : m_host(host)
+    , m_timer(this, kTickTimerId)
     , m_quitRetry(this, kQuitTimerId)
 {
     Bind(wxEVT_TIMER, &CGuiApp::OnTimerTick, this, kTickTimerId);
@@ -33,7 +34,7 @@ CGuiApp::CGuiApp()
 bool CGuiApp::OnInit()
 {
     // No command line to read: the base's OnInit would parse the host's.
-    SetGuiAccessLevel(1);
+    m_accessLevel = 1;
     // The windows hide when closed; none of them ends the GUI.
     SetExitOnFrameDelete(false);
     AllowParentModal();
@@ -48,6 +49,17 @@ int CGuiApp::OnExit()
     m_timer.Stop();
     m_quitRetry.Stop();
     return wxApp::OnExit();
+}
+
+void CGuiApp::PostOpen(std::uint32_t request)
+{
+    std::atomic<bool>& waiting = m_openWaiting[request == KORVALDEN_GUI_OPEN_SUBSCRIBER_WINDOW ? 1 : 0];
+    if (waiting.exchange(true))
+        return;
+    CallAfter([this, request, &waiting] {
+        waiting = false;
+        Open(request);
+    });
 }
 
 void CGuiApp::Open(std::uint32_t request)
@@ -85,10 +97,26 @@ void CGuiApp::OnTimerTick(wxTimerEvent&)
         || !m_subscriber->IsWindowOpen())
         return;
     KorvaldenApiConnectionRecord record {};
-    const std::int32_t result = Host().GetConnectionStatus(&record);
+    const std::int32_t result = m_host.GetConnectionStatus(&record);
     const ConnectionState state = ConnectionStateFrom(result, record.nodeNumber);
     if (!m_teller.Changed(state))
         return;
     m_configuration->SendConnectionState(state);
     m_subscriber->SendConnectionState(state);
+}
+
+// The windows' way to the run's table and access level.
+const GuiHostApi& Host()
+{
+    return CGuiApp::Running().Host();
+}
+
+void SetGuiAccessLevel(std::uint32_t level)
+{
+    CGuiApp::Running().SetAccessLevel(level);
+}
+
+std::uint32_t GetGuiAccessLevel()
+{
+    return CGuiApp::Running().AccessLevel();
 }

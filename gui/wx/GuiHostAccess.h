@@ -5,10 +5,10 @@
 
 #include "gui/host/GuiHostApi.h"
 
-// The table of the running GUI; valid on the GUI thread while it runs.
+// What the running GUI's application object holds, on the GUI thread while
+// it runs: the core's table, and the access level (1: the windows and
+// dialogs may change data; set before the windows are created, read by them
+// afterwards).
 const GuiHostApi& Host();
-
-// 1: the windows and dialogs may change data. Set by the GUI thread before
-// it creates the windows, read by them afterwards.
 void SetGuiAccessLevel(std::uint32_t level);
 std::uint32_t GetGuiAccessLevel();

@@ -4,8 +4,8 @@
 // creates the windows hidden, runs the event loop and cleans the toolkit up
 // again, so that the next start runs anew in the same process (the library
 // is never unloaded). Other threads reach it only through posted calls,
-// guarded by g_lock and the accepting flag, so a post that races a stop or
-// the end of the thread does nothing.
+// guarded by the runs' lock and accepting flag, so a post that races a stop
+// or the end of the thread does nothing.
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -23,7 +23,6 @@
 #include "gui/host/GuiHostApi.h"
 #include "gui/wx/DisplayLoss.h"
 #include "gui/wx/GuiApp.h"
-#include "gui/wx/GuiHostAccess.h"
 #include "platform/Thread.h"
 
 namespace {
@@ -35,113 +34,139 @@ constexpr const char* kGuiThreadStuck = "==>Error GUI thread did not stop";
 
 enum class Phase { Idle, Starting, Running, Abandoned, Failed };
 
-std::mutex g_lock;
-std::condition_variable g_changed;
-Phase g_phase = Phase::Idle;
-bool g_accepting = false;
-bool g_threadEnded = true;
-bool g_startWaiting = false;
-std::thread g_thread;
-// A display once lost leaves the toolkit without one for good.
-std::atomic<bool> g_displayLost { false };
-// A GUI thread that did not end within its stop keeps the toolkit: no later
-// start runs another beside it.
-bool g_threadStuck = false;
-// Toolkit messages reach the log once the windows exist: a failed start is
-// told by the core's one line.
-std::atomic<bool> g_forwardLog { false };
+// The plugin's side of the runs, one for the process. It is not the
+// application object's: that object lives for one run on the GUI thread,
+// while this outlives every run. The core's Start, Stop and Post come from
+// other threads before, during and after a run; a thread that did not stop
+// in time or met a lost display is still there after the run's end, and so
+// is the fact that no later start may run beside it. The toolkit's log and
+// assertion handlers are process-wide too, and reach the host's log through
+// the table kept here.
+class CGuiRuns {
+public:
+    std::int32_t Start(const GuiHostApi* host);
+    void Stop();
+    void Post(std::uint32_t request);
 
-const GuiHostApi* g_host = nullptr;
-// One request of each kind waits at most: an application that asks again
-// and again does not flood the GUI thread, whose stop would wait behind them.
-std::atomic<bool> g_openWaiting[2] {};
-std::atomic<std::uint32_t> g_accessLevel { 0 };
+    // On any thread: a line for the host's log. The toolkit's lines go
+    // there only while the windows run.
+    void Log(const char* line) const;
+    bool ForwardsToolkitLog() const { return m_forwardLog; }
+    // On the GUI thread, which is parked for good once this returns: it ends
+    // as far as starts and stops are concerned, and the toolkit is not
+    // touched.
+    void OnDisplayLost();
 
-void HostLog(const char* line)
-{
-    if (g_host != nullptr && g_host->LogLine != nullptr)
-        g_host->LogLine(line);
-}
+private:
+    void ThreadMain();
+    bool RunToolkit();
+    bool ReapThread();
+
+    // Guards the phase, the flags and the thread. The host's table is set
+    // under it by a start, before the GUI thread that reads it begins.
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    Phase m_phase = Phase::Idle;
+    // Posts reach the windows only while this is set.
+    bool m_accepting = false;
+    bool m_threadEnded = true;
+    bool m_startWaiting = false;
+    std::thread m_thread;
+    // The table of the last start; the core's tables outlive the runs.
+    const GuiHostApi* m_host = nullptr;
+    // A display once lost leaves the toolkit without one for good.
+    std::atomic<bool> m_displayLost { false };
+    // A GUI thread that did not end within its stop keeps the toolkit: no
+    // later start runs another beside it.
+    bool m_threadStuck = false;
+    // Toolkit messages reach the log once the windows exist: a failed start
+    // is told by the core's one line.
+    std::atomic<bool> m_forwardLog { false };
+};
+
+CGuiRuns g_runs;
 
 class CHostLog : public wxLog {
 protected:
     void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
     {
-        if (g_forwardLog && level <= wxLOG_Info)
-            HostLog(text.utf8_str());
+        if (g_runs.ForwardsToolkitLog() && level <= wxLOG_Info)
+            g_runs.Log(text.utf8_str());
     }
 };
 
 void OnAssert(const wxString& file, int line, const wxString&, const wxString& condition, const wxString& message)
 {
-    if (!g_forwardLog)
+    if (!g_runs.ForwardsToolkitLog())
         return;
     char text[128];
     std::snprintf(text, sizeof(text), "==>GUI check failed: %s (%s) at %s:%d",
         static_cast<const char*>(message.utf8_str()), static_cast<const char*>(condition.utf8_str()),
         static_cast<const char*>(file.AfterLast('/').utf8_str()), line);
-    HostLog(text);
+    g_runs.Log(text);
 }
 
-// On the GUI thread, which is parked for good once this returns: it ends
-// as far as starts and stops are concerned, and the toolkit is not touched.
-void OnDisplayLost()
+void CGuiRuns::Log(const char* line) const
 {
-    g_displayLost = true;
-    g_forwardLog = false;
-    std::lock_guard<std::mutex> lock(g_lock);
-    g_accepting = false;
-    if (g_phase == Phase::Starting || g_phase == Phase::Abandoned)
-        g_phase = Phase::Failed;
-    if (g_thread.joinable() && g_thread.get_id() == std::this_thread::get_id())
-        g_thread.detach();
-    g_threadEnded = true;
-    g_changed.notify_all();
+    if (m_host != nullptr && m_host->LogLine != nullptr)
+        m_host->LogLine(line);
+}
+
+void CGuiRuns::OnDisplayLost()
+{
+    m_displayLost = true;
+    m_forwardLog = false;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_accepting = false;
+    if (m_phase == Phase::Starting || m_phase == Phase::Abandoned)
+        m_phase = Phase::Failed;
+    if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    m_threadEnded = true;
+    m_changed.notify_all();
 }
 
 // True when the windows ran; false when the toolkit did not start.
-bool RunToolkit()
+bool CGuiRuns::RunToolkit()
 {
-    wxApp::SetInstance(new CGuiApp());
+    wxApp::SetInstance(new CGuiApp(*m_host));
     static char name[] = "korvalden";
     int argc = 1;
     char* argv[] = { name, nullptr };
     if (!wxEntryStart(argc, argv))
         return false;
-    WatchDisplayLoss(&OnDisplayLost);
-    auto* app = static_cast<CGuiApp*>(wxTheApp);
-    if (!app->CallOnInit()) {
-        app->OnExit();
+    WatchDisplayLoss([] { g_runs.OnDisplayLost(); });
+    CGuiApp& app = CGuiApp::Running();
+    if (!app.CallOnInit()) {
+        app.OnExit();
         wxEntryCleanup();
         return false;
     }
     bool run = false;
     {
-        std::lock_guard<std::mutex> lock(g_lock);
-        run = g_phase == Phase::Starting && !g_displayLost;
-        // Requests still waiting in the last run's queue went with it.
-        for (std::atomic<bool>& waiting : g_openWaiting)
-            waiting = false;
-        g_phase = run ? Phase::Running : Phase::Failed;
-        // Posts now reach the windows; those before are dropped.
-        g_accepting = run;
-        g_changed.notify_all();
+        std::lock_guard<std::mutex> lock(m_lock);
+        run = m_phase == Phase::Starting && !m_displayLost;
+        m_phase = run ? Phase::Running : Phase::Failed;
+        // Posts now reach the windows; those before are dropped, and those
+        // still waiting in the last run's queue went with it.
+        m_accepting = run;
+        m_changed.notify_all();
     }
     if (run) {
-        g_forwardLog = true;
-        app->OnRun();
+        m_forwardLog = true;
+        app.OnRun();
     }
     {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_accepting = false;
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_accepting = false;
     }
-    g_forwardLog = false;
-    app->OnExit();
+    m_forwardLog = false;
+    app.OnExit();
     wxEntryCleanup();
     return true;
 }
 
-void GuiThreadMain()
+void CGuiRuns::ThreadMain()
 {
     const bool lowered = PlatformLowestPriorityForThisThread();
     wxSetAssertHandler(&OnAssert);
@@ -167,114 +192,101 @@ void GuiThreadMain()
         wxLog::SetThreadActiveTarget(nullptr);
     delete wxLog::SetActiveTarget(nullptr);
 
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     if (!ran) {
-        g_phase = Phase::Failed;
+        m_phase = Phase::Failed;
         // A start that no longer waits for the windows tells it here.
-        if (!g_startWaiting)
-            HostLog(kGuiNotAvailable);
+        if (!m_startWaiting)
+            Log(kGuiNotAvailable);
     } else if (!lowered)
-        HostLog("==>GUI thread priority not lowered");
-    g_threadEnded = true;
-    g_changed.notify_all();
+        Log("==>GUI thread priority not lowered");
+    m_threadEnded = true;
+    m_changed.notify_all();
 }
 
-// With g_lock held: joins a GUI thread that has ended; false while one
+// With m_lock held: joins a GUI thread that has ended; false while one
 // still runs (a start or stop that waited in vain).
-bool ReapThread()
+bool CGuiRuns::ReapThread()
 {
-    if (!g_threadEnded)
+    if (!m_threadEnded)
         return false;
-    if (g_thread.joinable())
-        g_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     return true;
 }
 
-std::int32_t Start(const GuiHostApi* host)
+std::int32_t CGuiRuns::Start(const GuiHostApi* host)
 {
     if (host == nullptr || host->version != KORVALDEN_GUI_HOST_API_VERSION || host->size < sizeof(GuiHostApi))
         return -1;
-    std::unique_lock<std::mutex> lock(g_lock);
-    if (g_displayLost || g_threadStuck || g_phase == Phase::Running || !ReapThread())
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_displayLost || m_threadStuck || m_phase == Phase::Running || !ReapThread())
         return -1;
-    g_host = host;
-    g_phase = Phase::Starting;
-    g_threadEnded = false;
+    m_host = host;
+    m_phase = Phase::Starting;
+    m_threadEnded = false;
     try {
-        g_thread = std::thread(&GuiThreadMain);
+        m_thread = std::thread(&CGuiRuns::ThreadMain, this);
     } catch (const std::system_error&) {
-        g_phase = Phase::Idle;
-        g_threadEnded = true;
+        m_phase = Phase::Idle;
+        m_threadEnded = true;
         return -1;
     }
-    PlatformNameThread(g_thread, "korvalden-gui");
-    g_startWaiting = true;
-    g_changed.wait_for(lock, kStartWait, [] { return g_phase != Phase::Starting; });
-    g_startWaiting = false;
+    PlatformNameThread(m_thread, "korvalden-gui");
+    m_startWaiting = true;
+    m_changed.wait_for(lock, kStartWait, [this] { return m_phase != Phase::Starting; });
+    m_startWaiting = false;
     // A toolkit slower than the wait still brings its windows up later.
-    if (g_phase == Phase::Running || g_phase == Phase::Starting)
+    if (m_phase == Phase::Running || m_phase == Phase::Starting)
         return 0;
-    g_changed.wait_for(lock, kStopWait, [] { return g_threadEnded; });
+    m_changed.wait_for(lock, kStopWait, [this] { return m_threadEnded; });
     ReapThread();
     return -1;
 }
 
-void Stop()
+void CGuiRuns::Stop()
 {
-    std::unique_lock<std::mutex> lock(g_lock);
-    if (g_accepting) {
-        g_accepting = false;
-        wxTheApp->CallAfter([] { static_cast<CGuiApp*>(wxTheApp)->Quit(); });
-    } else if (g_phase == Phase::Starting) {
-        g_phase = Phase::Abandoned; // the thread ends on its own once it gets there
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_accepting) {
+        m_accepting = false;
+        wxTheApp->CallAfter([] { CGuiApp::Running().Quit(); });
+    } else if (m_phase == Phase::Starting) {
+        m_phase = Phase::Abandoned; // the thread ends on its own once it gets there
     }
     // A lost display counts as ended, so this never waits on a parked
     // thread. A toolkit that hangs must not hang the host's shut-down too:
     // after the bound the thread is left where it is, and the windows stay
     // away for the rest of the process, as after a lost display.
-    if (!g_changed.wait_for(lock, kStopWait, [] { return g_threadEnded; })) {
-        g_threadStuck = true;
-        g_forwardLog = false;
-        if (g_thread.joinable())
-            g_thread.detach();
-        HostLog(kGuiThreadStuck);
+    if (!m_changed.wait_for(lock, kStopWait, [this] { return m_threadEnded; })) {
+        m_threadStuck = true;
+        m_forwardLog = false;
+        if (m_thread.joinable())
+            m_thread.detach();
+        Log(kGuiThreadStuck);
     }
     ReapThread();
-    g_phase = Phase::Idle;
+    m_phase = Phase::Idle;
 }
 
-void Post(std::uint32_t request)
+void CGuiRuns::Post(std::uint32_t request)
 {
     if (request != KORVALDEN_GUI_OPEN_CONFIG_WINDOW && request != KORVALDEN_GUI_OPEN_SUBSCRIBER_WINDOW)
         return;
-    std::atomic<bool>& waiting = g_openWaiting[request == KORVALDEN_GUI_OPEN_SUBSCRIBER_WINDOW ? 1 : 0];
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (!g_accepting || waiting.exchange(true))
-        return;
-    wxTheApp->CallAfter([request, &waiting] {
-        waiting = false;
-        static_cast<CGuiApp*>(wxTheApp)->Open(request);
-    });
+    // While posts are accepted the run's application object stands: it is
+    // built before and ends after.
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_accepting)
+        CGuiApp::Running().PostOpen(request);
 }
 
-constexpr GuiPluginEntries kEntries { KORVALDEN_GUI_PLUGIN_VERSION, &Start, &Stop, &Post };
+constexpr GuiPluginEntries kEntries {
+    KORVALDEN_GUI_PLUGIN_VERSION,
+    [](const GuiHostApi* host) { return g_runs.Start(host); },
+    [] { g_runs.Stop(); },
+    [](std::uint32_t request) { g_runs.Post(request); },
+};
 
 } // namespace
-
-const GuiHostApi& Host()
-{
-    return *g_host;
-}
-
-void SetGuiAccessLevel(std::uint32_t level)
-{
-    g_accessLevel = level;
-}
-
-std::uint32_t GetGuiAccessLevel()
-{
-    return g_accessLevel;
-}
 
 extern "C" __attribute__((visibility("default"))) const GuiPluginEntries* KorvaldenGuiEntries()
 {

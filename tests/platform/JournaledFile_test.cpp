@@ -65,6 +65,26 @@ void Overwrite(const char* path, std::size_t offset, std::size_t size)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A new file of every record as base plus its number, each written on its
+// own and the file closed cleanly.
+void WriteValues(const char* path, std::uint32_t base)
+{
+    CPairs pairs;
+    CJournaledRecordFile file(path, sizeof(Pair), kCount, pairs);
+    ASSERT_EQ(file.Open(), CJournaledRecordFile::OpenResult::Opened);
+    for (int n = 0; n < kCount; ++n) {
+        pairs.Set(n, base + static_cast<std::uint32_t>(n));
+        ASSERT_TRUE(file.Persist(n));
+    }
+    ASSERT_TRUE(file.Close());
+}
+
+void ExpectValues(const CPairs& pairs, std::uint32_t base)
+{
+    for (int n = 0; n < kCount; ++n)
+        EXPECT_EQ(pairs.Value(n), base + static_cast<std::uint32_t>(n)) << n;
+}
+
 TEST(JournaledFile, KeepsRecordsAcrossLostFileBlocksAndRepairsDamagedOnes)
 {
     CWorkingFolder folder;
@@ -88,8 +108,7 @@ TEST(JournaledFile, KeepsRecordsAcrossLostFileBlocksAndRepairsDamagedOnes)
         CJournaledRecordFile file("pairs.dat", sizeof(Pair), kCount, pairs);
         ASSERT_EQ(file.Open(), CJournaledRecordFile::OpenResult::Opened);
         EXPECT_EQ(pairs.formats, 0);
-        for (int n = 0; n < kCount; ++n)
-            EXPECT_EQ(pairs.Value(n), 100u + static_cast<std::uint32_t>(n)) << n;
+        ExpectValues(pairs, 100);
         ASSERT_TRUE(file.Close());
     }
     // Without the journal, a damaged record is emptied once.
@@ -144,30 +163,10 @@ TEST(JournaledFile, JournalIsReplayedOnlyIntoItsOwnFile)
         SCOPED_TRACE(c.name);
         CWorkingFolder folder;
         ASSERT_TRUE(folder.Enter("korvalden-journal-tie"));
-        std::vector<char> other;
-        {
-            CPairs pairs;
-            CJournaledRecordFile file("other.dat", sizeof(Pair), kCount, pairs);
-            ASSERT_EQ(file.Open(), CJournaledRecordFile::OpenResult::Opened);
-            for (int n = 0; n < kCount; ++n) {
-                pairs.Set(n, 900u + static_cast<std::uint32_t>(n));
-                ASSERT_TRUE(file.Persist(n));
-            }
-            ASSERT_TRUE(file.Close());
-            other = Bytes("other.dat");
-        }
-        std::vector<char> older;
-        {
-            CPairs pairs;
-            CJournaledRecordFile file("pairs.dat", sizeof(Pair), kCount, pairs);
-            ASSERT_EQ(file.Open(), CJournaledRecordFile::OpenResult::Opened);
-            for (int n = 0; n < kCount; ++n) {
-                pairs.Set(n, 100u + static_cast<std::uint32_t>(n));
-                ASSERT_TRUE(file.Persist(n));
-            }
-            ASSERT_TRUE(file.Close());
-            older = Bytes("pairs.dat");
-        }
+        ASSERT_NO_FATAL_FAILURE(WriteValues("other.dat", 900));
+        const std::vector<char> other = Bytes("other.dat");
+        ASSERT_NO_FATAL_FAILURE(WriteValues("pairs.dat", 100));
+        const std::vector<char> older = Bytes("pairs.dat");
         {
             CPairs pairs;
             CJournaledRecordFile file("pairs.dat", sizeof(Pair), kCount, pairs);
@@ -212,16 +211,7 @@ TEST(JournaledFile, RandomJournalIsIgnored)
 {
     CWorkingFolder folder;
     ASSERT_TRUE(folder.Enter("korvalden-journal-random"));
-    {
-        CPairs pairs;
-        CJournaledRecordFile file("pairs.dat", sizeof(Pair), kCount, pairs);
-        ASSERT_EQ(file.Open(), CJournaledRecordFile::OpenResult::Opened);
-        for (int n = 0; n < kCount; ++n) {
-            pairs.Set(n, 100u + static_cast<std::uint32_t>(n));
-            ASSERT_TRUE(file.Persist(n));
-        }
-        ASSERT_TRUE(file.Close());
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteValues("pairs.dat", 100));
     const std::size_t journalSize = Bytes("pairs.dat-journal").size();
     std::uint32_t seed = 12345;
     for (const std::size_t size :
@@ -237,8 +227,7 @@ TEST(JournaledFile, RandomJournalIsIgnored)
         CJournaledRecordFile file("pairs.dat", sizeof(Pair), kCount, pairs);
         ASSERT_EQ(file.Open(), CJournaledRecordFile::OpenResult::Opened);
         EXPECT_FALSE(file.JournalSetAside());
-        for (int n = 0; n < kCount; ++n)
-            EXPECT_EQ(pairs.Value(n), 100u + static_cast<std::uint32_t>(n)) << n;
+        ExpectValues(pairs, 100);
         ASSERT_TRUE(file.Close());
     }
 }

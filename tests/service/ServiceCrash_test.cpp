@@ -14,6 +14,7 @@
 #include "tests/service/FakeInbox.h"
 #include "tests/service/ProgramRunner.h"
 #include "tests/service/SimulatedNetwork.h"
+#include "tests/support/InboxTexts.h"
 
 #if defined(VELQUIST_PROGRAM_PATH) && defined(VELQUIST_PROBE_PATH)
 
@@ -74,19 +75,7 @@ protected:
     }
 
     // The message texts in the inbox file, read while no program runs.
-    std::multiset<std::string> InboxTexts()
-    {
-        CSdsInbox store(dir / "Data/SDS_Inbox.dcs");
-        EXPECT_EQ(store.Open(), SdsStoreResult::Ok);
-        std::multiset<std::string> texts;
-        for (int n = 0; n < kSdsStoreRecords; ++n) {
-            const SdsInboxRecord& record = store.Record(n);
-            if (record.inUse)
-                texts.insert(reinterpret_cast<const char*>(record.item.userData + 1));
-        }
-        static_cast<void>(store.Close());
-        return texts;
-    }
+    std::multiset<std::string> InboxTexts() { return ::InboxTexts(dir / "Data/SDS_Inbox.dcs"); }
 
     // Each message sent so far is stored once or still waits in the inbox.
     void ExpectEachMessageOnce(std::uint32_t sent, bool inboxEmpty)

@@ -15,6 +15,7 @@
 #include "api/sds/SdsStore.h"
 #include "service/Worker.h"
 #include "tests/service/FakeInbox.h"
+#include "tests/support/InboxTexts.h"
 
 namespace {
 
@@ -116,21 +117,6 @@ std::string MessageText(std::uint32_t id)
     return "message " + std::to_string(id);
 }
 
-// The message texts in the inbox file, one entry per item.
-std::multiset<std::string> InboxTexts(const CTempDir& dir)
-{
-    CSdsInbox store(dir / "SDS_Inbox.dcs");
-    EXPECT_EQ(store.Open(), SdsStoreResult::Ok);
-    std::multiset<std::string> texts;
-    for (int n = 0; n < kSdsStoreRecords; ++n) {
-        const SdsInboxRecord& record = store.Record(n);
-        if (record.inUse)
-            texts.insert(reinterpret_cast<const char*>(record.item.userData + 1));
-    }
-    static_cast<void>(store.Close());
-    return texts;
-}
-
 void AddMessages(const CTempDir& dir, std::uint32_t first, std::uint32_t count)
 {
     CSdsInbox store(dir / "SDS_Inbox.dcs");
@@ -159,7 +145,7 @@ std::map<std::string, int> StoredCounts(const CTempDir& dir)
 void ExpectEachMessageOnce(const CTempDir& dir, std::uint32_t sent, bool inboxEmpty)
 {
     const std::map<std::string, int> stored = StoredCounts(dir);
-    const std::multiset<std::string> waiting = InboxTexts(dir);
+    const std::multiset<std::string> waiting = InboxTexts(dir / "SDS_Inbox.dcs");
     EXPECT_TRUE(!inboxEmpty || waiting.empty());
     for (std::uint32_t id = 0; id < sent; ++id) {
         const std::string text = MessageText(id);

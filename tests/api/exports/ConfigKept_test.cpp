@@ -9,6 +9,7 @@
 
 #include "tests/support/LibraryFolderTest.h"
 #include "tests/support/OrdinaryUser.h"
+#include "tests/support/PublicRecords.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -24,6 +25,8 @@
 
 namespace {
 
+using namespace publicrecords;
+
 std::string ReadFile(const char* path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -36,45 +39,6 @@ void WriteFile(const char* path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-}
-
-TetraAddress Tsi(std::uint32_t ssi, std::uint16_t mnc, std::uint16_t mcc)
-{
-    TetraAddress address {};
-    address.kind = TETRA_ADDRESS_TSI;
-    address.u.tsi.ssi = ssi;
-    address.u.tsi.mnc = mnc;
-    address.u.tsi.mcc = mcc;
-    return address;
-}
-
-TetraAddress Digits(const char* characters)
-{
-    TetraAddress address {};
-    address.kind = TETRA_ADDRESS_DIALLED;
-    address.u.dialled.count = static_cast<std::uint8_t>(std::strlen(characters));
-    std::memcpy(address.u.dialled.digits, characters, address.u.dialled.count);
-    return address;
-}
-
-ConfigUserParameters User(const TetraAddress& identity, std::uint32_t prompt, std::uint32_t pin)
-{
-    ConfigUserParameters record {};
-    record.identity = identity;
-    record.identityPrompt = prompt;
-    record.pin = pin;
-    return record;
-}
-
-ConfigGatewayParameters Gateway(std::uint32_t ipv4, std::uint16_t port, const char* description)
-{
-    ConfigGatewayParameters record {};
-    record.ipv4 = ipv4;
-    record.port = port;
-    record.description.capacity = 24;
-    record.description.length = static_cast<std::uint16_t>(std::strlen(description));
-    std::memcpy(record.description.text, description, record.description.length);
-    return record;
 }
 
 std::string Text(const ConfigGatewayParameters& gateway)

@@ -47,7 +47,7 @@ int StartAndStopHeadless(const HeadlessCase& c)
 {
     c.display ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
     c.wayland ? setenv("WAYLAND_DISPLAY", c.wayland, 1) : unsetenv("WAYLAND_DISPLAY");
-    GuiSetPluginPathForTest(c.plugin);
+    g_library.gui.SetPluginPathForTest(c.plugin);
     CWorkingFolder folder;
     if (!folder.Enter("korvalden-gui-headless"))
         return 2;
@@ -109,7 +109,7 @@ TEST(GuiRequests, SubscriberWindowRequestIsTakenWithoutAGui)
 
     ASSERT_EQ(KorvaldenApiStartup(20090219), 0);
     g_library.reg.Download().RequestSubscriberWindow();
-    GuiPostOpenSubscriberWindowIfRequested(g_library.reg.Download());
+    g_library.gui.PostOpenSubscriberWindowIfRequested(g_library.reg.Download());
     EXPECT_FALSE(g_library.reg.Download().TakeSubscriberWindowRequest()) << "taken though no GUI runs";
     EXPECT_EQ(SubscriberOpenGuiWindow(), 0);
     EXPECT_EQ(ConfigOpenGuiWindow(), 0);

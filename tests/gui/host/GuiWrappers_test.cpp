@@ -1,5 +1,5 @@
 // The core calls the windows make, through the table the plugin gets.
-#include "gui/host/GuiHost.h"
+#include "gui/host/GuiCoreAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ protected:
     }
 
     CApiConfig& config = g_library.config;
-    const GuiHostApi& host = GuiHostTable();
+    const GuiHostApi& host = g_library.guiAccess.Table();
 };
 
 TEST_F(LocalConfigurationTest, SetCutsDescriptionsAtTwentyFourAndKeepsPorts)
@@ -97,7 +97,7 @@ TEST_F(LocalConfigurationTest, SetCutsDescriptionsAtTwentyFourAndKeepsPorts)
 
 TEST(GuiWrappers, CommandsAreCutAtTheQueuesLineLength)
 {
-    const GuiHostApi& host = GuiHostTable();
+    const GuiHostApi& host = g_library.guiAccess.Table();
     g_library.reg.Download().Reset();
     // Not downloaded: refused before anything is queued.
     EXPECT_EQ(host.SendCommand("AB"), -2);
@@ -115,7 +115,7 @@ TEST(GuiWrappers, CommandsAreCutAtTheQueuesLineLength)
 
 TEST(GuiWrappers, CountsOfIndexesBeyondTheTablesAreZero)
 {
-    const GuiHostApi& host = GuiHostTable();
+    const GuiHostApi& host = g_library.guiAccess.Table();
     EXPECT_EQ(host.GetHomeProfileCount(kOrganizationCount), 0);
     EXPECT_EQ(host.GetAssociatedProfileCount(0xFFFFFFFF), 0);
     EXPECT_EQ(host.GetProfileSsiCount(kProfileCount), 0);
@@ -124,7 +124,7 @@ TEST(GuiWrappers, CountsOfIndexesBeyondTheTablesAreZero)
 
 TEST(GuiWrappers, TableIsWhole)
 {
-    const GuiHostApi& host = GuiHostTable();
+    const GuiHostApi& host = g_library.guiAccess.Table();
     EXPECT_EQ(host.version, KORVALDEN_GUI_HOST_API_VERSION);
     EXPECT_EQ(host.size, sizeof(GuiHostApi));
     const auto* slots = reinterpret_cast<const unsigned char*>(&host.LogLine);
@@ -162,7 +162,7 @@ protected:
         SetNetwork(0, 0);
     }
 
-    const GuiHostApi& host = GuiHostTable();
+    const GuiHostApi& host = g_library.guiAccess.Table();
 };
 
 TEST_F(RegisterWrappers, CountsLookUpsAndTheWindowsOwnCursor)

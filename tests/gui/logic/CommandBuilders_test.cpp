@@ -11,7 +11,7 @@
 #include "CommandTestSupport.h"
 #include "api/Library.h"
 #include "api/register/RegisterDownload.h"
-#include "gui/host/GuiHost.h"
+#include "gui/host/GuiCoreAccess.h"
 #include "textlib/Addresses.h"
 
 using namespace guitest;
@@ -206,13 +206,13 @@ TEST_F(RealCommandQueue, AFullQueueRefusesWithMinusThreeAndNothingIsRetried)
 {
     g_library.reg.Download().SetDownloadComplete();
     for (int k = 0; k < 250; ++k)
-        ASSERT_EQ(GuiHostTable().SendCommand("51/filler"), 0);
+        ASSERT_EQ(g_library.guiAccess.Table().SendCommand("51/filler"), 0);
 
     std::vector<std::string> offered;
     std::vector<int> results;
     CCommandBuilders commands([&](std::string_view line) {
         offered.emplace_back(line);
-        results.push_back(GuiHostTable().SendCommand(std::string(line).c_str()));
+        results.push_back(g_library.guiAccess.Table().SendCommand(std::string(line).c_str()));
         return results.back();
     });
     EXPECT_FALSE(commands.SendProfileChanges(BaseProfile(), BaseProfile(), true));
@@ -239,7 +239,7 @@ TEST_F(RealCommandQueue, AFullQueueRefusesWithMinusThreeAndNothingIsRetried)
 TEST_F(RealCommandQueue, BeforeTheDownloadEveryLineIsRefused)
 {
     CCommandBuilders commands(
-        [](std::string_view line) { return GuiHostTable().SendCommand(std::string(line).c_str()); });
+        [](std::string_view line) { return g_library.guiAccess.Table().SendCommand(std::string(line).c_str()); });
     EXPECT_EQ(commands.SendDeleteSubscriber(1234), -2);
     EXPECT_FALSE(commands.SendSubscriberChanges(BaseSsi(1), BaseSsi(1), true));
     EXPECT_EQ(commands.LinesQueued(), 0u);

@@ -10,7 +10,7 @@
 #include "api/ApiState.h"
 #include "api/Library.h"
 #include "api/register/RegisterDownload.h"
-#include "gui/host/GuiHost.h"
+#include "gui/host/GuiCoreAccess.h"
 #include "gui/logic/ProgressSteps.h"
 #include "tests/register/RegisterLibrarySupport.h"
 
@@ -55,7 +55,7 @@ TEST_F(ProgressOverLink, MobileBecomingApplicationIsDeleteAddThenItsFieldsInOrde
     ASSERT_EQ(g_library.reg.Download().InitGuiDownload(), RegisterCursorResult::Ok);
 
     CCommandBuilders commands(
-        [](std::string_view line) { return GuiHostTable().SendCommand(std::string(line).c_str()); });
+        [](std::string_view line) { return g_library.guiAccess.Table().SendCommand(std::string(line).c_str()); });
     CSsiProgress progress(commands);
     const SsiRecord stored = guitest::BaseSsi(SSI_KIND_MOBILE);
     SsiRecord edited = stored;

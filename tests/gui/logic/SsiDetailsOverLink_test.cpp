@@ -11,7 +11,7 @@
 #include "api/ApiState.h"
 #include "api/Library.h"
 #include "api/register/RegisterDownload.h"
-#include "gui/host/GuiHost.h"
+#include "gui/host/GuiCoreAccess.h"
 #include "gui/logic/ProgressSteps.h"
 #include "gui/logic/SsiControlIds.h"
 #include "gui/logic/SsiDetailsModel.h"
@@ -108,7 +108,7 @@ TEST_F(SsiDetailsOverLink, MobileChangedIntoApplicationIsDeleteAddThenEveryField
     ASSERT_TRUE(RunUntil([&] { return g_library.state.IsRegisterDownloaded() && Acknowledged() == downloadMessages; }));
     ASSERT_EQ(g_library.reg.Download().InitGuiDownload(), RegisterCursorResult::Ok);
 
-    const GuiHostApi& host = GuiHostTable();
+    const GuiHostApi& host = g_library.guiAccess.Table();
     CLinkProgress progress(host, [this](const std::function<bool()>& condition) { return RunUntil(condition); });
     CSsiDetailsModel dialog(host, 1, progress);
     progress.SetDialog(&dialog);

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "api/KorvaldenApi.h"
-#include "gui/host/GuiHost.h"
+#include "api/Library.h"
 #include "gui/wx/AnchorSizer.h"
 #include "gui/wx/CustomGrid.h"
 #include "gui/wx/CustomTab.h"
@@ -74,7 +74,7 @@ class Blocks : public testing::Test {
 protected:
     void SetUp() override
     {
-        GuiSetPluginEntriesForTest(&KorvaldenGuiEntries);
+        g_library.gui.SetPluginEntriesForTest(&KorvaldenGuiEntries);
         ASSERT_TRUE(ProcessXvfb().Running()) << "Xvfb did not start";
         setenv("DISPLAY", ProcessXvfb().Display().c_str(), 1);
         ASSERT_TRUE(folder.Enter("korvalden-blocks"));

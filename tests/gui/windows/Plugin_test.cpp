@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "api/KorvaldenApi.h"
+#include "api/Library.h"
 #include "api/Log.h"
-#include "gui/host/GuiHost.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/HostLocalConfiguration.h"
 #include "gui/wx/ParentModal.h"
@@ -44,7 +44,7 @@ class Plugin : public testing::Test {
 protected:
     void SetUp() override
     {
-        GuiSetPluginEntriesForTest(&KorvaldenGuiEntries);
+        g_library.gui.SetPluginEntriesForTest(&KorvaldenGuiEntries);
         ASSERT_TRUE(ProcessXvfb().Running()) << "Xvfb did not start";
         setenv("DISPLAY", ProcessXvfb().Display().c_str(), 1);
         ASSERT_TRUE(folder.Enter("korvalden-gui-plugin"));

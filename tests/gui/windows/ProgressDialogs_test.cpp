@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "api/KorvaldenApi.h"
-#include "gui/host/GuiHost.h"
+#include "api/Library.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/ParentModal.h"
 #include "gui/wx/ProgressDlg.h"
@@ -119,7 +119,7 @@ class ProgressDialogs : public testing::Test {
 protected:
     void SetUp() override
     {
-        GuiSetPluginEntriesForTest(&KorvaldenGuiEntries);
+        g_library.gui.SetPluginEntriesForTest(&KorvaldenGuiEntries);
         ASSERT_TRUE(ProcessXvfb().Running()) << "Xvfb did not start";
         setenv("DISPLAY", ProcessXvfb().Display().c_str(), 1);
         ASSERT_TRUE(folder.Enter("korvalden-gui-progress"));
@@ -317,121 +317,8 @@ TEST_F(ProgressDialogs, EscapeCancelsAndAStopEndsWithCancel)
 }
 
 // The record dialog's part, done here by a timer on the GUI thread: every
-// update of the SSI that the application's register cursor reads steps the
-// dialog, a put as the change step, a removal as the add step.
-class CUpdateStepper : public wxTimer {
-public:
-    explicit CUpdateStepper(COmProgressSsiDlg& dialog)
-        : m_dialog(dialog)
-    {
-    }
-    void Notify() override
-    {
-        std::uint32_t type = 0, action = 0, key = 0;
-        while (SubscriberGetUpdate(&type, &action, &key) == 0) {
-            if (type != SUBSCRIBER_RECORD_SSI || key != kSsi || !m_dialog.IsStepping())
-                continue;
-            if (action == SUBSCRIBER_ACTION_DELETE)
-                m_dialog.AddSsiStep();
-            else
-                m_dialog.ChangeSsiStep();
-        }
-    }
-
-private:
-    COmProgressSsiDlg& m_dialog;
-};
-
-TEST_F(ProgressDialogs, MobileBecomingApplicationGoesOverTheLinkAsDeleteAddThenItsFields)
-{
-    gwsim::CSimulatorThread sim;
-    ASSERT_EQ(sim.Start(), 0);
-    const std::size_t downloadMessages = sim.With([](gwsim::CGatewaySimulator& s) {
-        s.GetScript().registerDownload = {
-            regtest::DataPayload(1, regtest::PutMessage(1, 1, regtest::Organization(1))),
-            regtest::DataPayload(1, regtest::PutMessage(2, 5, regtest::Profile(5, 1))),
-            regtest::DataPayload(1, regtest::PutMessage(3, kSsi, regtest::Ssi(kSsi, SSI_KIND_MOBILE, 5, 1234567))),
-            regtest::DataPayload(2, {}),
-        };
-        // As a gateway applies each line: the SSI goes with its delete line
-        // and comes back as an application with every other line.
-        s.OnFrame(80, [](gwsim::CGatewaySimulator& g, const gwsim::Frame& f) {
-            const std::string line(f.payload.begin() + 4, f.payload.end());
-            const bool deleted = line.size() >= 4 && line.compare(line.size() - 4, 4, "/DEL") == 0;
-            g.Send(78,
-                regtest::DataPayload(3,
-                    deleted ? regtest::DeleteMessage(3, kSsi)
-                            : regtest::PutMessage(3, kSsi, regtest::Ssi(kSsi, SSI_KIND_APPLICATION, 5, 1234567))));
-        });
-        return s.GetScript().registerDownload.size();
-    });
-    const std::uint16_t port = sim.With([](gwsim::CGatewaySimulator& s) { return s.Port(); });
-    ConfigureLoopbackGateway(port, 3003, 7, 262, 0xFFFFFFFF);
-    ASSERT_TRUE(sim.WaitFor([&](gwsim::CGatewaySimulator& s) { return s.CountOfType(79) == downloadMessages; },
-        static_cast<std::uint32_t>(std::chrono::milliseconds(kWait).count())));
-    ASSERT_TRUE(Eventually([] { return SubscriberInitDownload() == 0; }, kWait));
-    std::uint32_t type = 0, action = 0, key = 0;
-    while (SubscriberGetUpdate(&type, &action, &key) == 0) { }
-
-    const SsiRecord stored = guitest::BaseSsi(SSI_KIND_MOBILE);
-    SsiRecord edited = stored;
-    edited.kind = SSI_KIND_APPLICATION;
-    CUpdateStepper* stepper = nullptr;
-    RunOnGui([&] {
-        m_ssiDialog = new COmProgressSsiDlg(SubscriberWindow());
-        stepper = new CUpdateStepper(*m_ssiDialog);
-        stepper->Start(20);
-        wxTheApp->CallAfter([this, edited, stored] { result = m_ssiDialog->RunModal(edited, stored); });
-    });
-    ASSERT_TRUE(Ends());
-    EXPECT_EQ(result.load(), wxID_OK);
-    RunOnGui([&] { delete stepper; });
-
-    Lines expected { "22/00001234/DEL", "22/00001234/ADD/A/0005/1234567" };
-    for (const auto& c : guitest::SsiLineCases()) {
-        if (std::string(c.name) == "ApplicationSendAll")
-            expected.insert(expected.end(), c.lines.begin(), c.lines.end());
-    }
-    ASSERT_GT(expected.size(), 2u);
-    const auto received = [&] {
-        return sim.With([](gwsim::CGatewaySimulator& s) {
-            Lines lines;
-            for (const auto& f : s.ReceivedOfType(80))
-                lines.emplace_back(f.payload.begin() + 4, f.payload.end());
-            return lines;
-        });
-    };
-    ASSERT_TRUE(Eventually([&] { return received().size() >= expected.size(); }, kWait));
-    EXPECT_EQ(received(), expected);
-    KorvaldenApiShutdown();
-    sim.Stop();
-}
-
-// A copy goes to a record that the gateway creates empty, so every entry of
-// the source's lists is sent, over the link, after the copy's ADD line.
-struct CopyCase {
-    const char* name;
-    std::uint8_t recordType; // 2 profile, 3 SSI
-    std::uint32_t sourceKey;
-    std::uint32_t copyKey;
-    Lines listLines;      // every line of a list field, in the order sent
-    const char* lastLine; // the start of the last line sent
-};
-
-// The lines of the list fields among all the lines.
-Lines ListLines(const Lines& lines)
-{
-    Lines kept;
-    for (const std::string& line : lines) {
-        for (const char* field : { "/ASSORG/0", "/GROUPPERM/", "/GROUPINCL/0" })
-            if (line.find(field) != std::string::npos)
-                kept.push_back(line);
-    }
-    return kept;
-}
-
-// Steps a progress dialog on each update of its record, as the record
-// dialogs do.
+// update of the record that the application's register cursor reads steps
+// the dialog, a put as the change step, a removal as the add step.
 template <typename Dialog> class CKeyStepper : public wxTimer {
 public:
     CKeyStepper(Dialog& dialog, std::uint32_t type, std::uint32_t key)
@@ -466,6 +353,109 @@ private:
     const std::uint32_t m_key;
 };
 
+// The register of the download on the simulator, downloaded through the
+// library, and the application's register cursor past every update so far.
+// onCommand answers each command line as the gateway applies it.
+void ConnectWithRegister(gwsim::CSimulatorThread& sim, std::vector<std::vector<std::uint8_t>> download,
+    gwsim::CGatewaySimulator::FrameHandler onCommand)
+{
+    ASSERT_EQ(sim.Start(), 0);
+    const std::size_t downloadMessages = download.size();
+    sim.With([&](gwsim::CGatewaySimulator& s) {
+        s.GetScript().registerDownload = std::move(download);
+        s.OnFrame(80, std::move(onCommand));
+        return 0;
+    });
+    const std::uint16_t port = sim.With([](gwsim::CGatewaySimulator& s) { return s.Port(); });
+    ConfigureLoopbackGateway(port, 3003, 7, 262, 0xFFFFFFFF);
+    ASSERT_TRUE(sim.WaitFor([&](gwsim::CGatewaySimulator& s) { return s.CountOfType(79) == downloadMessages; },
+        static_cast<std::uint32_t>(std::chrono::milliseconds(kWait).count())));
+    ASSERT_TRUE(Eventually([] { return SubscriberInitDownload() == 0; }, kWait));
+    std::uint32_t type = 0, action = 0, key = 0;
+    while (SubscriberGetUpdate(&type, &action, &key) == 0) { }
+}
+
+// The command lines the simulator has received, in their order.
+Lines ReceivedLines(gwsim::CSimulatorThread& sim)
+{
+    return sim.With([](gwsim::CGatewaySimulator& s) {
+        Lines lines;
+        for (const auto& f : s.ReceivedOfType(80))
+            lines.emplace_back(f.payload.begin() + 4, f.payload.end());
+        return lines;
+    });
+}
+
+TEST_F(ProgressDialogs, MobileBecomingApplicationGoesOverTheLinkAsDeleteAddThenItsFields)
+{
+    gwsim::CSimulatorThread sim;
+    ASSERT_NO_FATAL_FAILURE(ConnectWithRegister(sim,
+        {
+            regtest::DataPayload(1, regtest::PutMessage(1, 1, regtest::Organization(1))),
+            regtest::DataPayload(1, regtest::PutMessage(2, 5, regtest::Profile(5, 1))),
+            regtest::DataPayload(1, regtest::PutMessage(3, kSsi, regtest::Ssi(kSsi, SSI_KIND_MOBILE, 5, 1234567))),
+            regtest::DataPayload(2, {}),
+        },
+        // As a gateway applies each line: the SSI goes with its delete line
+        // and comes back as an application with every other line.
+        [](gwsim::CGatewaySimulator& g, const gwsim::Frame& f) {
+            const std::string line(f.payload.begin() + 4, f.payload.end());
+            const bool deleted = line.size() >= 4 && line.compare(line.size() - 4, 4, "/DEL") == 0;
+            g.Send(78,
+                regtest::DataPayload(3,
+                    deleted ? regtest::DeleteMessage(3, kSsi)
+                            : regtest::PutMessage(3, kSsi, regtest::Ssi(kSsi, SSI_KIND_APPLICATION, 5, 1234567))));
+        }));
+
+    const SsiRecord stored = guitest::BaseSsi(SSI_KIND_MOBILE);
+    SsiRecord edited = stored;
+    edited.kind = SSI_KIND_APPLICATION;
+    wxTimer* stepper = nullptr;
+    RunOnGui([&] {
+        m_ssiDialog = new COmProgressSsiDlg(SubscriberWindow());
+        stepper = new CKeyStepper<COmProgressSsiDlg>(*m_ssiDialog, SUBSCRIBER_RECORD_SSI, kSsi);
+        stepper->Start(20);
+        wxTheApp->CallAfter([this, edited, stored] { result = m_ssiDialog->RunModal(edited, stored); });
+    });
+    ASSERT_TRUE(Ends());
+    EXPECT_EQ(result.load(), wxID_OK);
+    RunOnGui([&] { delete stepper; });
+
+    Lines expected { "22/00001234/DEL", "22/00001234/ADD/A/0005/1234567" };
+    for (const auto& c : guitest::SsiLineCases()) {
+        if (std::string(c.name) == "ApplicationSendAll")
+            expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    }
+    ASSERT_GT(expected.size(), 2u);
+    ASSERT_TRUE(Eventually([&] { return ReceivedLines(sim).size() >= expected.size(); }, kWait));
+    EXPECT_EQ(ReceivedLines(sim), expected);
+    KorvaldenApiShutdown();
+    sim.Stop();
+}
+
+// A copy goes to a record that the gateway creates empty, so every entry of
+// the source's lists is sent, over the link, after the copy's ADD line.
+struct CopyCase {
+    const char* name;
+    std::uint8_t recordType; // 2 profile, 3 SSI
+    std::uint32_t sourceKey;
+    std::uint32_t copyKey;
+    Lines listLines;      // every line of a list field, in the order sent
+    const char* lastLine; // the start of the last line sent
+};
+
+// The lines of the list fields among all the lines.
+Lines ListLines(const Lines& lines)
+{
+    Lines kept;
+    for (const std::string& line : lines) {
+        for (const char* field : { "/ASSORG/0", "/GROUPPERM/", "/GROUPINCL/0" })
+            if (line.find(field) != std::string::npos)
+                kept.push_back(line);
+    }
+    return kept;
+}
+
 TEST_F(ProgressDialogs, ACopyGetsEveryListEntryOfItsSourceOverTheLink)
 {
     const CopyCase cases[] = {
@@ -488,16 +478,15 @@ TEST_F(ProgressDialogs, ACopyGetsEveryListEntryOfItsSourceOverTheLink)
     SsiRecord sourceSsi = guitest::BaseSsi(SSI_KIND_GROUP);
 
     gwsim::CSimulatorThread sim;
-    ASSERT_EQ(sim.Start(), 0);
-    const std::size_t downloadMessages = sim.With([](gwsim::CGatewaySimulator& s) {
-        s.GetScript().registerDownload = {
+    ASSERT_NO_FATAL_FAILURE(ConnectWithRegister(sim,
+        {
             regtest::DataPayload(1, regtest::PutMessage(1, 1, regtest::Organization(1))),
             regtest::DataPayload(1, regtest::PutMessage(2, 10, regtest::Profile(10, 1))),
             regtest::DataPayload(1, regtest::PutMessage(3, kSsi, regtest::Ssi(kSsi, SSI_KIND_GROUP, 5, 1234567))),
             regtest::DataPayload(2, {}),
-        };
+        },
         // As a gateway applies each line: the record it names is put.
-        s.OnFrame(80, [](gwsim::CGatewaySimulator& g, const gwsim::Frame& f) {
+        [](gwsim::CGatewaySimulator& g, const gwsim::Frame& f) {
             const std::string line(f.payload.begin() + 4, f.payload.end());
             if (line.compare(0, 3, "21/") == 0) {
                 const auto number = static_cast<std::uint16_t>(std::stoul(line.substr(3, 4)));
@@ -508,25 +497,8 @@ TEST_F(ProgressDialogs, ACopyGetsEveryListEntryOfItsSourceOverTheLink)
                     regtest::DataPayload(
                         3, regtest::PutMessage(3, ssi, regtest::Ssi(ssi, SSI_KIND_GROUP, 5, 1234567))));
             }
-        });
-        return s.GetScript().registerDownload.size();
-    });
-    const std::uint16_t port = sim.With([](gwsim::CGatewaySimulator& s) { return s.Port(); });
-    ConfigureLoopbackGateway(port, 3003, 7, 262, 0xFFFFFFFF);
-    ASSERT_TRUE(sim.WaitFor([&](gwsim::CGatewaySimulator& s) { return s.CountOfType(79) == downloadMessages; },
-        static_cast<std::uint32_t>(std::chrono::milliseconds(kWait).count())));
-    ASSERT_TRUE(Eventually([] { return SubscriberInitDownload() == 0; }, kWait));
-    std::uint32_t type = 0, action = 0, key = 0;
-    while (SubscriberGetUpdate(&type, &action, &key) == 0) { }
+        }));
 
-    const auto received = [&] {
-        return sim.With([](gwsim::CGatewaySimulator& s) {
-            Lines lines;
-            for (const auto& f : s.ReceivedOfType(80))
-                lines.emplace_back(f.payload.begin() + 4, f.payload.end());
-            return lines;
-        });
-    };
     for (const CopyCase& c : cases) {
         sim.With([](gwsim::CGatewaySimulator& s) { s.ClearReceived(); });
         wxTimer* stepper = nullptr;
@@ -562,12 +534,12 @@ TEST_F(ProgressDialogs, ACopyGetsEveryListEntryOfItsSourceOverTheLink)
         // The queue sends one line a tick, after the dialog has closed.
         ASSERT_TRUE(Eventually(
             [&] {
-                const Lines sent = received();
+                const Lines sent = ReceivedLines(sim);
                 return !sent.empty() && sent.back().rfind(c.lastLine, 0) == 0;
             },
             kWait))
             << c.name;
-        const Lines lines = received();
+        const Lines lines = ReceivedLines(sim);
         ASSERT_FALSE(lines.empty()) << c.name;
         EXPECT_NE(lines.front().find("/ADD/"), std::string::npos) << c.name << ": " << lines.front();
         EXPECT_EQ(ListLines(lines), c.listLines) << c.name;

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "api/KorvaldenApi.h"
-#include "gui/host/GuiHost.h"
+#include "api/Library.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/ParentModal.h"
 #include "tests/gui/support/GuiTestSupport.h"
@@ -40,7 +40,7 @@ class RecordDialogTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        GuiSetPluginEntriesForTest(&KorvaldenGuiEntries);
+        g_library.gui.SetPluginEntriesForTest(&KorvaldenGuiEntries);
         ASSERT_TRUE(ProcessXvfb().Running()) << "Xvfb did not start";
         setenv("DISPLAY", ProcessXvfb().Display().c_str(), 1);
         ASSERT_TRUE(folder.Enter("korvalden-record-dialogs"));

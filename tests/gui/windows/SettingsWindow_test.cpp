@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "api/KorvaldenApi.h"
-#include "gui/host/GuiHost.h"
+#include "api/Library.h"
 #include "gui/wx/ColorEdit.h"
 #include "gui/wx/GuiHostAccess.h"
 #include "gui/wx/GuiIds.h"
@@ -140,7 +140,7 @@ class SettingsWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        GuiSetPluginEntriesForTest(&KorvaldenGuiEntries);
+        g_library.gui.SetPluginEntriesForTest(&KorvaldenGuiEntries);
         ASSERT_TRUE(ProcessXvfb().Running()) << "Xvfb did not start";
         setenv("DISPLAY", ProcessXvfb().Display().c_str(), 1);
         ASSERT_TRUE(folder.Enter("korvalden-settings"));
@@ -316,7 +316,7 @@ TEST_F(SettingsWindow, EachModeShowsAndEnablesItsFields)
             CSettingsDlg* level0 = nullptr;
             if (c.accessLevel != 1) {
                 SetGuiAccessLevel(c.accessLevel);
-                level0 = new CSettingsDlg(GuiHostTable());
+                level0 = new CSettingsDlg(g_library.guiAccess.Table());
                 SetGuiAccessLevel(1);
                 window = level0;
             }
@@ -594,7 +594,7 @@ TEST_F(SettingsWindow, ReopeningShowsWhatChangedMeanwhile)
 TEST(IpAddressCtrl, FieldsReadAsAnAddressAndReportEachChange)
 {
     ASSERT_TRUE(ProcessXvfb().Running()) << "Xvfb did not start";
-    GuiSetPluginEntriesForTest(&KorvaldenGuiEntries);
+    g_library.gui.SetPluginEntriesForTest(&KorvaldenGuiEntries);
     CWorkingFolder folder;
     ASSERT_TRUE(folder.Enter("korvalden-address"));
     GuiRanInThisProcess() = true;
@@ -642,7 +642,7 @@ TEST(IpAddressCtrl, FieldsReadAsAnAddressAndReportEachChange)
 TEST(ColorEdit, ShowsItsStateByItsBackground)
 {
     ASSERT_TRUE(ProcessXvfb().Running()) << "Xvfb did not start";
-    GuiSetPluginEntriesForTest(&KorvaldenGuiEntries);
+    g_library.gui.SetPluginEntriesForTest(&KorvaldenGuiEntries);
     CWorkingFolder folder;
     ASSERT_TRUE(folder.Enter("korvalden-coloredit"));
     GuiRanInThisProcess() = true;

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "api/KorvaldenApi.h"
-#include "gui/host/GuiHost.h"
+#include "api/Library.h"
 #include "gui/logic/SsiControlIds.h"
 #include "gui/wx/ColorEdit.h"
 #include "gui/wx/GuiIds.h"
@@ -109,7 +109,7 @@ class SsiDetailsWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        GuiSetPluginEntriesForTest(&KorvaldenGuiEntries);
+        g_library.gui.SetPluginEntriesForTest(&KorvaldenGuiEntries);
         ASSERT_TRUE(ProcessXvfb().Running()) << "Xvfb did not start";
         setenv("DISPLAY", ProcessXvfb().Display().c_str(), 1);
         ASSERT_TRUE(folder.Enter("korvalden-ssi-details"));

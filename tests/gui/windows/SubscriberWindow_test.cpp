@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "api/KorvaldenApi.h"
-#include "gui/host/GuiHost.h"
+#include "api/Library.h"
 #include "gui/wx/ChangeOrganizationDlg.h"
 #include "gui/wx/CustomGrid.h"
 #include "gui/wx/CustomTab.h"
@@ -89,7 +89,8 @@ SubscriberView View()
         auto* status = dynamic_cast<wxTextCtrl*>(window->FindWindow(kStatusLine));
         view.status = status->GetValue().utf8_string();
         view.statusShown = status->IsShown();
-        const int ids[] = { kOrganizationCount, kProfileCount, kSsiCount };
+        const int ids[]
+            = { subscriber_ids::kOrganizationCount, subscriber_ids::kProfileCount, subscriber_ids::kSsiCount };
         for (std::size_t i = 0; i < 3; ++i) {
             view.counters[i] = window->FindWindow(ids[i])->GetLabel().utf8_string();
             view.gridRows[i] = window->Tabs()->Page(i)->Grid()->GetNumberRows();
@@ -196,7 +197,7 @@ class SubscriberWindowOnXvfb : public testing::Test {
 protected:
     void SetUp() override
     {
-        GuiSetPluginEntriesForTest(&KorvaldenGuiEntries);
+        g_library.gui.SetPluginEntriesForTest(&KorvaldenGuiEntries);
         ASSERT_TRUE(ProcessXvfb().Running()) << "Xvfb did not start";
         setenv("DISPLAY", ProcessXvfb().Display().c_str(), 1);
         ASSERT_TRUE(folder.Enter("korvalden-subscriber-window"));

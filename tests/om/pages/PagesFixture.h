@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "api/Address.h"
 #include "api/ApiState.h"
 #include "api/GatewayStatus.h"
 #include "api/Library.h"
@@ -63,6 +64,36 @@ protected:
         terminal.SetCommandLine(OmLine(line.c_str()));
         terminal.Dispatch();
         return Str(terminal.Reply());
+    }
+
+    // The configuration with the own identity TSI 3003 of network 262/1; the
+    // caller adds its gateway entries.
+    static ApiConfigValues OwnTsiConfiguration()
+    {
+        ApiConfigValues values = g_library.config.Values();
+        values.identityIsTsi = true;
+        values.mcc = 262;
+        values.mnc = 1;
+        values.ssi = 3003;
+        return values;
+    }
+
+    // Gateway 2 connected as node 7 of BSC 2, and the own user's information
+    // in, with the descriptions given.
+    void ConnectGateway2(const CBoundedString<32>& nodeDescription, const CBoundedString<24>& userDescription)
+    {
+        link.connected = true;
+        link.current = 2;
+        g_library.gatewayStatus.Set(2, GatewayStatus::Connected);
+        CApiState& state = g_library.state;
+        state.SetNodeNumber(7);
+        state.SetBscIndex(1);
+        state.SetNodeDescription(nodeDescription);
+        state.SetUserDescription(userDescription);
+        state.SetLongUserNumber(MakeDialledAddress("5550123"));
+        state.SetOwnTsi(MakeTsiAddress(3003, 1, 262));
+        state.SetNetworkBaseAddress(0x0A400000);
+        state.SetNetworkPrefixBits(12);
     }
 
     CFakeLinkStatus link;

@@ -56,36 +56,21 @@ protected:
     void SetUp() override
     {
         PagesTest::SetUp();
-        ApiConfigValues values = g_library.config.Values();
-        values.identityIsTsi = true;
-        values.mcc = 262;
-        values.mnc = 1;
-        values.ssi = 3003;
+        ApiConfigValues values = OwnTsiConfiguration();
         // As an application may set it through ConfigSetGatewayParameters.
         values.gateways[2] = { 0xC0A80A14, 42381, "" };
         const std::string gatewayText = "GW\r\n\x1b[H\0\x7Fz"s;
         values.gateways[2].description.Append(gatewayText.data(), gatewayText.size());
         g_library.config.SetValues(values);
 
-        link.connected = true;
-        link.current = 2;
-        g_library.gatewayStatus.Set(2, GatewayStatus::Connected);
-        CApiState& state = g_library.state;
-        state.SetNodeNumber(7);
-        state.SetBscIndex(1);
         CBoundedString<32> node;
         const std::string nodeText = "Node\r\nID..........:  fake\x1b[2J"s;
         node.Append(nodeText.data(), nodeText.size());
-        state.SetNodeDescription(node);
         CBoundedString<24> user;
         const std::string userText = "User\0\x7F\x1b"
                                      "c\rX"s;
         user.Append(userText.data(), userText.size());
-        state.SetUserDescription(user);
-        state.SetLongUserNumber(MakeDialledAddress("5550123"));
-        state.SetOwnTsi(MakeTsiAddress(3003, 1, 262));
-        state.SetNetworkBaseAddress(0x0A400000);
-        state.SetNetworkPrefixBits(12);
+        ConnectGateway2(node, user);
         DownloadControlTextRegister();
         regtest::SetOwnSsi(kMember);
     }

@@ -17,11 +17,7 @@ protected:
     void SetUp() override
     {
         PagesTest::SetUp();
-        ApiConfigValues values = g_library.config.Values();
-        values.identityIsTsi = true;
-        values.mcc = 262;
-        values.mnc = 1;
-        values.ssi = 3003;
+        ApiConfigValues values = OwnTsiConfiguration();
         values.gateways[0] = { 0x0A000001, 42380, "GW-A" };
         values.gateways[2] = { 0xC0A80A14, 42381, "Main gateway" };
         values.gateways[5] = { 0xAC100005, 42380, "Backup" };
@@ -31,18 +27,7 @@ protected:
     // Gateway 2 connected, the node information in, the register downloaded.
     void Connect()
     {
-        link.connected = true;
-        link.current = 2;
-        g_library.gatewayStatus.Set(2, GatewayStatus::Connected);
-        CApiState& state = g_library.state;
-        state.SetNodeNumber(7);
-        state.SetBscIndex(1);
-        state.SetNodeDescription("Harbour North");
-        state.SetLongUserNumber(MakeDialledAddress("5550123"));
-        state.SetUserDescription("Dispatcher");
-        state.SetOwnTsi(MakeTsiAddress(3003, 1, 262));
-        state.SetNetworkBaseAddress(0x0A400000);
-        state.SetNetworkPrefixBits(12);
+        ConnectGateway2("Harbour North", "Dispatcher");
         g_library.state.SetRegisterDownloaded(true);
     }
 };
