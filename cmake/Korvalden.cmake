@@ -5,6 +5,15 @@ find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(ALSA REQUIRED)
 
+# lld links the test programs, each of which carries most of the library (and
+# in two builds its sanitizer's run time), in about half the time of the
+# default linker. Without it the default one links.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KORVALDEN_HAVE_LLD)
+if(KORVALDEN_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # korvalden_subsystem(name [LIBS ...] [EXCLUDE ...]): a static library of the
 # .cpp files of the current folder and its subfolders, without the files
 # EXCLUDE names (relative to the folder), which another archive of the folder

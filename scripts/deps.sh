@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config binutils
+  build-essential cmake pkg-config binutils lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libssl-dev libsqlite3-dev sqlite3 libinih-dev libasound2-dev
   libwxgtk3.2-dev libglib2.0-dev libx11-dev xvfb xauth clang-format

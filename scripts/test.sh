@@ -8,9 +8,14 @@ cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 
 jobs=$(nproc)
-cmake -S . -B build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Line tables only (-g1): enough for the sanitizers' and a crash's stack
+# traces with file and line, and a fraction of full debug information to
+# write and link.
+cmake -S . -B build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build/normal -j"$jobs"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVALDEN_SANITIZE=ON -DKORVALDEN_BENCH=OFF >/dev/null
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
+  -DKORVALDEN_SANITIZE=ON -DKORVALDEN_BENCH=OFF >/dev/null
 cmake --build build/sanitize -j"$jobs"
 tsan_tests=(platform_tests api_tests api_entry_tests api_export_tests calls_tests calls_library_tests
   audio_tests audio_library_tests link_tests link_library_tests link_export_tests

@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
@@ -217,6 +218,209 @@ struct RunRecorder {
             }
         }
     }
+};
+
+// One thread's counters from /proc/self/task/<tid>/stat.
+struct ThreadCounters {
+    char state = '?';
+    unsigned long minorFaults = 0, majorFaults = 0;
+    int processor = -1;
+};
+
+bool ReadThreadCounters(int fd, ThreadCounters& out)
+{
+    char text[1024];
+    const ssize_t n = pread(fd, text, sizeof(text) - 1, 0);
+    if (n <= 0)
+        return false;
+    text[n] = '\0';
+    const char* p = std::strrchr(text, ')');
+    if (p == nullptr)
+        return false;
+    // After the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt ...
+    unsigned long fields[40] = {};
+    char state = '?';
+    int consumed = 0;
+    if (std::sscanf(p + 2, "%c%n", &state, &consumed) != 1)
+        return false;
+    p += 2 + consumed;
+    for (int i = 0; i < 36 && *p != '\0'; ++i) {
+        char* end = nullptr;
+        fields[i] = std::strtoul(p, &end, 10);
+        if (end == p)
+            break;
+        p = end;
+    }
+    out.state = state;
+    out.minorFaults = fields[6];
+    out.majorFaults = fields[8];
+    out.processor = static_cast<int>(fields[35]);
+    return true;
+}
+
+int FindThread(const char* name)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::ifstream(entry.path() / "comm") >> comm;
+        if (comm == name)
+            return std::atoi(entry.path().filename().c_str());
+    }
+    return -1;
+}
+
+// The ticks of 1/100 s that a processor has counted, from /proc/stat: a
+// processor that runs, busy or idle, counts one each 10 ms.
+unsigned long ProcessorTicks(int processor)
+{
+    std::ifstream in("/proc/stat");
+    const std::string name = "cpu" + std::to_string(processor) + " ";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(name, 0) != 0)
+            continue;
+        unsigned long sum = 0;
+        const char* p = line.c_str() + name.size();
+        for (char* end = nullptr;; p = end) {
+            const unsigned long value = std::strtoul(p, &end, 10);
+            if (end == p)
+                break;
+            sum += value;
+        }
+        return sum;
+    }
+    return 0;
+}
+
+std::string KernelStack(const std::filesystem::path& task, int lines)
+{
+    std::ifstream in(task / "stack");
+    std::string stack;
+    for (std::string line; lines-- > 0 && std::getline(in, line);)
+        stack += " " + line.substr(line.find(' ') + 1);
+    return stack;
+}
+
+// For the trace: a thread above every other one that looks at the
+// high-priority thread each millisecond. Once that thread has not run for two
+// periods it notes the thread's state, processor, page faults and kernel
+// stack, what the process's other threads and every task runnable on that
+// processor were doing, and at the end of the stall how many ticks that
+// processor counted meanwhile (none: the processor itself did not run).
+class CStallWatcher {
+public:
+    explicit CStallWatcher(const std::atomic<std::size_t>& hpRuns)
+        : m_hpRuns(hpRuns)
+    {
+        m_hpTid = FindThread("korvalden-hp");
+        if (m_hpTid < 0)
+            return;
+        m_thread = std::thread([this] { Loop(); });
+    }
+    ~CStallWatcher()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const std::string& line : m_log)
+            std::fputs(line.c_str(), stdout);
+    }
+
+private:
+    void Loop()
+    {
+        PlatformSetRealtimePriorityForThisThread(50);
+        const std::filesystem::path hp = "/proc/self/task/" + std::to_string(m_hpTid);
+        const int statFd = open((hp / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+        timespec deadline {};
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        std::size_t lastRuns = m_hpRuns.load();
+        double lastRunAt = NowMs();
+        bool stalled = false;
+        int processor = -1;
+        unsigned long ticksAtStart = 0;
+        std::string states;
+        ThreadCounters before;
+        ReadThreadCounters(statFd, before);
+        while (!m_stop.load()) {
+            deadline.tv_nsec += 1000000;
+            if (deadline.tv_nsec >= 1000000000) {
+                deadline.tv_nsec -= 1000000000;
+                ++deadline.tv_sec;
+            }
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+            const double now = NowMs();
+            const std::size_t runs = m_hpRuns.load();
+            if (runs != lastRuns) {
+                if (stalled)
+                    Note("  over after %.1f ms; states seen %s; processor %d counted %lu ticks of 10 ms meanwhile\n",
+                        now - lastRunAt, states.c_str(), processor, ProcessorTicks(processor) - ticksAtStart);
+                stalled = false;
+                lastRuns = runs;
+                lastRunAt = now;
+                ReadThreadCounters(statFd, before);
+                continue;
+            }
+            if (now - lastRunAt < 2 * kPeriodMs)
+                continue;
+            ThreadCounters c;
+            ReadThreadCounters(statFd, c);
+            if (states.empty() || states.back() != c.state)
+                states += c.state;
+            if (stalled)
+                continue;
+            stalled = true;
+            states = std::string(1, c.state);
+            processor = c.processor;
+            ticksAtStart = ProcessorTicks(processor);
+            Note("stall of the high-priority thread at %.1f s after run %zu: state %c on processor %d, page faults "
+                 "+%lu minor +%lu major, kernel stack:%s\n",
+                (now - m_startMs) / 1000, runs, c.state, c.processor, c.minorFaults - before.minorFaults,
+                c.majorFaults - before.majorFaults, KernelStack(hp, 8).c_str());
+            for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+                std::string comm;
+                std::ifstream(entry.path() / "comm") >> comm;
+                const int fd = open((entry.path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+                ThreadCounters t;
+                ReadThreadCounters(fd, t);
+                close(fd);
+                Note("    thread %-16s state %c cpu %d:%s\n", comm.c_str(), t.state, t.processor,
+                    KernelStack(entry.path(), 1).c_str());
+            }
+            for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+                const std::string pid = process.path().filename();
+                if (pid.empty() || pid[0] < '0' || pid[0] > '9')
+                    continue;
+                std::error_code error;
+                for (const auto& task : std::filesystem::directory_iterator(process.path() / "task", error)) {
+                    const int fd = open((task.path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+                    if (fd < 0)
+                        continue;
+                    ThreadCounters t;
+                    const bool ok = ReadThreadCounters(fd, t);
+                    close(fd);
+                    if (!ok || t.state != 'R' || t.processor != c.processor)
+                        continue;
+                    std::string comm;
+                    std::ifstream(task.path() / "comm") >> comm;
+                    Note("    runnable there: %s:%s\n", comm.c_str(), KernelStack(task.path(), 2).c_str());
+                }
+            }
+        }
+        close(statFd);
+    }
+    template <typename... Args> void Note(const char* format, Args... args)
+    {
+        char line[2048];
+        std::snprintf(line, sizeof(line), format, args...);
+        m_log.emplace_back(line);
+    }
+
+    const std::atomic<std::size_t>& m_hpRuns;
+    int m_hpTid = -1;
+    double m_startMs = NowMs();
+    std::atomic<bool> m_stop { false };
+    std::vector<std::string> m_log;
+    std::thread m_thread;
 };
 
 class CFolder {
@@ -458,23 +662,35 @@ void BM_Load(benchmark::State& state)
         std::vector<double> fifoPeriods, normalPeriods;
         bool fifoRealtime = false;
         std::size_t busy = 0;
+        // The high-priority thread's page faults over the run: each one may
+        // wait for the process's memory map.
+        const int hpStat = open(
+            ("/proc/self/task/" + std::to_string(FindThread("korvalden-hp")) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        ThreadCounters hpBefore, hpAfter;
+        ReadThreadCounters(hpStat, hpBefore);
         {
             const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
             CBusyProcesses load(static_cast<int>(cores), seconds + 1);
             busy = load.Count();
             stamping = true;
             recorder.measuring = true;
+            std::unique_ptr<CStallWatcher> watcher;
+            if (std::getenv("KORVALDEN_BENCH_TRACE") != nullptr)
+                watcher = std::make_unique<CStallWatcher>(recorder.hpCount);
             CBareLoop fifo(kRealtimePriorityHigh, periods);
             CBareLoop normal(0, periods);
             std::this_thread::sleep_for(std::chrono::seconds(seconds));
             recorder.measuring = false;
             stamping = false;
+            watcher.reset();
             fifo.Stop();
             normal.Stop();
             fifoRealtime = fifo.Realtime();
             fifoPeriods = fifo.Periods();
             normalPeriods = normal.Periods();
         }
+        ReadThreadCounters(hpStat, hpAfter);
+        close(hpStat);
         const double lost = static_cast<double>(g_library.scheduler.LostTicks() - lostBefore);
         const double registerRate = static_cast<double>(acks() - acksBefore) / seconds;
         const double ticksPerMs = PerformanceCounterFrequency() * 1000.0;
@@ -540,6 +756,8 @@ void BM_Load(benchmark::State& state)
         PrintRow(
             fifoRealtime ? "bare SCHED_FIFO one-hop loop, period" : "bare loop (FIFO refused), period", fifo, "ms");
         PrintRow("bare normal-priority loop, period", normal, "ms");
+        std::printf("  high-priority thread's page faults in the run: %lu minor, %lu major\n",
+            hpAfter.minorFaults - hpBefore.minorFaults, hpAfter.majorFaults - hpBefore.majorFaults);
         std::printf("  lost ticks %.0f; high-priority period against the bare one-hop loop: p99 %.2fx, worst %.2fx\n",
             lost, fifo.p99 > 0 ? hp.p99 / fifo.p99 : 0.0, fifo.worst > 0 ? hp.worst / fifo.worst : 0.0);
 
@@ -557,6 +775,7 @@ void BM_Load(benchmark::State& state)
         state.counters["normal_period_max_ms"] = normal.worst;
         state.counters["lost_ticks"] = lost;
         state.counters["register_per_s"] = registerRate;
+        state.counters["hp_minor_faults"] = static_cast<double>(hpAfter.minorFaults - hpBefore.minorFaults);
     }
 }
 
