@@ -31,6 +31,14 @@ const char* SsiKindText(std::uint8_t kind)
     return kind >= 1 && kind <= 7 ? kTexts[kind - 1] : "Unknown";
 }
 
+std::vector<const char*> SsiKindTexts()
+{
+    std::vector<const char*> texts;
+    for (std::uint8_t kind = 0; kind <= 7; ++kind)
+        texts.push_back(SsiKindText(kind));
+    return texts;
+}
+
 void CGroupListModel::SetUserNumberText(std::string_view text)
 {
     m_userNumberText = std::string(text.substr(0, kGroupUserNumberLength));

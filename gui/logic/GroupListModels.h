@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/KorvaldenApi.h"
 #include "gui/logic/RegisterRecordsView.h"
@@ -44,6 +45,8 @@ struct GroupListRow {
 // "Mobile", "Group", "Voice GW", "Packet Data GW", "Application", "Dial-In",
 // "Emergency" for kinds 1 to 7, else "Unknown".
 const char* SsiKindText(std::uint8_t kind);
+// Every text SsiKindText gives.
+std::vector<const char*> SsiKindTexts();
 
 // What Add did: refused with a message (the edit's text is then selected and
 // focused), a row selected (an existing or a newly stored entry), or nothing

@@ -30,7 +30,7 @@ CGrpTBSubscriber::CGrpTBSubscriber(wxWindow* parent, SsiRecord* record, bool edi
         {
             { "Pos", "Position", 32 },
             { "No.", "User Number", 50 },
-            { "SSI Type", "SSI Type", 60 },
+            { "SSI Type", "SSI Type", 60, GridCellKind::Text, SsiKindTexts() },
             { "Description", "Description", 0 },
         });
     m_grid->SetMinSize(DesignPixels(this, wxSize(380, 300)));

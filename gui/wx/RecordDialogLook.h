@@ -24,6 +24,9 @@ struct GridColumnSpec {
     // Pixels; 0: what the other columns leave of the grid's width.
     int width;
     GridCellKind kind = GridCellKind::Text;
+    // Every value of a fixed set the column shows, so that the widest fits;
+    // none for texts of no fixed length.
+    std::vector<const char*> values = {};
 };
 
 // The header 1006 with the title in the bold header font, and icon 107.
