@@ -27,8 +27,10 @@ void CListEntryDlg::CreateEntryRow(const ListEntrySpec& spec)
     m_edit->SetMaxLength(spec.maxLength);
     m_add = new wxButton(this, spec.addId, "Add");
     m_del = new wxButton(this, spec.delId, "Del");
-    m_ok = new wxButton(this, wxID_OK, "OK");
-    m_cancel = new wxButton(this, wxID_CANCEL, "Cancel");
+    const OkCancelRow buttons = CreateOkCancelRow(this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    m_buttons = buttons.row;
 
     m_edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { SetEntryText(std::string(m_edit->GetValue().utf8_str())); });
     m_add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedAdd(); });
@@ -43,16 +45,12 @@ void CListEntryDlg::LayOut(
     entry->Add(m_edit, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     entry->Add(m_add, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     entry->Add(m_del, 0, wxALIGN_CENTER_VERTICAL);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->AddStretchSpacer();
-    buttons->Add(m_ok, 0, wxRIGHT, 4);
-    buttons->Add(m_cancel, 0);
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(header, 0, wxALL, 8);
     aboveGrid(outer);
     outer->Add(m_grid, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     outer->Add(entry, 0, wxEXPAND | wxALL, 8);
-    outer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    outer->Add(m_buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     SetSizer(outer);
     AnchorDialogLayout(this,
         { { m_grid, kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom }, { m_add, kAnchorRight | kAnchorBottom },

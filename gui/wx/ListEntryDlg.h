@@ -85,4 +85,5 @@ private:
     wxButton* m_add = nullptr;
     wxButton* m_del = nullptr;
     wxButton* m_cancel = nullptr;
+    wxBoxSizer* m_buttons = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "gui/wx/RecordDialogLook.h"
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -27,6 +28,17 @@ wxStaticText* CreateDialogHeader(wxDialog* dialog, const wxString& title)
     SetHeaderLook(header);
     dialog->SetIcons(WindowIcons(WindowIcon::Other));
     return header;
+}
+
+OkCancelRow CreateOkCancelRow(wxDialog* dialog)
+{
+    auto* ok = new wxButton(dialog, wxID_OK, "OK");
+    auto* cancel = new wxButton(dialog, wxID_CANCEL, "Cancel");
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->AddStretchSpacer();
+    row->Add(ok, 0, wxRIGHT, 4);
+    row->Add(cancel, 0);
+    return { ok, cancel, row };
 }
 
 CGridCtrlNusk* CreateListGrid(wxWindow* parent, int dataRows, const std::vector<GridColumnSpec>& columns, bool sortable)
