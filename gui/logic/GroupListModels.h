@@ -83,6 +83,10 @@ protected:
     virtual void ClearEntry(int index) = 0;
     virtual void FillRow(int windowRow) = 0;
     void FillRows();
+    // Resets the row to its position and, for a number, the number and the
+    // description of the group that holds it. The kind of the SSI that
+    // holds the number (0 when none does), or -1 for an empty entry.
+    int FillEntryRow(int windowRow, std::uint32_t number);
     GroupListRow& RowOf(int windowRow) { return m_rows.at(static_cast<std::size_t>(windowRow - 1)); }
 
     bool m_editable;
