@@ -35,6 +35,14 @@ std::uint32_t FieldValue(const ConfigEdit& edit)
 
 } // namespace
 
+std::vector<const char*> CConfigWindowModel::Messages()
+{
+    std::vector<const char*> messages = { kUserNumberCheck.message, kOmPortCheck.message, kPinCheck.message };
+    for (const RangeCheck& check : kTsiChecks)
+        messages.push_back(check.message);
+    return messages;
+}
+
 std::string ConfigWindowTitle(const KorvaldenApiUserInformation* user)
 {
     return OwnIdentityWindowTitle(user, "Configuration");

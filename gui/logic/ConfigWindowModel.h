@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/KorvaldenApi.h"
 #include "gui/logic/FieldLook.h"
@@ -82,6 +83,8 @@ public:
     bool SeparatorsVisible() const { return m_separatorsVisible; }
     // The first failing check's message, or empty.
     const std::string& Message() const { return m_message; }
+    // Every message Message() may give.
+    static std::vector<const char*> Messages();
     // OK and Apply.
     bool OkEnabled() const { return m_okEnabled; }
 

@@ -31,6 +31,14 @@ const char* SsiKindText(std::uint8_t kind)
     return kind >= 1 && kind <= 7 ? kTexts[kind - 1] : "Unknown";
 }
 
+std::vector<const char*> SsiKindTexts()
+{
+    std::vector<const char*> texts;
+    for (std::uint8_t kind = 0; kind <= 7; ++kind)
+        texts.push_back(SsiKindText(kind));
+    return texts;
+}
+
 void CGroupListModel::SetUserNumberText(std::string_view text)
 {
     m_userNumberText = std::string(text.substr(0, kGroupUserNumberLength));
@@ -49,6 +57,23 @@ void CGroupListModel::FillRows()
 {
     for (int row = 1; row <= kGroupListRows; ++row)
         FillRow(row);
+}
+
+int CGroupListModel::FillEntryRow(int windowRow, std::uint32_t number)
+{
+    GroupListRow& row = RowOf(windowRow);
+    row = GroupListRow {};
+    row.position = Decimal(static_cast<std::uint32_t>(windowRow - 1));
+    if (number == 0)
+        return -1;
+    row.number = Decimal(number);
+    SsiRecord ssi {};
+    if (!m_records.GetSsiByUserNo(number, ssi)) {
+        row.description = kNotSetupText;
+        return 0;
+    }
+    row.description = ssi.kind == SSI_KIND_GROUP ? DescriptionOf(ssi) : kInvalidTypeText;
+    return ssi.kind;
 }
 
 GroupAddResult CGroupListModel::Add()
@@ -188,21 +213,10 @@ void CGroupRestrictionModel::ClearEntry(int index)
 
 void CGroupRestrictionModel::FillRow(int windowRow)
 {
-    GroupListRow& row = RowOf(windowRow);
     const std::uint32_t entry = m_profile.groupPermissions[windowRow - 1];
-    const std::uint32_t number = entry & kGroupPermissionNumberMask;
-    row = GroupListRow {};
-    row.position = Decimal(static_cast<std::uint32_t>(windowRow - 1));
-    if (number == 0)
+    if (FillEntryRow(windowRow, entry & kGroupPermissionNumberMask) < 0)
         return;
-    row.number = Decimal(number);
-    SsiRecord ssi {};
-    if (!m_records.GetSsiByUserNo(number, ssi))
-        row.description = kNotSetupText;
-    else if (ssi.kind != SSI_KIND_GROUP)
-        row.description = kInvalidTypeText;
-    else
-        row.description = DescriptionOf(ssi);
+    GroupListRow& row = RowOf(windowRow);
     row.ptt = (entry & kGroupPermissionNoPtt) == 0;
     row.sds = (entry & kGroupPermissionNoSds) == 0;
 }
@@ -238,19 +252,7 @@ void CGroupIncludesModel::ClearEntry(int index)
 
 void CGroupIncludesModel::FillRow(int windowRow)
 {
-    GroupListRow& row = RowOf(windowRow);
-    const std::uint32_t number = m_ssi.groupIncludes[windowRow - 1];
-    row = GroupListRow {};
-    row.position = Decimal(static_cast<std::uint32_t>(windowRow - 1));
-    if (number == 0)
-        return;
-    row.number = Decimal(number);
-    SsiRecord ssi {};
-    if (!m_records.GetSsiByUserNo(number, ssi)) {
-        row.type = SsiKindText(0);
-        row.description = kNotSetupText;
-        return;
-    }
-    row.type = SsiKindText(ssi.kind);
-    row.description = ssi.kind == SSI_KIND_GROUP ? DescriptionOf(ssi) : kInvalidTypeText;
+    const int kind = FillEntryRow(windowRow, m_ssi.groupIncludes[windowRow - 1]);
+    if (kind >= 0)
+        RowOf(windowRow).type = SsiKindText(static_cast<std::uint8_t>(kind));
 }

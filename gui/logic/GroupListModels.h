@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/KorvaldenApi.h"
 #include "gui/logic/RegisterRecordsView.h"
@@ -44,6 +45,8 @@ struct GroupListRow {
 // "Mobile", "Group", "Voice GW", "Packet Data GW", "Application", "Dial-In",
 // "Emergency" for kinds 1 to 7, else "Unknown".
 const char* SsiKindText(std::uint8_t kind);
+// Every text SsiKindText gives.
+std::vector<const char*> SsiKindTexts();
 
 // What Add did: refused with a message (the edit's text is then selected and
 // focused), a row selected (an existing or a newly stored entry), or nothing
@@ -80,6 +83,10 @@ protected:
     virtual void ClearEntry(int index) = 0;
     virtual void FillRow(int windowRow) = 0;
     void FillRows();
+    // Resets the row to its position and, for a number, the number and the
+    // description of the group that holds it. The kind of the SSI that
+    // holds the number (0 when none does), or -1 for an empty entry.
+    int FillEntryRow(int windowRow, std::uint32_t number);
     GroupListRow& RowOf(int windowRow) { return m_rows.at(static_cast<std::size_t>(windowRow - 1)); }
 
     bool m_editable;

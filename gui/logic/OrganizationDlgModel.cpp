@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 #include "textlib/Addresses.h"
 
@@ -344,35 +345,22 @@ void COrganizationDlgModel::ReadControls()
     std::copy_n(description.data(), length, m_record.description.text);
     m_record.description.length = static_cast<std::uint16_t>(length);
 
+    // A barred range is stored as its empty pair (the SSI range as 1 to 0),
+    // an open one from its two limits.
+    const auto store = [this](OrgRange range, auto& low, auto& high, std::uint32_t barredLow, std::uint32_t lowValue,
+                           std::uint32_t highValue) {
+        using Limit = std::remove_reference_t<decltype(low)>;
+        const bool barred = Barred(range).checked;
+        low = static_cast<Limit>(barred ? barredLow : lowValue);
+        high = static_cast<Limit>(barred ? 0 : highValue);
+    };
     const auto value = [this](OrgEdit edit) { return Value(EditOf(edit).text); };
-    if (Barred(OrgRange::Profile).checked) {
-        m_record.profileLow = 0;
-        m_record.profileHigh = 0;
-    } else {
-        m_record.profileLow = static_cast<std::uint16_t>(value(OrgEdit::ProfileLow));
-        m_record.profileHigh = static_cast<std::uint16_t>(value(OrgEdit::ProfileHigh));
-    }
-    if (Barred(OrgRange::Ssi).checked) {
-        m_record.ssiLow = 1;
-        m_record.ssiHigh = 0;
-    } else {
-        m_record.ssiLow = value(OrgEdit::SsiLow);
-        m_record.ssiHigh = value(OrgEdit::SsiHigh);
-    }
-    if (Barred(OrgRange::UserNumber).checked) {
-        m_record.userNumberLow = 0;
-        m_record.userNumberHigh = 0;
-    } else {
-        m_record.userNumberLow = value(OrgEdit::UserNumberLow);
-        m_record.userNumberHigh = value(OrgEdit::UserNumberHigh);
-    }
-    if (Barred(OrgRange::IpAddress).checked) {
-        m_record.ipHostLow = 0;
-        m_record.ipHostHigh = 0;
-    } else {
-        m_record.ipHostLow = AddressValue(false);
-        m_record.ipHostHigh = AddressValue(true);
-    }
+    store(OrgRange::Profile, m_record.profileLow, m_record.profileHigh, 0, value(OrgEdit::ProfileLow),
+        value(OrgEdit::ProfileHigh));
+    store(OrgRange::Ssi, m_record.ssiLow, m_record.ssiHigh, 1, value(OrgEdit::SsiLow), value(OrgEdit::SsiHigh));
+    store(OrgRange::UserNumber, m_record.userNumberLow, m_record.userNumberHigh, 0, value(OrgEdit::UserNumberLow),
+        value(OrgEdit::UserNumberHigh));
+    store(OrgRange::IpAddress, m_record.ipHostLow, m_record.ipHostHigh, 0, AddressValue(false), AddressValue(true));
     if (m_published.checked)
         m_record.flags &= ~0x80000000u;
     else

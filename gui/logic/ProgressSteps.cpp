@@ -30,6 +30,19 @@ void CProgressSteps::ChangesSent(bool allQueued, const char* failure)
         Close();
 }
 
+bool CProgressSteps::BeginChangeStep(const char* text)
+{
+    if (!CanStep())
+        return false;
+    if (m_changeStepDone) {
+        Close();
+        return false;
+    }
+    m_changeStepDone = true;
+    m_stepText = text;
+    return true;
+}
+
 void CProfileProgress::Start(const ProfileRecord& edited, const ProfileRecord& stored)
 {
     m_edited = edited;
@@ -43,14 +56,8 @@ void CProfileProgress::Start(const ProfileRecord& edited, const ProfileRecord& s
 
 void CProfileProgress::ChangeProfileStep()
 {
-    if (!CanStep())
+    if (!BeginChangeStep(kChangingProfileText))
         return;
-    if (m_changeStepDone) {
-        Close();
-        return;
-    }
-    m_changeStepDone = true;
-    m_stepText = kChangingProfileText;
     const bool sendAll = m_edited.number != m_stored.number;
     ChangesSent(m_commands.SendProfileChanges(m_edited, m_stored, sendAll), kProfileChangeFailedText);
 }
@@ -82,14 +89,8 @@ void CSsiProgress::Start(const SsiRecord& edited, const SsiRecord& stored)
 
 void CSsiProgress::ChangeSsiStep()
 {
-    if (!CanStep())
+    if (!BeginChangeStep(kChangingSsiText))
         return;
-    if (m_changeStepDone) {
-        Close();
-        return;
-    }
-    m_changeStepDone = true;
-    m_stepText = kChangingSsiText;
     const bool sendAll = m_edited.ssi != m_stored.ssi || m_edited.kind != m_stored.kind;
     ChangesSent(m_commands.SendSubscriberChanges(m_edited, m_stored, sendAll), kSsiChangeFailedText);
 }

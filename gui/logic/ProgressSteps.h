@@ -50,6 +50,10 @@ protected:
     // no update will come, so the dialog closes at once.
     void ChangesSent(bool allQueued, const char* failure);
     bool CanStep() const { return IsOpen() && !m_stopped; }
+    // The change step runs once: the second time (the update its lines
+    // brought) it closes the dialog. True when the step is to run now; its
+    // text then shows.
+    bool BeginChangeStep(const char* text);
 
     CCommandBuilders& m_commands;
     bool m_changeStepDone = false;

@@ -72,7 +72,7 @@ CChangeOrganizationDlg::CChangeOrganizationDlg(wxWindow* parent, const GuiHostAp
 
 void CChangeOrganizationDlg::CreateControls()
 {
-    const auto dlu = [this](int x) { return ConvertDialogToPixels(wxSize(x, 0)).x; };
+    const auto dlu = [this](int x) { return DesignDialogUnitsX(this, x); };
     const auto label = [this](const char* text) { return new wxStaticText(this, wxID_ANY, text); };
     const int centre = wxALIGN_CENTER_VERTICAL;
 
@@ -97,7 +97,7 @@ void CChangeOrganizationDlg::CreateControls()
     for (std::size_t k = 0; k < 2; ++k) {
         const bool highest = k == 1;
         m_addresses[k] = new CIpAddressCtrl(this, highest ? kIpHigh : kIpLow);
-        m_addresses[k]->SetMinSize(wxSize(dlu(70), -1));
+        m_addresses[k]->SetDesignWidth(70);
         m_addressTexts[k] = new CColorEdit(this, highest ? kIpHighText : kIpLowText, 0);
         m_addressTexts[k]->SetMinSize(wxSize(dlu(70), -1));
         m_addresses[k]->Bind(wxEVT_IPADDRESS_FIELDCHANGED, [this, k, highest](wxCommandEvent&) {

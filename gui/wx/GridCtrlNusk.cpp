@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "gui/logic/GridCells.h"
+#include "gui/wx/WindowLook.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ constexpr int kCellMargin = 2;
 
 // The extra height of the header row over the toolkit's.
 constexpr int kFixedRowExtra = 1;
+// The grid line between two columns, and a little air beside a header.
+constexpr int kColumnLine = 1;
+constexpr int kHeaderAir = 1;
 
 bool ShowsSelection(wxGrid& grid, int row, int col)
 {
@@ -98,6 +102,22 @@ public:
 };
 
 } // namespace
+
+int GridColumnWidth(
+    const CGridCtrlNusk& grid, int pixels, const wxString& header, const std::vector<const char*>& values)
+{
+    const auto extent = [&grid](const wxString& text, const wxFont& font) {
+        int width = 0;
+        int height = 0;
+        grid.GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+        return width;
+    };
+    int width
+        = std::max(DesignPixels(&grid, pixels), extent(header, grid.GetLabelFont()) + 2 * (kTextMargin + kHeaderAir));
+    for (const char* value : values)
+        width = std::max(width, extent(value, grid.GetDefaultCellFont()) + 2 * kCellMargin + kColumnLine);
+    return width;
+}
 
 // The cells, row by row; colours and fonts stay with the toolkit's cell
 // attributes, which a sort moves with their rows.

@@ -25,6 +25,15 @@ class wxTipWindow;
 
 enum class GridCellKind { Text, Numeric, Check };
 
+class CGridCtrlNusk;
+
+// A column's width: its design width in pixels grown with the font
+// (DesignPixels), but never narrower than its header in the label font or
+// the widest of its values in the cell font, each with the grid's margins.
+// No values: texts of no fixed length, or check cells.
+int GridColumnWidth(
+    const CGridCtrlNusk& grid, int pixels, const wxString& header, const std::vector<const char*>& values = {});
+
 // One cell's data beside what the toolkit keeps (value, colours, font).
 class CGridCellNusk {
 public:

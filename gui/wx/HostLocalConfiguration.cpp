@@ -6,19 +6,29 @@
 #include "gui/wx/GuiHostAccess.h"
 #include "textlib/WindowStrings.h"
 
+namespace {
+
+// The user fields, which the core's record and the window's copy name alike.
+template <typename From, typename To> void CopyUserFields(const From& from, To& to)
+{
+    to.ssi = from.ssi;
+    to.mnc = from.mnc;
+    to.mcc = from.mcc;
+    to.omPort = from.omPort;
+    to.pin = from.pin;
+    to.userNumber = from.userNumber;
+    to.identityPrompt = from.identityPrompt;
+    to.identityKind = from.identityKind;
+}
+
+} // namespace
+
 bool CHostLocalConfiguration::GetLocalConfiguration(LocalConfiguration& values)
 {
     GuiLocalConfiguration record {};
     if (!Host().GetLocalConfiguration(&record))
         return false;
-    values.ssi = record.ssi;
-    values.mnc = record.mnc;
-    values.mcc = record.mcc;
-    values.omPort = record.omPort;
-    values.pin = record.pin;
-    values.userNumber = record.userNumber;
-    values.identityPrompt = record.identityPrompt;
-    values.identityKind = record.identityKind;
+    CopyUserFields(record, values);
     for (std::size_t i = 0; i < kLocalGatewayCount && i < KORVALDEN_GUI_GATEWAY_COUNT; ++i) {
         values.gateways[i].ipv4 = record.gateways[i].ipv4;
         values.gateways[i].port = record.gateways[i].port;
@@ -31,14 +41,7 @@ bool CHostLocalConfiguration::GetLocalConfiguration(LocalConfiguration& values)
 bool CHostLocalConfiguration::SetLocalConfiguration(const LocalConfiguration& values)
 {
     GuiLocalConfiguration record {};
-    record.ssi = values.ssi;
-    record.mnc = values.mnc;
-    record.mcc = values.mcc;
-    record.omPort = values.omPort;
-    record.pin = values.pin;
-    record.userNumber = values.userNumber;
-    record.identityPrompt = values.identityPrompt;
-    record.identityKind = values.identityKind;
+    CopyUserFields(values, record);
     for (std::size_t i = 0; i < kLocalGatewayCount && i < KORVALDEN_GUI_GATEWAY_COUNT; ++i) {
         record.gateways[i].ipv4 = values.gateways[i].ipv4;
         record.gateways[i].port = values.gateways[i].port;

@@ -5,15 +5,19 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gui/logic/FieldLook.h"
+#include "gui/wx/WindowLook.h"
 
 wxDEFINE_EVENT(wxEVT_IPADDRESS_FIELDCHANGED, wxCommandEvent);
 
 namespace {
 
 constexpr int kOctetMax = 255;
+// Dialog units of one octet's field.
+constexpr int kOctetWidth = 18;
 
 } // namespace
 
@@ -21,12 +25,12 @@ CIpAddressCtrl::CIpAddressCtrl(wxWindow* parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE)
 {
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    const int width = ConvertDialogToPixels(wxSize(18, 0)).x;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         if (i > 0)
             sizer->Add(new wxStaticText(this, wxID_ANY, "."), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 1);
-        auto* field = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(width, -1), wxTE_CENTRE,
+        auto* field = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_CENTRE,
             wxTextValidator(wxFILTER_DIGITS));
+        field->SetMinSize(wxSize(FieldWidth(field, kOctetWidth, { "255" }), -1));
         field->SetMaxLength(3);
         field->Bind(wxEVT_TEXT, [this, i](wxCommandEvent&) { OnFieldText(i); });
         // A dot moves on to the next field, as in any address edit.
@@ -42,6 +46,11 @@ CIpAddressCtrl::CIpAddressCtrl(wxWindow* parent, wxWindowID id)
         sizer->Add(field, 1, wxALIGN_CENTER_VERTICAL);
     }
     SetSizer(sizer);
+}
+
+void CIpAddressCtrl::SetDesignWidth(int units)
+{
+    SetMinSize(wxSize(std::max(DesignDialogUnitsX(this, units), GetSizer()->GetMinSize().x), -1));
 }
 
 void CIpAddressCtrl::OnFieldText(std::size_t index)

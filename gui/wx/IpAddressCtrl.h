@@ -26,6 +26,9 @@ public:
     // None while blank.
     std::optional<std::uint32_t> GetAddress() const;
     wxTextCtrl* Field(std::size_t index) const { return m_fields.at(index); }
+    // Its width in the design face's dialog units (grown with the font),
+    // but never less than its four fields need to show "255" each.
+    void SetDesignWidth(int units);
 
 private:
     void OnFieldText(std::size_t index);

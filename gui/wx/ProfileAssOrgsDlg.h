@@ -3,13 +3,10 @@
 // caller's copy of the profile (kept by the caller only on OK).
 #pragma once
 
-#include <wx/dialog.h>
-
 #include "gui/logic/ProfileSetupModels.h"
+#include "gui/wx/ListEntryDlg.h"
 
 class wxCheckBox;
-class wxTextCtrl;
-class CGridCtrlNusk;
 
 namespace associated_org_ids {
 inline constexpr int kOrganization = 1102;
@@ -19,7 +16,7 @@ inline constexpr int kDel = 1334;
 inline constexpr int kActive = 1325;
 } // namespace associated_org_ids
 
-class CProfileAssOrgsDlg : public wxDialog {
+class CProfileAssOrgsDlg : public CListEntryDlg {
 public:
     CProfileAssOrgsDlg(
         wxWindow* parent, ProfileRecord* record, bool editable, const IRegisterRecords* records = nullptr);
@@ -27,14 +24,15 @@ public:
     const CAssociatedOrgsModel& Model() const { return m_model; }
 
 private:
-    void FillGrid();
-    void FillRow(int windowRow);
-    void OnGridSelChanged(int windowRow);
-    void OnBnClickedAdd();
-    void OnBnClickedDel();
+    int DataRows() const override { return CAssociatedOrgsModel::kSlots; }
+    bool Editable() const override { return m_model.Editable(); }
+    void FillRow(int windowRow) override;
+    const std::string& EntryText() const override { return m_model.EditText(); }
+    void SetEntryText(const std::string& text) override { m_model.SetEditText(text); }
+    void SelectRow(int windowRow) override { m_model.SelectRow(windowRow); }
+    AddOutcome AddEntry() override { return Outcome(m_model.Add()); }
+    bool DelEntry() override { return m_model.Del(); }
 
     CAssociatedOrgsModel m_model;
-    CGridCtrlNusk* m_grid = nullptr;
-    wxTextCtrl* m_edit = nullptr;
     wxCheckBox* m_active = nullptr;
 };

@@ -118,21 +118,18 @@ CProfileCallRestrictionsDlg::CProfileCallRestrictionsDlg(wxWindow* parent, Profi
     wxStaticText* header = CreateDialogHeader(this, "Service Restrictions");
     m_active = new wxCheckBox(this, kActive, "Activate service restrictions");
     m_tabs = new CProfileServRestrTabCtrl(this, kTabs);
-    auto* ok = new wxButton(this, wxID_OK, "OK");
-    auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
+    const OkCancelRow buttons = CreateOkCancelRow(this);
+    wxButton* ok = buttons.ok;
+    wxButton* cancel = buttons.cancel;
     m_ok = ok;
     m_active->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBnClickedActive(); });
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedOk(); });
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->AddStretchSpacer();
-    buttons->Add(ok, 0, wxRIGHT, 4);
-    buttons->Add(cancel, 0);
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(header, 0, wxALL, 8);
     outer->Add(m_active, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
     outer->Add(m_tabs, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
-    outer->Add(buttons, 0, wxEXPAND | wxALL, 8);
+    outer->Add(buttons.row, 0, wxEXPAND | wxALL, 8);
     SetSizer(outer);
     AnchorDialogLayout(this,
         { { cancel, kAnchorRight | kAnchorBottom }, { ok, kAnchorRight | kAnchorBottom },

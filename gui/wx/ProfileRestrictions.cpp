@@ -38,8 +38,9 @@ CProfileRestrictions::CProfileRestrictions(wxWindow* parent, ProfileRecord* reco
     m_active = new wxCheckBox(this, kActive, "Activate radio cell restrictions");
     auto* activeNodes = new wxButton(this, kActiveNodes, "Active Nodes");
     activeNodes->Hide();
-    auto* ok = new wxButton(this, wxID_OK, "OK");
-    auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
+    const OkCancelRow buttons = CreateOkCancelRow(this);
+    wxButton* ok = buttons.ok;
+    wxButton* cancel = buttons.cancel;
     m_ok = ok;
     m_active->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBnClickedActive(); });
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(m_model.Ok() ? wxID_OK : wxID_CANCEL); });
@@ -48,15 +49,11 @@ CProfileRestrictions::CProfileRestrictions(wxWindow* parent, ProfileRecord* reco
     top->Add(m_active, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     top->AddStretchSpacer();
     top->Add(activeNodes, 0, wxALIGN_CENTER_VERTICAL);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->AddStretchSpacer();
-    buttons->Add(ok, 0, wxRIGHT, 4);
-    buttons->Add(cancel, 0);
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(header, 0, wxALL, 8);
     outer->Add(top, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     outer->Add(m_grid, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
-    outer->Add(buttons, 0, wxEXPAND | wxALL, 8);
+    outer->Add(buttons.row, 0, wxEXPAND | wxALL, 8);
     SetSizer(outer);
     AnchorDialogLayout(this,
         { { m_grid, kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom },

@@ -28,8 +28,8 @@ CProfileShortNumberDlg::CProfileShortNumberDlg(wxWindow* parent, ProfileRecord* 
     m_spin = new wxSpinButton(this, kSpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     m_spin->SetRange(CShortNumberModel::kSpinLowest, CShortNumberModel::kSpinHighest);
     m_pattern = new CColorEdit(this, kPattern, 0);
-    auto* ok = new wxButton(this, wxID_OK, "OK");
-    auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
+    const OkCancelRow buttons = CreateOkCancelRow(this);
+    wxButton* ok = buttons.ok;
     m_ok = ok;
 
     m_enable->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBnClickedEnable(); });
@@ -50,15 +50,11 @@ CProfileShortNumberDlg::CProfileShortNumberDlg(wxWindow* parent, ProfileRecord* 
     fields->Add(new wxStaticText(this, wxID_ANY, "Short number format:"), 0, wxALIGN_CENTER_VERTICAL);
     fields->Add(m_pattern, 1, wxEXPAND);
     fields->AddGrowableCol(1);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->AddStretchSpacer();
-    buttons->Add(ok, 0, wxRIGHT, 4);
-    buttons->Add(cancel, 0);
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(header, 0, wxALL, 8);
     outer->Add(m_enable, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
     outer->Add(fields, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-    outer->Add(buttons, 0, wxEXPAND | wxALL, 8);
+    outer->Add(buttons.row, 0, wxEXPAND | wxALL, 8);
     SetSizer(outer);
     // Resizable, but a resize moves nothing: every control keeps its place.
     AnchorDialogLayout(this, {});

@@ -1,5 +1,6 @@
 #include "gui/wx/RecordDialogLook.h"
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -18,8 +19,6 @@ namespace {
 
 // The narrowest the column that takes the rest of the width gets.
 constexpr int kRestColumnMinWidth = 60;
-// A header's room beside its text: the grid's margins on both sides.
-constexpr int kHeaderTextRoom = 10;
 
 } // namespace
 
@@ -29,6 +28,17 @@ wxStaticText* CreateDialogHeader(wxDialog* dialog, const wxString& title)
     SetHeaderLook(header);
     dialog->SetIcons(WindowIcons(WindowIcon::Other));
     return header;
+}
+
+OkCancelRow CreateOkCancelRow(wxDialog* dialog)
+{
+    auto* ok = new wxButton(dialog, wxID_OK, "OK");
+    auto* cancel = new wxButton(dialog, wxID_CANCEL, "Cancel");
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->AddStretchSpacer();
+    row->Add(ok, 0, wxRIGHT, 4);
+    row->Add(cancel, 0);
+    return { ok, cancel, row };
 }
 
 CGridCtrlNusk* CreateListGrid(wxWindow* parent, int dataRows, const std::vector<GridColumnSpec>& columns, bool sortable)
@@ -51,12 +61,7 @@ CGridCtrlNusk* CreateListGrid(wxWindow* parent, int dataRows, const std::vector<
         const GridColumnSpec& spec = columns[static_cast<std::size_t>(column)];
         grid->SetColLabelValue(column, spec.title);
         if (spec.width > 0) {
-            // At least as wide as its header text in this system's font.
-            int textWidth = 0;
-            int textHeight = 0;
-            const wxFont font = grid->GetLabelFont();
-            grid->GetTextExtent(spec.title, &textWidth, &textHeight, nullptr, nullptr, &font);
-            const int width = std::max(DesignPixels(grid, spec.width), textWidth + kHeaderTextRoom);
+            const int width = GridColumnWidth(*grid, spec.width, spec.title, spec.values);
             grid->SetColSize(column, width);
             fixed += width;
         } else {

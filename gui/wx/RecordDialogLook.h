@@ -11,6 +11,8 @@
 
 #include "gui/wx/GridCtrlNusk.h"
 
+class wxBoxSizer;
+class wxButton;
 class wxDialog;
 class wxStaticText;
 
@@ -24,10 +26,22 @@ struct GridColumnSpec {
     // Pixels; 0: what the other columns leave of the grid's width.
     int width;
     GridCellKind kind = GridCellKind::Text;
+    // Every value of a fixed set the column shows, so that the widest fits;
+    // none for texts of no fixed length.
+    std::vector<const char*> values = {};
 };
 
 // The header 1006 with the title in the bold header font, and icon 107.
 wxStaticText* CreateDialogHeader(wxDialog* dialog, const wxString& title);
+
+// OK and Cancel at the bottom right of a dialog, and their row for its
+// sizer. What OK does is the dialog's; Cancel ends it as the toolkit does.
+struct OkCancelRow {
+    wxButton* ok;
+    wxButton* cancel;
+    wxBoxSizer* row;
+};
+OkCancelRow CreateOkCancelRow(wxDialog* dialog);
 
 // A list grid 1063 of dataRows rows below its header. sortable: a click on
 // a header sorts by its column, the sort column's header shaded and showing

@@ -192,8 +192,8 @@ void CMasterTabDlgCustom::CreateControls()
     auto* sizer = new CAnchorSizer();
     for (const PagePlace& place : kPagePlaces) {
         wxWindow* control = FindWindow(place.id);
-        const wxPoint at = ConvertDialogToPixels(wxPoint(place.x, place.y));
-        wxSize size = ConvertDialogToPixels(wxSize(place.width, place.height));
+        const wxPoint at = DesignDialogUnits(this, wxPoint(place.x, place.y));
+        wxSize size = DesignDialogUnits(this, wxSize(place.width, place.height));
         // Edits and buttons at least as high as the toolkit draws them.
         if (place.id != kGrid && place.id != kPageHeader && place.id != kSearchLabel)
             size.y = std::max(size.y, control->GetBestSize().y);

@@ -22,18 +22,23 @@ namespace {
 struct FieldSpec {
     ConfigField field;
     int id;
-    int width; // dialog units
+    int width;          // dialog units
+    const char* widest; // the widest value the field takes
 };
 
 // In the order of ConfigField.
 constexpr FieldSpec kFields[kConfigFieldCount] = {
-    { ConfigField::Ssi, kSsi, 43 },
-    { ConfigField::Mnc, kMnc, 30 },
-    { ConfigField::Mcc, kMcc, 26 },
-    { ConfigField::UserNumber, kUserNumber, 90 },
-    { ConfigField::OmPort, kOmPort, 90 },
-    { ConfigField::Pin, kPin, 78 },
+    { ConfigField::Ssi, kSsi, 43, "16777215" },
+    { ConfigField::Mnc, kMnc, 30, "16383" },
+    { ConfigField::Mcc, kMcc, 26, "1023" },
+    { ConfigField::UserNumber, kUserNumber, 90, "9999999" },
+    { ConfigField::OmPort, kOmPort, 90, "65535" },
+    { ConfigField::Pin, kPin, 78, "999999999" },
 };
+
+constexpr int kAddressWidth = 90;
+constexpr int kDescriptionWidth = 90;
+constexpr int kMessageWidth = 141;
 
 constexpr const char* kIdentityTexts[] = { "User prompted", "User no.", "Tetra Subscriber Identity" };
 constexpr const char* kPinTexts[] = { "Prompt user", "No PIN used", "" };
@@ -70,12 +75,12 @@ CSettingsDlg::CSettingsDlg(const GuiHostApi& host)
 
 void CSettingsDlg::CreateControls()
 {
-    const auto dlu = [this](int x) { return ConvertDialogToPixels(wxSize(x, 0)).x; };
+    const auto dlu = [this](int x) { return DesignDialogUnitsX(this, x); };
     const auto label = [this](int id, const char* text) { return new wxStaticText(this, id, text); };
     const auto edit = [this, &dlu](const FieldSpec& spec) {
         auto* control = new CColorEdit(this, spec.id, m_model.Edit(spec.field).maxLength, true,
             spec.field == ConfigField::Pin ? wxTE_PASSWORD : 0);
-        control->SetMinSize(wxSize(dlu(spec.width), -1));
+        control->SetMinSize(wxSize(FieldWidth(control, spec.width, { spec.widest }), -1));
         m_edits[static_cast<std::size_t>(spec.field)] = control;
         // On the window, so that the edit has cut its text to its length first.
         Bind(
@@ -143,16 +148,16 @@ void CSettingsDlg::CreateControls()
 
         auto* address = new wxBoxSizer(wxHORIZONTAL);
         row.address = new CIpAddressCtrl(this, ids.address);
-        row.address->SetMinSize(wxSize(dlu(90), -1));
+        row.address->SetDesignWidth(kAddressWidth);
         address->Add(row.address, 0, gap);
         row.addressText = new CColorEdit(this, ids.addressText, m_model.Gateway(n).addressText.maxLength);
-        row.addressText->SetMinSize(wxSize(dlu(90), -1));
+        row.addressText->SetMinSize(wxSize(FieldWidth(row.addressText, kAddressWidth, { "255.255.255.255" }), -1));
         address->Add(row.addressText, 0, gap);
         grid->Add(address, wxGBPosition(y, 1), wxDefaultSpan, gap);
 
         grid->Add(label(wxID_ANY, "Description:"), wxGBPosition(y, 2), wxDefaultSpan, gap);
         row.description = new CColorEdit(this, ids.description, m_model.Gateway(n).description.maxLength);
-        row.description->SetMinSize(wxSize(dlu(90), -1));
+        row.description->SetMinSize(wxSize(dlu(kDescriptionWidth), -1));
         grid->Add(row.description, wxGBPosition(y, 3), wxDefaultSpan, gap | wxEXPAND);
 
         row.check->Bind(wxEVT_CHECKBOX, [this, n](wxCommandEvent&) { OnBnClickedGateway(n); });
@@ -168,8 +173,9 @@ void CSettingsDlg::CreateControls()
     grid->SetEmptyCellSize(wxSize(0, dlu(4)));
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    m_message = new wxTextCtrl(
-        this, kMessage, wxString(), wxDefaultPosition, wxSize(dlu(141), -1), wxTE_READONLY | wxBORDER_STATIC);
+    m_message
+        = new wxTextCtrl(this, kMessage, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY | wxBORDER_STATIC);
+    m_message->SetMinSize(wxSize(FieldWidth(m_message, kMessageWidth, CConfigWindowModel::Messages()), -1));
     m_message->SetCanFocus(false);
     bottom->Add(m_message, 1, gap | wxRIGHT, dlu(2));
     m_ok = new wxButton(this, kOk, "OK");

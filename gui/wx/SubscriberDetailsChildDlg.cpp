@@ -13,6 +13,7 @@
 #include "gui/wx/ColorEdit.h"
 #include "gui/wx/IpAddressCtrl.h"
 #include "gui/wx/ParentModal.h"
+#include "gui/wx/WindowLook.h"
 
 using namespace ssi_ids;
 
@@ -29,35 +30,43 @@ std::string Utf8(const wxString& text)
 }
 
 // Widths in dialog units: the page of 440 by 170 units holds two columns.
-int EditWidth(int id)
+// A field of a fixed-length value also gets the room its widest value
+// needs; the others (texts of no fixed length, the masked PIN) keep their
+// design width.
+struct EditLook {
+    int id;
+    int width;
+    const char* widest;
+};
+
+constexpr int kDefaultEditWidth = 50;
+constexpr EditLook kEditLooks[] = {
+    { kProfileNumber, 22, "9999" },
+    { kOrganizationNumber, 22, "65535" },
+    { kTransferTime, 22, "60" },
+    { kTsiMcc, 20, "1023" },
+    { kTsiMnc, 24, "16383" },
+    { kTsiSsi, 36, "16777215" },
+    { kAuthenticationState, 30, "Unknown" },
+    { kEncryptionState, 30, "Unknown" },
+    // Year, month, day, hour, minute, second of a packed date and time.
+    { kSecuritySetText, 60, "2063-12-31 23:59:59" },
+    { kTsiText, 74, kSsiHomeSubscriberText },
+    { kSim, 84, nullptr },
+    { kTei, 66, nullptr },
+    { kPinCode, 44, nullptr },
+    { kUserNumber, kDefaultEditWidth, "9999999" },
+    { kIpText, kDefaultEditWidth, "255.255.255.255" },
+    { kIpMask, kDefaultEditWidth, "255.255.255.255" },
+};
+
+int EditWidth(const wxControl* edit)
 {
-    switch (id) {
-    case kProfileNumber:
-    case kOrganizationNumber:
-    case kTransferTime:
-        return 22;
-    case kTsiMcc:
-        return 20;
-    case kTsiMnc:
-        return 24;
-    case kTsiSsi:
-        return 36;
-    case kAuthenticationState:
-    case kEncryptionState:
-        return 30;
-    case kSecuritySetText:
-        return 60;
-    case kTsiText:
-        return 74;
-    case kSim:
-        return 84;
-    case kTei:
-        return 66;
-    case kPinCode:
-        return 44;
-    default:
-        return 50;
-    }
+    for (const EditLook& look : kEditLooks)
+        if (look.id == edit->GetId())
+            return look.widest != nullptr ? FieldWidth(edit, look.width, { look.widest })
+                                          : DesignDialogUnitsX(edit, look.width);
+    return DesignDialogUnitsX(edit, kDefaultEditWidth);
 }
 
 } // namespace
@@ -146,7 +155,7 @@ wxWindow* CSubscriberDetailsChildDlg::CreateControl(const SsiControl& control, b
     case SsiControlKind::Edit: {
         long style = control.password ? wxTE_PASSWORD : 0;
         auto* edit = new CColorEdit(this, id, control.maxLength, control.digitsOnly, style);
-        edit->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(EditWidth(id), 0)).x, -1));
+        edit->SetMinSize(wxSize(EditWidth(edit), -1));
         return edit;
     }
     case SsiControlKind::Radio:
@@ -183,7 +192,7 @@ wxWindow* CSubscriberDetailsChildDlg::CreateControl(const SsiControl& control, b
 
 void CSubscriberDetailsChildDlg::CreateControls(const std::vector<SsiLayoutCell>& layout)
 {
-    const int gap = ConvertDialogToPixels(wxSize(3, 0)).x;
+    const int gap = DesignDialogUnitsX(this, 3);
     auto* grid = new wxGridBagSizer(gap, gap * 2);
     const auto create = [this](int id) {
         if (m_windows.count(id) != 0)

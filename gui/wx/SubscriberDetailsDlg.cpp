@@ -73,11 +73,11 @@ CSubscriberDetailsWindow::CSubscriberDetailsWindow(wxWindow* parent, CSsiDetails
 
 void CSubscriberDetailsWindow::CreateControls()
 {
-    const int gap = ConvertDialogToPixels(wxSize(4, 0)).x;
+    const int gap = DesignDialogUnitsX(this, 4);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(new wxStaticText(this, wxID_ANY, "SSI:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     m_ssi = new CColorEdit(this, kSsi, 8, true);
-    m_ssi->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(50, 0)).x, -1));
+    m_ssi->SetMinSize(wxSize(FieldWidth(m_ssi, 50, { "16777215" }), -1));
     top->Add(m_ssi, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3 * gap);
     top->Add(new wxStaticText(this, wxID_ANY, "SSI Type:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     wxArrayString kinds;
@@ -112,8 +112,8 @@ void CSubscriberDetailsWindow::CreateControls()
     }
     frame->Add(m_book, 1, wxEXPAND);
 
-    m_message = new wxTextCtrl(this, kMessage, wxString(), wxDefaultPosition,
-        wxSize(-1, ConvertDialogToPixels(wxSize(0, 22)).y), wxTE_MULTILINE | wxTE_READONLY);
+    m_message = new wxTextCtrl(this, kMessage, wxString(), wxDefaultPosition, DesignDialogUnits(this, wxSize(-1, 22)),
+        wxTE_MULTILINE | wxTE_READONLY);
     m_message->SetBackgroundColour(FieldColourOf(FieldColour::ButtonFace));
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

@@ -67,7 +67,7 @@ CSubscriberRegDetailsDlg::CSubscriberRegDetailsDlg(wxWindow* parent, const GuiHo
 
 void CSubscriberRegDetailsDlg::CreateControls()
 {
-    const auto dlu = [this](int x) { return ConvertDialogToPixels(wxSize(x, 0)).x; };
+    const auto dlu = [this](int x) { return DesignDialogUnitsX(this, x); };
     auto* fields = new wxFlexGridSizer(4, dlu(2), dlu(4));
     fields->AddGrowableCol(1);
     fields->AddGrowableCol(3);

@@ -109,16 +109,16 @@ CSubscriberDlg::CSubscriberDlg()
         { reload, 354, 6, 50, 14, kAnchorRight | kAnchorTop },
         { m_tabs, 6, 34, 402, 262, kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom },
     };
-    const wxSize design = ConvertDialogToPixels(wxSize(410, 299));
+    const wxSize design = DesignDialogUnits(this, wxSize(410, 299));
     auto* sizer = new CAnchorSizer(design);
     for (const Place& place : places)
         sizer->AddAnchored(place.control,
-            wxRect(ConvertDialogToPixels(wxPoint(place.x, place.y)),
-                ConvertDialogToPixels(wxSize(place.width, place.height))),
+            wxRect(DesignDialogUnits(this, wxPoint(place.x, place.y)),
+                DesignDialogUnits(this, wxSize(place.width, place.height))),
             place.anchors);
     SetSizer(sizer);
     SetClientSize(design);
-    SetMinClientSize(ConvertDialogToPixels(wxSize(300, 180)));
+    SetMinClientSize(DesignDialogUnits(this, wxSize(300, 180)));
 
     m_dialogs = MakeRecordDialogs(this);
     m_browser.SetDialogs(m_dialogs.Pointers());

@@ -1,10 +1,13 @@
 #include "gui/wx/WindowLook.h"
 
 #include <wx/bitmap.h>
+#include <wx/control.h>
 #include <wx/dcmemory.h>
 #include <wx/icon.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
+
+#include <algorithm>
 
 wxFont HeaderFont()
 {
@@ -28,19 +31,64 @@ constexpr int kReferenceDesignWidth = 50;
 
 } // namespace
 
+namespace {
+
+// The reference text's width in the font of the window's top-level window,
+// as for dialog units.
+int ReferenceWidth(const wxWindow* window)
+{
+    const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(window));
+    return (top != nullptr ? top : window)->GetTextExtent(kReferenceText).x;
+}
+
+// Design pixels times the reference's width over its design width, rounded.
+int Scaled(const wxWindow* window, int numerator, int denominator)
+{
+    const long long scaled = static_cast<long long>(numerator) * ReferenceWidth(window);
+    const long long divisor = static_cast<long long>(denominator) * kReferenceDesignWidth;
+    return static_cast<int>((scaled + divisor / 2) / divisor);
+}
+
+// The 8-point face's dialog base unit: 4 horizontal and 8 vertical dialog
+// units of it.
+constexpr int kBaseUnitWidth = 6;
+constexpr int kBaseUnitHeight = 13;
+
+} // namespace
+
 int DesignPixels(const wxWindow* window, int pixels)
 {
-    if (pixels <= 0)
-        return pixels;
-    // The font of the window's top-level window, as for dialog units.
-    const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(window));
-    const int reference = (top != nullptr ? top : window)->GetTextExtent(kReferenceText).x;
-    return (pixels * reference + kReferenceDesignWidth / 2) / kReferenceDesignWidth;
+    return pixels <= 0 ? pixels : Scaled(window, pixels, 1);
 }
 
 wxSize DesignPixels(const wxWindow* window, const wxSize& pixels)
 {
     return { DesignPixels(window, pixels.x), DesignPixels(window, pixels.y) };
+}
+
+int DesignDialogUnitsX(const wxWindow* window, int units)
+{
+    return units <= 0 ? units : Scaled(window, units * kBaseUnitWidth, 4);
+}
+
+wxSize DesignDialogUnits(const wxWindow* window, const wxSize& units)
+{
+    return { DesignDialogUnitsX(window, units.x),
+        units.y <= 0 ? units.y : Scaled(window, units.y * kBaseUnitHeight, 8) };
+}
+
+wxPoint DesignDialogUnits(const wxWindow* window, const wxPoint& units)
+{
+    const wxSize size = DesignDialogUnits(window, wxSize(units.x, units.y));
+    return { size.x, size.y };
+}
+
+int FieldWidth(const wxControl* field, int units, const std::vector<const char*>& widest)
+{
+    int width = DesignDialogUnitsX(field, units);
+    for (const char* text : widest)
+        width = std::max(width, field->GetSizeFromTextSize(field->GetTextExtent(text).x).x);
+    return width;
 }
 
 namespace {

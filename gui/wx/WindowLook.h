@@ -6,6 +6,9 @@
 #include <wx/gdicmn.h>
 #include <wx/iconbndl.h>
 
+#include <vector>
+
+class wxControl;
 class wxWindow;
 
 inline constexpr int kHeaderTextId = 1006;
@@ -22,6 +25,17 @@ void SetHeaderLook(wxWindow* header);
 // default) stay as they are.
 int DesignPixels(const wxWindow* window, int pixels);
 wxSize DesignPixels(const wxWindow* window, const wxSize& pixels);
+
+// Dialog units of the same 8-point face (a base unit of 6 by 13 pixels)
+// grown by the same factor, so that fields and columns grow alike.
+int DesignDialogUnitsX(const wxWindow* window, int units);
+wxSize DesignDialogUnits(const wxWindow* window, const wxSize& units);
+wxPoint DesignDialogUnits(const wxWindow* window, const wxPoint& units);
+
+// The width of a field that must show its widest values whole: its design
+// width in dialog units, or what the toolkit's padding and font need for
+// the widest of those texts where that is more.
+int FieldWidth(const wxControl* field, int units, const std::vector<const char*>& widest);
 
 // Icon 104: the configuration window; icon 107: every other window.
 enum class WindowIcon { Configuration, Other };

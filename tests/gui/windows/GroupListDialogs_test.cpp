@@ -149,14 +149,13 @@ TEST_F(GroupListDialogs, GroupIncludesRangeMessageAndNotEditable)
 // the box under the header its place; the short-number dialog moves nothing.
 TEST_F(GroupListDialogs, EveryColumnShowsItsHeaderAndWidestValue)
 {
-    // Positions 1 to 16, user numbers of up to 8 digits, the SSI types'
-    // texts but "Packet Data GW", which the column's share of the dialog
-    // never had room for; descriptions have no widest value and check
-    // cells no text.
+    // Positions 1 to 16, user numbers of up to 8 digits, every SSI type's
+    // text ("Packet Data GW" the widest); descriptions have no widest value
+    // and check cells no text.
     SsiRecord group {};
     ProfileRecord profile {};
     const std::vector<const char*> kinds
-        = { "Mobile", "Group", "Voice GW", "Application", "Dial-In", "Emergency", "Unknown" };
+        = { "Mobile", "Group", "Voice GW", "Packet Data GW", "Application", "Dial-In", "Emergency", "Unknown" };
     struct Case {
         const char* name;
         std::function<int(wxWindow*)> make;

@@ -7,7 +7,9 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include <wx/control.h>
 #include <wx/grid.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <string>
@@ -47,6 +49,21 @@ inline void ExpectColumnsShowTheirTexts(wxGrid* grid, const std::vector<ColumnRo
         for (const char* text : room.widest)
             EXPECT_LE(extent(text, cellFont) + 2 * kCellMargin, width) << header << ": \"" << text << "\"";
     }
+}
+
+// A field shows a text whole: the toolkit's extent of the text in the
+// field's font, with the room the toolkit's entry takes beside its text
+// (frame and padding, as an entry reports it before it is laid out; laid
+// out, a centred entry reports its text's offset instead), within the
+// field's drawn width.
+inline void ExpectFieldShowsText(wxControl* field, const wxString& text)
+{
+    ASSERT_NE(field, nullptr);
+    auto* probe = new wxTextCtrl(field->GetParent(), wxID_ANY);
+    probe->SetFont(field->GetFont());
+    const int needed = probe->GetSizeFromTextSize(probe->GetTextExtent(text).x).x;
+    probe->Destroy();
+    EXPECT_LE(needed, field->GetSize().x) << "field " << field->GetId() << ": \"" << text << "\"";
 }
 
 inline CGridCtrlNusk* ListGrid(wxWindow* holder, int gridId = 1063)

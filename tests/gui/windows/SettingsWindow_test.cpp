@@ -28,6 +28,7 @@
 #include "gui/wx/WindowLook.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/ScreenGrab.h"
+#include "tests/gui/windows/ListGridSupport.h"
 #include "tests/support/LoopbackGateway.h"
 #include "tests/support/WorkingFolder.h"
 #include "tools/gwsim/GatewaySimulator.h"
@@ -457,6 +458,74 @@ TEST_F(SettingsWindow, InvalidFieldsAreYellowKeepOkAndApplyOffAndShowTheFirstMes
             EXPECT_EQ(Control(window, kApply)->IsEnabled(), valid);
         });
     }
+}
+
+// The fields show the widest values they take and the message line every
+// message whole, in this system's font (which is wider than the one the
+// sizes were made for).
+TEST_F(SettingsWindow, FieldsAndTheMessageLineShowTheirWidestTextsWhole)
+{
+    Configure();
+    Open();
+    struct Case {
+        const char* name;
+        int mode; // the identity radio clicked first
+        std::vector<std::pair<int, const char*>> typed;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        { "user number", kUserPrompted + 1, { { kUserNumber, "0" } }, "User no. must be between 1 and 9999999" },
+        { "widest user number", kUserPrompted + 1, { { kUserNumber, "9999999" }, { kOmPort, "1023" } },
+            "OM Port must be between 1024 and 65535" },
+        { "MCC", kUserPrompted + 2, { { kMcc, "0" } }, "MCC must be between 1 and 1023" },
+        { "MNC", kUserPrompted + 2, { { kMcc, "1023" }, { kMnc, "0" } }, "MNC must be between 1 and 16383" },
+        { "SSI", kUserPrompted + 2, { { kMnc, "16383" }, { kSsi, "0" } }, "SSI must be between 1 and 16777215" },
+        { "PIN", kUserPrompted + 2, { { kSsi, "16777215" }, { kOmPort, "65535" }, { kPin, "0" } },
+            "PIN code must be between 1 and 999999999" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOnGui([&] {
+            wxWindow* window = ConfigurationWindow();
+            Click(window, c.mode);
+            if (std::string(c.name) == "PIN")
+                Click(window, kPinPrompt + 2);
+            for (const auto& [id, text] : c.typed)
+                Type(window, id, text);
+            window->Layout();
+            auto* message = Control<wxTextCtrl>(window, kMessage);
+            ASSERT_EQ(Utf8(message->GetValue()), c.message);
+            guitest::ExpectFieldShowsText(message, message->GetValue());
+            for (const auto& [id, text] : c.typed)
+                guitest::ExpectFieldShowsText(Control<wxTextCtrl>(window, id), text);
+        });
+    }
+    RunOnGui([] {
+        wxWindow* window = ConfigurationWindow();
+        for (std::size_t n = 0; n < kLocalGatewayCount; ++n) {
+            SCOPED_TRACE(n);
+            auto* address = Control<CIpAddressCtrl>(window, kGatewayRows[n].address);
+            Click(window, kGatewayRows[n].check);
+            for (std::size_t i = 0; i < CIpAddressCtrl::kFieldCount; ++i) {
+                address->Field(i)->SetValue("255");
+                guitest::ExpectFieldShowsText(address->Field(i), "255");
+            }
+        }
+        GrabWindow(window, "configuration-widest-values");
+        // Read-only, the address texts stand in the addresses' places.
+        SetGuiAccessLevel(0);
+        auto* level0 = new CSettingsDlg(GuiHostTable());
+        SetGuiAccessLevel(1);
+        level0->Show();
+        level0->Layout();
+        for (std::size_t n = 0; n < kLocalGatewayCount; ++n) {
+            SCOPED_TRACE(n);
+            auto* text = Control<wxTextCtrl>(level0, kGatewayRows[n].addressText);
+            ASSERT_TRUE(text->IsShown());
+            guitest::ExpectFieldShowsText(text, "255.255.255.255");
+        }
+        level0->Destroy();
+    });
 }
 
 TEST_F(SettingsWindow, ApplySavesRewritesConfigTxtAndReconnectsWithTheNewIdentity)

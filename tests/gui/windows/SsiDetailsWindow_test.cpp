@@ -35,6 +35,7 @@
 #include "tests/gui/logic/FakeSsiHost.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/SpinClick.h"
+#include "tests/gui/windows/ListGridSupport.h"
 #include "tests/support/WorkingFolder.h"
 
 extern "C" const GuiPluginEntries* KorvaldenGuiEntries();
@@ -374,6 +375,74 @@ TEST_F(SsiDetailsWindow, EveryPageHasItsControlsLabelsLimitsAndStyles)
         PictureOfDetails(std::string("ssi-details-") + c.name);
         Close(kCancel);
         EXPECT_EQ(result.load(), wxID_CANCEL);
+    }
+}
+
+// Each field of a fixed-length value shows the widest value it takes whole,
+// in this system's font (which is wider than the one the sizes were made
+// for): the full security-set date and time, an 8-digit TSI SSI, a 7-digit
+// user number.
+TEST_F(SsiDetailsWindow, FixedWidthFieldsShowTheirWidestValuesWhole)
+{
+    SsiRecord& mobile = reg.ssis[1100];
+    mobile.securitySet = 1;
+    // 2063-12-31 23:59:59, the latest a packed date and time holds.
+    mobile.securitySetTime = 63u << 26 | 12u << 22 | 31u << 17 | 23u << 12 | 59u << 6 | 59u;
+    mobile.visitingSsi = 16777215;
+    mobile.visitingMnc = 16383;
+    mobile.visitingMcc = 1023;
+    // Shown: the page shows the text from the record; typed: the user types
+    // it; measured: the record gives another value of the same kind.
+    enum class How { Shown, Typed, Measured };
+    struct Case {
+        int id;
+        const char* text;
+        How how;
+    };
+    struct PageFields {
+        std::uint32_t ssi;
+        wxWindowID page;
+        std::vector<Case> fields;
+    };
+    const PageFields pages[] = {
+        { 1100, kSsiMobilePageId,
+            {
+                { kSecuritySetText, "2063-12-31 23:59:59", How::Shown },
+                { kTsiMcc, "1023", How::Shown },
+                { kTsiMnc, "16383", How::Shown },
+                { kTsiSsi, "16777215", How::Shown },
+                { kIpMask, "255.255.255.255", How::Measured },
+                { kAuthenticationState, "Unknown", How::Measured },
+                { kEncryptionState, "Unknown", How::Measured },
+                { kOrganizationNumber, "65535", How::Measured },
+                { kUserNumber, "9999999", How::Typed },
+                { kProfileNumber, "9999", How::Typed },
+                { kTransferTime, "60", How::Typed },
+            } },
+        { 1101, kSsiGroupPageId, { { kTsiText, "Home Subscriber", How::Shown } } },
+    };
+    for (const PageFields& p : pages) {
+        SCOPED_TRACE(p.ssi);
+        Open(p.ssi);
+        RunOnGui([&] {
+            wxWindow* page = PageWindow(p.page);
+            ASSERT_NE(page, nullptr);
+            guitest::ExpectFieldShowsText(Control<wxTextCtrl>(Details(), kSsi), "16777215");
+            for (const Case& c : p.fields) {
+                SCOPED_TRACE(c.text);
+                auto* field = Control<wxTextCtrl>(page, c.id);
+                ASSERT_NE(field, nullptr);
+                ASSERT_TRUE(field->IsShownOnScreen());
+                if (c.how == How::Typed)
+                    field->SetValue(c.text);
+                if (c.how != How::Measured) {
+                    EXPECT_EQ(Utf8(field->GetValue()), c.text);
+                }
+                guitest::ExpectFieldShowsText(field, c.text);
+            }
+        });
+        PictureOfDetails("ssi-details-widest-" + std::to_string(p.ssi));
+        Close(kCancel);
     }
 }
 
