@@ -514,7 +514,7 @@ TEST_F(SettingsWindow, FieldsAndTheMessageLineShowTheirWidestTextsWhole)
         GrabWindow(window, "configuration-widest-values");
         // Read-only, the address texts stand in the addresses' places.
         SetGuiAccessLevel(0);
-        auto* level0 = new CSettingsDlg(GuiHostTable());
+        auto* level0 = new CSettingsDlg(g_library.guiAccess.Table());
         SetGuiAccessLevel(1);
         level0->Show();
         level0->Layout();
