@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/ApiConfig.h"
-#include "api/Log.h"
-#include "api/Startup.h"
+#include "core/ApiConfig.h"
+#include "core/Log.h"
 #include "om/ConfigFile.h"
 #include "om/OmTerminal.h"
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
+#include "root/Startup.h"
 #include "textlib/Addresses.h"
 #include "textlib/DateTime.h"
 #include "textlib/Numbers.h"

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <string>
 
-#include "api/Log.h"
-#include "api/register/RegisterDownload.h"
+#include "core/Log.h"
 #include "platform/SharedLibrary.h"
+#include "register/RegisterDownload.h"
 
 namespace {
 

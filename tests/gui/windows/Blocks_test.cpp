@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
 #include "gui/host/GuiHost.h"
 #include "gui/wx/AnchorSizer.h"
 #include "gui/wx/CustomGrid.h"
@@ -27,6 +26,7 @@
 #include "gui/wx/GridCtrlNusk.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/WindowLook.h"
+#include "korvalden/KorvaldenApi.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/ScreenGrab.h"
 #include "tests/support/WorkingFolder.h"

@@ -22,10 +22,10 @@
 #include <functional>
 #include <string>
 
-#include "api/KorvaldenApi.h"
 #include "gui/host/GuiHost.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/ParentModal.h"
+#include "korvalden/KorvaldenApi.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/support/WorkingFolder.h"
 

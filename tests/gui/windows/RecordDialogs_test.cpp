@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
 #include "gui/host/GuiHost.h"
 #include "gui/wx/ChangeOrganizationDlg.h"
 #include "gui/wx/ColorEdit.h"
@@ -27,6 +26,7 @@
 #include "gui/wx/ParentModal.h"
 #include "gui/wx/SubscriberRegDetailsDlg.h"
 #include "gui/wx/WindowLook.h"
+#include "korvalden/KorvaldenApi.h"
 #include "tests/gui/logic/CommandLineTables.h"
 #include "tests/gui/logic/FakeRecordHost.h"
 #include "tests/gui/support/GuiTestSupport.h"

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
 #include "gui/host/GuiHost.h"
 #include "gui/wx/ColorEdit.h"
 #include "gui/wx/GuiHostAccess.h"
@@ -26,6 +25,7 @@
 #include "gui/wx/IpAddressCtrl.h"
 #include "gui/wx/SettingsDlg.h"
 #include "gui/wx/WindowLook.h"
+#include "korvalden/KorvaldenApi.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/ScreenGrab.h"
 #include "tests/support/LoopbackGateway.h"

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
 #include "gui/host/GuiHost.h"
 #include "gui/logic/SsiControlIds.h"
 #include "gui/wx/ColorEdit.h"
@@ -32,6 +31,7 @@
 #include "gui/wx/IpAddressCtrl.h"
 #include "gui/wx/ProgressDlg.h"
 #include "gui/wx/SubscriberDetailsDlg.h"
+#include "korvalden/KorvaldenApi.h"
 #include "tests/gui/logic/FakeSsiHost.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/SpinClick.h"

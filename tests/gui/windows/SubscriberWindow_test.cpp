@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
 #include "gui/host/GuiHost.h"
 #include "gui/wx/ChangeOrganizationDlg.h"
 #include "gui/wx/CustomGrid.h"
@@ -30,6 +29,7 @@
 #include "gui/wx/SubscriberRegDetailsDlg.h"
 #include "gui/wx/SubscriberWindow.h"
 #include "gui/wx/WindowLook.h"
+#include "korvalden/KorvaldenApi.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/ScreenGrab.h"
 #include "tests/gui/windows/ListGridSupport.h"
