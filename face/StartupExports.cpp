@@ -1,6 +1,7 @@
 // The exports that start and stop the library and tell its version.
 #include <cstring>
 
+#include "core/Version.h"
 #include "face/ResultCodes.h"
 #include "korvalden/KorvaldenApi.h"
 #include "root/Library.h"

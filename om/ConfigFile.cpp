@@ -5,11 +5,11 @@
 
 #include "core/ApiConfig.h"
 #include "core/Log.h"
+#include "core/Version.h"
 #include "om/ConfigFile.h"
 #include "om/OmTerminal.h"
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
-#include "root/Startup.h"
 #include "textlib/Addresses.h"
 #include "textlib/DateTime.h"
 #include "textlib/Numbers.h"

@@ -2,10 +2,10 @@
 #include "core/ApiConfig.h"
 #include "core/ApiState.h"
 #include "core/GatewayStatus.h"
+#include "core/Version.h"
 #include "link/GatewayPorts.h"
 #include "om/OmPeerText.h"
 #include "om/OmTerminal.h"
-#include "root/Startup.h"
 #include "textlib/Addresses.h"
 #include "textlib/Numbers.h"
 

@@ -1,6 +1,7 @@
 #include "root/Library.h"
 
 #include "core/CommandSecrets.h"
+#include "core/Version.h"
 #include "gui/host/GuiHost.h"
 #include "platform/Random.h"
 #include "platform/SharedLibrary.h"

@@ -3,9 +3,6 @@
 
 #include <cstdint>
 
-constexpr std::uint32_t kApiVersionNumber = 20090219;
-constexpr const char* kApiVersionText = "7.30 2009-02-19";
-
 // How a start-up ended; the start-up export gives each its number.
 enum class [[nodiscard]] StartupResult {
     Started,

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "core/Version.h"
 #include "korvalden/KorvaldenApi.h"
 #include "root/Library.h"
 #include "root/Startup.h"
