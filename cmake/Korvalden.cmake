@@ -16,8 +16,10 @@ endfunction()
 # korvalden_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...] [COST N]):
 # one GoogleTest executable. No test sees the desktop's display: the library
 # would open its windows there. The window tests start a server of their own.
-find_package(GTest REQUIRED)
-include(GoogleTest)
+if(BUILD_TESTING)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
 function(korvalden_test name)
   cmake_parse_arguments(ARG "" "COST" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
