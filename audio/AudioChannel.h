@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
 #include "audio/codec/SpeechCodec.h"
+#include "korvalden/KorvaldenApi.h"
 #include "platform/AudioDevice.h"
 #include "platform/Lock.h"
 

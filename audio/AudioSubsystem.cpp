@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "api/ApiState.h"
+#include "core/ApiState.h"
 
 CAudioSubsystem::~CAudioSubsystem()
 {

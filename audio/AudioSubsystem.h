@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "api/calls/CallPorts.h"
 #include "audio/AudioChannelTable.h"
 #include "audio/AudioTask.h"
 #include "audio/VoiceSocket.h"
+#include "calls/CallPorts.h"
 
 class CApiState;
 

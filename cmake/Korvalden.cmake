@@ -1,5 +1,4 @@
-# Helpers shared by the subsystem folders. Sources are picked up by glob so
-# that a folder's owner adds files without touching the build of others.
+# Helpers shared by the folders.
 
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED)
@@ -14,31 +13,11 @@ if(KORVALDEN_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-# korvalden_subsystem(name [LIBS ...] [EXCLUDE ...]): a static library of the
-# .cpp files of the current folder and its subfolders, without the files
-# EXCLUDE names (relative to the folder), which another archive of the folder
-# lists. The exported functions (*Exports.cpp) reach the library object: they
-# belong to the composition root (korvalden_root), never to a subsystem.
-function(korvalden_subsystem name)
-  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  list(FILTER srcs EXCLUDE REGEX "Exports\\.cpp$")
-  foreach(excluded ${ARG_EXCLUDE})
-    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
-  endforeach()
-  # A subfolder with a CMakeLists.txt of its own builds its own target.
-  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  foreach(own_list ${own_lists})
-    get_filename_component(own_dir ${own_list} DIRECTORY)
-    string(LENGTH "${own_dir}/" own_dir_length)
-    foreach(src ${srcs})
-      string(SUBSTRING "${src}" 0 ${own_dir_length} src_head)
-      if(src_head STREQUAL "${own_dir}/")
-        list(REMOVE_ITEM srcs ${src})
-      endif()
-    endforeach()
-  endforeach()
-  add_library(${name} STATIC ${srcs})
+# korvalden_archive(name SOURCES ... [LIBS ...]): the static library of one
+# folder, from the sources it lists.
+function(korvalden_archive name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC Threads::Threads ${ARG_LIBS})
 endfunction()
@@ -46,8 +25,10 @@ endfunction()
 # korvalden_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...] [COST N]):
 # one GoogleTest executable. No test sees the desktop's display: the library
 # would open its windows there. The window tests start a server of their own.
-find_package(GTest REQUIRED)
-include(GoogleTest)
+if(BUILD_TESTING)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
 function(korvalden_test name)
   cmake_parse_arguments(ARG "" "COST" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -93,14 +74,4 @@ function(korvalden_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
-endfunction()
-
-# Adds every subfolder that has a CMakeLists.txt.
-function(korvalden_add_subfolders)
-  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  foreach(child ${children})
-    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
-  endforeach()
 endfunction()

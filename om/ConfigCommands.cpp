@@ -4,8 +4,8 @@
 // before anything changes; every accepted change raises the save request.
 #include <array>
 
-#include "api/Address.h"
-#include "api/ApiConfig.h"
+#include "core/Address.h"
+#include "core/ApiConfig.h"
 #include "om/OmGroups.h"
 #include "om/OmTerminal.h"
 #include "om/pages/OmForms.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/ApiConfig.h"
-#include "api/Log.h"
-#include "api/Startup.h"
+#include "core/ApiConfig.h"
+#include "core/Log.h"
+#include "core/Version.h"
 #include "om/ConfigFile.h"
 #include "om/OmTerminal.h"
 #include "platform/AtomicFile.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "api/ApiConfig.h"
+#include "core/ApiConfig.h"
 
 constexpr std::size_t kConfigFileLineCount = 25;
 using ConfigFileLines = std::array<CBoundedString<128>, kConfigFileLineCount>;

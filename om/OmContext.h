@@ -4,7 +4,7 @@
 // hands it to its terminal; a test hands its own objects.
 #pragma once
 
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 class CApiConfig;
 class CApiState;

@@ -2,10 +2,10 @@
 
 #include "om/OmSession.h"
 
-#include "api/ApiConfig.h"
-#include "api/Log.h"
-#include "api/Scheduler.h"
-#include "api/register/RegisterDownload.h"
+#include "core/ApiConfig.h"
+#include "core/Log.h"
+#include "core/Scheduler.h"
+#include "register/RegisterDownload.h"
 #include "textlib/Numbers.h"
 
 namespace {

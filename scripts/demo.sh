@@ -12,12 +12,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
 ./scripts/deps.sh
-cmake -S . -B build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# Only what the demo runs: the service (with the library), the simulated
-# network and the speech program; the tests and benchmarks are not built.
-cmake --build build/normal -j"$(nproc)" --target velquist korvalden-demo-network korvalden-speech-demo
+# A build folder of its own without the tests and benchmarks, which the
+# product does not need; it builds only what the demo runs: the service (with
+# the library), the simulated network and the speech program.
+cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKORVALDEN_BENCH=OFF >/dev/null
+cmake --build build/demo -j"$(nproc)" --target velquist korvalden-demo-network korvalden-speech-demo
 
-bin=$top/build/normal
+bin=$top/build/demo
 work=$(mktemp -d /tmp/korvalden-demo-XXXXXX)
 # A loopback address of its own, so the demo meets no other gateway on the
 # library's default gateway port.

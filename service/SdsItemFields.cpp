@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 #include "platform/ByteCursor.h"
 
 namespace {

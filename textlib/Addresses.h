@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "korvalden/DialDigitsRecord.h"
 #include "textlib/BoundedString.h"
-#include "textlib/DialDigitsRecord.h"
 #include "textlib/Numbers.h"
 
 constexpr std::uint8_t kEquipmentKindTei = 1;

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <memory>
 
-#include "api/ApiState.h"
-#include "api/GatewayRouter.h"
-#include "api/KorvaldenApi.h"
-#include "api/calls/CallPorts.h"
-#include "api/calls/CallTables.h"
 #include "bench/textlib/CountingAllocator.h"
+#include "calls/CallPorts.h"
+#include "calls/CallTables.h"
+#include "core/ApiState.h"
+#include "korvalden/KorvaldenApi.h"
 #include "platform/Timer.h"
+#include "root/router/GatewayRouter.h"
 
 using namespace GatewayMessage;
 

@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
-#include "api/link/GatewayCatalogue.h"
-#include "api/register/RegisterDownload.h"
 #include "gui/host/GuiCoreAccess.h"
 #include "gui/logic/RegisterPages.h"
+#include "korvalden/KorvaldenApi.h"
+#include "link/GatewayCatalogue.h"
+#include "register/RegisterDownload.h"
+#include "root/Library.h"
 #include "tools/gwsim/RegisterScript.h"
 
 namespace {

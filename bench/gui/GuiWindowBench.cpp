@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
-#include "api/link/GatewayCatalogue.h"
-#include "api/register/RegisterDownload.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/RegisterPageWindow.h"
 #include "gui/wx/SubscriberWindow.h"
+#include "korvalden/KorvaldenApi.h"
+#include "link/GatewayCatalogue.h"
+#include "register/RegisterDownload.h"
+#include "root/Library.h"
 #include "tests/gui/support/Xvfb.h"
 #include "tools/gwsim/RegisterScript.h"
 

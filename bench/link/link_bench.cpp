@@ -6,10 +6,10 @@
 
 #include <cstdio>
 
-#include "api/Library.h"
-#include "api/Scheduler.h"
 #include "bench/textlib/CountingAllocator.h"
+#include "core/Scheduler.h"
 #include "platform/Clock.h"
+#include "root/Library.h"
 #include "tools/gwsim/GatewaySimulator.h"
 
 namespace {

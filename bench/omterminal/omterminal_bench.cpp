@@ -10,10 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "api/ApiConfig.h"
-#include "api/Library.h"
 #include "bench/textlib/CountingAllocator.h"
+#include "core/ApiConfig.h"
 #include "om/OmTerminal.h"
+#include "root/Library.h"
 
 namespace {
 

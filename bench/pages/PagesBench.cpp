@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "api/ApiState.h"
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
-#include "api/register/RegisterDownload.h"
 #include "bench/textlib/CountingAllocator.h"
+#include "core/ApiState.h"
+#include "korvalden/KorvaldenApi.h"
 #include "om/OmTerminal.h"
 #include "om/pages/RegisterWalk.h"
+#include "register/RegisterDownload.h"
+#include "root/Library.h"
 
 namespace {
 

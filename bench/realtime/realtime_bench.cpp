@@ -48,12 +48,12 @@
 #include <thread>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
-#include "api/Scheduler.h"
-#include "api/calls/CallRecord.h"
+#include "calls/CallRecord.h"
+#include "core/Scheduler.h"
+#include "korvalden/KorvaldenApi.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
+#include "root/Library.h"
 #include "tools/gwsim/CallNetwork.h"
 #include "tools/gwsim/GatewaySimulator.h"
 #include "tools/gwsim/RegisterScript.h"

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "api/ApiState.h"
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
-#include "api/register/RegisterDownload.h"
+#include "core/ApiState.h"
+#include "korvalden/KorvaldenApi.h"
+#include "register/RegisterDownload.h"
+#include "root/Library.h"
 
 using namespace GatewayMessage;
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "api/Scheduler.h"
+#include "core/Scheduler.h"
 #include "platform/Clock.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "api/Address.h"
-#include "api/ApiState.h"
-#include "api/link/GatewayPorts.h"
-#include "api/sds/SdsService.h"
-#include "api/sds/SdsStore.h"
+#include "core/Address.h"
+#include "core/ApiState.h"
+#include "link/GatewayPorts.h"
 #include "platform/File.h"
+#include "sds/SdsService.h"
+#include "sds/SdsStore.h"
 
 namespace {
 

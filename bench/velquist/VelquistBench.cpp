@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/Library.h"
-#include "api/sds/SdsStore.h"
+#include "root/Library.h"
+#include "sds/SdsStore.h"
 #include "service/SdsItemFields.h"
 #include "service/Worker.h"
 #include "service/program/LibraryInbox.h"

@@ -1,6 +1,7 @@
 // The windows' way into the core: the table of core calls the plugin gets.
-// Part of the composition root (it reaches the register, the state and the
-// configuration the library hands it), not of the gui archive.
+// A member of the library object, handed the register, the state and the
+// configuration; its calls are the C face's (face/GuiCoreAccess.cpp), since
+// two of them are exports.
 #pragma once
 
 #include "gui/host/GuiHostApi.h"

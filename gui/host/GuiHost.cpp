@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "api/Log.h"
-#include "api/register/RegisterDownload.h"
+#include "core/Log.h"
 #include "platform/SharedLibrary.h"
+#include "register/RegisterDownload.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 // Takes one line of at most 128 characters; 0 when it was queued.
 using CommandSink = std::function<int(std::string_view)>;

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
 #include "gui/logic/FieldLook.h"
 #include "gui/logic/LocalConfiguration.h"
+#include "korvalden/KorvaldenApi.h"
 
 enum class IdentityMode : std::uint8_t {
     UserPrompted = 0,

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 enum class ConnectionState : std::uint32_t {
     Unknown = 0, // nothing told yet

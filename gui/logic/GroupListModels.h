@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
 #include "gui/logic/RegisterRecordsView.h"
+#include "korvalden/KorvaldenApi.h"
 
 inline constexpr int kGroupListRows = 16;
 inline constexpr std::size_t kGroupUserNumberLength = 7;

@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
-#include "api/KorvaldenApi.h"
 #include "gui/host/GuiHostApi.h"
 #include "gui/logic/FieldLook.h"
+#include "korvalden/KorvaldenApi.h"
 
 enum class OrgDlgMode : std::uint32_t {
     Details = 0,

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/register/RegisterRecords.h"
 #include "gui/logic/GroupListModels.h"
 #include "gui/logic/ProfileRestrictionModels.h"
 #include "gui/logic/ProfileSetupModels.h"
+#include "register/RegisterRecords.h"
 #include "textlib/WindowStrings.h"
 
 namespace {

@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
 #include "gui/logic/FieldLook.h"
 #include "gui/logic/RecordDialogs.h"
 #include "gui/logic/RegisterRecordsView.h"
+#include "korvalden/KorvaldenApi.h"
 
 // The edits, by their control ids.
 enum class ProfileEditId : int {

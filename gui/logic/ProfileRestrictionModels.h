@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 // Bit 0 of the cell set: the restrictions are active; bit n (1 to 255):
 // node n is allowed.

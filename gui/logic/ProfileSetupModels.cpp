@@ -1,8 +1,8 @@
 #include "gui/logic/ProfileSetupModels.h"
 
-#include "api/register/RegisterRecords.h"
 #include "gui/logic/FieldLook.h"
 #include "gui/logic/GridCells.h"
+#include "register/RegisterRecords.h"
 
 namespace {
 

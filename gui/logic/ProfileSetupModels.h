@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "api/KorvaldenApi.h"
 #include "gui/logic/RegisterRecordsView.h"
+#include "korvalden/KorvaldenApi.h"
 
 inline constexpr const char* kHomeOrgNotAllowedText
     = "You are not allowed to add the profiles home organization to the associated organizations list";

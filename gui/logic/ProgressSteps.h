@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string>
 
-#include "api/KorvaldenApi.h"
 #include "gui/logic/CommandBuilders.h"
+#include "korvalden/KorvaldenApi.h"
 
 enum class ProgressResult : std::uint8_t {
     Running,

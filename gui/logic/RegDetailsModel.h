@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
 #include "gui/host/GuiHostApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 // The eleven fields, ids 1081 and 1083 to 1092.
 enum class RegField : std::uint8_t {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 class IRegisterRecords {
 public:

@@ -25,9 +25,9 @@
 #include <string_view>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
 #include "gui/host/GuiHostApi.h"
 #include "gui/logic/FieldLook.h"
+#include "korvalden/KorvaldenApi.h"
 
 enum class SsiControlKind : std::uint8_t {
     Edit, // a checked edit: text, limit and look

@@ -1,9 +1,9 @@
 #include "gui/wx/GuiApp.h"
 
-#include "api/KorvaldenApi.h"
 #include "gui/wx/GuiDlgBase.h"
 #include "gui/wx/GuiHostAccess.h"
 #include "gui/wx/ParentModal.h"
+#include "korvalden/KorvaldenApi.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "gui/wx/HostRegisterRecords.h"
 
-#include "api/register/RegisterRecords.h"
 #include "gui/wx/GuiHostAccess.h"
+#include "register/RegisterRecords.h"
 
 bool CHostRegisterRecords::GetOrganization(std::uint32_t number, OrganizationRecord& record) const
 {

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "api/KorvaldenApi.h"
 #include "gui/host/GuiHostApi.h"
 #include "gui/logic/SsiDetailsModel.h"
+#include "korvalden/KorvaldenApi.h"
 
 class wxWindow;
 

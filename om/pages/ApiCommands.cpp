@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 #include "om/OmContext.h"
 #include "om/OmGroups.h"
 #include "om/pages/OmForms.h"

@@ -4,12 +4,12 @@
 // shows a line again.
 #include <array>
 
-#include "api/CommandSecrets.h"
-#include "api/register/RegisterDownload.h"
+#include "core/CommandSecrets.h"
 #include "om/OmGroups.h"
 #include "om/OmPeerText.h"
 #include "om/pages/OmForms.h"
 #include "om/pages/OmPages.h"
+#include "register/RegisterDownload.h"
 #include "textlib/DateTime.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "api/CommandSecrets.h"
-#include "api/KorvaldenApi.h"
+#include "core/CommandSecrets.h"
+#include "korvalden/KorvaldenApi.h"
 #include "om/OmTerminal.h"
 #include "textlib/BoundedString.h"
 

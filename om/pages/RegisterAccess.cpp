@@ -1,8 +1,8 @@
 #include "om/pages/RegisterAccess.h"
 
-#include "api/ApiState.h"
-#include "api/register/RegisterDownload.h"
+#include "core/ApiState.h"
 #include "om/OmContext.h"
+#include "register/RegisterDownload.h"
 
 OmRegisterState OmReadRegisterState(CSubscriberRegister& reg)
 {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "api/register/RegisterTables.h"
+#include "register/RegisterTables.h"
 
 struct OmRegisterState {
     bool downloaded = false;

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "api/ApiState.h"
-#include "api/register/RegisterDownload.h"
-#include "api/register/RegisterTables.h"
+#include "core/ApiState.h"
 #include "om/OmGroups.h"
 #include "om/pages/OmForms.h"
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterWalk.h"
+#include "register/RegisterDownload.h"
+#include "register/RegisterTables.h"
 #include "textlib/Addresses.h"
 #include "textlib/Numbers.h"
 #include "textlib/TextShaping.h"

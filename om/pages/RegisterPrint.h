@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "api/register/RegisterRecords.h"
-#include "api/register/RegisterTables.h"
 #include "om/OmPeerText.h"
 #include "om/OmTerminal.h"
+#include "register/RegisterRecords.h"
+#include "register/RegisterTables.h"
 
 // A text field of a record as the pages print it: at most the field's own
 // characters (the length word is the gateway's), control bytes as blanks.

@@ -5,14 +5,14 @@
 // may mix values from before and after a change but never a torn one.
 #include <array>
 
-#include "api/Address.h"
-#include "api/ApiConfig.h"
-#include "api/ApiState.h"
-#include "api/GatewayStatus.h"
-#include "api/LinkWorkingCopy.h"
-#include "api/Scheduler.h"
-#include "api/Startup.h"
-#include "api/link/GatewayLink.h"
+#include "core/Address.h"
+#include "core/ApiConfig.h"
+#include "core/ApiState.h"
+#include "core/GatewayStatus.h"
+#include "core/LinkWorkingCopy.h"
+#include "core/Scheduler.h"
+#include "core/Version.h"
+#include "link/GatewayLink.h"
 #include "om/OmGroups.h"
 #include "om/OmPeerText.h"
 #include "om/pages/OmForms.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 #include "service/Os.h"
 
 static_assert(sizeof(SdsItem) == kSdsItemSize);

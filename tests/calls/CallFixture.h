@@ -12,15 +12,15 @@
 #include <optional>
 #include <vector>
 
-#include "api/ApiState.h"
-#include "api/GatewayRouter.h"
-#include "api/calls/CallLifeCycle.h"
-#include "api/calls/CallMessages.h"
-#include "api/calls/CallPorts.h"
-#include "api/calls/CallTables.h"
-#include "api/calls/CommandRecord.h"
-#include "api/link/GatewayMessages.h"
+#include "calls/CallLifeCycle.h"
+#include "calls/CallMessages.h"
+#include "calls/CallPorts.h"
+#include "calls/CallTables.h"
+#include "calls/CommandRecord.h"
+#include "core/ApiState.h"
+#include "link/GatewayMessages.h"
 #include "platform/Timer.h"
+#include "root/router/GatewayRouter.h"
 
 using namespace GatewayMessage;
 

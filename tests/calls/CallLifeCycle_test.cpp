@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CallFixture.h"
-#include "api/calls/CallLifeCycle.h"
+#include "calls/CallLifeCycle.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "CallFixture.h"
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 namespace {
 

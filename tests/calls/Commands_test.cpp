@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "CallFixture.h"
-#include "api/KorvaldenApi.h"
-#include "api/calls/CommandRecord.h"
+#include "calls/CommandRecord.h"
+#include "korvalden/KorvaldenApi.h"
 
 namespace {
 

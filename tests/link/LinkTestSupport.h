@@ -9,17 +9,17 @@
 #include <memory>
 #include <vector>
 
-#include "api/ApiConfig.h"
-#include "api/ApiState.h"
-#include "api/GatewayRouter.h"
-#include "api/GatewayStatus.h"
-#include "api/Library.h"
-#include "api/LinkWorkingCopy.h"
-#include "api/Scheduler.h"
-#include "api/link/GatewayLink.h"
-#include "api/link/GatewayMessages.h"
+#include "core/ApiConfig.h"
+#include "core/ApiState.h"
+#include "core/GatewayStatus.h"
+#include "core/LinkWorkingCopy.h"
+#include "core/Scheduler.h"
+#include "link/GatewayLink.h"
+#include "link/GatewayMessages.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
+#include "root/Library.h"
+#include "root/router/GatewayRouter.h"
 #include "tools/gwsim/GatewaySimulator.h"
 
 constexpr std::uint32_t kTestPin = 1234;

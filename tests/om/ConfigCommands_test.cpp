@@ -4,7 +4,7 @@
 #include <functional>
 #include <random>
 
-#include "api/ApiConfig.h"
+#include "core/ApiConfig.h"
 #include "platform/TcpServer.h"
 #include "tests/om/FakeTransport.h"
 #include "tests/om/OmObjects.h"

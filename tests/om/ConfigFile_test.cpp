@@ -5,7 +5,7 @@
 #include <random>
 #include <sys/stat.h>
 
-#include "api/ApiConfig.h"
+#include "core/ApiConfig.h"
 #include "platform/Clock.h"
 #include "tests/om/OmObjects.h"
 #include "tests/om/TestSupport.h"

@@ -5,15 +5,15 @@
 
 #include <cstdint>
 
-#include "api/ApiConfig.h"
-#include "api/ApiState.h"
-#include "api/CommandSecrets.h"
-#include "api/GatewayStatus.h"
-#include "api/LinkWorkingCopy.h"
-#include "api/Scheduler.h"
-#include "api/link/GatewayLink.h"
-#include "api/register/RegisterDownload.h"
+#include "core/ApiConfig.h"
+#include "core/ApiState.h"
+#include "core/CommandSecrets.h"
+#include "core/GatewayStatus.h"
+#include "core/LinkWorkingCopy.h"
+#include "core/Scheduler.h"
+#include "link/GatewayLink.h"
 #include "om/OmContext.h"
+#include "register/RegisterDownload.h"
 #include "tests/support/FakeLinkStatus.h"
 
 // 1, 2, 3, ...: an OM PIN that is never 0 and the same in every run.

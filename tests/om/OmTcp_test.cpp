@@ -9,8 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "api/Log.h"
-#include "api/Scheduler.h"
+#include "core/Log.h"
+#include "core/Scheduler.h"
 #include "om/OmTerminal.h"
 #include "tests/om/OmObjects.h"
 #include "tests/om/TestSupport.h"

@@ -7,8 +7,8 @@
 #include <map>
 #include <random>
 
-#include "api/Log.h"
-#include "api/Scheduler.h"
+#include "core/Log.h"
+#include "core/Scheduler.h"
 #include "om/OmGroups.h"
 #include "tests/om/FakeTransport.h"
 #include "tests/om/OmObjects.h"

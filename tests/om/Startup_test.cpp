@@ -11,9 +11,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
-#include "api/Startup.h"
+#include "core/Version.h"
+#include "korvalden/KorvaldenApi.h"
+#include "root/Library.h"
+#include "root/Startup.h"
 #include "tests/om/TestSupport.h"
 #include "textlib/Numbers.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "api/ApiConfig.h"
+#include "core/ApiConfig.h"
 #include "om/ConfigFile.h"
 #include "om/OmTerminal.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "RegisterTestSupport.h"
-#include "api/register/RegisterLookups.h"
+#include "register/RegisterLookups.h"
 
 using namespace regtest;
 

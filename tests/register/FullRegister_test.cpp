@@ -6,7 +6,7 @@
 #include <random>
 
 #include "RegisterTestSupport.h"
-#include "api/ApiState.h"
+#include "core/ApiState.h"
 
 using namespace regtest;
 

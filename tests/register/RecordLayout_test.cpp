@@ -5,8 +5,8 @@
 #include <random>
 
 #include "RegisterTestSupport.h"
-#include "api/KorvaldenApi.h"
-#include "api/register/RegisterLookups.h"
+#include "korvalden/KorvaldenApi.h"
+#include "register/RegisterLookups.h"
 
 using regtest::CRecordBytes;
 

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "RegisterLibrarySupport.h"
-#include "api/ApiState.h"
-#include "api/Library.h"
+#include "core/ApiState.h"
 #include "platform/Clock.h"
+#include "root/Library.h"
 
 using namespace regtest;
 

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "RegisterLibrarySupport.h"
-#include "api/ApiState.h"
-#include "api/Library.h"
-#include "api/register/RegisterLookups.h"
+#include "core/ApiState.h"
+#include "register/RegisterLookups.h"
+#include "root/Library.h"
 
 using namespace regtest;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "RegisterTestSupport.h"
-#include "api/Library.h"
+#include "root/Library.h"
 
 namespace regtest {
 

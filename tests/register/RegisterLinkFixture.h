@@ -5,8 +5,8 @@
 
 #include "tests/link/LinkTestSupport.h"
 
-#include "api/Library.h"
-#include "api/register/RegisterDownload.h"
+#include "register/RegisterDownload.h"
+#include "root/Library.h"
 
 class CRegisterLinkFixture : public LinkFixture {
 protected:

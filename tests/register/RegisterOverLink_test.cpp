@@ -4,8 +4,8 @@
 #include "tests/register/RegisterLinkFixture.h"
 
 #include "RegisterLibrarySupport.h"
-#include "api/ApiState.h"
-#include "api/Library.h"
+#include "core/ApiState.h"
+#include "root/Library.h"
 #include "tools/gwsim/RegisterScript.h"
 
 using namespace regtest;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RegisterTestSupport.h"
-#include "api/ApiState.h"
+#include "core/ApiState.h"
 
 using namespace regtest;
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "api/ApiState.h"
-#include "api/register/RegisterDownload.h"
-#include "api/register/RegisterRecords.h"
+#include "core/ApiState.h"
+#include "register/RegisterDownload.h"
+#include "register/RegisterRecords.h"
 
 namespace regtest {
 

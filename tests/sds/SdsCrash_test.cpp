@@ -11,7 +11,7 @@
 #include <cstring>
 #include <random>
 
-#include "api/sds/SdsStore.h"
+#include "sds/SdsStore.h"
 #include "tests/sds/SdsTestSupport.h"
 
 namespace {

@@ -9,15 +9,15 @@
 #include <functional>
 #include <vector>
 
-#include "api/Address.h"
-#include "api/ApiState.h"
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
-#include "api/LinkEdge.h"
-#include "api/register/RegisterDownload.h"
-#include "api/sds/SdsMessages.h"
-#include "api/sds/SdsService.h"
-#include "api/sds/SdsStore.h"
+#include "core/Address.h"
+#include "core/ApiState.h"
+#include "korvalden/KorvaldenApi.h"
+#include "register/RegisterDownload.h"
+#include "root/Library.h"
+#include "root/LinkEdge.h"
+#include "sds/SdsMessages.h"
+#include "sds/SdsService.h"
+#include "sds/SdsStore.h"
 #include "tests/sds/SdsFrames.h"
 #include "tests/sds/SdsTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "api/link/GatewayPorts.h"
+#include "link/GatewayPorts.h"
 #include "tests/sds/SdsPayload.h"
 
 namespace sdstest {

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "api/Address.h"
-#include "api/sds/SdsMessages.h"
+#include "core/Address.h"
+#include "sds/SdsMessages.h"
 #include "tests/sds/SdsPayload.h"
 
 namespace {

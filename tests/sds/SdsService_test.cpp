@@ -5,10 +5,10 @@
 
 #include <set>
 
-#include "api/Address.h"
-#include "api/ApiState.h"
-#include "api/sds/SdsService.h"
-#include "api/sds/SdsStore.h"
+#include "core/Address.h"
+#include "core/ApiState.h"
+#include "sds/SdsService.h"
+#include "sds/SdsStore.h"
 #include "tests/sds/SdsFrames.h"
 #include "tests/sds/SdsTestSupport.h"
 

@@ -15,7 +15,7 @@
 #include <set>
 #include <type_traits>
 
-#include "api/sds/SdsStore.h"
+#include "sds/SdsStore.h"
 #include "tests/sds/SdsTestSupport.h"
 #include "tests/support/WorkingFolder.h"
 

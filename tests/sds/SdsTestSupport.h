@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "api/sds/SdsStore.h"
 #include "platform/Clock.h"
+#include "sds/SdsStore.h"
 
 // Store results by name in test failures.
 inline void PrintTo(SdsStoreResult result, std::ostream* os)

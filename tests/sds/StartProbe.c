@@ -1,6 +1,6 @@
 /* A second application in the current folder: exits with 0 when its start-up
  * was refused with -3, 1 when it started, 2 on any other result. */
-#include "KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 int main(void)
 {

@@ -28,7 +28,7 @@
 #include <string>
 #include <thread>
 
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -76,7 +76,7 @@ TEST(VelquistProgram, InstallsAndUninstallsItsUnit)
 
 TEST(VelquistProgram, NeedsTheLibrarysInboxExports)
 {
-    GTEST_SKIP() << "velquist is built once api/KorvaldenApi.h declares SdsInboxReadItem and SdsInboxDeleteItem";
+    GTEST_SKIP() << "velquist is built once the public header declares SdsInboxReadItem and SdsInboxDeleteItem";
 }
 
 #endif

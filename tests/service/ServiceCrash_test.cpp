@@ -10,7 +10,7 @@
 #include <random>
 #include <set>
 
-#include "api/sds/SdsStore.h"
+#include "sds/SdsStore.h"
 #include "tests/service/FakeInbox.h"
 #include "tests/service/ProgramRunner.h"
 #include "tests/service/SimulatedNetwork.h"

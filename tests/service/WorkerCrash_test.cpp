@@ -12,7 +12,7 @@
 #include <map>
 #include <set>
 
-#include "api/sds/SdsStore.h"
+#include "sds/SdsStore.h"
 #include "service/Worker.h"
 #include "tests/service/FakeInbox.h"
 #include "tests/support/InboxTexts.h"

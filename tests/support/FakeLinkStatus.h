@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "api/LinkEdge.h"
+#include "root/LinkEdge.h"
 
 class CFakeLinkStatus final : public IGatewaySender {
 public:

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "api/sds/SdsStore.h"
+#include "sds/SdsStore.h"
 
 inline std::multiset<std::string> InboxTexts(const std::string& file)
 {

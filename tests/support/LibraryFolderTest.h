@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 #include "tests/support/WorkingFolder.h"
 
 class CLibraryFolderTest : public ::testing::Test {

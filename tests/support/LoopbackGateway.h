@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 // The setters default to this process's library; a test of another loaded
 // copy passes that copy's.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 namespace publicrecords {
 

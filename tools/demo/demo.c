@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include "KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 typedef int32_t (*StartupFn)(uint32_t);
 typedef void (*ShutdownFn)(void);

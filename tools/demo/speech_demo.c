@@ -9,7 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 static void Sleep(unsigned ms)
 {

@@ -5,9 +5,9 @@
 #include <functional>
 #include <thread>
 
-#include "api/Library.h"
-#include "api/LinkEdge.h"
 #include "audio/AudioSubsystem.h"
+#include "root/Library.h"
+#include "root/LinkEdge.h"
 #include "tests/calls/CallFixture.h"
 #include "tests/support/FakeAudioDevices.h"
 

@@ -4,11 +4,11 @@
 
 #include <functional>
 
-#include "api/Address.h"
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
-#include "api/Startup.h"
-#include "api/calls/CallRecord.h"
+#include "calls/CallRecord.h"
+#include "core/Address.h"
+#include "korvalden/KorvaldenApi.h"
+#include "root/Library.h"
+#include "root/Startup.h"
 #include "tests/calls/CallFixture.h"
 #include "tests/link/LinkTestSupport.h"
 #include "tools/gwsim/CallNetwork.h"

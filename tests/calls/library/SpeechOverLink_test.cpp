@@ -16,12 +16,12 @@
 #include <string>
 #include <thread>
 
-#include "api/Address.h"
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
-#include "api/Scheduler.h"
 #include "audio/AudioSubsystem.h"
+#include "core/Address.h"
+#include "core/Scheduler.h"
+#include "korvalden/KorvaldenApi.h"
 #include "platform/Socket.h"
+#include "root/Library.h"
 #include "tests/audio/VectorFiles.h"
 #include "tests/calls/CallFixture.h"
 #include "tests/link/LinkTestSupport.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
-#include "api/Log.h"
-#include "api/register/RegisterDownload.h"
+#include "core/Log.h"
+#include "korvalden/KorvaldenApi.h"
+#include "register/RegisterDownload.h"
+#include "root/Library.h"
 #include "tests/gui/support/ChildProcess.h"
 #include "tests/gui/support/ProcessView.h"
 #include "tests/support/RuntimeThreads.h"

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "api/ApiConfig.h"
-#include "api/Library.h"
-#include "api/register/RegisterDownload.h"
-#include "api/register/RegisterTables.h"
+#include "core/ApiConfig.h"
+#include "register/RegisterDownload.h"
+#include "register/RegisterTables.h"
+#include "root/Library.h"
 #include "tests/register/RegisterLibrarySupport.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "CommandLineTables.h"
 #include "CommandTestSupport.h"
-#include "api/Library.h"
-#include "api/register/RegisterDownload.h"
 #include "gui/host/GuiCoreAccess.h"
+#include "register/RegisterDownload.h"
+#include "root/Library.h"
 #include "textlib/Addresses.h"
 
 using namespace guitest;

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
 #include "gui/logic/CommandBuilders.h"
+#include "korvalden/KorvaldenApi.h"
 
 namespace guitest {
 

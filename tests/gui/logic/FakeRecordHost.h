@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <map>
 
-#include "api/KorvaldenApi.h"
 #include "gui/host/GuiHostApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 namespace guitest {
 

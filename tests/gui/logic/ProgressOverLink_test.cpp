@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "CommandLineTables.h"
-#include "api/ApiState.h"
-#include "api/Library.h"
-#include "api/register/RegisterDownload.h"
+#include "core/ApiState.h"
 #include "gui/host/GuiCoreAccess.h"
 #include "gui/logic/ProgressSteps.h"
+#include "register/RegisterDownload.h"
+#include "root/Library.h"
 #include "tests/register/RegisterLibrarySupport.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "CommandTestSupport.h"
-#include "api/ApiState.h"
-#include "api/Library.h"
-#include "api/register/RegisterDownload.h"
+#include "core/ApiState.h"
 #include "gui/host/GuiCoreAccess.h"
 #include "gui/logic/ProgressSteps.h"
 #include "gui/logic/SsiControlIds.h"
 #include "gui/logic/SsiDetailsModel.h"
+#include "register/RegisterDownload.h"
+#include "root/Library.h"
 #include "tests/register/RegisterLibrarySupport.h"
 
 namespace {

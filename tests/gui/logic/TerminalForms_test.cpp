@@ -10,7 +10,7 @@
 
 #include "CommandLineTables.h"
 #include "CommandTestSupport.h"
-#include "api/Library.h"
+#include "root/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/PagesRegister.h"
 

@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
 #include "gui/wx/AnchorSizer.h"
 #include "gui/wx/CustomGrid.h"
 #include "gui/wx/CustomTab.h"
 #include "gui/wx/GridCtrlNusk.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/WindowLook.h"
+#include "korvalden/KorvaldenApi.h"
+#include "root/Library.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/ScreenGrab.h"
 #include "tests/support/WorkingFolder.h"

@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
-#include "api/Log.h"
+#include "core/Log.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/HostLocalConfiguration.h"
 #include "gui/wx/ParentModal.h"
+#include "korvalden/KorvaldenApi.h"
+#include "root/Library.h"
 #include "tests/gui/support/ChildProcess.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/support/WorkingFolder.h"

@@ -16,11 +16,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/ParentModal.h"
 #include "gui/wx/ProgressDlg.h"
+#include "korvalden/KorvaldenApi.h"
+#include "root/Library.h"
 #include "tests/gui/logic/CommandLineTables.h"
 #include "tests/gui/logic/CommandTestSupport.h"
 #include "tests/gui/support/GuiTestSupport.h"

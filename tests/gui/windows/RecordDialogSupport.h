@@ -22,10 +22,10 @@
 #include <functional>
 #include <string>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/ParentModal.h"
+#include "korvalden/KorvaldenApi.h"
+#include "root/Library.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/support/WorkingFolder.h"
 

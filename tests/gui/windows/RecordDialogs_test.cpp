@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
 #include "gui/wx/ChangeOrganizationDlg.h"
 #include "gui/wx/ColorEdit.h"
 #include "gui/wx/GridCtrlNusk.h"
@@ -27,6 +25,8 @@
 #include "gui/wx/ParentModal.h"
 #include "gui/wx/SubscriberRegDetailsDlg.h"
 #include "gui/wx/WindowLook.h"
+#include "korvalden/KorvaldenApi.h"
+#include "root/Library.h"
 #include "tests/gui/logic/CommandLineTables.h"
 #include "tests/gui/logic/FakeRecordHost.h"
 #include "tests/gui/support/GuiTestSupport.h"

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
 #include "gui/wx/ColorEdit.h"
 #include "gui/wx/GuiHostAccess.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/IpAddressCtrl.h"
 #include "gui/wx/SettingsDlg.h"
 #include "gui/wx/WindowLook.h"
+#include "korvalden/KorvaldenApi.h"
+#include "root/Library.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/ScreenGrab.h"
 #include "tests/gui/windows/ListGridSupport.h"

@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
 #include "gui/logic/SsiControlIds.h"
 #include "gui/wx/ColorEdit.h"
 #include "gui/wx/GuiIds.h"
 #include "gui/wx/IpAddressCtrl.h"
 #include "gui/wx/ProgressDlg.h"
 #include "gui/wx/SubscriberDetailsDlg.h"
+#include "korvalden/KorvaldenApi.h"
+#include "root/Library.h"
 #include "tests/gui/logic/FakeSsiHost.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/SpinClick.h"

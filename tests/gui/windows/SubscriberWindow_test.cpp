@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
 #include "gui/wx/ChangeOrganizationDlg.h"
 #include "gui/wx/CustomGrid.h"
 #include "gui/wx/CustomTab.h"
@@ -30,6 +28,8 @@
 #include "gui/wx/SubscriberRegDetailsDlg.h"
 #include "gui/wx/SubscriberWindow.h"
 #include "gui/wx/WindowLook.h"
+#include "korvalden/KorvaldenApi.h"
+#include "root/Library.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/gui/support/ScreenGrab.h"
 #include "tests/gui/windows/ListGridSupport.h"

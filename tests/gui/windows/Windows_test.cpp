@@ -1,7 +1,7 @@
 // The windows under an X server of the test's own, with the library loaded
 // the way an application loads it: libKorvaldenApi.so finds the plugin
 // beside itself and starts the GUI thread.
-#include "KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

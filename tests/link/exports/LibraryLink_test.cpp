@@ -1,6 +1,6 @@
 // The library, started the way an application starts it, connects to the
 // simulated gateway with its own task threads, registers and deregisters.
-#include "KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 #include <gtest/gtest.h>
 

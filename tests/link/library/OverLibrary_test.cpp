@@ -3,7 +3,7 @@
 #include <random>
 #include <set>
 
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 #include "tests/link/LinkTestSupport.h"
 
 using namespace GatewayMessage;

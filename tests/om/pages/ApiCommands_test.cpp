@@ -2,8 +2,8 @@
 // of the exports, and the record dumps with the SSI PIN hidden.
 #include <gtest/gtest.h>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
+#include "korvalden/KorvaldenApi.h"
+#include "root/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/register/RegisterLibrarySupport.h"
 

@@ -3,10 +3,10 @@
 // queue's copy of the last line.
 #include <gtest/gtest.h>
 
-#include "api/ApiState.h"
-#include "api/CommandSecrets.h"
-#include "api/Library.h"
+#include "core/ApiState.h"
+#include "core/CommandSecrets.h"
 #include "platform/Clock.h"
+#include "root/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "textlib/DateTime.h"
 

@@ -7,15 +7,15 @@
 
 #include <string>
 
-#include "api/Address.h"
-#include "api/ApiState.h"
-#include "api/GatewayStatus.h"
-#include "api/Library.h"
-#include "api/LinkEdge.h"
-#include "api/LinkWorkingCopy.h"
-#include "api/link/GatewayLink.h"
-#include "api/register/RegisterDownload.h"
+#include "core/Address.h"
+#include "core/ApiState.h"
+#include "core/GatewayStatus.h"
+#include "core/LinkWorkingCopy.h"
+#include "link/GatewayLink.h"
 #include "om/OmTerminal.h"
+#include "register/RegisterDownload.h"
+#include "root/Library.h"
+#include "root/LinkEdge.h"
 #include "tests/om/FakeTransport.h"
 #include "tests/om/TestSupport.h"
 #include "tests/support/FakeLinkStatus.h"

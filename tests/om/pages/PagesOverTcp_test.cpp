@@ -1,6 +1,6 @@
 // The pages under the running library, as an operator reads them over TCP
 // while the library talks to the simulated gateway with its own task threads.
-#include "KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "api/KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 #include "tests/register/RegisterLibrarySupport.h"
 
 namespace pagesreg {

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "api/Address.h"
-#include "api/Library.h"
+#include "core/Address.h"
+#include "root/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/PagesRegister.h"
 

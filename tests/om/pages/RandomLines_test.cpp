@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "api/Library.h"
+#include "root/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/register/RegisterLibrarySupport.h"
 

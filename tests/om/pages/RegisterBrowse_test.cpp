@@ -3,9 +3,9 @@
 // of each slot, the download gate and group 24's host part.
 #include <gtest/gtest.h>
 
-#include "api/Library.h"
 #include "om/pages/OmPages.h"
 #include "om/pages/RegisterWalk.h"
+#include "root/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/PagesRegister.h"
 

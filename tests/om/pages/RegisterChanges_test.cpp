@@ -5,7 +5,7 @@
 // in the terminal's line buffers.
 #include <gtest/gtest.h>
 
-#include "api/Library.h"
+#include "root/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/PagesRegister.h"
 

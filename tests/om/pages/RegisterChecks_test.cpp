@@ -3,9 +3,9 @@
 // forms run before their pages; the flag mask texts.
 #include <gtest/gtest.h>
 
-#include "api/Library.h"
 #include "om/OmGroups.h"
 #include "om/pages/RegisterPrint.h"
+#include "root/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/PagesRegister.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "api/register/RegisterRecords.h"
 #include "om/pages/OmPages.h"
+#include "register/RegisterRecords.h"
 
 class CRegisterFixture {
 public:

@@ -2,8 +2,8 @@
 // and full-size registers with planted inconsistencies, and the queue page.
 #include <gtest/gtest.h>
 
-#include "api/KorvaldenApi.h"
-#include "api/Library.h"
+#include "korvalden/KorvaldenApi.h"
+#include "root/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "tests/om/pages/RegisterFixture.h"
 #include "tests/register/RegisterLibrarySupport.h"

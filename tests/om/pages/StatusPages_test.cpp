@@ -2,11 +2,11 @@
 // file, the edge cases of the forms, and what the actions change.
 #include <gtest/gtest.h>
 
-#include "api/Address.h"
-#include "api/Library.h"
-#include "api/Scheduler.h"
+#include "core/Address.h"
+#include "core/Scheduler.h"
 #include "om/pages/OmPages.h"
 #include "platform/Clock.h"
+#include "root/Library.h"
 #include "tests/om/pages/PagesFixture.h"
 #include "textlib/Numbers.h"
 

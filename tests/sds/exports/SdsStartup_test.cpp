@@ -1,7 +1,7 @@
 // The SDS files as an application meets them through libKorvaldenApi.so:
 // made at start-up, private to the user, checked at every start, held by one
 // process at a time.
-#include "KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SDS end to end: the library, started as an application starts it, on the
 // simulated gateway, whose test-side handlers act as the network does for
 // SDS (acknowledgements and reports) and record what arrives.
-#include "KorvaldenApi.h"
+#include "korvalden/KorvaldenApi.h"
 
 #include <gtest/gtest.h>
 
