@@ -10,19 +10,26 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 # Line tables only (-g1): enough for the sanitizers' and a crash's stack
 # traces with file and line, and a fraction of full debug information to
-# write and link.
+# write and link. The three builds are configured side by side (each
+# configure runs on one processor), then built one after the other.
 cmake -S . -B build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
-cmake --build build/normal -j"$jobs"
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null &
+normal=$!
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
-  -DKORVALDEN_SANITIZE=ON -DKORVALDEN_BENCH=OFF >/dev/null
+  -DKORVALDEN_SANITIZE=ON -DKORVALDEN_BENCH=OFF >/dev/null &
+sanitize=$!
+# -O1 keeps the sanitizer's runs quick and builds faster than -O2.
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  -DKORVALDEN_SANITIZE_THREAD=ON -DKORVALDEN_BENCH=OFF >/dev/null &
+tsan=$!
+wait $normal
+wait $sanitize
+wait $tsan
+cmake --build build/normal -j"$jobs"
 cmake --build build/sanitize -j"$jobs"
 tsan_tests=(platform_tests api_tests api_entry_tests api_export_tests calls_tests calls_library_tests
   audio_tests audio_library_tests link_tests link_library_tests link_export_tests
   om_tests om_library_tests om_pages_library_tests)
-# -O1 keeps the sanitizer's runs quick and builds faster than -O2.
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-  -DKORVALDEN_SANITIZE_THREAD=ON -DKORVALDEN_BENCH=OFF >/dev/null
 cmake --build build/tsan -j"$jobs" --target "${tsan_tests[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
